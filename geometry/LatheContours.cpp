@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "ComError.h"
@@ -648,7 +649,17 @@ const char* RegionSide(const Contour& regionWork, const Contour& blank, const Co
   return kSideExternal;
 }
 
-const char* RegionRadialSide(const Contour& regionWork, const Contour& blank, const Contour& region) {
+namespace {
+
+// The first work segment not square to the axis with a probe beside it inside the blank:
+// whether its left side faces away from the axis, its outer and inner probes, and whether
+// the outer one lies inside the blank.
+struct RadialProbe {
+  bool leftOut = false, outerInBlank = false;
+  double ox = 0, oy = 0, ix = 0, iy = 0;
+};
+
+std::optional<RadialProbe> FirstRadialProbe(const Contour& regionWork, const Contour& blank) {
   for (int32_t i = 0; i < regionWork.NumSegm; ++i) {
     const Segment& s = regionWork.Segm[i];
     if (!s.IsLine() && !s.IsArc()) continue;
@@ -656,13 +667,30 @@ const char* RegionRadialSide(const Contour& regionWork, const Contour& blank, co
     SideProbe(s, kOverhang, lx, ly);
     SideProbe(s, -kOverhang, rx, ry);
     if (std::fabs(ly - ry) < kOverhang / 10) continue;  // square to the axis: no outside here
-    const bool leftOut = ly > ry;
-    const double ox = leftOut ? lx : rx, oy = leftOut ? ly : ry;
-    const double ix = leftOut ? rx : lx, iy = leftOut ? ry : ly;
-    if (Pic(blank, ox, oy) == 1) return Pic(region, ox, oy) == 1 ? kSideExternal : kSideInternal;
-    if (Pic(blank, ix, iy) == 1) return Pic(region, ix, iy) == 1 ? kSideInternal : kSideExternal;
+    RadialProbe p;
+    p.leftOut = ly > ry;
+    p.ox = p.leftOut ? lx : rx, p.oy = p.leftOut ? ly : ry;
+    p.ix = p.leftOut ? rx : lx, p.iy = p.leftOut ? ry : ly;
+    p.outerInBlank = Pic(blank, p.ox, p.oy) == 1;
+    if (p.outerInBlank || Pic(blank, p.ix, p.iy) == 1) return p;
   }
-  return RegionSide(regionWork, blank, region);
+  return std::nullopt;
+}
+
+}  // namespace
+
+const char* RegionRadialSide(const Contour& regionWork, const Contour& blank, const Contour& region) {
+  const auto p = FirstRadialProbe(regionWork, blank);
+  if (!p) return RegionSide(regionWork, blank, region);
+  if (p->outerInBlank) return Pic(region, p->ox, p->oy) == 1 ? kSideExternal : kSideInternal;
+  return Pic(region, p->ix, p->iy) == 1 ? kSideInternal : kSideExternal;
+}
+
+const char* RadialSideOfRunSide(const Contour& regionWork, const Contour& blank, const std::string& runSide) {
+  const auto p = FirstRadialProbe(regionWork, blank);
+  if (!p) return runSide == kSideInternal ? kSideInternal : kSideExternal;
+  const bool regionLeft = runSide == kSideExternal;
+  return regionLeft == p->leftOut ? kSideExternal : kSideInternal;
 }
 
 }  // namespace geometry::lathe

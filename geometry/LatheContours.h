@@ -4,6 +4,7 @@
 // nudging a work contour off the blank's outline, splitting the blank at the work contour,
 // and the start-point test against the blank and its mirror image.
 #include <cstdint>
+#include <string>
 
 #include "ContourRecords.h"
 
@@ -62,6 +63,13 @@ const char* RegionSide(const Contour& regionWork, const Contour& blank, const Co
 // The first work segment inside the blank that is not square to the axis decides; none:
 // RegionSide's answer.
 const char* RegionRadialSide(const Contour& regionWork, const Contour& blank, const Contour& region);
+// The side as a machinist names it for an operation that stored `runSide`, RegionSide's
+// answer for its region: the region lies left of the work contour's run exactly when that
+// is "External", whatever stock `blank` it is taken from now, since the contour parts it.
+// The first work segment not square to the axis with a probe beside it inside the blank
+// decides, as in RegionRadialSide; none: `runSide` as it is ("External" for any text but
+// "Internal"). A side picked turns back into the run side by the same call.
+const char* RadialSideOfRunSide(const Contour& regionWork, const Contour& blank, const std::string& runSide);
 
 // Cuts the contour back to its stretch through the blank: split at every crossing with the
 // blank (probes at base angle `a0`), then kept from the segment that starts at the first

@@ -65,9 +65,7 @@ int32_t InsertionIndex(const host::Drawing& d, const Variant& before, const Vari
 
 void AddToNamedSet(host::Drawing& d, const char* name, const GraphicPtr& g) {
   auto set = d.GraphicSets().Add(name);
-  for (const auto& x : set->All())
-    if (x == g) return;
-  set->AddGraphic(g);
+  if (!set->Holds(*g)) set->AddGraphic(g);
 }
 
 // "x y z": up to three numbers separated by blanks, missing ones 0.
@@ -229,13 +227,7 @@ CAMBlockSetPtr NcJobStoreImpl::GetBlockSetFromPoint(const std::shared_ptr<host::
 CAMBlockSetPtr NcJobStoreImpl::GetSelectedBlockSet() const {
   auto d = ActiveDrawing();
   if (!d) return nullptr;
-  GraphicPtr found;
-  ForEachTopLevel(*d, kOperationMethod, [&](const GraphicPtr& g) {
-    int32_t v = ReadInt(g, key::CAM_BlockSetActive);
-    if (v == 1 || v == -1) found = g;
-    return !found;
-  });
-  return BindBlockSet(found);
+  return BindBlockSet(SelectedOperationGraphic(*d));
 }
 
 bool NcJobStoreImpl::SelectBlockSetByID(int32_t id, const Variant& state) {
@@ -279,10 +271,8 @@ bool NcJobStoreImpl::InsertBlockSet(const CAMBlockSetPtr& blockSet, const Varian
   if (!g || !g->IsFree() || g->Drawing() != d || g->Deleted() ||
       g->RegenMethod() != kOperationMethod)
     return false;
-  int32_t index = InsertionIndex(*d, before, after, [&]() -> GraphicPtr {
-    auto selected = GetSelectedBlockSet();
-    return selected ? selected->GetGraphic() : nullptr;
-  });
+  int32_t index = InsertionIndex(*d, before, after, [&] { return SelectedOperationGraphic(*d); });
+  const SelectionAcrossInsert selection(*d);
   AddCamLayers(*d);
   UndoScope undo(*d);
   d->Graphics().AddGraphic(g, index);
@@ -297,6 +287,7 @@ bool NcJobStoreImpl::InsertBlockSet(const CAMBlockSetPtr& blockSet, const Varian
     blockSet->LinkContours();
   RegenerateDisplay(g);
   undo.Commit();
+  selection.Inserted(g);
   return true;
 }
 

@@ -101,6 +101,65 @@ GraphicPtr FindCncGraphic(const host::Drawing& d, std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+// The operation the last walk found selected, and the state of the job it was found in.
+struct SelectionMemo {
+  const host::Graphics* collection = nullptr;
+  uint64_t operations = 0;  // the collection's revision of the operations
+  uint64_t flags = 0;       // and of the selection flag
+  std::weak_ptr<host::Graphic> found;
+  bool any = false;
+};
+thread_local SelectionMemo selectionMemo;
+
+bool SelectionMemoHolds(const host::Graphics& c) {
+  const SelectionMemo& m = selectionMemo;
+  return m.collection == &c && m.operations == c.MethodRevision(kOperationMethod) &&
+         m.flags == c.PropertyRevision(camprops::key::CAM_BlockSetActive);
+}
+
+bool IsSelectedFlag(const GraphicPtr& g) {
+  const int32_t v = ReadInt(g, camprops::key::CAM_BlockSetActive);
+  return v == 1 || v == -1;
+}
+
+}  // namespace
+
+GraphicPtr SelectedOperationGraphic(const host::Drawing& d) {
+  const host::Graphics& c = d.Graphics();
+  SelectionMemo& memo = selectionMemo;
+  if (SelectionMemoHolds(c)) {
+    if (!memo.any) return nullptr;
+    GraphicPtr g = memo.found.lock();
+    if (IsTopLevel(g, kOperationMethod) && IsSelectedFlag(g)) return g;
+  }
+  GraphicPtr found;
+  ForEachTopLevel(d, kOperationMethod, [&](const GraphicPtr& g) {
+    if (IsSelectedFlag(g)) found = g;
+    return !found;
+  });
+  memo = {&c, c.MethodRevision(kOperationMethod), c.PropertyRevision(camprops::key::CAM_BlockSetActive), found,
+          found != nullptr};
+  return found;
+}
+
+SelectionAcrossInsert::SelectionAcrossInsert(const host::Drawing& d)
+    : collection_(d.Graphics()),
+      kept_(SelectionMemoHolds(collection_)),
+      count_(collection_.Count()),
+      flags_(collection_.PropertyRevision(camprops::key::CAM_BlockSetActive)) {}
+
+void SelectionAcrossInsert::Inserted(const GraphicPtr& op) const {
+  // One graphic more and no flag written: the operations are those of before and `op`,
+  // which, not selected, leaves the first selected one where it was.
+  if (!kept_ || selectionMemo.collection != &collection_ || selectionMemo.flags != flags_ ||
+      collection_.PropertyRevision(camprops::key::CAM_BlockSetActive) != flags_ ||
+      collection_.Count() != count_ + 1 || !IsTopLevel(op, kOperationMethod) || IsSelectedFlag(op))
+    return;
+  selectionMemo.operations = collection_.MethodRevision(kOperationMethod);
+}
+
 GraphicPtr SelectedPartGraphic(const host::Drawing& d) {
   GraphicPtr first, active;
   ForEachTopLevel(d, kPartMethod, [&](const GraphicPtr& g) {

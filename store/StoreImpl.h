@@ -44,6 +44,23 @@ int32_t TopLevelCount(const host::Drawing& d, std::string_view method);
 int32_t JobIndex(const GraphicPtr& g, std::string_view method);
 // The first live top-level graphic named `name` on "CAMCnc".
 GraphicPtr FindCncGraphic(const host::Drawing& d, std::string_view name);
+// The first live top-level operation whose CAM_BlockSetActive is 1 or -1, else null. The
+// answer is kept while no operation joins, leaves or changes that flag, so that asking
+// again (each insertion does) is no walk of the job.
+GraphicPtr SelectedOperationGraphic(const host::Drawing& d);
+// Keeps that answer across the insertion of one operation that is not selected itself:
+// made just before the insertion, told of the operation once it is in.
+class SelectionAcrossInsert {
+ public:
+  explicit SelectionAcrossInsert(const host::Drawing& d);
+  void Inserted(const GraphicPtr& op) const;
+
+ private:
+  const host::Graphics& collection_;
+  bool kept_;
+  int32_t count_;
+  uint64_t flags_;
+};
 // The first part whose CAM_PartActive is non-zero, else the first part, else null.
 GraphicPtr SelectedPartGraphic(const host::Drawing& d);
 // Adds every missing CAM layer with its options.

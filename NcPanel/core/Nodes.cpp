@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "LatheKit.h"
 #include "Lingo.h"
 #include "Numbers.h"
 #include "OperationTypes.h"
@@ -48,6 +49,7 @@ constexpr std::array<const char*, 7> kNonNegativeKeys = {"@Speed",
 
 constexpr const char* kInfeed = "CAM_LatheThreadInfeed";
 constexpr const char* kWorkOffset = "CAM_OperationWorkCoordOffset";
+constexpr const char* kTurningDirection = "CAM_TurningDirection";
 
 // The store object with that ID, looked up through a fresh store; null when any step fails.
 template <class T, class Lookup>
@@ -226,6 +228,9 @@ int CCAMBlockSet::GetProps(const StringArray* names, StringArray* values,
       } catch (const ComError&) {
       }
     }
+    // A lathe operation stores the side of its work contour's run; the user reads and
+    // edits the side picked.
+    if (name == kTurningDirection && v.IsString()) v = Variant(lathekit::DirectionAsPicked(*blockSet, v.ToString()));
     std::string text = ValueText(v);
     if (name == kWorkOffset && text.empty()) text = G54Variable();
     (*values)[i] = std::move(text);
@@ -260,6 +265,7 @@ Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* n
         continue;
       }
     }
+    if (name == kTurningDirection && v->IsString()) v = Variant(lathekit::DirectionAsPicked(*blockSet, v->ToString()));
     writes.emplace_back(name, std::move(*v));
   }
   return writes;

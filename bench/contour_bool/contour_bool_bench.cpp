@@ -1,11 +1,18 @@
 // Union and subtraction of two toothed rings of 1,000 segments each (500 arcs, 500 radial
 // lines) that cross at 500 points, each timed with its RunIntersect, against Clipper's
 // union and difference of the same rings flattened to a chord error of 0.001. Ours should
-// take at most the Clipper time of the same operation.
+// take at most the Clipper time of the same operation. Then the subtraction beside
+// Clipper's difference at 1,000 and at 10,000 segments per ring, in one run: the time of
+// each over Clipper's ("over_clipper", at most 1), the intersection's share, and the time
+// per segment at 10,000 over that at 1,000 ("ratio"; ten times the teeth in the same ring
+// put ten times as many segments in each diagonal line's box, so both grow faster).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <polyclipping/clipper.hpp>
+#include <string>
 
 #include "Boolean2D.h"
 #include "ContourGeometry.h"
@@ -17,17 +24,17 @@ using namespace geometry;
 
 constexpr int kTeeth = 500;
 
-// For k = 0 .. 499 an arc about the origin from angle 2πk/500 to 2π(k+1)/500, at radius
-// r0 (k even) or r1 (k odd), turned by `turn`, then a radial line at its end angle to the
-// next arc's radius.
-Contour Toothed(double r0, double r1, double turn) {
+// For k = 0 .. teeth - 1 an arc about the origin from angle 2πk/teeth to 2π(k+1)/teeth, at
+// radius r0 (k even) or r1 (k odd), turned by `turn`, then a radial line at its end angle
+// to the next arc's radius.
+Contour Toothed(double r0, double r1, double turn, int teeth = kTeeth) {
   Contour c;
   auto at = [](double r, double a) {
     return std::array<double, 3>{r * std::cos(a), r * std::sin(a), 0};
   };
-  for (int k = 0; k < kTeeth; ++k) {
-    const double a0 = turn + kTwoPi * k / kTeeth;
-    const double a1 = turn + kTwoPi * (k + 1) / kTeeth;
+  for (int k = 0; k < teeth; ++k) {
+    const double a0 = turn + kTwoPi * k / teeth;
+    const double a1 = turn + kTwoPi * (k + 1) / teeth;
     const double r = k % 2 == 0 ? r0 : r1;
     const double next = k % 2 == 0 ? r1 : r0;
     Segment arc;
@@ -42,7 +49,7 @@ Contour Toothed(double r0, double r1, double turn) {
     Segment line;
     line.SegType = segtype::kLine;
     line.xyBeg = arc.xyEnd;
-    line.xyEnd = k + 1 == kTeeth ? c.Segm[0].xyBeg : at(next, a1);
+    line.xyEnd = k + 1 == teeth ? c.Segm[0].xyBeg : at(next, a1);
     c.AddSegment(line);
   }
   RecalcSegmentGeometry(c);
@@ -142,6 +149,66 @@ void BM_ClipperDifference(benchmark::State& state) {
   RunClipper<ClipperLib::ctDifference>(state);
 }
 BENCHMARK(BM_ClipperDifference)->Unit(benchmark::kMicrosecond);
+
+// The best of `runs` timings of `f`, in seconds.
+template <class F>
+double Best(int runs, F&& f) {
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+struct Pair {
+  double ours = 0, clipper = 0;
+  double intersect = 0;  // of ours, the intersection alone
+};
+
+// The subtraction (with its intersection) and Clipper's difference of the rings of
+// `teeth` teeth (2 * teeth segments each).
+Pair SubtractAndDifference(int teeth, int runs, benchmark::State& state) {
+  const Contour a = Toothed(100, 105, 0, teeth), b = Toothed(102, 107, kPi / teeth, teeth);
+  const DefineIntersections di;
+  const Boolean2D b2d;
+  Pair p;
+  p.ours = Best(runs, [&] {
+    IntersTwoCont table;
+    Contours out;
+    if (!di.RunIntersect(a, b, table) || !b2d.BoolSubtract(a, b, table, out)) state.SkipWithError("the subtraction failed");
+    benchmark::DoNotOptimize(out);
+  });
+  p.intersect = Best(runs, [&] {
+    IntersTwoCont table;
+    benchmark::DoNotOptimize(di.RunIntersect(a, b, table));
+  });
+  const ClipperLib::Paths pa{Flatten(a)}, pb{Flatten(b)};
+  p.clipper = Best(runs, [&] {
+    ClipperLib::Clipper clipper;
+    ClipperLib::Paths out;
+    clipper.AddPaths(pa, ClipperLib::ptSubject, true);
+    clipper.AddPaths(pb, ClipperLib::ptClip, true);
+    clipper.Execute(ClipperLib::ctDifference, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    benchmark::DoNotOptimize(out);
+  });
+  return p;
+}
+
+void BM_SubtractBesideClipperAtTwoSizes(benchmark::State& state) {
+  for (auto _ : state) {
+    const Pair small = SubtractAndDifference(500, 20, state), large = SubtractAndDifference(5000, 5, state);
+    state.counters["ours_ms_1000"] = small.ours * 1e3;
+    state.counters["ours_ms_10000"] = large.ours * 1e3;
+    state.counters["intersect_ms_1000"] = small.intersect * 1e3;
+    state.counters["intersect_ms_10000"] = large.intersect * 1e3;
+    state.counters["over_clipper_1000"] = small.ours / small.clipper;
+    state.counters["over_clipper_10000"] = large.ours / large.clipper;
+    state.counters["ratio"] = (large.ours / 10000) / (small.ours / 1000);
+  }
+}
+BENCHMARK(BM_SubtractBesideClipperAtTwoSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -73,6 +73,7 @@ struct Fixture {
     blockSet->SetPropertyByName("OperationGroupName", Variant("ZigZag"));
     blockSet->SetPropertyByName("ToolNumber", Variant(int32_t{1}));
     blockSet->SetPropertyByName("Feed", Variant(500.0));
+    blockSet->SetPropertyByName("Speed", Variant(3000.0));  // a program without one is refused
     store->InsertBlockSet(blockSet);
     auto trajectory = drawing->AddFreeGraphic("GRAPHIC", 7);
     points = ZigZag();
@@ -137,6 +138,10 @@ void BM_MillingBlockSetOutput(benchmark::State& state) {
     }
     const double end = CpuSeconds();
     benchmark::DoNotOptimize(baseline.data());
+    if (text.empty()) {
+      state.SkipWithError("the milling operation wrote no G-code");
+      return;
+    }
     bytes += text.size();
     librarySeconds += middle - start;
     baselineSeconds += end - baselineStart;

@@ -1,6 +1,8 @@
 #pragma once
 // The jobs of the palette benchmarks: a new active drawing with the part "Plate" and ten
 // mills, and side-milling operations in it.
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,31 @@ inline jobstore::CAMBlockSetPtr NewSideMilling(int i) {
   bs->SetPropertyByName("CAM_Name", Variant("Side " + std::to_string(i)));
   bs->SetPropertyByName("ToolNumber", Variant(int32_t{i % 10 + 1}));
   return bs;
+}
+
+// Writes to `path` a job of `ops` side-milling operations over the ten tools and five
+// groups, each with a toolpath of eight lines, the first operation selected (so that each
+// new one goes after it, found at once), and closes the drawing it made.
+inline void WritePlateJobFile(int ops, const std::filesystem::path& path) {
+  using com::Variant;
+  std::shared_ptr<host::Drawing> d;
+  auto store = NewPlateJob(d);
+  for (int i = 0; i < ops; ++i) {
+    auto bs = NewSideMilling(i);
+    bs->SetPropertyByName("CAM_ParentName", Variant("Plate"));
+    bs->SetPropertyByName("OperationGroupName", Variant("Group " + std::to_string(i % 5)));
+    store->InsertBlockSet(bs);
+    if (i == 0) store->SelectBlockSetByID(bs->ID(), Variant(true));
+    auto toolpath = bs->GetGraphic()->Graphics().Add(7, "GRAPHIC");
+    toolpath->SetName("Trajectory");
+    for (int k = 0; k < 8; ++k) {
+      auto line = toolpath->Graphics().Add(11);
+      line->Vertices().Add(i + k, 0, 0);
+      line->Vertices().Add(i + k + 1, 0, 0);
+    }
+  }
+  std::ofstream(path, std::ios::binary) << host::WriteDrawing(*d);
+  host::Application::Instance()->CloseDrawing(d);
 }
 
 }  // namespace panelbench

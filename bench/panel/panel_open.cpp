@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "Application.h"
 #include "GCGenerator.h"
@@ -21,8 +20,8 @@
 #include "ObjectFactory.h"
 #include "Palette.h"
 #include "PanelSite.h"
+#include "PaletteWindow.h"
 #include "PlateJob.h"
-#include "Profile.h"
 #include "ScopedConfigDir.h"
 
 namespace {
@@ -30,31 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using com::Variant;
 
-// Writes a job of `ops` operations over 10 tools and 5 groups to `path`.
-void WriteJob(int ops, const fs::path& path) {
-  std::shared_ptr<host::Drawing> d;
-  auto store = panelbench::NewPlateJob(d);
-  for (int i = 0; i < ops; ++i) {
-    auto bs = panelbench::NewSideMilling(i);
-    bs->SetPropertyByName("CAM_ParentName", Variant("Plate"));
-    bs->SetPropertyByName("OperationGroupName", Variant("Group " + std::to_string(i % 5)));
-    store->InsertBlockSet(bs);
-    // Each new operation goes after the selected one: the first, found at once.
-    if (i == 0) store->SelectBlockSetByID(bs->ID(), Variant(true));
-    auto toolpath = bs->GetGraphic()->Graphics().Add(7, "GRAPHIC");
-    toolpath->SetName("Trajectory");
-    for (int k = 0; k < 8; ++k) {
-      auto line = toolpath->Graphics().Add(11);
-      line->Vertices().Add(i + k, 0, 0);
-      line->Vertices().Add(i + k + 1, 0, 0);
-    }
-  }
-  std::ofstream(path, std::ios::binary) << host::WriteDrawing(*d);
-  host::Application::Instance()->CloseDrawing(d);
-}
-
 void Pump() {
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  panelbench::ProcessEvents();
 }
 
 struct Open {
@@ -94,15 +70,10 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     hostwin::HostWindow window(host::Application::Instance());
-    window.resize(1000, 700);
-    ncpanel::SetNotFirstRun();
-    ncpanel::WriteProfileValue("m_bShowNcSplash", int32_t{0}, ncpanel::kCommonSection);
-    window.LoadPalettes();
-    window.show();
-    Pump();
+    panelbench::ShowWithPalette(window);
     const int small = 1000, large = 10000;
-    WriteJob(small, dir / "small.kcd");
-    WriteJob(large, dir / "large.kcd");
+    panelbench::WritePlateJobFile(small, dir / "small.kcd");
+    panelbench::WritePlateJobFile(large, dir / "large.kcd");
     OpenJob(window, *palette, dir / "small.kcd");  // warm up
     const Open a = OpenJob(window, *palette, dir / "small.kcd");
     const Open b = OpenJob(window, *palette, dir / "large.kcd");

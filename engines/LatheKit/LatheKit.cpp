@@ -119,6 +119,21 @@ bool ReadSelectedPartBlank(Contour& blank) {
   }
 }
 
+std::string DirectionAsPicked(jobstore::CAMBlockSet& op, const std::string& side) {
+  if (side != geometry::lathe::kSideExternal && side != geometry::lathe::kSideInternal) return side;
+  Contour blank, work;
+  try {
+    const com::Variant type = op.GetPropertyByName("OperationType");
+    if (!type.IsString() || (type.ToString() != "Turning" && type.ToString() != "Groove")) return side;
+    const auto set = op.ContourGraphics();
+    if (!set || set->Count() == 0 || !ReadOperationBlank(op, blank)) return side;
+    geometry::InitializeContour().RunInitialize(*set->Item(0), work, 0, 0);
+  } catch (const com::ComError&) {
+    return side;  // nothing to tell the side by: the text as stored
+  }
+  return geometry::lathe::RadialSideOfRunSide(work, blank, side);
+}
+
 OrientationDecision DecideToolOrientation(jobstore::CAMBlockSet& op, const std::string& required,
                                           bool turnFacePair) {
   OrientationDecision d;

@@ -51,6 +51,12 @@ host::GraphicPtr OperationChild(jobstore::CAMBlockSet& op, const char* name);
 bool ReadOperationBlank(jobstore::CAMBlockSet& op, geometry::Contour& blank);
 // The selected part's blank as the engine's default start point needs it; false without.
 bool ReadSelectedPartBlank(geometry::Contour& blank);
+// A "Turning" or "Groove" operation's stored "CAM_TurningDirection" (the side of its work
+// contour's run its region lies on) as the user picked it, outside or inside the profile;
+// the same call turns a side picked back into the side of the run. Only "External" and
+// "Internal" turn: any other text, another operation, or one whose work contour or stock
+// cannot be read keeps its text.
+std::string DirectionAsPicked(jobstore::CAMBlockSet& op, const std::string& side);
 
 // ---- Tool orientation -----------------------------------------------------------------
 

@@ -169,10 +169,25 @@ bool Groove::BuildCentreArea() {
   const int16_t click = ContWork.ClickDirection;
   ContWork = final;
   ContWork.ClickDirection = click;
-  // 6. The finish allowance beyond it.
+  // 6. The finish allowance beyond it. A groove as wide as the blade leaves its walls to
+  // the blade's own width: no allowance fits on them, so the area is the corner path's and
+  // the allowance stays on the floor alone, for a finish plunge.
   const double f = Num("CAM_TurningFinishThickness");
   ContFinishOffset = Contour{};
-  if (f > kLimit) {
+  floorAllowance = 0;
+  acrossWithoutFinish = -1;
+  if (f > kLimit && final.NumSegm > 0) {
+    Contour area, centre;
+    const bool turn = Text("CAM_TurningTrajectoryType") == "Turn";
+    if (CloseCentreArea(final, offsetMade, area, centre)) {
+      acrossWithoutFinish = AcrossExtent(centre, turn);
+      if (BladeWidePosition(centre, turn, tool.dblToolWidth - 2 * r)) {
+        floorAllowance = f;
+        ContWorkArea = area;
+        ContCentreArea = centre;
+        return true;
+      }
+    }
     Contour fin;
     if (sided(f, fin) == Offset::Made) {
       ContFinishOffset = fin;
@@ -185,6 +200,15 @@ bool Groove::BuildCentreArea() {
     ContCentreArea = ContWorkArea;
     return false;
   }
+  Contour area, centre;
+  if (!CloseCentreArea(final, offsetMade, area, centre)) return false;
+  ContWorkArea = area;
+  ContCentreArea = centre;
+  return true;
+}
+
+bool Groove::CloseCentreArea(const Contour& final, bool offsetMade, Contour& area,
+                             Contour& centre) const {
   // 8. Both ends pushed out of the work area.
   Contour x = final;
   auto walk = [&](double x0, double y0, double a, double& xe, double& ye) {
@@ -262,13 +286,13 @@ bool Groove::BuildCentreArea() {
     }
   }
   // 11 and 12. The offset from C0 to C1, then the work area from C1 back to C0.
-  Contour area = ContWorkArea;
+  area = ContWorkArea;
   geometry::SplitContourAtPoint(x, c0x, c0y);
   geometry::SplitContourAtPoint(area, c0x, c0y);
   geometry::SplitContourAtPoint(x, c1x, c1y);
   geometry::SplitContourAtPoint(area, c1x, c1y);
   geometry::RotateContourToNearestVertex(area, c1x, c1y);
-  Contour centre;
+  centre = Contour{};
   auto part = [&](const Contour& from, double sx, double sy, double ex, double ey) {
     int32_t i = 0;
     while (i < from.NumSegm && !(std::fabs(from.Segm[i].xyBeg[0] - sx) < kEps &&
@@ -283,8 +307,6 @@ bool Groove::BuildCentreArea() {
   };
   part(x, c0x, c0y, c1x, c1y);
   part(area, c1x, c1y, c0x, c0y);
-  ContWorkArea = area;
-  ContCentreArea = centre;
   return true;
 }
 

@@ -20,6 +20,8 @@ void Groove::ClearRun() {
                   &ContFinishOffset, &ToolPath})
     *c = geometry::Contour{};
   split = lathekit::BlankSplit{};
+  floorAllowance = 0;
+  acrossWithoutFinish = -1;
   orientationToWrite.clear();
 }
 
@@ -35,6 +37,8 @@ bool Groove::ReadToolData(jobstore::CAMBlockSet& bs) {
     r.strToolMeasure = enginekit::ToolText(*t, "Measure");
     r.dblToolCornerRadius = enginekit::ToolNumber(*t, "CAM_ToolCornerRadius");
     r.dblToolWidth = enginekit::ToolNumber(*t, "CAM_ToolWidth");
+    if (!t->GetPropByName("CAM_ToolHeadLength").IsEmpty())
+      r.dblToolHeadLength = enginekit::ToolNumber(*t, "CAM_ToolHeadLength");
   } catch (const com::ComError&) {
     ShowToolMissing(bs);
     return false;
@@ -61,6 +65,9 @@ bool Groove::ReadToolData(jobstore::CAMBlockSet& bs) {
   }
   r.dblToolWidth *= *scale;
   r.dblToolCornerRadius *= *scale;
+  r.dblToolHeadLength = std::isfinite(r.dblToolHeadLength) && r.dblToolHeadLength > 0
+                            ? r.dblToolHeadLength * *scale
+                            : 0;
   r.dblCornerRadiusEff = r.dblToolCornerRadius < 1e-4 ? 0 : r.dblToolCornerRadius;
   tool = r;
   return true;

@@ -47,6 +47,16 @@ constexpr lingo::Entry kTexts[] = {
     {132,
      "Operation %1 (%2) could not be regenerated from the new blank; its toolpath is out of "
      "date."},
+    {133, "Groove-Turn operation can not be performed: the groove is narrower than the blade"},
+    {134, "Groove-Face operation can not be performed: the groove is narrower than the blade"},
+    {135,
+     "Groove-Turn operation can not be performed: the groove is narrower than the blade with "
+     "the Finish Amount on both walls"},
+    {136,
+     "Groove-Face operation can not be performed: the groove is narrower than the blade with "
+     "the Finish Amount on both walls"},
+    {137, "Groove-Turn operation can not be performed: the groove is deeper than the blade's reach"},
+    {138, "Groove-Face operation can not be performed: the groove is deeper than the blade's reach"},
 };
 
 // ToolNumber first, then the twelve parameters in the order they are read and saved.

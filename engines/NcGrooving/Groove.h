@@ -3,6 +3,7 @@
 // plunged straight into the stock along an open work contour, in radial grooves (external
 // or internal) or axial ones (face or back face).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ inline constexpr int32_t kFeed = 104, kSpeed = 107, kFinish = 108, kStartPoint =
                          kGroove = 123, kCantBePerformed = 124, kInternalTooNarrow = 125,
                          kCheckGeometry = 126, kToolMissing = 127, kNoWorkContour = 128,
                          kNoBlank = 129, kTooManyMoves = 130, kNotWritten = 131,
-                         kNextNotRebuilt = 132;
+                         kNextNotRebuilt = 132, kTurnNarrower = 133, kFaceNarrower = 134,
+                         kTurnNarrowerWithFinish = 135, kFaceNarrowerWithFinish = 136,
+                         kTurnTooDeep = 137, kFaceTooDeep = 138;
 }
 
 // More stations in one builder, or pecks in one plunge, are refused.
@@ -39,6 +42,8 @@ void RegisterNcGrooving(com::ObjectFactory& factory);
 struct GrooveTool {
   std::string strToolSubType, strToolMeasure;
   double dblToolWidth = 0, dblToolCornerRadius = 0, dblCornerRadiusEff = 0;
+  // How deep the blade reaches from its tip; 0 when the tool does not say.
+  double dblToolHeadLength = 0;
 };
 
 // The four grooving toolpaths: radial (turn) grooves from outside or inside, axial (face)
@@ -49,6 +54,12 @@ enum class PathCase { TurnExternal, TurnInternal, Face, BackFace };
 void CleanContourSegments(geometry::Contour& cont);
 // Removes lines shorter than 1e-5.
 void DropShortLines(geometry::Contour& cont);
+// The extent of an area along the main axis (x for turn grooves, y for face grooves).
+double AcrossExtent(const geometry::Contour& area, bool turn);
+// Where the blade's low corner centre stands along the axis when the area of corner
+// positions is as wide as the blade's corner-to-corner span `span` (within the working
+// tolerance); nothing for any other area.
+std::optional<double> BladeWidePosition(const geometry::Contour& area, bool turn, double span);
 
 class Groove : public lathekit::ContourEngine {
  public:
@@ -68,6 +79,12 @@ class Groove : public lathekit::ContourEngine {
   // A test double: the repeated offset after a failed side check fails.
   bool failRepeatedOffset = false;
   geometry::Contour ContFinishOffset;
+  // A groove as wide as the blade keeps the finish amount on its floor alone: the rough
+  // plunge stops this much short of it and a finish plunge goes down to it (0: no such
+  // groove, or no finish amount).
+  double floorAllowance = 0;
+  // How wide the corner centre's area would be with no finish allowance (-1: not built).
+  double acrossWithoutFinish = -1;
 
   // The steps, open for the tests.
   bool ReadToolData(jobstore::CAMBlockSet& bs) override;
@@ -82,6 +99,10 @@ class Groove : public lathekit::ContourEngine {
   // The area the corner centre may sweep (ContCentreArea), with the corner path in
   // ContWork and the finish offset; false when it cannot be built.
   bool BuildCentreArea();
+  // The corner path `final` closed with the work area into the centre area `centre`,
+  // `area` being the work area split where they meet; false when they cannot be closed.
+  bool CloseCentreArea(const geometry::Contour& final, bool offsetMade, geometry::Contour& area,
+                       geometry::Contour& centre) const;
   // The positions the blade's low corner centre may take; false when there are none.
   bool ToolRegion(PathCase which, geometry::Contour& region);
   // Builds ToolPath and clips ContWorkArea and ContNewBlank to what the blade reached: 0,
@@ -110,6 +131,9 @@ class Groove : public lathekit::ContourEngine {
  private:
   bool Reach();
   int32_t BuildPathOrThrow(PathCase which);
+  // Why no blade position fits the centre area: the groove narrower than the blade, or than
+  // the blade with the finish allowance on both walls; else the builder's general refusal.
+  int32_t WhyNoRegion(bool turn) const;
   void ClipToReached(const geometry::Contour& rect);
   bool SplitBlank(const geometry::Contour& work);
 };

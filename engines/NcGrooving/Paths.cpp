@@ -95,6 +95,17 @@ struct Chord {
 // Thrown when a count would grow past what one builder may build.
 struct TooMany {};
 
+// Whether a plunge takes the blade's tip deeper below the stock it enters than the blade
+// reaches from its tip (`reach` 0: the tool does not say). A chord runs from the stock's
+// surface to the deepest place of the low corner's centre; the tip goes `below` deeper
+// still (the corner radius, and the finish allowance the finish pass takes off).
+bool DeeperThanReach(const std::vector<Chord>& plunges, double below, double reach) {
+  if (!(reach > 0)) return false;
+  for (const auto& c : plunges)
+    if (c.L() + below > reach + kTol4) return true;
+  return false;
+}
+
 // The plunge chords of the region, one per station. Stations lie every about TW/100 over
 // the region's u extent narrowed by 1e-5 on each side; the strip of a blade-wide groove
 // (`oneStation`) has its one station in its middle.
@@ -396,9 +407,15 @@ bool MoveClear(const Contour& c, double x0, double y0, double x1, double y1, dou
   return true;
 }
 
-// Where the blade's low corner centre stands along the axis when the area of corner
-// positions is as wide as the blade's corner-to-corner span (within the working
-// tolerance): the one place across the groove, both walls then made by the blade itself.
+}  // namespace
+
+double AcrossExtent(const Contour& area, bool turn) {
+  Contour box = area;
+  geometry::ContourBoundingBox(box);
+  return turn ? box.xMax - box.xMin : box.yMax - box.yMin;
+}
+
+// The one place across a blade-wide groove, both walls then made by the blade itself.
 std::optional<double> BladeWidePosition(const Contour& area, bool turn, double span) {
   Contour box = area;
   geometry::ContourBoundingBox(box);
@@ -406,8 +423,6 @@ std::optional<double> BladeWidePosition(const Contour& area, bool turn, double s
   if (!(across < span + kTol5 && across > span - kTol4)) return std::nullopt;
   return lo + (across - span) / 2;
 }
-
-}  // namespace
 
 // ---- Tool-position regions --------------------------------------------------------------
 
@@ -554,6 +569,17 @@ bool Groove::ToolRegion(PathCase which, Contour& region) {
   }
 }
 
+int32_t Groove::WhyNoRegion(bool turn) const {
+  const double span = tool.dblToolWidth - 2 * tool.dblCornerRadiusEff;
+  const double bare =
+      acrossWithoutFinish >= 0 ? acrossWithoutFinish : AcrossExtent(ContCentreArea, turn);
+  if (ContCentreArea.NumSegm > 0 && bare <= span - kTol4)
+    return turn ? text::kTurnNarrower : text::kFaceNarrower;
+  if (ContCentreArea.NumSegm > 0 && AcrossExtent(ContCentreArea, turn) <= span - kTol4)
+    return turn ? text::kTurnNarrowerWithFinish : text::kFaceNarrowerWithFinish;
+  return turn ? text::kTurnFailed : text::kFaceFailed;
+}
+
 // ---- The builders -----------------------------------------------------------------------
 
 int32_t Groove::BuildPath(PathCase which) {
@@ -576,12 +602,13 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
   f.sign = (which == PathCase::TurnExternal || which == PathCase::Face) ? 1 : -1;
   const double W = tool.dblToolWidth, r = tool.dblCornerRadiusEff;
   const double dop = Num("CAM_TurningDepthOnPass");
-  const double finish = Num("CAM_TurningFinishThickness");
+  // A blade-wide groove's allowance is on its floor alone, taken by the finish plunge.
+  const double finish = floorAllowance > 0 ? 0 : Num("CAM_TurningFinishThickness");
   const double Zs = Num("CAM_TurningStartPointZ"), Rs = Num("CAM_TurningStartPointX") / 2;
   const double clearance = r + 1e-4;
 
   Contour region;
-  if (!ToolRegion(which, region)) return failed;
+  if (!ToolRegion(which, region)) return WhyNoRegion(turn);
   Contour rbox = region;
   geometry::ContourBoundingBox(rbox);
   Contour bbox = ContBlank;
@@ -594,6 +621,11 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
   std::vector<Chord> plunges = SelectPlunges(StationChords(f, region, W, bladeWide.has_value()), W,
                                              which == PathCase::TurnInternal);
   if (plunges.empty()) return failed;
+  if (DeeperThanReach(plunges, r + std::max(finish, 0.0), tool.dblToolHeadLength))
+    return turn ? text::kTurnTooDeep : text::kFaceTooDeep;
+  // The rough plunge of a blade-wide groove stops the allowance short of the floor.
+  if (bladeWide && floorAllowance > 0)
+    for (auto& c : plunges) c.dEnd = std::min(c.dEnd + floorAllowance, c.dStart);
   double lift = W / 2;
   if (which == PathCase::TurnInternal || which == PathCase::Face) lift = W;
   for (auto& c : plunges) c.dStart += lift;
@@ -628,6 +660,14 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
 
   Contour wall1, wall2;
   TakePasses(f, chain, W, wall1, wall2);
+  // In a blade-wide groove both wall passes come down the one place across it: the first is
+  // the finish plunge to the floor, the second would only repeat it.
+  const char* wallMark = nullptr;
+  if (bladeWide && floorAllowance > 0) {
+    if (wall1.NumSegm == 0) std::swap(wall1, wall2);
+    wall2 = Contour{};
+    wallMark = kFinishMark;
+  }
   geometry::MergeCollinearSegments(chain, 1e-4);
   chain.Segm.resize(static_cast<size_t>(chain.NumSegm));
   Contour fin1, fin2;
@@ -691,13 +731,13 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
       bool retracted = false;
       if (wall1.NumSegm > 0) {
         linkPass1(wall1);
-        AppendAll(path, wall1, kFeed);
+        AppendAll(path, wall1, kFeed, wallMark);
         retracted = false;
       }
       if (wall2.NumSegm > 0) {
         const double o = wall2.Segm[0].xyBeg[1];
         linkAbove(wall2, kRapid);
-        AppendAll(path, wall2, kFeed);
+        AppendAll(path, wall2, kFeed, wallMark);
         retractAt(enclosed ? wbox.yMax + W : o + W);
         retracted = true;
       }
@@ -750,8 +790,8 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
         LineTo(path, EndX(path), o - descent, kFeed);
         retreatY = o - W;
       };
-      if (wall1.NumSegm > 0) link1(wall1, nullptr);
-      if (wall2.NumSegm > 0) link2(wall2, nullptr, W / 2);
+      if (wall1.NumSegm > 0) link1(wall1, wallMark);
+      if (wall2.NumSegm > 0) link2(wall2, wallMark, W / 2);
       if (fin1.NumSegm > 0) link1(fin1, kFinishMark);
       if (fin2.NumSegm > 0) link2(fin2, kFinishMark, W);
       // The retreat runs along the axis a tool width below the last pass's start.
@@ -776,8 +816,8 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
         LineTo(path, h, o, kFeed);
         AppendAll(path, pass, kFeed, mark);
       };
-      if (wall1.NumSegm > 0) link(wall1, nullptr, true, kRapid);
-      if (wall2.NumSegm > 0) link(wall2, nullptr, false, kRapid);
+      if (wall1.NumSegm > 0) link(wall1, wallMark, true, kRapid);
+      if (wall2.NumSegm > 0) link(wall2, wallMark, false, kRapid);
       if (fin1.NumSegm > 0) link(fin1, kFinishMark, false, kRapid);
       if (fin2.NumSegm > 0) link(fin2, kFinishMark, false, ClimbAfter(fin1));
       LineTo(path, Zs, EndY(path), kRapid);
@@ -800,8 +840,8 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
         AppendAll(path, pass, kFeed, mark);
         LineTo(path, h - W / 2, EndY(path), kFeed);
       };
-      if (wall1.NumSegm > 0) link1(wall1, nullptr);
-      if (wall2.NumSegm > 0) link2(wall2, nullptr);
+      if (wall1.NumSegm > 0) link1(wall1, wallMark);
+      if (wall2.NumSegm > 0) link2(wall2, wallMark);
       if (fin1.NumSegm > 0) link1(fin1, kFinishMark);
       if (fin2.NumSegm > 0) link2(fin2, kFinishMark);
       LineTo(path, EndX(path), Rs, kRapid);

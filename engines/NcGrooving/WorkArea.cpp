@@ -84,18 +84,21 @@ int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   const int32_t failed = turn ? text::kTurnFailed : text::kFaceFailed;
   bool pieceA = true;
   lathekit::ExtentSums e;
-  if (lathekit::PickBlankSide(ContWork, ContBlank, split, probe, pieceA))
-    e = lathekit::StretchExtents(pieceA ? ContBlankPiece1 : ContBlankPiece2);
+  const bool sideKnown = lathekit::PickBlankSide(ContWork, ContBlank, split, probe, pieceA);
+  if (sideKnown) e = lathekit::StretchExtents(pieceA ? ContBlankPiece1 : ContBlankPiece2);
+  // An opening in the stock narrower than the blade says so; without a known side, the
+  // general refusal.
+  const int32_t narrower = !sideKnown ? failed : turn ? text::kTurnNarrower : text::kFaceNarrower;
   const double W = tool.dblToolWidth;
   // A stretch as wide as the blade, summed from its pieces, may come out a hair short.
   constexpr double kWidthTol = 1e-6;
   if (turn) {
     if (e.xNeg > 1e-6 && e.xPos > 1e-6) return failed;
-    if (!(e.xNeg >= W - kWidthTol || e.xPos >= W - kWidthTol)) return failed;
+    if (!(e.xNeg >= W - kWidthTol || e.xPos >= W - kWidthTol)) return narrower;
     nDirection = e.xNeg > e.xPos ? 1 : -1;
   } else {
     if (e.yPos > 1e-6 && e.yNeg > 1e-6) return failed;
-    if (!(e.yPos >= W - kWidthTol || e.yNeg >= W - kWidthTol)) return failed;
+    if (!(e.yPos >= W - kWidthTol || e.yNeg >= W - kWidthTol)) return narrower;
     nDirection = e.yPos > e.yNeg ? 1 : -1;
   }
   // The tool's orientation, decided now and recorded with the run's other results. The

@@ -272,6 +272,40 @@ TEST(RegionRadialSide, TheRegionOutsideTheContourIsExternalWhicheverWayItRuns) {
   EXPECT_STREQ(lathe::RegionRadialSide(wall, Blank(), left), lathe::RegionSide(wall, Blank(), left));
 }
 
+// A stored operation's run side gives back the side picked, from the stock it started
+// from or the stock it left, and the side picked gives back the run side.
+TEST(RadialSideOfRunSide, GivesTheSidePickedFromTheStoredRunSideAndBack) {
+  struct Case {
+    const char* name;
+    Points work;
+  } cases[] = {
+      {"groove", {{40, 30}, {40, 20}, {50, 20}, {50, 30}}},
+      {"turned shoulder", {{40, 30}, {40, 15}, {110, 15}}},
+      {"taper and arc-free step", {{30, 30}, {35, 22}, {60, 22}, {60, 12}, {110, 12}}},
+  };
+  for (const auto& c : cases) {
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? ", drawn reversed" : ""));
+      Contour g = Polyline(c.work, false);
+      if (reversed) ReverseContour(g);
+      const auto [a, b] = GrooveAndRest(g);
+      for (const Contour* region : {&a, &b}) {
+        const std::string run = lathe::RegionSide(g, Blank(), *region);
+        const std::string picked = lathe::RegionRadialSide(g, Blank(), *region);
+        EXPECT_EQ(lathe::RadialSideOfRunSide(g, Blank(), run), picked);
+        EXPECT_EQ(lathe::RadialSideOfRunSide(g, Blank(), picked), run);
+        // The stock the operation leaves is the other piece: the answer is the same.
+        const Contour& left = region == &a ? b : a;
+        EXPECT_EQ(lathe::RadialSideOfRunSide(g, left, run), picked);
+      }
+    }
+  }
+  // Only walls square to the axis: the run side stands.
+  const Contour wall = Polyline({{40, 30}, {40, 10}}, false);
+  EXPECT_STREQ(lathe::RadialSideOfRunSide(wall, Blank(), "Internal"), lathe::kSideInternal);
+  EXPECT_STREQ(lathe::RadialSideOfRunSide(wall, Blank(), "External"), lathe::kSideExternal);
+}
+
 TEST(RegionSide, NoProbeInsideTheBlankIsExternal) {
   const Contour outside = Polyline({{0, 40}, {100, 40}}, false);
   EXPECT_STREQ(lathe::RegionSide(outside, Blank(), Blank()), lathe::kSideExternal);

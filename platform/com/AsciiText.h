@@ -1,6 +1,7 @@
 #pragma once
 // Case folding of names (ProgIDs, property keys, section names): ASCII only, so that a
 // comparison gives the same answer in every locale.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,15 @@ inline std::string LowerAscii(std::string_view s) {
   for (char& c : r) c = LowerAsciiChar(c);
   return r;
 }
+
+// Orders names without regard to ASCII case; a map keyed by it is searched by string_view.
+struct LessNoCase {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return LowerAsciiChar(x) < LowerAsciiChar(y);
+    });
+  }
+};
 
 }  // namespace com

@@ -44,6 +44,34 @@ class WorldPoints {
   bool was_;
 };
 
+// The vertices that move with the bound vertices `bound` of a polyline: each, and, where
+// one is an end of an arc group (a plain start, the centre and direction vertices with the
+// arc flag, a plain end), the whole group, so the arc keeps its centre and radius; the
+// group's far end may in turn end another arc group, which moves too.
+std::set<int32_t> WithTheirArcGroups(const std::vector<VertexData>& v, const std::set<int32_t>& bound) {
+  const auto n = static_cast<int32_t>(v.size());
+  auto control = [&](int32_t i) { return i > 0 && i < n && (v[static_cast<size_t>(i)].flags & VertexArcControl); };
+  std::set<int32_t> out;
+  std::vector<int32_t> todo(bound.begin(), bound.end());
+  while (!todo.empty()) {
+    const int32_t k = todo.back();
+    todo.pop_back();
+    if (k < 0 || k >= n || !out.insert(k).second) continue;
+    if (control(k)) continue;  // a group's own control vertex moves with its ends
+    if (control(k + 1)) {      // k starts a group: through its controls to its end
+      int32_t j = k + 1;
+      while (j < n && control(j)) out.insert(j++);
+      if (j < n) todo.push_back(j);
+    }
+    if (control(k - 1)) {  // k ends a group: back through its controls to its start
+      int32_t j = k - 1;
+      while (j > 0 && control(j)) out.insert(j--);
+      todo.push_back(j);
+    }
+  }
+  return out;
+}
+
 void Collect(const Graphic& g, std::set<int32_t>& ids) {
   ids.insert(g.ID());
   const host::Graphics& children = g.Graphics();
@@ -134,7 +162,7 @@ std::vector<GraphicPtr> CarryCoincidentVertices(Drawing& d, UndoRecord& record,
     } else {
       auto& v = g->Vertices();
       WorldPoints world(v);
-      for (int32_t index : slot.second) {
+      for (int32_t index : WithTheirArcGroups(v.Data(), slot.second)) {
         Point3 p = v.Point(index);
         p.x += dx;
         p.y += dy;

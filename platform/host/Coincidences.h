@@ -27,7 +27,9 @@ int32_t RecordEndCoincidences(Drawing& d, double tolerance = kCoincidenceToleran
 // to one of their vertices, each once, so touching ends stay touching; the graphic's
 // other vertices stay. Each graphic changed is entered in the open undo record first.
 // An arc or circle bound so moves whole, since moving one end would bend it out of its
-// curve. Answers the graphics changed.
+// curve; so does a polyline's arc group that a bound vertex ends (with the arc groups
+// joined to it end to end), the polyline's straight pieces stretching to follow. Answers
+// the graphics changed.
 std::vector<GraphicPtr> CarryCoincidentVertices(Drawing& d, UndoRecord& record,
                                                 const std::vector<GraphicPtr>& moved, double dx,
                                                 double dy);

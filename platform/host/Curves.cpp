@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "ComError.h"
 #include "Drawing.h"
@@ -321,10 +322,10 @@ double SplineSlopeAtFitPoint(const std::vector<Point3>& fitPoints, double x, dou
 namespace {
 
 // While a drawing is being opened: how many more polyline vertices its curves may make.
-// A small file of many curves with large segment counts must not make the reader run out
-// of memory; curves past the budget keep the children they were saved with.
+// A small file of many curves with large segment counts or fine accuracies must not make
+// the reader run out of memory or time; curves past the budget keep the children they
+// were saved with.
 thread_local int64_t* openBudget = nullptr;
-constexpr int64_t kOpenVertexBudget = 20000000;
 
 class SplineGeometry : public IKindGeometry {
  public:
@@ -354,10 +355,18 @@ class SplineGeometry : public IKindGeometry {
     if (!g.InDrawing()) return;
     if (g.Extra() && !std::dynamic_pointer_cast<const StoredExtra>(g.Extra())) {
       if (auto nurbs = SplineNurbs(g)) {
-        std::vector<Point3> poly = nurbs->Curve().Polyline(nurbs->Tolerance() / 2);
+        std::vector<Point3> poly;
         if (openBudget) {
-          if (*openBudget < static_cast<int64_t>(poly.size())) return;
+          // Past the budget the curve stops flattening at once and keeps its saved child.
+          try {
+            poly = nurbs->Curve().Polyline(nurbs->Tolerance() / 2,
+                                           static_cast<size_t>(std::max<int64_t>(*openBudget, 1)));
+          } catch (const com::ComError&) {
+            return;
+          }
           *openBudget -= static_cast<int64_t>(poly.size());
+        } else {
+          poly = nurbs->Curve().Polyline(nurbs->Tolerance() / 2);
         }
         const Point3 &f = poly.front(), &l = poly.back();
         SetPolylineChild(g, std::move(poly), f == l);
@@ -435,8 +444,8 @@ class EllipseAwareGeometry : public IKindGeometry {
 
 }  // namespace
 
-void RebuildDerivedGeometry(Drawing& d) {
-  int64_t budget = kOpenVertexBudget;
+void RebuildDerivedGeometry(Drawing& d, size_t fileBytes) {
+  int64_t budget = kMinOpenCurveVertices + kOpenCurveVerticesPerByte * static_cast<int64_t>(fileBytes);
   struct Scope {
     explicit Scope(int64_t* b) { openBudget = b; }
     ~Scope() { openBudget = nullptr; }
@@ -445,13 +454,13 @@ void RebuildDerivedGeometry(Drawing& d) {
   std::function<void(const Graphics&)> collect = [&](const Graphics& gs) {
     for (const auto& g : gs.Live()) {
       all.push_back(g);
-      collect(g->Graphics());
+      collect(std::as_const(*g).Graphics());
     }
   };
   collect(d.Graphics());
   for (const auto& g : d.FreeGraphics()) {
     all.push_back(g);
-    collect(g->Graphics());
+    collect(std::as_const(*g).Graphics());
   }
   for (const auto& g : all) {
     auto geometry = FindKindGeometry(g->TypeName());

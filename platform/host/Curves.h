@@ -83,9 +83,17 @@ class Spline {
 // point matches.
 double SplineSlopeAtFitPoint(const std::vector<Point3>& fitPoints, double x, double y);
 
+// The polyline vertices that the curves of a drawing opened from a file may make again, in
+// all: so many, and so many more for every byte of the file. A saved file holds its curves'
+// polylines, at several bytes a vertex, so that a file of curves asking for far more than
+// it holds is damaged; those curves keep the polylines they were saved with.
+inline constexpr int64_t kMinOpenCurveVertices = 16384;
+inline constexpr int64_t kOpenCurveVerticesPerByte = 1;
+
 // Calls the kind geometry's Rebuild for every graphic of the drawing (children and free
-// graphics included). A graphic that cannot be rebuilt keeps what it had.
-void RebuildDerivedGeometry(Drawing& d);
+// graphics included), for a drawing read from a file of `fileBytes`. A graphic that cannot
+// be rebuilt keeps what it had.
+void RebuildDerivedGeometry(Drawing& d, size_t fileBytes);
 
 // Kind geometry of the curve kinds; the registry installs them.
 std::shared_ptr<IKindGeometry> MakeSplineGeometry();

@@ -1,6 +1,7 @@
 #include "Drawing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -26,14 +27,24 @@ bool Alive(const GraphicPtr& g) { return g->InDrawing() && !g->Deleted(); }
   throw ComError(com::DISP_E_BADINDEX, std::string(what) + " index " + std::to_string(index) + " out of range");
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- graphic sets
 
+std::atomic<uint64_t> memberLiveness{1};
+
+}  // namespace
+
+void GraphicSet::MemberLivenessChanged() {
+  ++memberLiveness;
+}
+
 int32_t GraphicSet::Count() const {
+  const uint64_t now = memberLiveness.load();
+  if (counted_ == now) return live_;
   int32_t n = 0;
   for (const auto& g : items_)
     if (Alive(g)) ++n;
+  live_ = n;
+  counted_ = now;
   return n;
 }
 
@@ -52,21 +63,31 @@ std::vector<GraphicPtr> GraphicSet::Live() const {
   return out;
 }
 
+bool GraphicSet::Holds(const Graphic& g) const {
+  if (!g.listed_) return false;
+  return std::any_of(items_.begin(), items_.end(), [&](const GraphicPtr& x) { return x.get() == &g; });
+}
+
 void GraphicSet::AddGraphic(const GraphicPtr& g) {
   if (!g) throw ComError(com::E_POINTER, "no graphic to add to the set");
+  g->listed_ = true;
   items_.push_back(g);
+  if (counted_ == memberLiveness.load() && Alive(g)) ++live_;
   Changed();
 }
 
 void GraphicSet::Remove(int32_t index) {
   GraphicPtr g = Item(index);
   items_.erase(std::find(items_.begin(), items_.end(), g));
+  if (counted_ == memberLiveness.load()) --live_;  // the graphic at a live index is live
   Changed();
 }
 
 void GraphicSet::Clear() {
   if (items_.empty()) return;
   items_.clear();
+  live_ = 0;
+  counted_ = memberLiveness.load();
   Changed();
 }
 
@@ -356,6 +377,7 @@ PickIndex& Drawing::Picks() const {
 
 Drawing::~Drawing() {
   pickIndex_.reset();
+  GraphicSet::MemberLivenessChanged();
   for (auto& [id, g] : byId_) {
     g->attached_ = false;
     g->drawing_ = nullptr;
@@ -483,11 +505,12 @@ void Drawing::Register(Graphic* g) {
       if (id >= 0 && static_cast<size_t>(id) < dense_.size()) dense_[static_cast<size_t>(id)] = p;
   }
   g->drawing_ = this;
+  if (!g->attached_ && g->listed_) GraphicSet::MemberLivenessChanged();
   g->attached_ = true;
-  g->children_->drawing_ = this;
+  if (g->children_) g->children_->drawing_ = this;
   RegisterVertexIds(*g);
   if (g->id_ >= nextId_) nextId_ = g->id_ < std::numeric_limits<int32_t>::max() ? g->id_ + 1 : g->id_;
-  for (auto& c : g->children_->items_) Register(c.get());
+  for (auto& c : g->ChildItems()) Register(c.get());
 }
 
 bool Drawing::ChangeGraphicID(const GraphicPtr& g, int32_t id) {
@@ -505,8 +528,9 @@ bool Drawing::ChangeGraphicID(const GraphicPtr& g, int32_t id) {
 void Drawing::Unregister(Graphic* g) {
   byId_.erase(g->id_);
   if (g->id_ >= 0 && static_cast<size_t>(g->id_) < dense_.size()) dense_[static_cast<size_t>(g->id_)] = nullptr;
+  if (g->attached_ && g->listed_) GraphicSet::MemberLivenessChanged();
   g->attached_ = false;
-  for (auto& c : g->children_->items_) Unregister(c.get());
+  for (auto& c : g->ChildItems()) Unregister(c.get());
 }
 
 void Drawing::RemoveFree(Graphic* g) {
@@ -733,7 +757,7 @@ void Drawing::DeleteGraphic(Graphic& g) {
     for (auto& s : tieSets_->WithSubject(x.id_)) sets.push_back(s);
     for (auto& s : tieSets_->WithSubordinate(x.id_))
       if (std::find(sets.begin(), sets.end(), s) == sets.end()) sets.push_back(s);
-    for (auto& c : x.children_->items_) collect(*c);
+    for (auto& c : x.ChildItems()) collect(*c);
   };
   collect(g);
   if (g.container_)
@@ -764,7 +788,7 @@ void Drawing::DropConstraintsOf(Graphic& g) {
   std::vector<int32_t> ids;
   std::function<void(const Graphic&)> collect = [&](const Graphic& x) {
     ids.push_back(x.id_);
-    for (const auto& c : x.children_->items_) collect(*c);
+    for (const auto& c : x.ChildItems()) collect(*c);
   };
   collect(g);
   constraints_->DropNaming(ids);

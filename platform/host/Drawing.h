@@ -42,7 +42,12 @@ class GraphicSet : public com::Object {
   void Clear();
   std::vector<GraphicPtr> Live() const;
   const std::vector<GraphicPtr>& All() const { return items_; }
+  // Whether the set lists `g`, live or not; a graphic no set ever took is answered at once.
+  bool Holds(const Graphic& g) const;
   void SetChanged(std::function<void()> f) { changed_ = std::move(f); }
+  // A graphic some set holds left or rejoined its drawing, or took or gave up the deleted
+  // mark: every set counts its live graphics again when next asked.
+  static void MemberLivenessChanged();
 
  private:
   void Changed() {
@@ -51,6 +56,10 @@ class GraphicSet : public com::Object {
   std::string name_;
   std::vector<GraphicPtr> items_;
   std::function<void()> changed_;
+  // The live graphics counted while the members' liveness stood at `counted_` (0: never),
+  // so that a count asked after every addition is no walk of the set.
+  mutable int32_t live_ = 0;
+  mutable uint64_t counted_ = 0;
 };
 
 // The drawing's named graphic sets; they are saved with the drawing.

@@ -515,9 +515,10 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
   g.visible_ = (p = Optional(j, "visible")) ? Bool(*p, Place{&at, "visible"}) : true;
   g.closed_ = (p = Optional(j, "closed")) ? Bool(*p, Place{&at, "closed"}) : false;
   g.excluded_ = (p = Optional(j, "excluded")) ? Bool(*p, Place{&at, "excluded"}) : false;
+  const bool wasDeleted = g.deleted_;
   g.deleted_ = (p = Optional(j, "deleted")) ? Bool(*p, Place{&at, "deleted"}) : false;
-  g.matrix_ = (p = Optional(j, "matrix")) ? ReadMatrix(*p, Place{&at, "matrix"}) : Matrix4();
-  g.identity_ = g.matrix_.IsIdentity();
+  if (g.deleted_ != wasDeleted && g.listed_) GraphicSet::MemberLivenessChanged();
+  g.StoreMatrix((p = Optional(j, "matrix")) ? ReadMatrix(*p, Place{&at, "matrix"}) : Matrix4());
   if ((p = Optional(j, "ref")))
     g.reference_ = ReadPoint(*p, Place{&at, "ref"});
   else
@@ -546,18 +547,25 @@ void DrawingReader::ReadGraphicInto(const Json& j, Graphic& g, const Place& at, 
   g.vertices_->localIds_ = false;
   if ((p = Optional(j, "verts"))) ReadVertices(*p, g, Place{&at, "verts"});
 
-  auto& children = *g.children_;
-  for (auto& c : children.items_) c->container_ = nullptr;
-  children.items_.clear();
-  children.deleted_ = 0;
-  children.numbered_ = false;
-  children.Touch();
-  children.drawing_ = &d_;
+  // A graphic read without children makes no collection for them.
+  if (g.children_) {
+    auto& children = *g.children_;
+    for (auto& c : children.items_) c->container_ = nullptr;
+    children.items_.clear();
+    children.deleted_ = 0;
+    children.numbered_ = 0;
+    children.Touch();
+    children.drawing_ = &d_;
+  }
   if ((p = Optional(j, "children"))) {
     Place cp{&at, "children"};
     if (!p->is_array()) Fail(cp, "expected a list of graphics");
-    for (size_t i = 0; i < p->size(); ++i)
-      children.Insert(ReadGraphic((*p)[i], Place{&cp, nullptr, i}, depth + 1), -1);
+    for (size_t i = 0; i < p->size(); ++i) {
+      GraphicPtr child = ReadGraphic((*p)[i], Place{&cp, nullptr, i}, depth + 1);
+      auto& children = g.Graphics();
+      children.drawing_ = &d_;
+      children.Insert(child, -1);
+    }
   }
   g.extra_.reset();
   if ((p = Optional(j, "extra"))) ReadExtra(*p, g, Place{&at, "extra"});
@@ -985,7 +993,7 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
     } catch (const std::exception& e) {
       throw ComError(com::E_FAIL, name + ": not a valid drawing file (" + e.what() + ")");
     }
-    RebuildDerivedGeometry(*d);
+    RebuildDerivedGeometry(*d, text.size());
     d->SetModified(false);
     return d;
   };

@@ -78,7 +78,7 @@ bool Properties::Write(Entry* e, std::string_view name, const Variant& value) {
 }
 
 bool Properties::Write(Entry* e, std::string_view name, Variant&& value, Variant* replaced) {
-  if (owner_) owner_->PropertiesChanging();
+  if (owner_) owner_->PropertiesChanging(name);
   if (e && replaced && owner_ && !owner_->WatchesProperties() && !owner_->IsAttribute(name)) {
     // Nothing runs between reading and writing: the old value moves out of the entry.
     *replaced = std::move(e->second);
@@ -125,7 +125,7 @@ std::shared_ptr<Property> Properties::Add(std::string_view name, const Variant& 
 bool Properties::Remove(std::string_view name) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it)
     if (EqualsNoCase(it->first, name)) {
-      if (owner_) owner_->PropertiesChanging();
+      if (owner_) owner_->PropertiesChanging(name);
       entries_.erase(it);
       return true;
     }
@@ -331,9 +331,25 @@ void Vertices::SetFlags(int32_t index, uint32_t flags) {
 // ---------------------------------------------------------------- graphics collection
 
 void Graphics::Renumber() const {
+  // The numbered graphics before the first unnumbered place keep their numbers; the
+  // count goes on from the last live one of them.
+  size_t i = std::min(numbered_, items_.size());
   int32_t n = 0;
-  for (const auto& g : items_) g->index_ = g->deleted_ ? -1 : n++;
-  numbered_ = true;
+  for (size_t k = i; k-- > 0;)
+    if (!items_[k]->deleted_) {
+      n = items_[k]->index_ + 1;
+      break;
+    }
+  for (; i < items_.size(); ++i) {
+    Graphic& g = *items_[i];
+    g.raw_ = static_cast<int32_t>(i);
+    g.index_ = g.deleted_ ? -1 : n++;
+  }
+  numbered_ = items_.size();
+}
+
+bool Graphics::Numbered(const Graphic& g) const {
+  return g.raw_ >= 0 && static_cast<size_t>(g.raw_) < numbered_ && items_[static_cast<size_t>(g.raw_)].get() == &g;
 }
 
 uint64_t Graphics::NextRevision() {
@@ -430,6 +446,11 @@ uint64_t Graphics::MethodRevision(std::string_view method) const {
   return it == methodRevisions_.end() ? wholeRevision_ : std::max(wholeRevision_, it->second);
 }
 
+uint64_t Graphics::PropertyRevision(std::string_view name) const {
+  auto it = propertyRevisions_.find(name);
+  return std::max(propertiesClearedRevision_, it == propertyRevisions_.end() ? 0 : it->second);
+}
+
 void Graphics::Touch(const std::string* method, const std::string* other) {
   uint64_t before = revision_;
   revision_ = NextRevision();
@@ -447,19 +468,22 @@ void Graphics::Touch(const std::string* method, const std::string* other) {
 void Graphics::Insert(const GraphicPtr& g, int32_t rawIndex) {
   if (owner_) owner_->BeforeChange();
   bool atEnd = rawIndex < 0 || rawIndex >= static_cast<int32_t>(items_.size());
-  if (rawIndex < 0 || rawIndex > static_cast<int32_t>(items_.size()))
+  if (rawIndex < 0 || rawIndex > static_cast<int32_t>(items_.size())) {
+    Unnumber(items_.size());
     items_.push_back(g);
-  else
+  } else {
+    Unnumber(static_cast<size_t>(rawIndex));
     items_.insert(items_.begin() + rawIndex, g);
+  }
   if (PickIndex* index = TopLevelPickIndex()) index->Joined(*g, atEnd);
   g->container_ = this;
   if (g->deleted_) ++deleted_;
-  numbered_ = false;
   Touch(&g->regenMethod_);
 }
 
 void Graphics::Erase(Graphic* g) {
-  auto it = std::find_if(items_.begin(), items_.end(), [&](const GraphicPtr& p) { return p.get() == g; });
+  auto it = Numbered(*g) ? items_.begin() + g->raw_
+                         : std::find_if(items_.begin(), items_.end(), [&](const GraphicPtr& p) { return p.get() == g; });
   if (it == items_.end()) return;
   if (owner_) owner_->BeforeChange();
   if (g->deleted_) --deleted_;
@@ -468,8 +492,9 @@ void Graphics::Erase(Graphic* g) {
   g->index_ = -1;
   // `g` may be owned by the erased entry alone: its method is read before it goes.
   const std::string method = g->regenMethod_;
+  Unnumber(static_cast<size_t>(it - items_.begin()));
+  g->raw_ = -1;
   items_.erase(it);
-  numbered_ = false;
   Touch(&method);
 }
 
@@ -570,8 +595,7 @@ Graphic::Graphic(host::Drawing* drawing, int32_t id, std::string kind, int32_t k
       kindCode_(kindCode),
       regenMethod_(kind_),
       properties_(std::make_shared<host::Properties>(this)),
-      vertices_(std::make_shared<host::Vertices>(this)),
-      children_(std::make_shared<host::Graphics>(drawing, this)) {
+      vertices_(std::make_shared<host::Vertices>(this)) {
   drawnRevision_ = Graphics::NextRevision();
   // Every graphic has the standard text property "Info" from the start (programs write
   // the G-code of a toolpath graphic into it; other readers expect it on any graphic).
@@ -581,9 +605,38 @@ Graphic::Graphic(host::Drawing* drawing, int32_t id, std::string kind, int32_t k
 Graphic::~Graphic() {
   properties_->DetachOwner();
   vertices_->DetachOwner();
+  if (!children_) return;
   for (auto& c : children_->items_) c->container_ = nullptr;
   children_->owner_ = nullptr;
   children_->drawing_ = nullptr;
+}
+
+const Matrix4 Graphic::kIdentityMatrix;
+
+void Graphic::StoreMatrix(const Matrix4& m) {
+  identity_ = m.IsIdentity();
+  if (identity_)
+    matrix_.reset();
+  else if (matrix_)
+    *matrix_ = m;
+  else
+    matrix_ = std::make_unique<Matrix4>(m);
+}
+
+host::Graphics& Graphic::Graphics() {
+  if (!children_) children_ = std::make_shared<host::Graphics>(drawing_, this);
+  return *children_;
+}
+
+const host::Graphics& Graphic::Graphics() const {
+  if (children_) return *children_;
+  static const host::Graphics none(nullptr, nullptr);
+  return none;
+}
+
+const std::vector<GraphicPtr>& Graphic::ChildItems() const {
+  static const std::vector<GraphicPtr> none;
+  return children_ ? children_->items_ : none;
 }
 
 std::shared_ptr<host::Drawing> Graphic::Drawing() const {
@@ -602,7 +655,7 @@ GraphicPtr Graphic::Parent() const {
 
 int32_t Graphic::Index() const {
   if (!container_ || deleted_) return -1;
-  if (!container_->numbered_) container_->Renumber();
+  if (!container_->Numbered(*this)) container_->Renumber();
   return index_;
 }
 
@@ -621,9 +674,11 @@ void Graphic::SetDeleted(bool on) {
   if (on == deleted_) return;
   BeforeChange();
   deleted_ = on;
+  if (listed_) GraphicSet::MemberLivenessChanged();
   if (container_) {
     container_->deleted_ += on ? 1 : -1;
-    container_->numbered_ = false;
+    // Outside the numbered places nothing needs renumbering.
+    if (container_->Numbered(*this)) container_->Unnumber(static_cast<size_t>(raw_));
     container_->Touch(&regenMethod_);
   }
 }
@@ -654,14 +709,13 @@ GraphicPtr Graphic::Duplicate() {
     g->visible_ = src.visible_;
     g->closed_ = src.closed_;
     g->excluded_ = src.excluded_;
-    g->matrix_ = src.matrix_;
-    g->identity_ = src.identity_;
+    g->StoreMatrix(src.Matrix());
     g->reference_ = src.reference_;
     g->properties_->Assign(src.properties_->Entries());
     g->vertices_->MutableData() = src.vertices_->Data();
     g->extra_ = src.extra_;
-    for (const auto& c : src.children_->items_)
-      if (!c->deleted_) g->children_->Insert(copy(*c), -1);
+    for (const auto& c : src.ChildItems())
+      if (!c->deleted_) g->Graphics().Insert(copy(*c), -1);
     return g;
   };
   GraphicPtr g = copy(*this);
@@ -692,6 +746,20 @@ void Graphic::Delete() {
   if (attached_ && drawing_) drawing_->DeleteGraphic(*this);
 }
 
+void Graphic::PropertiesChanging(std::string_view name) {
+  // Only the top-level collection keeps the revisions: the children's properties (a
+  // toolpath's pens, say) are written far more often and asked about by no one.
+  if (attached_ && container_ && !container_->owner_ && name.empty()) {
+    container_->propertiesClearedRevision_ = Graphics::NextRevision();
+  } else if (attached_ && container_ && !container_->owner_) {
+    auto& revisions = container_->propertyRevisions_;
+    auto it = revisions.find(name);
+    if (it == revisions.end()) it = revisions.emplace(std::string(name), 0).first;
+    it->second = Graphics::NextRevision();
+  }
+  BeforeChange();
+}
+
 void Graphic::BeforeChange() {
   if (!attached_ || !drawing_) return;
   // Views that keep what they drew learn which top-level graphic may look different.
@@ -716,11 +784,10 @@ void Graphic::TransformOwn(const Matrix4& t) {
     }
     if (reference_) reference_ = t.Apply(*reference_);
   } else {
-    matrix_ = t * matrix_;
-    identity_ = matrix_.IsIdentity();
+    StoreMatrix(t * Matrix());
     GeometryTouched();
   }
-  for (auto& c : children_->items_) c->TransformOwn(t);
+  for (auto& c : ChildItems()) c->TransformOwn(t);
   if (geometry) geometry->Transformed(*this, t, verticesMoved);
 }
 
@@ -887,12 +954,12 @@ Box3 Graphic::BoundingBox() const {
   Box3 b;
   if (!identity_ && !own.IsEmpty()) {
     for (int i = 0; i < 8; ++i)
-      b.Add(matrix_.Apply({i & 1 ? own.max.x : own.min.x, i & 2 ? own.max.y : own.min.y,
+      b.Add(matrix_->Apply({i & 1 ? own.max.x : own.min.x, i & 2 ? own.max.y : own.min.y,
                            i & 4 ? own.max.z : own.min.z}));
   } else {
     b = own;
   }
-  for (const auto& c : children_->items_)
+  for (const auto& c : ChildItems())
     if (!c->deleted_) b.AddBox(c->BoundingBox());
   return b;
 }

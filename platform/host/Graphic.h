@@ -2,6 +2,7 @@
 // Graphics of a drawing: kind, ID, name, layer, ordered named properties, vertices with
 // flags, child graphics, matrix, pen, visibility, closed flag, regeneration method,
 // reference vertex and deleted mark.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "AsciiText.h"
 #include "HostGeometry.h"
 #include "Object.h"
 #include "Variant.h"
@@ -55,8 +57,9 @@ class PropertyOwner {
   // A property changed that no one watches (see WatchesProperties): what is still told.
   virtual void UnwatchedPropertyChanged() {}
   virtual bool IsAttribute(std::string_view name) const { return GetAttribute(name).has_value(); }
-  // Called before any entry is written or removed.
-  virtual void PropertiesChanging() {}
+  // Called before the entry `name` is written or removed; with no name, before every entry
+  // goes.
+  virtual void PropertiesChanging(std::string_view name) {}
 };
 
 class Properties;
@@ -103,7 +106,7 @@ class Properties : public com::Object {
   std::shared_ptr<Property> Add(std::string_view name, const com::Variant& value);
   bool Remove(std::string_view name);
   void Clear() {
-    if (owner_) owner_->PropertiesChanging();
+    if (owner_) owner_->PropertiesChanging({});
     entries_.clear();
   }
 
@@ -313,6 +316,10 @@ class Graphics : public com::Object {
   // still, whatever happens to the others. Like Revision, no two collections ever show the
   // same value.
   uint64_t MethodRevision(std::string_view method) const;
+  // The drawing's top-level collection only: changes whenever a property of that name (in
+  // any case) is written on or removed from one of its graphics. Graphics joining or
+  // leaving bring their properties without changing it: MethodRevision tells of those.
+  uint64_t PropertyRevision(std::string_view name) const;
 
  private:
   friend class Graphic;
@@ -322,6 +329,8 @@ class Graphics : public com::Object {
   void Insert(const GraphicPtr& g, int32_t rawIndex);  // rawIndex -1: end
   void Erase(Graphic* g);
   void Renumber() const;
+  // Whether `g`'s index and place are right as they stand.
+  bool Numbered(const Graphic& g) const;
   // The drawing, while the collection (and the graphic owning it) is in one.
   Drawing* LiveDrawing() const;
   int32_t RawIndexOfLive(int32_t index) const;
@@ -337,12 +346,18 @@ class Graphics : public com::Object {
   Graphic* owner_;
   std::vector<GraphicPtr> items_;
   int32_t deleted_ = 0;
-  mutable bool numbered_ = true;
+  // The graphics at raw places below this carry their right live index and raw place: a
+  // change at one place leaves those before it numbered.
+  mutable size_t numbered_ = 0;
+  void Unnumber(size_t from) const { numbered_ = std::min(numbered_, from); }
   uint64_t revision_ = NextRevision();
   // The drawing's top-level collection only: the revision of each method's last change,
   // and that of the last change that may concern every method.
   std::map<std::string, uint64_t, std::less<>> methodRevisions_;
   uint64_t wholeRevision_ = revision_;
+  // The revision of each property name's last write (see PropertyRevision).
+  std::map<std::string, uint64_t, com::LessNoCase> propertyRevisions_;
+  uint64_t propertiesClearedRevision_ = 0;  // the last time a graphic's properties all went
 };
 
 // ---------------------------------------------------------------- graphic
@@ -400,11 +415,10 @@ class Graphic : public com::Object, public PropertyOwner {
   }
   bool Deleted() const { return deleted_; }
   void SetDeleted(bool on);
-  const Matrix4& Matrix() const { return matrix_; }
+  const Matrix4& Matrix() const { return matrix_ ? *matrix_ : kIdentityMatrix; }
   void SetMatrix(const Matrix4& m) {
     BeforeChange();
-    matrix_ = m;
-    identity_ = matrix_.IsIdentity();
+    StoreMatrix(m);
     GeometryTouched();
   }
   // Whether the matrix is the identity (kept: every vertex read asks).
@@ -420,8 +434,10 @@ class Graphic : public com::Object, public PropertyOwner {
   const host::Properties& Properties() const { return *properties_; }
   host::Vertices& Vertices() { return *vertices_; }
   const host::Vertices& Vertices() const { return *vertices_; }
-  host::Graphics& Graphics() { return *children_; }  // children
-  const host::Graphics& Graphics() const { return *children_; }
+  // The children. The collection is made on first use: a graphic that never had one
+  // answers an empty collection of no drawing through a const graphic.
+  host::Graphics& Graphics();
+  const host::Graphics& Graphics() const;
   // Shortcuts: the value or empty; write, adding when missing.
   com::Variant GetProperty(std::string_view name) const { return properties_->Get(name); }
   bool SetProperty(std::string_view name, const com::Variant& v) { return properties_->Set(name, v); }
@@ -489,7 +505,7 @@ class Graphic : public com::Object, public PropertyOwner {
                        const com::Variant& newValue) override;
   bool WatchesProperties() const override;
   void UnwatchedPropertyChanged() override;
-  void PropertiesChanging() override { BeforeChange(); }
+  void PropertiesChanging(std::string_view name) override;
   // The graphic is about to change (its fields, properties, vertices, children or ties):
   // during a cascade its top-level graphic joins the drawing's open undo record.
   void BeforeChange();
@@ -517,10 +533,16 @@ class Graphic : public com::Object, public PropertyOwner {
   friend class Drawing;
   friend class DrawingReader;
   friend class UndoRecord;
+  friend class GraphicSet;
   friend struct UndoStates;
   friend class PickIndex;
   friend class Vertices;
   void TransformOwn(const Matrix4& t);
+  // Most graphics keep the identity and no room for a matrix (every imported line is one).
+  static const Matrix4 kIdentityMatrix;
+  void StoreMatrix(const Matrix4& m);
+  // The children in order, deleted ones included; none while no collection was made.
+  const std::vector<GraphicPtr>& ChildItems() const;
 
   host::Drawing* drawing_;
   int32_t id_;
@@ -540,13 +562,15 @@ class Graphic : public com::Object, public PropertyOwner {
   mutable uint64_t drawnRevision_ = 0;   // see DrawnRevision
   host::Graphics* container_ = nullptr;  // null: free
   mutable int32_t index_ = -1;      // live index, valid while the container is numbered
+  mutable int32_t raw_ = -1;        // place in the container's list, likewise
+  bool listed_ = false;             // in a graphic set once: its liveness changes tell the sets
   int32_t updateDepth_ = 0;
-  Matrix4 matrix_;
+  std::unique_ptr<Matrix4> matrix_;  // null: Matrix4{} exactly
   bool identity_ = true;
   std::optional<Point3> reference_;
   std::shared_ptr<host::Properties> properties_;
   std::shared_ptr<host::Vertices> vertices_;
-  std::shared_ptr<host::Graphics> children_;
+  std::shared_ptr<host::Graphics> children_;  // null until first asked for
   mutable std::shared_ptr<const GraphicExtra> extra_;
 };
 

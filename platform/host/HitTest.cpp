@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Application.h"
 #include "DrawnLines.h"
@@ -94,7 +95,7 @@ void Visit(const Drawing& d, const GraphicPtr& g, const View& view, const Point3
     best = own.distance;
     hit = g;
   }
-  for (const auto& c : g->Graphics().All()) Visit(d, c, view, cursor, best, hit);
+  for (const auto& c : std::as_const(*g).Graphics().All()) Visit(d, c, view, cursor, best, hit);
 }
 
 void Collect(const Drawing& d, const GraphicPtr& g, const View& view, const Point3& cursor, double limit,
@@ -103,7 +104,7 @@ void Collect(const Drawing& d, const GraphicPtr& g, const View& view, const Poin
   Nearest own;
   MeasureOwn(*g, view, cursor, own);
   if (own.distance <= limit) hits.push_back({own.distance, g, NearestVertex(*g, view, cursor)});
-  for (const auto& c : g->Graphics().All()) Collect(d, c, view, cursor, limit, hits);
+  for (const auto& c : std::as_const(*g).Graphics().All()) Collect(d, c, view, cursor, limit, hits);
 }
 
 void SortByDistance(std::vector<PickHit>& hits) {

@@ -59,7 +59,8 @@ Point3 Project(const H& h) {
 // chord is then within the tolerance of it everywhere.
 class Flattener {
  public:
-  Flattener(double tolerance, std::vector<Point3>& out) : tol_(tolerance), out_(out) {}
+  Flattener(double tolerance, size_t maxPoints, std::vector<Point3>& out)
+      : tol_(tolerance), max_(maxPoints), out_(out) {}
 
   void Run(std::vector<H> b, int depth) {
     const Point3 p0 = Project(b.front()), p1 = Project(b.back());
@@ -67,11 +68,9 @@ class Flattener {
     for (size_t i = 1; i + 1 < b.size() && !(err > tol_); ++i)
       err = std::max(err, DistanceToSegment(Project(b[i]), p0, p1));
     if (!(err > tol_) || depth >= kMaxDepth) {
-      if (out_.size() >= kMaxNurbsPolylinePoints)
-        throw com::ComError(com::E_INVALIDARG,
-                            "the curve needs more than " +
-                                std::to_string(kMaxNurbsPolylinePoints) +
-                                " polyline vertices to keep its accuracy");
+      if (out_.size() >= max_)
+        throw com::ComError(com::E_INVALIDARG, "the curve needs more than " + std::to_string(max_) +
+                                                   " polyline vertices to keep its accuracy");
       out_.push_back(p1);
       return;
     }
@@ -91,6 +90,7 @@ class Flattener {
 
  private:
   double tol_;
+  size_t max_;
   std::vector<Point3>& out_;
 };
 
@@ -169,10 +169,10 @@ std::vector<double> NurbsCurve::Breaks() const {
   return out;
 }
 
-std::vector<Point3> NurbsCurve::Polyline(double tolerance) const {
+std::vector<Point3> NurbsCurve::Polyline(double tolerance, size_t maxPoints) const {
   const size_t p = static_cast<size_t>(degree), n = control.size();
   std::vector<Point3> out{At(First())};
-  Flattener flatten(tolerance, out);
+  Flattener flatten(tolerance, std::min(maxPoints, kMaxNurbsPolylinePoints), out);
   std::vector<H> piece(p + 1), d(p + 1);
   for (size_t k = p; k < n; ++k) {
     const double a = knots[k], b = knots[k + 1];

@@ -47,9 +47,9 @@ struct NurbsCurve {
   // two neighbours the curve is one smooth rational piece.
   std::vector<double> Breaks() const;
   // A polyline with a vertex at every break that stays within `tolerance` of the curve,
-  // its ends exactly at the curve's ends. More than kMaxNurbsPolylinePoints vertices
-  // raise ComError(E_INVALIDARG).
-  std::vector<Point3> Polyline(double tolerance) const;
+  // its ends exactly at the curve's ends. More than `maxPoints` vertices (at most
+  // kMaxNurbsPolylinePoints) raise ComError(E_INVALIDARG) as soon as they are reached.
+  std::vector<Point3> Polyline(double tolerance, size_t maxPoints = kMaxNurbsPolylinePoints) const;
   // The points on the curve a spline curve graphic keeps as its vertices.
   std::vector<Point3> Anchors() const;
 };

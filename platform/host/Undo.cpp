@@ -30,12 +30,12 @@ struct UndoRecord::State {
 struct UndoStates {
   static void SubtreeIds(const Graphic& g, std::vector<int32_t>& ids) {
     ids.push_back(g.id_);
-    for (const auto& c : g.children_->items_) SubtreeIds(*c, ids);
+    for (const auto& c : g.ChildItems()) SubtreeIds(*c, ids);
   }
 
   static void TakeExtras(const Graphic& g, std::vector<std::pair<int32_t, std::shared_ptr<const GraphicExtra>>>& out) {
     if (g.extra_) out.emplace_back(g.id_, g.extra_);
-    for (const auto& c : g.children_->items_) TakeExtras(*c, out);
+    for (const auto& c : g.ChildItems()) TakeExtras(*c, out);
   }
 
   // Exactly the extras the state held: one made since (a solid computed on first use) goes,
@@ -44,12 +44,12 @@ struct UndoStates {
     g.extra_ = nullptr;
     for (const auto& [id, extra] : extras)
       if (id == g.id_) g.extra_ = extra;
-    for (auto& c : g.children_->items_) PutExtras(*c, extras);
+    for (auto& c : g.ChildItems()) PutExtras(*c, extras);
   }
 
   static void ReserveVertexIds(const Graphic& g) {
     g.vertices_->ReserveIds();
-    for (const auto& c : g.children_->items_) ReserveVertexIds(*c);
+    for (const auto& c : g.ChildItems()) ReserveVertexIds(*c);
   }
 
   static std::shared_ptr<UndoRecord::State> Take(Drawing& d, Graphic& g, bool clearDeleted) {
@@ -126,7 +126,7 @@ struct UndoStates {
 
   static void SubtreeOf(Graphic& g, std::vector<Graphic*>& out) {
     out.push_back(&g);
-    for (const auto& c : g.children_->items_) SubtreeOf(*c, out);
+    for (const auto& c : g.ChildItems()) SubtreeOf(*c, out);
   }
 
   // An ID of a state that a graphic outside the entries has taken since (a list rebuilt with
@@ -213,7 +213,7 @@ struct UndoStates {
     if (s->parentId == -1 || (s->parentId > 0 && !parent)) {
       d.free_.push_back(keep);
     } else {
-      host::Graphics& c = parent ? *parent->children_ : *d.graphics_;
+      host::Graphics& c = parent ? parent->Graphics() : *d.graphics_;
       c.Insert(keep, std::min<int32_t>(s->rawIndex, static_cast<int32_t>(c.items_.size())));
     }
     d.Register(keep.get());
@@ -521,7 +521,7 @@ void Drawing::SwapIn(Graphic& old, const GraphicPtr& replacement) {
     RemoveFree(replacement.get());
     Unregister(replacement.get());
   }
-  for (const auto& child : old.children_->items_) {
+  for (const auto& child : old.ChildItems()) {
     std::vector<int32_t> ids;
     UndoStates::SubtreeIds(*child, ids);
     for (int32_t c : ids) {

@@ -1,6 +1,7 @@
 // The root object over a real host drawing: round trip through independent objects,
 // save and reopen, insertion positions, selection, removal and undo.
 #include <filesystem>
+#include <functional>
 
 #include "CAMProps.h"
 #include "HitTest.h"
@@ -286,6 +287,54 @@ TEST_F(JobStore, SelectionOfOperationsAndParts) {
   EXPECT_EQ(active, 1);
   EXPECT_EQ(store_->GetSelectedPart()->ID(), p1->ID());
   EXPECT_FALSE(store_->SelectPartByID(a->ID(), true));
+}
+
+// A run of insertions keeps placing each new operation after the selected one, whichever
+// way the selection changed in between: through the store, by writing or removing the flag
+// on the graphic itself, by undo, by deleting or moving the selected operation.
+TEST_F(JobStore, EachInsertionGoesAfterTheOperationSelectedThen) {
+  struct Step {
+    const char* what;
+    std::function<void(NcJobStore&, host::Drawing&, const std::vector<CAMBlockSetPtr>&)> change;
+    int selected;  // the index in the list of the operation then selected, -1 for none
+  };
+  const std::vector<Step> steps = {
+      {"nothing selected", [](auto&, auto&, auto&) {}, -1},
+      {"the store selects the second", [](NcJobStore& store, host::Drawing& d, auto& ops) { store.SelectBlockSetByID(ops[1]->ID(), Variant(true)); }, 1},
+      {"no change", [](auto&, auto&, auto&) {}, 1},
+      {"the flag written on the first", [](auto&, auto&, auto& ops) { ops[0]->GetGraphic()->SetProperty("cam_blocksetactive", Variant(int32_t{1})); }, 0},
+      {"the first's flag removed", [](auto&, auto&, auto& ops) { ops[0]->GetGraphic()->Properties().Remove("CAM_BlockSetActive"); }, 1},
+      {"the second released", [](NcJobStore& store, host::Drawing& d, auto& ops) { store.SelectBlockSetByID(ops[1]->ID(), Variant(false)); }, -1},
+      {"the third selected and then undone", [](NcJobStore& store, host::Drawing& d, auto& ops) {
+         auto r = d.StartUndoRecord("Select");
+         r->AddGraphic(ops[2]->GetGraphic(), host::UndoAction::Modified);
+         store.SelectBlockSetByID(ops[2]->ID(), Variant(true));
+         r->Close();
+         d.Undo();
+       }, -1},
+      {"the third selected for good", [](NcJobStore& store, host::Drawing& d, auto& ops) { store.SelectBlockSetByID(ops[2]->ID(), Variant(true)); }, 2},
+      {"the third moved first", [](auto&, auto&, auto& ops) { ops[2]->GetGraphic()->SetIndex(0); }, 2},
+      {"the third removed", [](NcJobStore& store, host::Drawing& d, auto& ops) { store.RemoveBlockSetByID(ops[2]->ID()); }, -1},
+  };
+  std::vector<CAMBlockSetPtr> ops;
+  for (int i = 0; i < 3; ++i) ops.push_back(AddOperation("Milling", 1));
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(*store_, *d_, ops);
+    auto selected = store_->GetSelectedBlockSet();
+    if (step.selected < 0) {
+      EXPECT_EQ(selected, nullptr);
+    } else {
+      ASSERT_TRUE(selected);
+      EXPECT_EQ(selected->ID(), ops[static_cast<size_t>(step.selected)]->ID());
+    }
+    const int32_t afterIndex = selected ? selected->GetGraphic()->Index() + 1 : d_->Graphics().Count();
+    auto added = AddOperation("Drilling", 1);
+    EXPECT_EQ(added->GetGraphic()->Index(), afterIndex);
+    // The new operation is not selected, so the selection stands.
+    auto again = store_->GetSelectedBlockSet();
+    EXPECT_EQ(again ? again->ID() : 0, selected ? selected->ID() : 0);
+  }
 }
 
 TEST_F(JobStore, InsertionPositions) {

@@ -15,6 +15,7 @@
 #include "ChainMillCmd.h"
 #include "EntryPoint.h"
 #include "HostBuilders.h"
+#include "ImportedDrawing.h"
 #include "JoinTies.h"
 #include "MillChain.h"
 #include "NcJobStore.h"
@@ -54,6 +55,9 @@ class RecordingChainEngine : public chainmill::MillChain {
 struct ChainJobOptions {
   std::string toolSubType = "Flat End Mill";
   bool toolSet = true;
+  // DXF text opened as the drawing, its touching ends bound as "Auto Add Constraints"
+  // binds them; empty: a new drawing.
+  std::string dxf = {};
 };
 
 class ChainDriver {
@@ -64,7 +68,13 @@ class ChainDriver {
     Engine() = {};
     RegisterNcChainMillCmd();
     app = host::Application::Instance();
-    drawing = app->NewDrawing();
+    if (o.dxf.empty()) {
+      drawing = app->NewDrawing();
+    } else {
+      drawing = host::testing::ImportedMillimetreDrawing(o.dxf);
+      app->AddOpenedDrawing(drawing);
+      app->SetActiveDrawing(drawing);
+    }
     store = cmdkit::testing::BuildOperationJob(
         *drawing, {.toolType = o.toolSubType == "Twist Drill" ? "Drill" : "Mill", .toolSubType = o.toolSubType,
                    .toolSet = o.toolSet});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -764,25 +765,45 @@ TEST(ChainMillPreview, BranchArrowsAreDrawnAgainOnlyWhenTheViewChangedByMoreThan
 // ---------------------------------------------------------------- joined chains
 
 // Three lines joined end to start by coincidence constraints, and a fourth that touches the
-// last one's end without a constraint.
+// last one's end without a constraint: bound by hand, or read from a user's DXF file with
+// "Auto Add Constraints" on (the fourth drawn after it was opened).
 struct JoinedLines {
   host::GraphicPtr a, b, c, loose;
 };
-JoinedLines AddJoinedLines(ChainDriver& run) {
+const std::vector<std::array<double, 4>> kJoinedLines{{0, 0, 60, 0}, {60, 0, 60, 40}, {60, 40, 0, 40}};
+JoinedLines AddJoinedLines(ChainDriver& run, bool imported = false) {
   auto& d = *run.drawing;
   JoinedLines j;
-  j.a = host::testing::AddLine(d.Graphics(), {0, 0}, {60, 0});
-  j.b = host::testing::AddLine(d.Graphics(), {60, 0}, {60, 40});
-  j.c = host::testing::AddLine(d.Graphics(), {60, 40}, {0, 40});
+  if (imported) {
+    j.a = host::testing::GraphicFromTo(d, 0, 0, 60, 0);
+    j.b = host::testing::GraphicFromTo(d, 60, 0, 60, 40);
+    j.c = host::testing::GraphicFromTo(d, 60, 40, 0, 40);
+    EXPECT_EQ(d.Constraints().Count(), 2);
+  } else {
+    j.a = host::testing::AddLine(d.Graphics(), {0, 0}, {60, 0});
+    j.b = host::testing::AddLine(d.Graphics(), {60, 0}, {60, 40});
+    j.c = host::testing::AddLine(d.Graphics(), {60, 40}, {0, 40});
+    host::testing::Coincide(d, j.a, 1, j.b, 0);
+    host::testing::Coincide(d, j.b, 1, j.c, 0);
+  }
   j.loose = host::testing::AddLine(d.Graphics(), {0, 40}, {-10, 40});
-  host::testing::Coincide(d, j.a, 1, j.b, 0);
-  host::testing::Coincide(d, j.b, 1, j.c, 0);
   return j;
 }
 
-TEST(ChainMillJoined, TheWalkFollowsTheConstraintsAndFinishTiesEverySource) {
-  ChainDriver run;
-  const auto j = AddJoinedLines(run);
+// The constrained drawings of a test: bound by hand, and imported.
+class ChainMillJoinedDrawing : public ::testing::TestWithParam<bool> {
+ protected:
+  ChainJobOptions Options(const std::vector<std::array<double, 4>>& lines) const {
+    ChainJobOptions o;
+    if (GetParam()) o.dxf = host::testing::LinesDxf(lines);
+    return o;
+  }
+};
+
+TEST_P(ChainMillJoinedDrawing, TheWalkFollowsTheConstraintsAndFinishTiesEverySource) {
+  ChainDriver run(Options(kJoinedLines));
+  const auto j = AddJoinedLines(run, GetParam());
+  ASSERT_TRUE(j.a && j.b && j.c);
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{5, 0, 0});
   run.host.Click(Point3{8, 3, 0});
@@ -806,20 +827,32 @@ TEST(ChainMillJoined, TheWalkFollowsTheConstraintsAndFinishTiesEverySource) {
   EXPECT_FALSE(run.Command().Joined());  // the next chain starts afresh
 }
 
-TEST(ChainMillJoined, ABranchShowsOneArrowPerCoincidentNeighbour) {
-  ChainDriver run;
+TEST_P(ChainMillJoinedDrawing, ABranchShowsOneArrowPerCoincidentNeighbour) {
+  // a runs into the branch point, b leaves it, c runs into it from the other side.
+  ChainDriver run(Options({{0, 0, 10, 0}, {10, 0, 10, 10}, {20, 0, 10, 0}}));
   auto& d = *run.drawing;
-  const auto a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
-  const auto b = host::testing::AddLine(d.Graphics(), {10, 0}, {10, 10});
-  const auto c = host::testing::AddLine(d.Graphics(), {20, 0}, {10, 0});
+  host::GraphicPtr a, b, c;
+  if (GetParam()) {
+    a = host::testing::GraphicFromTo(d, 0, 0, 10, 0);
+    b = host::testing::GraphicFromTo(d, 10, 0, 10, 10);
+    c = host::testing::GraphicFromTo(d, 20, 0, 10, 0);
+    ASSERT_TRUE(a && b && c);
+  } else {
+    a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
+    b = host::testing::AddLine(d.Graphics(), {10, 0}, {10, 10});
+    c = host::testing::AddLine(d.Graphics(), {20, 0}, {10, 0});
+    host::testing::Coincide(d, a, 1, b, 0);
+    host::testing::Coincide(d, a, 1, c, 1);
+  }
   host::testing::AddLine(d.Graphics(), {10, 0}, {10, -10});  // touches, not constrained
-  host::testing::Coincide(d, a, 1, b, 0);
-  host::testing::Coincide(d, a, 1, c, 1);
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{2, 0, 0});
   run.host.Click(Point3{8, 3, 0});
   EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(ChainMillJoined, ChainMillJoinedDrawing, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ImportedFromDxf" : "BoundByHand"; });
 
 // Each piece of the chain begins where the one before it ends.
 void ExpectUnbroken(ChainDriver& run, const std::string& what) {

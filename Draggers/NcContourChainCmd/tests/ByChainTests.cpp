@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "ChainFixture.h"
+#include "ImportedDrawing.h"
 #include "JoinTies.h"
 #include "RecordingTieServer.h"
 #include "RecordingTool.h"
@@ -208,11 +209,22 @@ TEST_F(ChainFixture, BadFirstClicksChangeNothing) {
   EXPECT_EQ(Command().State().pickState, PickState::Point);
 }
 
-// Three lines whose ends are bound coincident at one point.
-class Constrained : public ChainFixture {
+// Three lines whose ends are bound coincident at one point: bound by hand, or read from a
+// user's DXF file with "Auto Add Constraints" on, which binds every pair of touching ends.
+class Constrained : public ChainFixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     ChainFixture::SetUp();
+    if (GetParam()) {
+      drawing = host::testing::ImportedMillimetreDrawing(
+          host, host::testing::LinesDxf({{0, 0, 1, 0}, {1, 0, 2, 1}, {1, 0, 2, -1}}));
+      a = host::testing::GraphicFromTo(*drawing, 0, 0, 1, 0);
+      b = host::testing::GraphicFromTo(*drawing, 1, 0, 2, 1);
+      c = host::testing::GraphicFromTo(*drawing, 1, 0, 2, -1);
+      ASSERT_TRUE(a && b && c);
+      ASSERT_EQ(drawing->Constraints().Count(), 3);
+      return;
+    }
     a = Line(0, 0, 1, 0);
     b = Line(1, 0, 2, 1);
     c = Line(1, 0, 2, -1);
@@ -224,7 +236,7 @@ class Constrained : public ChainFixture {
       std::make_unique<host::testing::RecordingTieServer>(cmdkit::kJoinTieProgId);
 };
 
-TEST_F(Constrained, StopShowsOneMarkerPerLineAndStoresAJoinedContour) {
+TEST_P(Constrained, StopShowsOneMarkerPerLineAndStoresAJoinedContour) {
   Start();
   Click(0.5, 0);
   EXPECT_TRUE(Command().State().constrainedMode);
@@ -248,7 +260,7 @@ TEST_F(Constrained, StopShowsOneMarkerPerLineAndStoresAJoinedContour) {
   EXPECT_TRUE(Contours().empty());
 }
 
-TEST_F(Constrained, LinesTouchingWithoutAConstraintAreNoCandidates) {
+TEST_P(Constrained, LinesTouchingWithoutAConstraintAreNoCandidates) {
   Line(1, 0, 1, 1);  // touches the chain end, bound to nothing
   Start();
   Click(0.5, 0);
@@ -256,7 +268,7 @@ TEST_F(Constrained, LinesTouchingWithoutAConstraintAreNoCandidates) {
   EXPECT_EQ(MarkerNames(), (std::vector<std::string>{"Dir0", "Dir1"}));
 }
 
-TEST_F(Constrained, AMissingTieServerTakesTheContourBackWithOneMessage) {
+TEST_P(Constrained, AMissingTieServerTakesTheContourBackWithOneMessage) {
   ties.reset();  // no server answers under the join tie's ProgID
   Start();
   Click(0.5, 0);
@@ -267,6 +279,9 @@ TEST_F(Constrained, AMissingTieServerTakesTheContourBackWithOneMessage) {
   EXPECT_EQ(host.Entries("box").size(), 1u);
   EXPECT_EQ(Snapshot(*drawing), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(ByChain, Constrained, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ImportedFromDxf" : "BoundByHand"; });
 
 // Every way out leaves the drawing as it was, with one OnChange(32).
 TEST_F(TJunction, EveryWayOutLeavesTheDrawingAsItWas) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -24,6 +25,7 @@
 #include "Controls.h"
 #include "HostBuilders.h"
 #include "NcOpDialogs.h"
+#include "Nodes.h"
 #include "OperationKinds.h"
 #include "Files.h"
 #include "GCGenerator.h"
@@ -130,6 +132,108 @@ TEST_F(GrooveCommandApp, TheGrooveIsCutAndTheProgramRunsInTheInterpreter) {
   EXPECT_FALSE(v.gouge || v.rapidInside || v.unreached || v.nonFinite) << v.Describe();
 }
 
+// A rectangular groove from x0 to x1 down to `floor`, cut through the command with the
+// finish amount the entry holds (or `finish`), and the program as the interpreter reads it.
+struct RectGroove {
+  double x0, x1, floor;
+};
+
+std::optional<std::vector<oracle::LatheMove>> CutGrooveAndReadProgram(GrooveCommandApp& t, const RectGroove& g,
+                                                                      std::optional<double> finish,
+                                                                      const std::string& name) {
+  t.AddPolyline({{g.x0, 30}, {g.x0, g.floor}, {g.x1, g.floor}, {g.x1, 30}}, "G");
+  EXPECT_TRUE(t.host.Run(groovecmd::testing::kPath));
+  t.host.Click(Point3{g.x0, (g.floor + kBarTop) / 2, 0});
+  const Point3 inside{(g.x0 + g.x1) / 2, (g.floor + kBarTop) / 2, 0};
+  t.host.Move(inside);
+  t.host.Click(inside);
+  EXPECT_EQ(t.Command().Step(), 2);
+  if (finish) t.SetEntry("CAM_TurningFinishThickness", com::Variant(*finish));
+  const double sx = t.Entry("StartPointZ").ToDouble(), sy = t.Entry("StartPointX").ToDouble() / 2;
+  EXPECT_TRUE(t.Menu("Finish"));
+  EXPECT_EQ(t.Operations(), 1) << ::testing::PrintToString(t.host.Entries("box"));
+  EXPECT_TRUE(t.Menu("Cancel"));
+  const fs::path drawing = Scratch() / (name + ".kcd");
+  EXPECT_TRUE(t.host.SaveDrawing(drawing));
+  const auto run = RunProgram(drawing, name);
+  if (!run) return std::nullopt;
+  return oracle::ReadLatheCanon(run->read.canon, sx, sy);
+}
+
+// The moves judged against the bar less the groove: no gouge, no rapid in the stock, the
+// groove swept; and the blade's edges reach the drawn walls and floor. The program moves the
+// low corner's centre, so the floor is reached where that centre stands a corner radius
+// above it, and the walls where the blade's two corner centres stand a radius inside them.
+void ExpectGrooveReachedAsDrawn(const std::vector<oracle::LatheMove>& moves, const RectGroove& g) {
+  ASSERT_FALSE(moves.empty());
+  const oracle::Ring left = {{0, 0},      {100, 0},      {100, kBarTop}, {g.x1, kBarTop},
+                             {g.x1, g.floor}, {g.x0, g.floor}, {g.x0, kBarTop}, {0, kBarTop}};
+  std::vector<std::pair<double, double>> reach;
+  for (double x = g.x0 + kCornerBand; x <= g.x1 - kCornerBand; x += 0.1)
+    for (double y = g.floor + kCornerBand; y < kBarTop; y += 0.1) reach.emplace_back(x, y);
+  const oracle::Blade blade{.width = kBladeWidth, .radius = kCornerRadius, .turn = true, .body = 1};
+  const auto v = oracle::JudgeBlade(moves, blade, left, reach, 3e-3, 1e-3);
+  EXPECT_FALSE(v.gouge || v.rapidInside || v.unreached || v.nonFinite) << v.Describe();
+  double lowest = 1e300, leftmost = 1e300, rightmost = -1e300;
+  for (const auto& m : moves) {
+    if (m.rapid) continue;
+    lowest = std::min({lowest, m.y0, m.y1});
+    leftmost = std::min({leftmost, m.x0, m.x1});
+    rightmost = std::max({rightmost, m.x0, m.x1});
+  }
+  EXPECT_NEAR(lowest - kCornerRadius, g.floor, 1e-3) << "the blade's edge on the floor";
+  EXPECT_NEAR(leftmost - kCornerRadius, g.x0, 1e-3) << "the blade's side on the low wall";
+  EXPECT_NEAR(rightmost + kBladeWidth - kCornerRadius, g.x1, 1e-3) << "the blade's side on the high wall";
+}
+
+// A groove exactly as wide as the blade, 2.5 deep, with the finish amount the command
+// offers: cut by plunging, the rough plunge the amount short of the floor and a finish
+// plunge to it.
+TEST_F(GrooveCommandApp, BladeWideGrooveWithTheOfferedFinishIsPlungedToItsFloor) {
+  const RectGroove g{60, 60 + kBladeWidth, kBarTop - 2.5};
+  const auto moves = CutGrooveAndReadProgram(*this, g, std::nullopt, "blade-wide-groove");
+  if (HasFatalFailure()) return;
+  SKIP_WITHOUT_RS274(moves);
+  ExpectGrooveReachedAsDrawn(*moves, g);
+  auto op = Store().GetBlockSetByInd(0);
+  ASSERT_TRUE(op);
+  EXPECT_GT(op->GetPropertyByName("CAM_TurningFinishThickness").ToDouble(), 0) << "a finish amount was kept";
+  // Every feed stands at the one place across the groove.
+  for (const auto& m : *moves)
+    if (!m.rapid) EXPECT_NEAR(m.x0, g.x0 + kCornerRadius, 1e-3);
+}
+
+// A groove narrower than the blade says so, and the Finish it refuses keeps the picks.
+TEST_F(GrooveCommandApp, AGrooveNarrowerThanTheBladeSaysSoAndKeepsThePicks) {
+  AddPolyline({{60, 30}, {60, 22.5}, {62.5, 22.5}, {62.5, 30}}, "G");
+  ASSERT_TRUE(host.Run(groovecmd::testing::kPath));
+  host.Click(Point3{60, 23.5, 0});
+  host.Move(Point3{61.25, 23.5, 0});
+  host.Click(Point3{61.25, 23.5, 0});
+  ASSERT_EQ(Command().Step(), 2);
+  ASSERT_TRUE(Menu("Finish"));
+  EXPECT_EQ(Operations(), 0);
+  EXPECT_EQ(Command().Step(), 2) << "the picks are kept for the next Finish";
+  const auto boxes = host.Entries("box");
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+    return b.find("the groove is narrower than the blade") != std::string::npos;
+  })) << ::testing::PrintToString(boxes);
+}
+
+// A 5 mm groove down to Ø21 with no finish amount: the blade's edges reach its walls and
+// its floor. (The program's X21.4 and its plunges 0.2 inside the walls are the positions of
+// the low corner's centre, 0.2 from the cutting edge.)
+TEST_F(GrooveCommandApp, AFiveMillimetreGrooveWithNoFinishIsCutToItsDrawnWallsAndFloor) {
+  const RectGroove g{60, 65, 10.5};
+  const auto moves = CutGrooveAndReadProgram(*this, g, 0.0, "five-mm-groove");
+  if (HasFatalFailure()) return;
+  SKIP_WITHOUT_RS274(moves);
+  ExpectGrooveReachedAsDrawn(*moves, g);
+  auto op = Store().GetBlockSetByInd(0);
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->GetPropertyByName("CAM_TurningFinishThickness").ToDouble(), 0);
+}
+
 // F1 asks the help router for the running command's help by this number.
 TEST_F(GrooveCommandApp, WhileItRunsTheSetupObjectsKeyboardHookNamesTheTool) {
   ASSERT_TRUE(host.App().Tools().Find("&CAM|&Functions|Lathe &Groove"));
@@ -164,6 +268,39 @@ std::vector<std::pair<double, double>> ProfileTarget() {
         out.emplace_back(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
   }
   return out;
+}
+
+// An operation opened again in the palette shows, and takes, the side the user picked:
+// the outside of a profile drawn towards the face reads "External", though the operation
+// stores the side of the profile's run ("Internal"); asking for the inside stores the other
+// run side, and the operation then machines inside the profile.
+TEST_F(TurningCommandApp, TheOperationOpenedAgainShowsTheDirectionPicked) {
+  AddPolyline({{110, 15}, {40, 15}, {40, 30}}, "T");
+  ASSERT_TRUE(host.Run(turncmd::testing::kPath));
+  host.Click(Point3{40, 20, 0});
+  ASSERT_EQ(Command().Step(), 1) << LogText();
+  host.Move(Point3{70, 20, 0});
+  host.Click(Point3{70, 20, 0});
+  ASSERT_TRUE(Menu("Finish"));
+  ASSERT_EQ(Operations(), 1) << LogText();
+  ASSERT_TRUE(Menu("Cancel"));
+  auto op = Store().GetBlockSetByInd(0);
+  ASSERT_TRUE(op);
+  ASSERT_EQ(op->GetPropertyByName("CAM_TurningDirection").ToString(), "Internal");
+  ncpanel::CCAMBlockSet node;
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  const common::StringArray keys{"CAM_TurningDirection"};
+  common::StringArray shown;
+  node.GetProps(&keys, &shown);
+  EXPECT_EQ(shown, common::StringArray{"External"});
+  for (const auto& [picked, stored] : {std::pair{"Internal", "External"}, {"External", "Internal"}}) {
+    SCOPED_TRACE(picked);
+    const common::StringArray texts{picked};
+    ASSERT_TRUE(node.PutProps(&keys, &texts, 1));
+    EXPECT_EQ(op->GetPropertyByName("CAM_TurningDirection").ToString(), stored);
+    node.GetProps(&keys, &shown);
+    EXPECT_EQ(shown, common::StringArray{picked});
+  }
 }
 
 TEST_F(TurningCommandApp, TheProfileIsTurnedWithTheSemiFinishFeedAndTheProgramRunsInTheInterpreter) {

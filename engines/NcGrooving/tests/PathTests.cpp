@@ -119,12 +119,16 @@ TEST_F(PathTest, TheStockLeftTheMaterialRemovedAndTheStartingStockAreWritten) {
 }
 
 TEST_F(PathTest, ARunThatCannotBeBuiltChangesNothing) {
-  // A blade 10 wide fits the groove's work area but leaves no position for the blade.
-  tool_->SetPropByName("CAM_ToolWidth", Variant(10.0));
+  // A blade 9 wide fits the groove's opening, 10 wide, but with 1 to finish on each wall
+  // leaves no position for the blade.
+  tool_->SetPropByName("CAM_ToolWidth", Variant(9.0));
   tool_->SetPropByName("CAM_ToolOrientation", Variant(""));
   auto e = NewEngine();
+  e->SetParameter("CAM_TurningFinishThickness", Variant(1.0));
   EXPECT_FALSE(Run(*e, kG1));
-  EXPECT_EQ(Last(), "Groove-Turn operation can not be performed for selected work area");
+  EXPECT_EQ(Last(),
+            "Groove-Turn operation can not be performed: the groove is narrower than the blade with "
+            "the Finish Amount on both walls");
   EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation").ToString(), "");
   EXPECT_EQ(op_->GetGraphic()->Graphics().Find("Trajectory"), nullptr);
   EXPECT_NEAR(AreaOf(lathekit::FindBlankBody(part_->GetGraphic())), 2500, 1e-3);

@@ -142,12 +142,13 @@ TEST_F(ToolRegionTest, WithoutARegionTheAnswerIsFalse) {
   struct Case {
     const char* name;
     double width;
-    bool emptyWork;
+    bool emptyWork, narrowArea;
   } cases[] = {
-      // The groove is exactly as wide as the blade: the copy moved back by the blade's
-      // span lies wholly beside the centre area.
-      {"groove as wide as the blade", 10, false},
-      {"no work contour", 4, true},
+      // A centre area narrower than the blade's span: the copy moved back by the span lies
+      // wholly beside it. (A groove exactly as wide as the blade is cut by plunging, its
+      // finish allowance kept on the floor: it has its strip of positions.)
+      {"groove narrower than the blade", 10, false, true},
+      {"no work contour", 4, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,6 +157,8 @@ TEST_F(ToolRegionTest, WithoutARegionTheAnswerIsFalse) {
     auto e = Prepared("Turn", "External", kG1);
     ASSERT_TRUE(e);
     if (c.emptyWork) e->ContWork = Contour{};
+    // 9.1 across, a tenth short of the span.
+    if (c.narrowArea) e->ContCentreArea = Closed({{40.4, 25}, {40.4, 20.4}, {49.5, 20.4}, {49.5, 25}});
     Contour region;
     bool made = true;
     EXPECT_NO_THROW(made = e->ToolRegion(PathCase::TurnExternal, region));

@@ -193,7 +193,7 @@ TEST_F(WorkAreaTest, SideDirectionAndRefusals) {
       {"G1", "Turn", "External", kG1, 4, 0, 1},
       {"G3 face", "Face", "External", {{105, 18}, {94, 18}, {94, 10}, {105, 10}}, 4, 0, 1},
       {"G4 back face", "Face", "External", {{-5, 10}, {6, 10}, {6, 18}, {-5, 18}}, 4, 0, -1},
-      {"G1 with W 12", "Turn", "External", kG1, 12, text::kTurnFailed, 0},
+      {"G1 with W 12", "Turn", "External", kG1, 12, text::kTurnNarrower, 0},
       {"G1 with W 10", "Turn", "External", kG1, 10, 0, 1},
       {"closed work contour",
        "Turn",

@@ -149,9 +149,11 @@ class Placer {
  public:
   // `file` names the DXF file in the messages of refused files.
   // `scale` takes the file's coordinates into the drawing unit; curves keep `accuracy`.
+  // `curveVertices` is what the file's splines may make in all.
   Placer(std::string file, const Model& m, Drawing& d, DxfImportReport& r, double scale,
-         double accuracy)
-      : file_(std::move(file)), m_(m), d_(d), r_(r), accuracy_(accuracy) {
+         double accuracy, long long curveVertices)
+      : file_(std::move(file)), m_(m), d_(d), r_(r), accuracy_(accuracy),
+        curveVertices_(curveVertices) {
     for (const auto& l : m.layers) layerColour_[l.name] = AciToPen(l.colour);
     root_.transform = Affine::Scale({scale, scale, scale});
   }
@@ -400,11 +402,17 @@ class Placer {
       for (const Point3& q : n.control)
         if (!InRange({q.x, q.y, q.z})) return Skip(e, at, kOutOfRange);
       std::vector<Point3> poly;
+      const long long most =
+          std::clamp(curveVertices_, 1LL, static_cast<long long>(kMaxNurbsPolylinePoints));
       try {
-        poly = n.Polyline(accuracy_ / 2);
-      } catch (const com::ComError& err) {
-        return Skip(e, at, err.Description());
+        poly = n.Polyline(accuracy_ / 2, static_cast<size_t>(most));
+      } catch (const com::ComError&) {
+        return Skip(e, at,
+                    "it needs more than " + std::to_string(most) +
+                        " polyline vertices to keep the drawing's accuracy, the most a file of "
+                        "this size may still make");
       }
+      curveVertices_ -= static_cast<long long>(poly.size());
       if (std::none_of(poly.begin(), poly.end(), [&](const Point3& q) {
             return std::hypot(q.x - poly[0].x, q.y - poly[0].y) >= kLeastLength;
           }))
@@ -560,7 +568,7 @@ class Placer {
   std::set<std::string> reported_;
   const double accuracy_;
   Placement root_;
-  long long inserts_ = 0, vertices_ = 0;
+  long long inserts_ = 0, vertices_ = 0, curveVertices_;
   size_t made_ = 0;
 };
 
@@ -595,6 +603,8 @@ DxfImport dxfimport::ImportText(std::string text, const std::string& name,
                                 const DxfImportOptions& options) {
   // Some programs open a UTF-8 file with a byte-order mark; it is no part of the first code.
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  const long long curveVertices =
+      kMinDxfCurveVertices + kDxfCurveVerticesPerByte * static_cast<long long>(text.size());
   Model m = ReadModel(text, name);
   text = std::string();
 
@@ -619,7 +629,7 @@ DxfImport dxfimport::ImportText(std::string text, const std::string& name,
   }
   // The drawing's accuracy: what a contour made from a curve may stray from it.
   const double accuracy = units.name == "in" ? kDxfSplineTolerance / 25.4 : kDxfSplineTolerance;
-  Placer(name, m, *d, out.report, units.scale, accuracy).PlaceModel();
+  Placer(name, m, *d, out.report, units.scale, accuracy, curveVertices).PlaceModel();
   out.report.skipped.insert(out.report.skipped.begin(), m.skipped.begin(), m.skipped.end());
   if (options.recordCoincidences) out.report.coincidences = RecordEndCoincidences(*d);
   if (m.entities.empty())

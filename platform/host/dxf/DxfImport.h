@@ -25,6 +25,12 @@ inline constexpr std::uintmax_t kMaxDxfFileBytes = std::uintmax_t{512} << 20;
 inline constexpr int kMaxDxfBlockNesting = 64;
 inline constexpr long long kMaxDxfInserts = 1000000;            // block placements in all
 inline constexpr long long kMaxDxfPolylineVertices = 20000000;  // polyline vertices in all
+// The polyline vertices that the splines of one file may make to keep the drawing's
+// accuracy, in all: so many, and so many more for every byte of the file. A spline past
+// them is skipped with the reason, so that a small file of huge curves cannot make the
+// importer (and all that reads the drawing after it) follow millions of vertices.
+inline constexpr long long kMinDxfCurveVertices = 16384;
+inline constexpr long long kDxfCurveVerticesPerByte = 1;
 // The drawing's accuracy in mm: a contour made from a curve strays no farther from it
 // (in an inch drawing the same length in inch).
 inline constexpr double kDxfSplineTolerance = 0.001;

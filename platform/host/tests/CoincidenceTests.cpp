@@ -158,6 +158,58 @@ TEST_F(CoincidentEdits, ABoundArcMovesWhole) {
   }
 }
 
+// A polyline whose bound end ends an arc group keeps its arcs: the group moves whole (and
+// with it an arc group joined to it end to end), the straight piece before them stretches.
+TEST_F(CoincidentEdits, ABoundPolylineEndOnAnArcGroupMovesTheArcWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(PolylineBuilder&, double)> arcs;  // from (10, 20 + oy) on
+    double endX, endY;                                   // the end, oy apart
+  } cases[] = {
+      {"one arc", [](PolylineBuilder& b, double oy) { b.ArcTo(20, 30 + oy, 10, 30 + oy, true); }, 20, 30},
+      {"two arcs end to end",
+       [](PolylineBuilder& b, double oy) {
+         b.ArcTo(20, 30 + oy, 10, 30 + oy, true).ArcTo(30, 40 + oy, 30, 30 + oy, false);
+       },
+       30, 40},
+  };
+  double oy = 100;  // clear of the fixture's graphics and of the case before
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    oy += 100;
+    drawing->Selection().Clear();
+    PolylineBuilder b(drawing->Graphics());
+    b.MoveTo(0, 20 + oy).LineTo(10, 20 + oy);
+    c.arcs(b, oy);
+    GraphicPtr poly = b.Graphic();
+    GraphicPtr line = AddLine(drawing->Graphics(), {c.endX, c.endY + oy}, {c.endX + 10, c.endY + oy});
+    ASSERT_EQ(RecordEndCoincidences(*drawing), 1);
+    const std::string before = Snapshot(*drawing);
+    std::vector<Point3> was;
+    auto& v = poly->Vertices();
+    for (int32_t i = 0; i < v.Count(); ++i) was.push_back(v.Point(i));
+    drawing->Selection().AddGraphic(line);
+    ASSERT_TRUE(host.Host().MoveSelection(0, 2));
+    // The start stays; every vertex from the first arc's start on moves by (0, 2).
+    EXPECT_DOUBLE_EQ(v.Point(0).y, 20 + oy);
+    for (int32_t i = 1; i < v.Count(); ++i) {
+      EXPECT_DOUBLE_EQ(v.Point(i).x, was[static_cast<size_t>(i)].x) << i;
+      EXPECT_DOUBLE_EQ(v.Point(i).y, was[static_cast<size_t>(i)].y + 2) << i;
+    }
+    // Each arc group's ends still lie at one radius from its centre.
+    for (int32_t i = 1; i + 1 < v.Count(); ++i) {
+      if (!(v.Flags(i) & VertexArcControl) || (v.Flags(i - 1) & VertexArcControl)) continue;
+      int32_t e = i;
+      while (v.Flags(e) & VertexArcControl) ++e;
+      const Point3 s = v.Point(i - 1), ctr = v.Point(i), end = v.Point(e);
+      EXPECT_NEAR(std::hypot(s.x - ctr.x, s.y - ctr.y), std::hypot(end.x - ctr.x, end.y - ctr.y), 1e-12) << i;
+    }
+    EXPECT_EQ(RecordEndCoincidences(*drawing), 0) << "the ends still touch";
+    ASSERT_TRUE(drawing->Undo());
+    EXPECT_EQ(Snapshot(*drawing), before);
+  }
+}
+
 TEST_F(CoincidentEdits, DeleteDropsTheDeletedGraphicsCoincidencesAndUndoPutsThemBack) {
   const std::string before = Snapshot(*drawing);
   drawing->Selection().AddGraphic(right_);

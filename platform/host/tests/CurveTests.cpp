@@ -7,6 +7,7 @@
 #include "Curves.h"
 #include "Drawing.h"
 #include "HostBuilders.h"
+#include "Nurbs.h"
 
 namespace host {
 namespace {
@@ -180,6 +181,60 @@ TEST(Splines, OpeningADrawingRebuildsTheChildrenToTheSameBytes) {
   auto back = ReadDrawing(WriteDrawing(*bare), "bare.kcd");
   ASSERT_EQ(back->Graphics().Item(0)->Graphics().Count(), 2);
   EXPECT_EQ(back->Graphics().Item(0)->Graphics().Item(1)->Vertices().Count(), 101);
+}
+
+// A file makes its curves' polylines again within a share that grows with its size: one
+// that asks for far more than it holds (a segment count of a million, a NURBS accuracy of
+// 1e-300) opens at once, its curves keeping the polylines they were saved with.
+TEST(Splines, OpeningRebuildsNoMoreVerticesThanTheFilesShare) {
+  auto quarter = [] {
+    NurbsCurve n;
+    n.degree = 2;
+    n.knots = {0, 0, 0, 1, 1, 1};
+    n.control = {{10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    n.weights = {1, std::sqrt(0.5), 1};
+    return n;
+  };
+  struct Case {
+    const char* name;
+    int32_t segments;  // 0: a NURBS curve
+    const char* from;  // replaced in the saved text by `to`
+    const char* to;
+    int32_t rebuilt;  // polyline vertices after opening; -1: as saved
+  } cases[] = {
+      {"a thousand segments", 1000, nullptr, nullptr, 1001},
+      {"a million segments", 1000000, nullptr, nullptr, -1},
+      {"a NURBS kept to its accuracy", 0, nullptr, nullptr, -1},
+      {"a NURBS accuracy of 1e-300", 0, "NURBS 2 0.001", "NURBS 2 1e-300", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = Drawing::Create();
+    auto g = d->Graphics().Add("WFW30CURVE");
+    if (c.segments > 0) {
+      // Set before the vertices, so that the drawing is saved with no polyline yet.
+      g->SetProperty(kSplineSegmentsProperty, com::Variant(c.segments));
+      for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 1.0}, {2.0, 0.0}}) g->Vertices().Add(x, y, 0);
+    } else {
+      SetSplineNurbs(*g, quarter(), 0.001);
+    }
+    std::string text = WriteDrawing(*d);
+    if (c.from) {
+      const size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, std::string_view(c.from).size(), c.to);
+    }
+    auto back = ReadDrawing(text, "curves.kcd");
+    auto curve = back->Graphics().Item(0);
+    if (c.rebuilt < 0) {
+      EXPECT_EQ(WriteDrawing(*back), text);
+    } else {
+      ASSERT_EQ(curve->Graphics().Count(), 2);
+      EXPECT_EQ(curve->Graphics().Item(1)->Vertices().Count(), c.rebuilt);
+    }
+    int32_t made = curve->Graphics().Count() == 2 ? curve->Graphics().Item(1)->Vertices().Count() : 0;
+    EXPECT_LE(made, kMinOpenCurveVertices + kOpenCurveVerticesPerByte * static_cast<int64_t>(text.size()));
+  }
 }
 
 TEST(Ucs, IdentityByDefaultAndSavedWithTheDrawing) {

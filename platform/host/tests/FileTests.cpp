@@ -409,7 +409,7 @@ TEST(DrawingListTexts, ADrawingReadByElementsIsTheDrawingReadWhole) {
     ASSERT_TRUE(ListTexts::Split(text, lists));
     auto whole = Drawing::Create();
     DrawingReader(*whole, "whole.kcd").ReadDocument(Json::parse(text));
-    RebuildDerivedGeometry(*whole);
+    RebuildDerivedGeometry(*whole, text.size());
     EXPECT_TRUE(WriteDrawing(*ReadDrawing(text, "split.kcd")) == WriteDrawing(*whole)) << text.substr(0, 80);
   }
 }

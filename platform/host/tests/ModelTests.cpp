@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "Application.h"
@@ -32,6 +34,52 @@ TEST(Graphics, IdsAreUniqueAndFoundInAnyCollection) {
   EXPECT_EQ(free->Index(), -1);
   EXPECT_EQ(d->Graphics().Count(), 1);  // the free graphic is not in Graphics
   EXPECT_EQ(d->GraphicByID(9999), nullptr);
+}
+
+// A graphic makes room for children and a matrix only when it gets them: before, a const
+// graphic answers an empty collection and the identity; after, its own collection and
+// matrix, through copies, undo, and a save and open as well.
+TEST(Graphics, ChildrenAndMatrixComeWhenFirstGiven) {
+  auto d = Drawing::Create();
+  auto g = d->Graphics().Add("WFW50Polyline");
+  const Graphic& seen = *g;
+  EXPECT_EQ(seen.Graphics().Count(), 0);
+  EXPECT_TRUE(seen.Matrix().IsIdentity());
+  EXPECT_TRUE(seen.HasIdentityMatrix());
+  auto plain = g->Duplicate();
+
+  auto r = d->StartUndoRecord("Edit");
+  r->AddGraphic(g, UndoAction::Modified);
+  auto child = g->Graphics().Add("GRAPHIC");
+  child->Vertices().Add(1, 2, 0);
+  g->SetMatrix(Matrix4::Translation(5, 0, 0));
+  r->Close();
+  ASSERT_EQ(seen.Graphics().Count(), 1);
+  EXPECT_EQ(seen.Graphics().Item(0), child);
+  EXPECT_EQ(seen.Graphics().Owner(), g.get());
+  EXPECT_EQ(child->Parent(), g);
+  EXPECT_EQ(d->GraphicByID(child->ID()), child);
+  EXPECT_EQ(seen.Matrix(), Matrix4::Translation(5, 0, 0));
+  EXPECT_FALSE(seen.HasIdentityMatrix());
+  EXPECT_EQ(plain->Graphics().Count(), 0);  // the copy made before has none
+  auto copy = g->Duplicate();
+  ASSERT_EQ(copy->Graphics().Count(), 1);
+  EXPECT_EQ(copy->Matrix(), g->Matrix());
+
+  auto back = ReadDrawing(WriteDrawing(*d), "lazy.kcd");
+  auto again = back->GraphicByID(g->ID());
+  ASSERT_EQ(again->Graphics().Count(), 1);
+  EXPECT_EQ(again->Matrix(), g->Matrix());
+  EXPECT_EQ(back->GraphicByID(plain->ID())->Graphics().Count(), 0);
+
+  ASSERT_TRUE(d->Undo());
+  EXPECT_EQ(seen.Graphics().Count(), 0);
+  EXPECT_EQ(d->GraphicByID(child->ID()), nullptr);
+  EXPECT_TRUE(seen.HasIdentityMatrix());
+  g->SetMatrix(Matrix4::Translation(1, 1, 1));
+  g->SetMatrix(Matrix4());
+  EXPECT_TRUE(seen.HasIdentityMatrix());
+  EXPECT_EQ(seen.Matrix(), Matrix4());
 }
 
 TEST(Graphics, DeletedMarkIsSkippedByCountsIndexesAndLookups) {
@@ -128,6 +176,119 @@ TEST(Graphics, MethodRevisionMovesWithItsOwnGraphicsOnly) {
     change.apply(*d, op, circle);
     EXPECT_EQ(d->Graphics().MethodRevision("CAM.Operation") != ops, change.movesOperations);
   }
+}
+
+// Every index asked for is the graphic's place among the live ones, whatever mix of
+// insertions, removals, moves and deletions came before, and whichever graphics were asked
+// about in between (a change renumbers only from its own place on).
+TEST(Graphics, IndexesStayRightThroughRandomChanges) {
+  auto d = Drawing::Create();
+  for (int i = 0; i < 40; ++i) AddCircle(d->Graphics(), i, 0, 1);
+  auto op = d->Graphics().Add("CAM.Operation");
+  std::mt19937 random(20261219);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  for (int step = 0; step < 600; ++step) {
+    const auto& all = d->Graphics().All();
+    const GraphicPtr g = all[pick(all.size())];
+    const int32_t count = d->Graphics().Count();
+    switch (pick(6)) {
+      case 0: d->Graphics().AddGraphic(d->AddFreeGraphic("CIRCLE"), static_cast<int32_t>(pick(count + 1))); break;
+      case 1: if (count > 2) d->Graphics().Remove(static_cast<int32_t>(pick(count))); break;
+      case 2: if (count > 2 || g->Deleted()) g->SetDeleted(!g->Deleted()); break;
+      case 3: if (!g->Deleted()) g->SetIndex(static_cast<int32_t>(pick(count))); break;
+      case 4: if (count > 2 && !g->Deleted() && g != op) op->Graphics().AddGraphic(g); break;  // to a child list
+      default: break;  // only questions
+    }
+    const std::vector<GraphicPtr> live = d->Graphics().Live();
+    ASSERT_FALSE(live.empty());
+    for (int ask = 0; ask < 3; ++ask) {
+      const size_t at = pick(live.size());
+      ASSERT_EQ(live[at]->Index(), static_cast<int32_t>(at)) << "step " << step;
+    }
+    if (step % 50 == 0)
+      for (size_t at = 0; at < live.size(); ++at) ASSERT_EQ(live[at]->Index(), static_cast<int32_t>(at));
+    for (const auto& x : d->Graphics().All())
+      if (x->Deleted()) ASSERT_EQ(x->Index(), -1);
+  }
+}
+
+// Whatever may change an operation's flag moves the flag's property revision (a write or
+// removal on a top-level graphic, in any case of the name) or the operations' method
+// revision (a graphic joining with its properties, undo putting one back); nothing else
+// moves either.
+TEST(Graphics, PropertyRevisionMovesWithItsOwnPropertyOnly) {
+  constexpr const char* kFlag = "CAM_BlockSetActive";
+  struct Change {
+    const char* what;
+    std::function<void(Drawing&, const GraphicPtr& op)> apply;
+    bool moves;
+  };
+  const std::vector<Change> changes = {
+      {"write it", [](Drawing&, auto& op) { op->SetProperty(kFlag, int32_t{1}); }, true},
+      {"write it in another case", [](Drawing&, auto& op) { op->SetProperty("cam_blocksetactive", int32_t{1}); }, true},
+      {"write it unchanged", [](Drawing&, auto& op) { op->SetProperty(kFlag, int32_t{0}); }, true},
+      {"remove it", [](Drawing&, auto& op) { op->Properties().Remove(kFlag); }, true},
+      {"clear every property", [](Drawing&, auto& op) { op->Properties().Clear(); }, true},
+      {"undo a write", [](Drawing& d, auto& op) {
+         auto r = d.StartUndoRecord("Select");
+         r->AddGraphic(op, UndoAction::Modified);
+         op->SetProperty(kFlag, int32_t{1});
+         r->Close();
+         const auto written = std::pair(d.Graphics().PropertyRevision(kFlag), d.Graphics().MethodRevision("CAM.Operation"));
+         d.Undo();
+         EXPECT_NE(std::pair(d.Graphics().PropertyRevision(kFlag), d.Graphics().MethodRevision("CAM.Operation")), written);
+       }, true},
+      {"add a graphic that has it", [](Drawing&, auto& op) { op->Duplicate(); }, true},
+      {"write another property", [](Drawing&, auto& op) { op->SetProperty("Feed", 100.0); }, false},
+      {"write it on a child", [](Drawing&, auto& op) { op->Graphics().Add(11)->SetProperty(kFlag, int32_t{1}); }, false},
+      {"write it on a free graphic", [](Drawing& d, auto&) { d.AddFreeGraphic("CIRCLE")->SetProperty(kFlag, int32_t{1}); }, false},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    auto d = Drawing::Create();
+    auto op = d->Graphics().Add("CAM.Operation");
+    op->SetProperty(kFlag, int32_t{0});
+    const uint64_t flag = d->Graphics().PropertyRevision(kFlag), ops = d->Graphics().MethodRevision("CAM.Operation");
+    change.apply(*d, op);
+    const bool moved = d->Graphics().PropertyRevision(kFlag) != flag || d->Graphics().MethodRevision("CAM.Operation") != ops;
+    EXPECT_EQ(moved, change.moves);
+  }
+}
+
+// A set's count is that of its live graphics after any mix of additions, removals,
+// deletions, undeletions, graphics leaving the drawing and undo bringing them back, asked
+// after each change or only now and then; and it holds what it lists, dead or alive.
+TEST(GraphicSet, CountIsThatOfTheLiveGraphicsThroughRandomChanges) {
+  auto d = Drawing::Create();
+  auto set = d->CreateGraphicSet();
+  std::vector<GraphicPtr> pool;
+  for (int i = 0; i < 30; ++i) pool.push_back(AddCircle(d->Graphics(), i, 0, 1));
+  std::mt19937 random(20261220);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  for (int step = 0; step < 800; ++step) {
+    const GraphicPtr g = pool[pick(pool.size())];
+    switch (pick(7)) {
+      case 0: set->AddGraphic(g); break;
+      case 1: if (set->Count() > 0) set->Remove(static_cast<int32_t>(pick(static_cast<size_t>(set->Count())))); break;
+      case 2: g->SetDeleted(!g->Deleted()); break;
+      case 3:
+        if (g->InDrawing() && !g->Deleted()) {
+          auto r = d->StartUndoRecord("Delete");
+          r->AddGraphic(g, UndoAction::Deleted);
+          g->Delete();
+          r->Close();
+        }
+        break;
+      case 4: d->Undo(); break;
+      case 5: if (pick(20) == 0) set->Clear(); break;
+      default: break;  // only the question
+    }
+    if (pick(3) == 0) ASSERT_EQ(set->Count(), static_cast<int32_t>(set->Live().size())) << "step " << step;
+    const bool listed = std::any_of(set->All().begin(), set->All().end(), [&](const GraphicPtr& x) { return x == g; });
+    ASSERT_EQ(set->Holds(*g), listed) << "step " << step;
+  }
+  EXPECT_FALSE(set->Holds(*AddCircle(d->Graphics(), 0, 0, 1)));  // never listed
+  ASSERT_EQ(set->Count(), static_cast<int32_t>(set->Live().size()));
 }
 
 TEST(Graphics, DuplicateCopiesChildrenWithNewIds) {

@@ -230,4 +230,61 @@ TEST(DxfSpline, RandomNurbsKeepTheAccuracy) {
   EXPECT_GT(tried, 70);
 }
 
+// A rational quarter circle of radius r about the origin, as a SPLINE entity.
+std::string QuarterCircleSpline(double r) {
+  std::ostringstream t;
+  t.precision(17);
+  t << "0\nSPLINE\n8\n0\n70\n8\n71\n2\n72\n6\n73\n3\n74\n0\n";
+  for (int k : {0, 0, 0, 1, 1, 1}) t << "40\n" << k << "\n";
+  t << "10\n" << r << "\n20\n0\n30\n0\n41\n1\n";
+  t << "10\n" << r << "\n20\n" << r << "\n30\n0\n41\n" << std::sqrt(0.5) << "\n";
+  t << "10\n0\n20\n" << r << "\n30\n0\n41\n1\n";
+  return t.str();
+}
+
+// The splines of a file may make so many polyline vertices in all, growing with the file's
+// size: a small file cannot ask for millions (a quarter circle ten miles across kept to the
+// drawing's accuracy). A spline past them is skipped with the reason and the others stay.
+TEST(DxfSpline, SplinesOfASmallFileMakeBoundedVertices) {
+  auto file = [](const std::string& unit, const std::vector<double>& radii, size_t padding) {
+    std::string t = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n" + unit + "\n0\nENDSEC\n";
+    // A long comment makes the file larger and nothing else.
+    if (padding > 0) t += "999\n" + std::string(padding, 'c') + "\n";
+    t += "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n";
+    for (double r : radii) t += QuarterCircleSpline(r);
+    return t + "0\nENDSEC\n0\nEOF\n";
+  };
+  struct Case {
+    const char* name;
+    std::string unit;
+    std::vector<double> radii;
+    size_t padding;
+    int imported;  // splines imported, the first ones
+  } cases[] = {
+      {"a part's quarter circle", "4", {10}, 0, 1},
+      {"ten miles across", "3", {10}, 0, 0},
+      {"three of 25 m: the third is past the file's share", "4", {25000, 25000, 25000}, 0, 2},
+      {"three of 25 m in a larger file", "4", {25000, 25000, 25000}, 20000, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = file(c.unit, c.radii, c.padding);
+    auto imported = host::dxfimport::ImportText(text, "huge.dxf", {});
+    auto gs = imported.drawing->Graphics().Live();
+    ASSERT_EQ(gs.size(), 1u + static_cast<size_t>(c.imported));
+    EXPECT_EQ(gs[0]->TypeName(), "GRAPHIC");  // the line
+    long long made = 0;
+    for (size_t i = 1; i < gs.size(); ++i) {
+      ASSERT_TRUE(host::SplineNurbs(*gs[i]));
+      made += gs[i]->Graphics().Item(1)->Vertices().Count();
+    }
+    EXPECT_LE(made, host::kMinDxfCurveVertices +
+                        host::kDxfCurveVerticesPerByte * static_cast<long long>(text.size()));
+    const size_t skipped = c.radii.size() - static_cast<size_t>(c.imported);
+    ASSERT_EQ(imported.report.skipped.size(), skipped);
+    for (const auto& why : imported.report.skipped)
+      EXPECT_NE(why.find("SPLINE skipped: it needs more than"), std::string::npos) << why;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,238 @@
+// The DXF plate machined through kcam-host's own window, as a new user does it: the file
+// opened, each command started from its entry in the window's menu bar, every pick a mouse
+// click on the drawing view (the window's snap takes the points), each command finished
+// from the view's local menu; the drawing saved, `kcam gcode` writes the LINUXCNC program
+// and rs274 reads it back: no gouge, no pocket material left, the outside profile in one
+// operation, holes at the circle centres.
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "ExampleJob.h"
+#include "ImportedDrawing.h"
+#include "HostAppFixture.h"
+#include "NcJobStore.h"
+#include "PlateJob.h"
+#include "ViewWidget.h"
+
+namespace {
+
+using namespace platejob;
+using com::Variant;
+using hostapp::Pump;
+
+// The commands' menu paths as their tools name them.
+constexpr const char* kJoin = "&CAM|&Contours|&Join Polyline";
+constexpr const char* kPocket = "&CAM|&Functions|&Pocket Milling";
+constexpr const char* kChain = "&CAM|&Functions|&Chain-Offset Milling";
+constexpr const char* kDrill = "&CAM|&Functions|&Drilling";
+
+std::string ReadAs(const QString& text) { return QString(text).remove('&').trimmed().toStdString(); }
+
+// The entry of the menu bar at the path, each level read as a user reads it.
+QAction* MenuEntry(const QMenuBar* bar, const std::string& path) {
+  QStringList levels = QString::fromStdString(path).split('|');
+  for (auto& level : levels) level = QString::fromStdString(ReadAs(level));
+  QList<QAction*> actions = bar->actions();
+  for (int i = 0; i < levels.size(); ++i) {
+    QAction* found = nullptr;
+    for (QAction* a : actions)
+      if (!a->isSeparator() && ReadAs(a->text()) == levels[i].toStdString()) found = a;
+    if (!found) return nullptr;
+    if (i + 1 == levels.size()) return found;
+    if (!found->menu()) return nullptr;
+    actions = found->menu()->actions();
+  }
+  return nullptr;
+}
+
+class WindowPlate : public hostapp::HostAppTest {
+ protected:
+  virtual std::string Dxf() const { return PlateDxf(17); }
+  void SetUp() override {
+    HostAppTest::SetUp();
+    const fs::path dxf = work / "drawing.dxf";
+    std::ofstream(dxf) << Dxf();
+    // A drawing without a part has the palette open the part's setup, and a drawing not
+    // saved has the window ask for a file when it closes: the user closes both. The job is
+    // made below.
+    QObject::connect(&closer, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    closer.start(50);
+    StartWindow({dxf});
+    view = window->ActiveView();
+    ASSERT_TRUE(view);
+    drawing = view->Drawing();
+    ASSERT_TRUE(drawing);
+    drawing->Properties().Set("$LUNITSYS", int16_t{2});
+    drawing->Properties().Set("LinearUnitName", "mm");
+    jobstore::RegisterNcJobStore();
+    store = examples::Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+    examples::AddPart(*store);
+    AddPlateTools(*store);
+    Dlg().Refresh();  // the palette shows the job's part
+    Pump();
+    messages->Clear();
+  }
+
+  // Starts a command from its menu entry, as the user clicks it; its panel narrows the
+  // view, so the user fits the drawing in it again (View > Fit).
+  void Start(const char* path) {
+    QAction* entry = MenuEntry(window->menuBar(), path);
+    ASSERT_TRUE(entry) << path;
+    ASSERT_TRUE(entry->isEnabled()) << path;
+    entry->trigger();
+    Pump(20);
+    QAction* fit = MenuEntry(window->menuBar(), "View|Fit");
+    ASSERT_TRUE(fit);
+    fit->trigger();
+    Pump(20);
+  }
+  // The window pixel of a drawing point; the point must lie in the view.
+  QPoint PixelOf(const host::Point3& p) {
+    auto v = view->View();
+    double px = 0, py = 0;
+    v->ViewToWindow(v->WorldToView(p), px, py);
+    const QPoint at(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)));
+    EXPECT_TRUE(view->rect().contains(at)) << p.x << ", " << p.y << " at " << px << ", " << py;
+    return at;
+  }
+  // The pointer moved onto the point (the snap shows what it takes), then a left click.
+  void Click(const host::Point3& p) {
+    const QPoint at = PixelOf(p);
+    QTest::mouseMove(view, at);
+    Pump(10);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    Pump(10);
+  }
+  // A right click on the view and the local menu's entry chosen.
+  void Choose(const std::string& caption, const host::Point3& where = {60, 75, 0}) {
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, PixelOf(where));
+    Pump(20);
+    QMenu* menu = window->findChild<QMenu*>("LocalMenu");
+    ASSERT_TRUE(menu) << "no local menu";
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+      if (ReadAs(a->text()) == caption) chosen = a;
+    ASSERT_TRUE(chosen) << caption;
+    ASSERT_TRUE(chosen->isEnabled()) << caption;
+    chosen->trigger();
+    menu->close();
+    Pump(20);
+  }
+  void Escape() {
+    QTest::keyClick(view, Qt::Key_Escape);
+    Pump(10);
+  }
+  // A value of the running command's panel, as the user types it there.
+  void Set(const char* path, const std::string& name, const Variant& value) {
+    auto tool = host::Application::Instance()->Tools().Find(path);
+    ASSERT_TRUE(tool) << path;
+    ASSERT_TRUE(tool->Properties().Find(name)) << path << " is not running: " << Boxes();
+    auto p = tool->Properties().Item(name);
+    p->SetValue(value.ChangeType(p->Value().Type()));
+  }
+  size_t Operations() const { return drawing->Graphics().Query("RegenMethod=CAM.Operation")->Live().size(); }
+  std::string Boxes() const {
+    std::string all;
+    for (const auto& box : messages->Boxes()) all += box.request.text + "\n";
+    return all;
+  }
+  // What the user sees at this step, kept beside the drawing for a look when it fails.
+  void Shot(const std::string& name) { window->grab().save(QString::fromStdString((work / (name + ".png")).string())); }
+
+  QTimer closer;
+  hostwin::ViewWidget* view = nullptr;
+  std::shared_ptr<host::Drawing> drawing;
+  std::shared_ptr<jobstore::NcJobStore> store;
+};
+
+TEST_F(WindowPlate, PocketOutsideProfileAndHolesThroughTheWindowsMenusAsTheInterpreterRunsThem) {
+  // The outline joined: one click on it.
+  Start(kJoin);
+  Click({60, 0, 0});
+  Escape();
+  ASSERT_EQ(drawing->Graphics().Query("Layer=CAMContours")->Live().size(), 1u) << Boxes();
+  // The pocket round its island: the pocket's wall, then the island.
+  Start(kPocket);
+  Set(kPocket, "Depth", Variant(kPocketDepth));
+  Set(kPocket, "Depth/Pass", Variant(1.5));
+  Set(kPocket, "CAM_MillOffsetAmount", Variant(3.0));
+  Click({60, 20, 0});
+  Click({60 + kIslandRadius, 40, 0});
+  Choose("Finish");
+  Escape();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  Shot("pocket");
+  // The outside profile: one pick on the outline, the side click outside it, clear of the
+  // outline by more than the command's side circle (a sixtieth of the view), so that the
+  // tool is offset.
+  Start(kChain);
+  Set(kChain, "Depth", Variant(kProfileDepth));
+  Set(kChain, "Depth/Pass", Variant(2.5));
+  Click({60, 0, 0});
+  Click({60, -12, 0});
+  Choose("Finish");
+  Escape();
+  ASSERT_EQ(Operations(), 2u) << Boxes();
+  Shot("profile");
+  // The drill chosen in the palette's tool box, then the holes, each clicked on its
+  // circle's edge: the snap takes the centre.
+  QComboBox* tools = Dlg().ToolsBox();
+  ASSERT_TRUE(tools);
+  const int drill = tools->findText("T2", Qt::MatchStartsWith);
+  ASSERT_GE(drill, 0);
+  tools->setCurrentIndex(drill);
+  emit tools->activated(drill);  // as a user's choice in the list sends it
+  Pump(20);
+  Start(kDrill);
+  Set(kDrill, "Depth", Variant(kDrillDepth));
+  Set(kDrill, "CAM_DrillCicle", Variant("G81"));
+  for (const auto& h : kHoles) Click({h.x + kHoleRadius, h.y, 0});
+  Choose("Finish");
+  Escape();
+  ASSERT_EQ(Operations(), 3u) << Boxes();
+  Shot("holes");
+
+  const fs::path saved = work / "plate-window.kcd";
+  ASSERT_TRUE(window->SaveAs(saved));
+  JudgePlateProgram(saved, *drawing, "plate-window");
+}
+
+// Three lines meeting at (10, 0), opened with "Auto Add Constraints" on as the window
+// starts: File > Open binds their touching ends, and By Chain takes its constrained road.
+class WindowChain : public WindowPlate {
+ protected:
+  std::string Dxf() const override {
+    return host::testing::LinesDxf({{0, 0, 10, 0}, {10, 0, 20, 10}, {10, 0, 20, -10}});
+  }
+};
+
+TEST_F(WindowChain, ByChainOnAnImportedDrawingStopsWithAMarkerPerLineAndStoresATiedContour) {
+  ASSERT_EQ(drawing->Constraints().Count(), 3) << "the three touching ends bound pair by pair";
+  const auto a = host::testing::GraphicFromTo(*drawing, 0, 0, 10, 0);
+  const auto b = host::testing::GraphicFromTo(*drawing, 10, 0, 20, 10);
+  ASSERT_TRUE(a && b);
+  Start("&CAM|&Contours|&By Chain");
+  Click({5, 0, 0});
+  Click({8, 0, 0});  // on to the branch: a marker along each line that goes on
+  std::vector<std::string> markers;
+  for (const auto& g : drawing->Graphics().Live())
+    if (g->Name().rfind("Dir", 0) == 0) markers.push_back(g->Name());
+  std::sort(markers.begin(), markers.end());
+  EXPECT_EQ(markers, (std::vector<std::string>{"Dir0", "Dir1"})) << Boxes();
+  Shot("chain-markers");
+  Click({12, 2, 0});  // the marker along b
+  const auto stored = drawing->Graphics().Query("Layer=CAMContours")->Live();
+  ASSERT_EQ(stored.size(), 1u) << Boxes();
+  for (const auto& source : {a, b}) EXPECT_TRUE(drawing->TieSets().Item(source->ID(), stored[0]->ID()));
+}
+
+}  // namespace
