@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -527,6 +528,22 @@ std::optional<double> LinearUnitFactor(std::string_view unit) {
   for (const auto& u : kUnits)
     if (com::EqualsNoCase(unit, u.name)) return u.factor;
   return std::nullopt;
+}
+
+double ProposedBarAllowance(bool metric) {
+  return metric ? 2.5 : 0.1;
+}
+
+double ProposedLatheStep(bool metric) {
+  return metric ? 0.001 : 0.0001;
+}
+
+void CapTurningAllowances(double barAllowance, double step, double& semiFinish, double& finish) {
+  if (!(barAllowance > 0) || !std::isfinite(barAllowance) || !(step > 0)) return;
+  // A quotient a hair below a whole number of steps counts as that number.
+  auto down = [step](double v) { return std::floor(v / step + 1e-9) * step; };
+  semiFinish = std::min(semiFinish, down(barAllowance * 2 / 3));
+  finish = std::min(finish, down(barAllowance / 3));
 }
 
 }  // namespace camprops

@@ -196,4 +196,18 @@ std::optional<bool> ToolCanDo(std::string_view operation, std::string_view toolS
 // table serves the G-code machine and the tools, so a program and its tools agree.
 std::optional<double> LinearUnitFactor(std::string_view unit);
 
+// ---- Proposed lathe bar -----------------------------------------------------------------
+// The stock a proposed lathe bar leaves on the radius over the drawn profile's largest
+// diameter, and off its face: 2.5 mm in a millimetre job, 0.1 in an inch one.
+double ProposedBarAllowance(bool metric);
+// The finest step of a proposed lathe length: 0.001 mm, 0.0001 in.
+double ProposedLatheStep(bool metric);
+// Turning allowances a bar with `barAllowance` on the radius leaves work for: on its
+// largest diameter the semi-finish pass runs `semiFinish` above the profile, the finish
+// pass `finish` above it and the last pass on it, so the semi-finish allowance is held to
+// two thirds of the bar's and the finish allowance to a third, each cap down to a whole
+// number of `step` (a value a program writes as it is), and each of the three passes there
+// takes a cut. Allowances within those stay as they are.
+void CapTurningAllowances(double barAllowance, double step, double& semiFinish, double& finish);
+
 }  // namespace camprops

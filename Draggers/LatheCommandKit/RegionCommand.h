@@ -83,6 +83,9 @@ struct RegionDescription {
   double splitAngle = 1.0;
   // Whether the side test first trims the work contour to its stretch through the blank.
   geometry::lathe::SideTrim sideTrim = geometry::lathe::SideTrim::None;
+  // The semi-finish and finish allowances a tool proposes are held within what a proposed
+  // bar leaves on the largest diameter, so that no pass there runs wholly in air.
+  bool capAllowancesByBar = false;
   std::vector<RegionEntry> entries;
   // Indices into `entries` converted on a change of units, in this order.
   std::vector<int32_t> unitEntries;

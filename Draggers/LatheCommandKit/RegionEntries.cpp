@@ -78,6 +78,41 @@ void TakeToolValues(host::ToolProperties& props, const RegionDescription& descri
   }
 }
 
+// A length of the tool that its entry takes in place of its own value.
+bool ToolGivesLength(jobstore::CAMTool& tool, const char* key) {
+  try {
+    const com::Variant length = tool.GetPropByName(key);
+    return length.IsNumeric() && length.ToDouble() > 0 && std::isfinite(length.ToDouble());
+  } catch (const com::ComError&) {
+    return false;
+  }
+}
+
+// The semi-finish and finish allowances the tool has just proposed, held within what the
+// proposed bar leaves on the largest diameter; values the user or an operation gave stay.
+void CapAllowances(host::ToolProperties& props, jobstore::CAMTool& tool,
+                   const com::Variant& jobUnits) {
+  auto semi = props.Find(LatheEntry(LatheEntryKey::SemiFinishThickness).row.Key());
+  auto finish = props.Find(LatheEntry(LatheEntryKey::FinishThickness).row.Key());
+  if (!semi || !finish) return;
+  try {
+    const bool metric = jobUnits.IsEmpty() || jobUnits.ToI4() != kInchUnits;
+    const com::Variant s = semi->Value(), f = finish->Value();
+    if (!s.IsNumeric() || !f.IsNumeric()) return;
+    double semiFinish = s.ToDouble(), finishing = f.ToDouble();
+    camprops::CapTurningAllowances(camprops::ProposedBarAllowance(metric),
+                                   camprops::ProposedLatheStep(metric), semiFinish, finishing);
+    if (semiFinish != s.ToDouble() &&
+        ToolGivesLength(tool, LatheEntry(LatheEntryKey::SemiFinishThickness).toolLengthKey))
+      semi->SetValue(com::Variant(semiFinish).ChangeType(s.Type()));
+    if (finishing != f.ToDouble() &&
+        ToolGivesLength(tool, LatheEntry(LatheEntryKey::FinishThickness).toolLengthKey))
+      finish->SetValue(com::Variant(finishing).ChangeType(f.Type()));
+  } catch (const com::ComError&) {
+    // An entry that holds no number keeps it; Finish refuses it by name.
+  }
+}
+
 bool IsNumberRow(const cmdkit::ParameterRow& row) {
   return row.type != com::VarType::String;
 }
@@ -216,6 +251,7 @@ int32_t AttachEntries(host::ToolProperties& props, const RegionDescription& desc
   const com::Variant used = selected ? selected->GetPropertyByName(kToolNumber) : com::Variant();
   if (!used.IsEmpty() && used.IsNumeric() && used.ToI4() == number) return number;
   TakeToolValues(props, description, *tool);
+  if (description.capAllowancesByBar) CapAllowances(props, *tool, jobUnits);
   return number;
 }
 

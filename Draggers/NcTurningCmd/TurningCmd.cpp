@@ -84,6 +84,7 @@ lathecmd::RegionDescription TurningDescription() {
   d.emptyPickWritesMode = true;
   d.splitAngle = 0.5;
   d.sideTrim = geometry::lathe::SideTrim::ToBlank;
+  d.capAllowancesByBar = true;
   lathecmd::SetLatheEntries(d, kEntries, kUnitEntries, kHandOver);
   return d;
 }

@@ -63,11 +63,14 @@ class FSPCalculator : public _Calculator {
     if (bShow != 0 && !DialogRunner())
       throw com::ComError(com::E_NOTIMPL, FeedCalcString(kStrNoDialog), kCalculatorProgId);
     // The text after ", " names a second operation type that only the dialog uses.
+    // The tool database writes it with or without a space after the comma.
     const size_t comma = pbstrOperationType.find(',');
     std::string operation = pbstrOperationType.substr(0, comma);
-    const std::string second = comma == std::string::npos || comma + 2 > pbstrOperationType.size()
-                                   ? std::string()
-                                   : pbstrOperationType.substr(comma + 2);
+    std::string second;
+    if (comma != std::string::npos) {
+      const size_t from = pbstrOperationType.find_first_not_of(' ', comma + 1);
+      if (from != std::string::npos) second = pbstrOperationType.substr(from);
+    }
     CFeedSpeedCalc calc;
     calc.SetCorrection(dblCorrction);
     calc.SetDrawingUnit(bstrDrawingUnit);
@@ -84,6 +87,8 @@ class FSPCalculator : public _Calculator {
     calc.SetFeed(pdblFeed);
     calc.SetSpeed(pdblSpeed);
     calc.SetPower(pdblPower);
+    // A lathe threading insert's table names turning after threading; a tap's does not.
+    calc.SetLatheInsert(operation == kThreading && second == kTurning);
     if (bShow != 0) {
       // The dialog recalculates when it opens; Cancel gives nothing back.
       std::string toolMaterial = pbstrToolMaterial;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "../../common/ToolData.h"
 #include "ComError.h"
 #include "Lingo.h"
 #include "NcFeedCalc.h"
@@ -94,6 +95,12 @@ std::optional<double> CToolDbTables::DrillFeed(double diameter) {
     db.GetChosenDrillFeed(diameter, names, values);
     return NumberField(names, values, "Soft");
   });
+}
+
+std::optional<double> CToolDbTables::CarbideThreadSpeed(const std::string& material,
+                                                        double hardness, double correction) {
+  if (!server_) return std::nullopt;
+  return common::CarbideThreadTurningSpeed(*server_, material, hardness, correction);
 }
 
 bool CToolDbTables::MaterialHardness(const std::string& material, double& defaultHb, double& minHb,
@@ -242,6 +249,9 @@ bool CFeedSpeedCalc::Calculate() {
   std::optional<double> feed = 0.0, speed = 0.0;
   if (threading) feed = iFeedPerTooth_;
   RecommendedData(feed, speed);
+  if (threading && latheInsert_ && materialClass_ != "HSS")
+    if (const auto insert = tables_.CarbideThreadSpeed(partMaterial_, hardness_, correction_))
+      speed = *insert;
   // A table without the value, or one that holds 0, gives no cutting data: nothing changes.
   if (!speed || *speed == 0.0) return false;
   if (correction_ != 1.0 && !threading) {

@@ -55,6 +55,10 @@ class CToolDbTables {
   // material is missing (the outputs are then unchanged).
   bool MaterialHardness(const std::string& material, double& defaultHb, double& minHb,
                         double& maxHb);
+  // The surface speed (ft/min) a carbide threading insert turns a thread at, lowered by
+  // `correction`; "no value" without a server or a row.
+  std::optional<double> CarbideThreadSpeed(const std::string& material, double hardness,
+                                           double correction);
   // The "DispType" of every stock material in the server's order.
   bool StockMaterialList(std::vector<std::string>& list);
 
@@ -87,6 +91,9 @@ class CFeedSpeedCalc {
   void SetFeed(double value);
   void SetSpeed(double value) { speed_ = value; }
   void SetPower(double value);
+  // A threading insert turned on the lathe rather than a tap: of carbide (or ceramic) it
+  // threads at the carbide threading speed, not at the tables' tap speeds.
+  void SetLatheInsert(bool value) { latheInsert_ = value; }
 
   bool IsInch() const { return inch_; }
   double Correction() const { return correction_; }
@@ -105,6 +112,7 @@ class CFeedSpeedCalc {
   double Speed() const { return speed_; }
   double Power() const { return power_; }
   double EffectiveFeed() const { return effectiveFeed_; }
+  bool LatheInsert() const { return latheInsert_; }
   CToolDbTables& Tables() { return tables_; }
 
   // All results from the recommended data. False, with no result changed, when the
@@ -141,6 +149,7 @@ class CFeedSpeedCalc {
   double effectiveFeed_ = 0;
   std::string toolMaterial_;
   std::optional<double> minHb_, maxHb_;
+  bool latheInsert_ = false;
 };
 
 // The component's texts ("NcFeedCalc" string table).

@@ -227,7 +227,9 @@ int CalcToolCuttingData(const CuttingDataServices& services, const int32_t* mode
   }
 
   const int32_t m = mode ? *mode : 0;
-  std::string opInOut = op;
+  // A lathe threading insert's operations name turning too, which tells the calculator's
+  // window, when it recalculates, that it threads with an insert rather than a tap.
+  std::string opInOut = byBlank && threading ? primary : op;
   try {
     services.calculator->Exec(kCorrection, m < -100 ? 1 : 0, m < -300 ? 1 : 0, "in", opInOut,
                               toolMaterial, d, teeth, partMaterial, hardness, cutDepth, radialDepth,

@@ -8,9 +8,10 @@
 #include <cmath>
 
 #include "Application.h"
+#include "CAMProps.h"
 #include "Controls.h"
-#include "HostGeometry.h"
 #include "Glossary.h"
+#include "HostGeometry.h"
 #include "OpDialogsTexts.h"
 #include "PageControls.h"
 #include "SetupPages.h"
@@ -225,7 +226,8 @@ void CPartPage::ProposeBlank() {
   // semi-finish allowance a turning insert proposes (a tenth of its 12.7 mm or 1/2" edge),
   // so that on the largest diameter a rough pass, no deeper than the insert's depth per
   // pass, comes before the semi-finish and finish passes, and none of them runs in air.
-  const double allowance = metric ? 2.5 : 0.1;
+  // The turning command holds its proposed allowances within it.
+  const double allowance = camprops::ProposedBarAllowance(metric);
   if (metric) {
     m_dBlankX0 = m_dBlankY0 = m_dBlankZ0 = 0;
     m_dBlankLength = 200;

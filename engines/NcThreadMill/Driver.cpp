@@ -97,7 +97,13 @@ bool MillThread::Compute(jobstore::CAMBlockSet& camBSet, Run& run) {
     return false;
   }
   MaxArcAngle = enginekit::ReadMaxArcAngle();
-  run.toolpath = WriteThreadTrajectory(run.path, *run.drawing, MaxArcAngle);
+  // The tool's feed is the feed at its cutting edge, which runs on a larger circle than the
+  // centre in a hole and on a smaller one round a stud.
+  std::vector<double> feeds(static_cast<size_t>(run.path.NumSegm), 0.0);
+  const double feed = Number("Feed");
+  for (int32_t i = 0; i < run.path.NumSegm; ++i)
+    feeds[static_cast<size_t>(i)] = feed * CentreFeedShare(in, run.path.Segm[i]);
+  run.toolpath = WriteThreadTrajectory(run.path, *run.drawing, MaxArcAngle, feeds);
   if (!run.toolpath) {
     Failed();
     return false;

@@ -81,6 +81,12 @@ ThreadGeometry ThreadGeometryOf(const ThreadInputs& in);
 // the limits.
 bool MakeThreadPath(const ThreadInputs& in, std::span<const enginekit::CircleParam> holes,
                     geometry::Contour& path);
+// The share of the tool's feed to program on a move of a thread path, so that the cutting
+// edge, not the tool's centre, runs at the tool's feed: the centre's radius over the edge's
+// on a helical arc, 0 on a line (the operation's own feed). The edge cuts on the stud's side
+// of an external thread's turns, (Dm + d) / Dm, and outside every other arc: (D - d) / D on
+// an internal thread's turns, a / (a + d/2) on a lead arc of radius a.
+double CentreFeedShare(const ThreadInputs& in, const geometry::Segment& s);
 // The profile of the thread solid: x down the axis from Zf + n p, y off the axis; empty for
 // a side outside the two.
 std::vector<enginekit::ProfilePoint> ThreadProfile(const std::string& side, double D, double p,
@@ -88,9 +94,11 @@ std::vector<enginekit::ProfilePoint> ThreadProfile(const std::string& side, doub
 
 // The "Trajectory" graphic of a thread path as a free graphic of the drawing: lines as
 // outlines and every helical arc as "ARC" children of at most `maxArcAngle` radians (0:
-// whole). Null with nothing left behind when it cannot be made whole.
+// whole). A move with a feed above 0 in `feeds` (one per segment of the path) carries it as
+// its own "Feed", every piece of it alike. Null with nothing left behind when it cannot be
+// made whole.
 host::GraphicPtr WriteThreadTrajectory(const geometry::Contour& path, host::Drawing& drawing,
-                                       double maxArcAngle);
+                                       double maxArcAngle, std::span<const double> feeds = {});
 
 // The tool values the computations use, in drawing units (limits as lengths).
 struct ToolData {

@@ -114,6 +114,15 @@ bool MakeThreadPath(const ThreadInputs& in, std::span<const enginekit::CirclePar
   return true;
 }
 
+double CentreFeedShare(const ThreadInputs& in, const geometry::Segment& s) {
+  if (s.SegType != kHelixSegType) return 0;
+  const double r = in.d / 2;
+  const bool edgeInside = in.side == "External" && s.Rot == -1;
+  const double edge = edgeInside ? s.R - r : s.R + r;
+  if (!(s.R > 0) || !(edge > 0) || !std::isfinite(s.R / edge)) return 0;
+  return s.R / edge;
+}
+
 std::vector<enginekit::ProfilePoint> ThreadProfile(const std::string& side, double D, double p,
                                                    int32_t n) {
   const double R = D / 2, r = (D - 2 * p * std::sin(geometry::kPi / 3)) / 2;

@@ -15,7 +15,8 @@ using geometry::kTwoPi;
 
 namespace {
 
-void AddHelixChildren(host::Graphic& toolpath, const geometry::Segment& s, double maxArc) {
+void AddHelixChildren(host::Graphic& toolpath, const geometry::Segment& s, double maxArc,
+                      double feed) {
   const double R = s.R, xc = s.xyCent[0], yc = s.xyCent[1];
   if (!(R > 0) || !std::isfinite(R)) throw com::ComError(com::E_INVALIDARG, "helix radius");
   const double a0 = SinCosAngle((s.xyBeg[1] - yc) / R, (s.xyBeg[0] - xc) / R);
@@ -46,6 +47,7 @@ void AddHelixChildren(host::Graphic& toolpath, const geometry::Segment& s, doubl
     enginekit::SetMovePen(*arc);
     arc->SetPenColor(enginekit::kCutPen);
     arc->SetProperty("Calculated", Variant(true));
+    if (feed > 0) arc->SetProperty("Feed", Variant(feed));
   }
 }
 
@@ -64,7 +66,7 @@ void AddLineChild(host::Graphic& toolpath, const geometry::Segment& s) {
 }  // namespace
 
 host::GraphicPtr WriteThreadTrajectory(const geometry::Contour& path, host::Drawing& drawing,
-                                       double maxArcAngle) {
+                                       double maxArcAngle, std::span<const double> feeds) {
   host::GraphicPtr toolpath;
   try {
     toolpath = drawing.AddFreeGraphic("GRAPHIC", enginekit::kGroupKind);
@@ -75,7 +77,8 @@ host::GraphicPtr WriteThreadTrajectory(const geometry::Contour& path, host::Draw
       if (s.IsLine())
         AddLineChild(*toolpath, s);
       else if (s.SegType == kHelixSegType)
-        AddHelixChildren(*toolpath, s, maxArcAngle);
+        AddHelixChildren(*toolpath, s, maxArcAngle,
+                         static_cast<size_t>(i) < feeds.size() ? feeds[static_cast<size_t>(i)] : 0);
       else
         throw com::ComError(com::E_INVALIDARG, "a move of kind " + s.SegType);
     }

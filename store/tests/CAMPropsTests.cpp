@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -147,4 +148,40 @@ TEST(CAMProps, InterfaceIdsCompareWithoutCaseOrBraces) {
       jobstore::SameId("{19febcaf-e844-455e-90c9-31c1b49b5344}", jobstore::iid::kNcJobStore));
   EXPECT_TRUE(jobstore::SameId("19FEBCAF-E844-455E-90C9-31C1B49B5344", jobstore::iid::kNcJobStore));
   EXPECT_FALSE(jobstore::SameId(jobstore::iid::kCAMBlockSet, jobstore::iid::kCAMGCodeUnit));
+}
+
+// Turning allowances are held within a proposed bar: the semi-finish to two thirds of its
+// allowance and the finish to a third, each down to a whole step; smaller ones stay, and a
+// bar allowance that is no length holds nothing.
+TEST(CAMProps, TurningAllowancesAreHeldWithinTheProposedBar) {
+  const double nan = std::nan("");
+  struct Case {
+    double bar, step, semi, finish, wantSemi, wantFinish;
+  } cases[] = {
+      {camprops::ProposedBarAllowance(true), camprops::ProposedLatheStep(true), 3.2, 1.6, 1.666,
+       0.833},
+      {camprops::ProposedBarAllowance(true), camprops::ProposedLatheStep(true), 1.27, 0.635, 1.27,
+       0.635},
+      {camprops::ProposedBarAllowance(false), camprops::ProposedLatheStep(false), 0.126, 0.063,
+       0.0666, 0.0333},
+      {camprops::ProposedBarAllowance(false), camprops::ProposedLatheStep(false), 0.05, 0.025, 0.05,
+       0.025},
+      {3.0, 0.001, 2.5, 0.5, 2.0, 0.5},
+      {0.0, 0.001, 3.2, 1.6, 3.2, 1.6},
+      {nan, 0.001, 3.2, 1.6, 3.2, 1.6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bar << " " << c.semi << " " << c.finish);
+    double semi = c.semi, finish = c.finish;
+    camprops::CapTurningAllowances(c.bar, c.step, semi, finish);
+    EXPECT_NEAR(semi, c.wantSemi, 1e-12);
+    EXPECT_NEAR(finish, c.wantFinish, 1e-12);
+    // Each pass on the largest diameter takes a cut.
+    if (c.bar > 0) {
+      EXPECT_LT(semi, c.bar);
+      EXPECT_LT(finish, semi);
+    }
+  }
+  EXPECT_DOUBLE_EQ(camprops::ProposedBarAllowance(true), 2.5);
+  EXPECT_DOUBLE_EQ(camprops::ProposedBarAllowance(false), 0.1);
 }

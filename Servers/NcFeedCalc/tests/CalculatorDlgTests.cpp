@@ -233,6 +233,61 @@ TEST_F(CalculatorDlgTest, OkWritesEveryFieldBackAndCancelNone) {
   SetCalculatorDialogRunner(nullptr);
 }
 
+// Worked out from scratch, as the window does when it opens, a carbide threading insert of
+// the lathe threads at half the carbide turning speed less the correction, whatever speed
+// it came with; an HSS insert and any tap keep the tables' tap speed. The database writes
+// the operations with or without a space after the comma.
+TEST_F(CalculatorDlgTest, ItsOwnRecalculationGivesALatheThreadingInsertTheCarbideThreadingSpeed) {
+  // The fixture's steel with a carbide turning speed of 400 ft/min.
+  const fs::path sources = tmp_.path / "carbide" / "cam" / "TOOLS";
+  fs::create_directories(sources.parent_path());
+  fs::copy(paths_.camTools, sources, fs::copy_options::recursive);
+  nctooldb::testing::WriteAll(
+      sources / "seed" / "RECOMMENDED_FS.csv",
+      "ID,Material,MinHB,MaxHB,HSS_End_Feed,HSS_Mill_Speed,HSS_Drill_Speed,HSS_Turning_Speed,"
+      "Carbide_Turning_Speed,Threading_Speed0,Threading_Speed1,Threading_Speed2,Threading_Speed3\n"
+      "1,Test steel,100,400,0.004,100,80,500,400,10,11,12,13\n");
+  server_reg_ = std::make_unique<com::ObjectFactory::ScopedRegistration>(
+      nctooldb::kToolDbProgId, nctooldb::kToolDbClsid,
+      [p = nctooldb::testing::PathsIn(tmp_.path / "carbide", sources)] {
+        return std::make_shared<nctooldb::NcToolDbObj>(p);
+      });
+  RegisterNcFeedCalc();
+  InstallCalculatorDialog();
+  auto calc = com::ObjectFactory::Instance().CreateAs<_Calculator>(kCalculatorProgId);
+  constexpr double kCorrection = 0.75, kInsertSpeed = 400 * 0.5 * kCorrection;
+  // A pitch of 1/16 in: the tables' tap speed of that pitch is 11 ft/min.
+  constexpr double kPitch = 0.0625, kTapSpeed = 11;
+  struct Case {
+    const char* operation;
+    const char* toolMaterial;
+    double speed;
+  } cases[] = {{"Threading,Turning", "Coated carbide", kInsertSpeed},
+               {"Threading, Turning", "Carbide", kInsertSpeed},
+               {"Threading,Turning", "Ceramic", kInsertSpeed},
+               {"Threading,Turning", "HSS", kTapSpeed},
+               {"Threading", "Coated carbide", kTapSpeed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.operation) + " " + c.toolMaterial);
+    QTimer::singleShot(0, [] {
+      auto* dlg = qobject_cast<CCalculatorDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      dlg->accept();
+    });
+    std::string op = c.operation, tool = c.toolMaterial, part = "Test steel";
+    // The bar's diameter, and a speed of the caller's that the window's own recalculation
+    // replaces.
+    double d = 2, h = 200, cd = 0.1, rd = 0.1, fpt = kPitch, cs = 5, feed = 0, speed = 0, power = 0;
+    int32_t teeth = 1;
+    calc->Exec(kCorrection, 1, 1, "in", op, tool, d, teeth, part, h, cd, rd, fpt, cs, feed, speed,
+               power);
+    EXPECT_NEAR(cs, c.speed, 1e-9);
+    EXPECT_NEAR(speed, c.speed * 12 / (2 * 3.141592653589793), 1e-6);
+    EXPECT_NEAR(feed, speed * kPitch, 1e-6);
+  }
+  SetCalculatorDialogRunner(nullptr);
+}
+
 TEST_F(CalculatorDlgTest, TheMaterialListShowsTheToolsMaterialWhateverItsGlossaryText) {
   auto dlg = Make();
   // The shipped glossary names carbide "Solid carbide", which the list does not hold.

@@ -66,6 +66,14 @@ void WriteDxf(const fs::path& file, const std::vector<std::pair<Points, bool>>& 
   out << "0\nENDSEC\n0\nEOF\n";
 }
 
+// The insert the wizard takes from the tool store for the shaft, and the allowances the
+// turning command is to propose with it.
+struct ShaftInsert {
+  // Allowances of the job's insert in place of its own (0: its own).
+  double semiFinishOffset = 0, finishOffset = 0;
+  double semiFinish = 0, finish = 0;
+};
+
 class AcceptedDefaults : public ToolSetTest {
  protected:
   AcceptedDefaults() {
@@ -143,6 +151,10 @@ class AcceptedDefaults : public ToolSetTest {
     EXPECT_NE(said.find("rc=0"), std::string::npos) << said;
     return machining::RunRs274(program, tools);
   }
+
+  // The shaft through the wizard and the turning command with what they propose, judged
+  // through rs274.
+  void TurnTheShaft(const ShaftInsert& insert);
 
   nctooldbui::ToolSelectionRunner previous_;
 };
@@ -273,11 +285,31 @@ const Points kShaft = {{0, 0}, {0, 15}, {-30, 15}, {-30, 21}, {-80, 21}, {-80, 0
 inline constexpr double kNoseRadius = 0.8;  // the CNMG 120408's
 
 TEST_F(AcceptedDefaults, AnImportedShaftThroughTheWizardAndTheTurningCommand) {
+  // The insert's own allowances: from its 12.7 mm edge.
+  TurnTheShaft({.semiFinish = 1.27, .finish = 0.635});
+}
+
+// An insert whose allowances are more than the proposed bar leaves on the Ø42 body (2.5 mm
+// on the radius) gets them held to two thirds and a third of it, down to a thousandth: the
+// semi-finish, finish and last passes there each take a cut.
+TEST_F(AcceptedDefaults, AnInsertsAllowancesAreHeldWithinTheProposedBar) {
+  TurnTheShaft(
+      {.semiFinishOffset = 3.2, .finishOffset = 1.6, .semiFinish = 1.666, .finish = 0.833});
+}
+
+void AcceptedDefaults::TurnTheShaft(const ShaftInsert& insert) {
   auto d = Import({{kShaft, false}});
   ASSERT_NE(d, nullptr);
   RunWizard(true, "LINUXCNC-LATHE", "LATHE_TURNING", nullptr);
   if (HasFailure()) return;
   auto store = CreateJobStore();
+  if (insert.semiFinishOffset > 0) {
+    auto tools = store->GetToolSet();
+    auto tool = tools ? tools->GetSelectedTool() : nullptr;
+    ASSERT_NE(tool, nullptr);
+    tool->SetPropByName("CAM_ToolStepoverOffset", Variant(insert.semiFinishOffset));
+    tool->SetPropByName("CAM_ToolFinishOffset", Variant(insert.finishOffset));
+  }
   auto part = JobStoreGetSelectedPart(store);
   ASSERT_NE(part, nullptr);
   double blank[4] = {};
@@ -314,10 +346,10 @@ TEST_F(AcceptedDefaults, AnImportedShaftThroughTheWizardAndTheTurningCommand) {
   host.Escape();
   ASSERT_TRUE(host.Entries("box").empty()) << ::testing::PrintToString(host.Entries("box"));
   ASSERT_NE(store->GetSelectedBlockSet(), nullptr);
-  // The insert's own depth per pass and allowances: from its 12.7 mm edge.
+  // The insert's own depth per pass, from its 12.7 mm edge, and the allowances.
   EXPECT_NEAR(perPass, 1.27, 1e-9);
-  EXPECT_NEAR(semiFinish, 1.27, 1e-9);
-  EXPECT_NEAR(finishThickness, 0.635, 1e-9);
+  EXPECT_NEAR(semiFinish, insert.semiFinish, 1e-9);
+  EXPECT_NEAR(finishThickness, insert.finish, 1e-9);
 
   const machining::Rs274Run run = RunProgram(d, "LINUXCNC-LATHE", {{1, 1.6}});
   ASSERT_TRUE(run.available) << "rs274 is not installed";
