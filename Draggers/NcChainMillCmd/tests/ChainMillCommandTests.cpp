@@ -764,27 +764,60 @@ TEST(ChainMillPreview, BranchArrowsAreDrawnAgainOnlyWhenTheViewChangedByMoreThan
 
 // ---------------------------------------------------------------- joined chains
 
+using LineTable = std::vector<std::array<double, 4>>;  // each (x0, y0, x1, y1)
+
+// Vertex `aEnd` of line `a` and vertex `bEnd` of line `b` of a table, bound coincident.
+struct Binding {
+  size_t a;
+  int32_t aEnd;
+  size_t b;
+  int32_t bEnd;
+};
+
+// The lines of the table and their bound ends: drawn and bound by hand, or found in the
+// drawing read from the table's DXF, where "Auto Add Constraints" bound every pair of
+// touching ends (so each binding asked for must hold there too).
+std::vector<host::GraphicPtr> BoundLines(ChainDriver& run, bool imported, const LineTable& lines,
+                                         const std::vector<Binding>& bindings) {
+  auto& d = *run.drawing;
+  std::vector<host::GraphicPtr> out;
+  for (const auto& l : lines)
+    out.push_back(imported ? host::testing::GraphicFromTo(d, l[0], l[1], l[2], l[3])
+                           : host::testing::AddLine(d.Graphics(), {l[0], l[1]}, {l[2], l[3]}));
+  for (const auto& g : out)
+    if (!g) {
+      ADD_FAILURE() << "a line of the table is not in the drawing";
+      return {};
+    }
+  for (const auto& b : bindings) {
+    if (imported) {
+      EXPECT_TRUE(d.Constraints().Coincident(out[b.a]->Vertices().ID(b.aEnd), out[b.b]->Vertices().ID(b.bEnd)))
+          << "line " << b.a << " vertex " << b.aEnd << " and line " << b.b << " vertex " << b.bEnd;
+    } else {
+      host::testing::Coincide(d, out[b.a], b.aEnd, out[b.b], b.bEnd);
+    }
+  }
+  return out;
+}
+
 // Three lines joined end to start by coincidence constraints, and a fourth that touches the
 // last one's end without a constraint: bound by hand, or read from a user's DXF file with
 // "Auto Add Constraints" on (the fourth drawn after it was opened).
 struct JoinedLines {
   host::GraphicPtr a, b, c, loose;
 };
-const std::vector<std::array<double, 4>> kJoinedLines{{0, 0, 60, 0}, {60, 0, 60, 40}, {60, 40, 0, 40}};
+const LineTable kJoinedLines{{0, 0, 60, 0}, {60, 0, 60, 40}, {60, 40, 0, 40}};
 JoinedLines AddJoinedLines(ChainDriver& run, bool imported = false) {
   auto& d = *run.drawing;
   JoinedLines j;
+  const auto lines = BoundLines(run, imported, kJoinedLines, {{0, 1, 1, 0}, {1, 1, 2, 0}});
+  if (lines.size() == 3) {
+    j.a = lines[0];
+    j.b = lines[1];
+    j.c = lines[2];
+  }
   if (imported) {
-    j.a = host::testing::GraphicFromTo(d, 0, 0, 60, 0);
-    j.b = host::testing::GraphicFromTo(d, 60, 0, 60, 40);
-    j.c = host::testing::GraphicFromTo(d, 60, 40, 0, 40);
     EXPECT_EQ(d.Constraints().Count(), 2);
-  } else {
-    j.a = host::testing::AddLine(d.Graphics(), {0, 0}, {60, 0});
-    j.b = host::testing::AddLine(d.Graphics(), {60, 0}, {60, 40});
-    j.c = host::testing::AddLine(d.Graphics(), {60, 40}, {0, 40});
-    host::testing::Coincide(d, j.a, 1, j.b, 0);
-    host::testing::Coincide(d, j.b, 1, j.c, 0);
   }
   j.loose = host::testing::AddLine(d.Graphics(), {0, 40}, {-10, 40});
   return j;
@@ -793,11 +826,17 @@ JoinedLines AddJoinedLines(ChainDriver& run, bool imported = false) {
 // The constrained drawings of a test: bound by hand, and imported.
 class ChainMillJoinedDrawing : public ::testing::TestWithParam<bool> {
  protected:
-  ChainJobOptions Options(const std::vector<std::array<double, 4>>& lines) const {
+  // `before`: DXF entities read ahead of the lines, so that they come first in the drawing.
+  ChainJobOptions Options(const LineTable& lines, const std::string& before = {}) const {
     ChainJobOptions o;
-    if (GetParam()) o.dxf = host::testing::LinesDxf(lines);
+    if (GetParam()) {
+      o.dxf = host::testing::LinesDxf(lines);
+      const std::string section = "2\nENTITIES\n";
+      o.dxf.insert(o.dxf.find(section) + section.size(), before);
+    }
     return o;
   }
+  bool Imported() const { return GetParam(); }
 };
 
 TEST_P(ChainMillJoinedDrawing, TheWalkFollowsTheConstraintsAndFinishTiesEverySource) {
@@ -850,9 +889,6 @@ TEST_P(ChainMillJoinedDrawing, ABranchShowsOneArrowPerCoincidentNeighbour) {
   run.host.Click(Point3{8, 3, 0});
   EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
 }
-
-INSTANTIATE_TEST_SUITE_P(ChainMillJoined, ChainMillJoinedDrawing, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ImportedFromDxf" : "BoundByHand"; });
 
 // Each piece of the chain begins where the one before it ends.
 void ExpectUnbroken(ChainDriver& run, const std::string& what) {
@@ -918,14 +954,22 @@ TEST(ChainMillJoined, ACircleIsJoinedAtItsPointAndWalkedRoundFromThereEitherWay)
 }
 
 // A line whose end is held at a circle's centre does not lead onto the circle.
-TEST(ChainMillJoined, ALineHeldAtACirclesCentreDoesNotLeadOntoTheCircle) {
-  ChainDriver run;
+// Imported, the circle is read from the file with the lines; its centre is no end, so
+// nothing binds it.
+TEST_P(ChainMillJoinedDrawing, ALineHeldAtACirclesCentreDoesNotLeadOntoTheCircle) {
+  const LineTable table{{20, 0, 0, 0}, {0, 0, 0, -20}};
+  ChainDriver run(Options(table, "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n5\n"));
   auto& d = *run.drawing;
-  const auto line = host::testing::AddLine(d.Graphics(), {20, 0}, {0, 0});
-  const auto circle = host::testing::AddCircle(d.Graphics(), 0, 0, 5);
-  const auto on = host::testing::AddLine(d.Graphics(), {0, 0}, {0, -20});
-  host::testing::Coincide(d, line, 1, circle, 0);
-  host::testing::Coincide(d, line, 1, on, 0);
+  const auto lines = BoundLines(run, Imported(), table, {{0, 1, 1, 0}});
+  ASSERT_EQ(lines.size(), 2u);
+  const auto line = lines[0], on = lines[1];
+  if (Imported()) {
+    const auto live = d.Graphics().Live();
+    EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const auto& g) { return g->TypeName() == "CIRCLE"; }), 1);
+    EXPECT_EQ(d.Constraints().Count(), 1);
+  } else {
+    host::testing::Coincide(d, line, 1, host::testing::AddCircle(d.Graphics(), 0, 0, 5), 0);
+  }
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{15, 0, 0});
   run.host.Click(Point3{12, 3, 0});
@@ -937,17 +981,13 @@ TEST(ChainMillJoined, ALineHeldAtACirclesCentreDoesNotLeadOntoTheCircle) {
 
 // A joined stem into a joined triangle, round the triangle and back along the stem: the
 // stem is in the chain twice, and tied to the contour once.
-TEST(ChainMillJoined, AGraphicWalkedTwiceIsListedTwiceAndTiedOnce) {
-  ChainDriver run;
+TEST_P(ChainMillJoinedDrawing, AGraphicWalkedTwiceIsListedTwiceAndTiedOnce) {
+  const LineTable table{{-10, 0, 0, 0}, {0, 0, 10, 0}, {10, 0, 5, 5}, {5, 5, 0, 0}};
+  ChainDriver run(Options(table));
   auto& d = *run.drawing;
-  const auto stem = host::testing::AddLine(d.Graphics(), {-10, 0}, {0, 0});
-  const auto a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
-  const auto b = host::testing::AddLine(d.Graphics(), {10, 0}, {5, 5});
-  const auto c = host::testing::AddLine(d.Graphics(), {5, 5}, {0, 0});
-  host::testing::Coincide(d, stem, 1, a, 0);
-  host::testing::Coincide(d, a, 1, b, 0);
-  host::testing::Coincide(d, b, 1, c, 0);
-  host::testing::Coincide(d, c, 1, a, 0);
+  const auto lines = BoundLines(run, Imported(), table, {{0, 1, 1, 0}, {1, 1, 2, 0}, {2, 1, 3, 0}, {3, 1, 1, 0}});
+  ASSERT_EQ(lines.size(), 4u);
+  const auto stem = lines[0], a = lines[1], b = lines[2], c = lines[3];
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{-8, 0, 0});
   run.host.Click(Point3{-5, 3, 0});
@@ -969,9 +1009,9 @@ TEST(ChainMillJoined, AGraphicWalkedTwiceIsListedTwiceAndTiedOnce) {
   for (const auto& source : {stem, a, b, c}) EXPECT_TRUE(d.TieSets().Item(source->ID(), hidden[0]->ID()));
 }
 
-TEST(ChainMillMenu, AJoinedChainDisablesTheLeadEntries) {
-  ChainDriver run;
-  AddJoinedLines(run);
+TEST_P(ChainMillJoinedDrawing, AJoinedChainDisablesTheLeadEntries) {
+  ChainDriver run(Options(kJoinedLines));
+  ASSERT_TRUE(AddJoinedLines(run, Imported()).a);
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{5, 0, 0});
   run.host.Click(Point3{8, 3, 0});
@@ -979,12 +1019,13 @@ TEST(ChainMillMenu, AJoinedChainDisablesTheLeadEntries) {
   ExpectMenu(run, "one joined pick", kPlainMenu, {true, true, false, true, true, false, false, false, false});
 }
 
-TEST(ChainMillJoined, ASingleSourceLineDrawnAgainstTheChainIsTurnedWithinTheOperationsStep) {
-  ChainDriver run;
+TEST_P(ChainMillJoinedDrawing, ASingleSourceLineDrawnAgainstTheChainIsTurnedWithinTheOperationsStep) {
+  const LineTable table{{10, 0, 0, 0}, {10, 0, 10, 10}};
+  ChainDriver run(Options(table));
   auto& d = *run.drawing;
-  const auto line = host::testing::AddLine(d.Graphics(), {10, 0}, {0, 0});
-  const auto stem = host::testing::AddLine(d.Graphics(), {10, 0}, {10, 10});
-  host::testing::Coincide(d, line, 0, stem, 0);
+  const auto lines = BoundLines(run, Imported(), table, {{0, 0, 1, 0}});
+  ASSERT_EQ(lines.size(), 2u);
+  const auto line = lines[0];
   auto startX = [&] { return line->Vertices().Point(0).x; };
   auto pick = [&] {
     if (run.Command().ByChain()) {
@@ -1018,17 +1059,32 @@ TEST(ChainMillJoined, ASingleSourceLineDrawnAgainstTheChainIsTurnedWithinTheOper
   EXPECT_DOUBLE_EQ(d.Graphics().GraphicByID(line->ID())->Vertices().Point(0).x, 0);
 }
 
-TEST(ChainMillJoined, AnUnconstrainedPolylineIsNoCandidateOnceAClickMetAConstraint) {
-  ChainDriver run;
+// Imported, the polyline is read ahead of the lines, and the binding of its touching end is
+// taken off as a user takes it off.
+TEST_P(ChainMillJoinedDrawing, AnUnconstrainedPolylineIsNoCandidateOnceAClickMetAConstraint) {
+  ChainDriver run(Options(kJoinedLines, "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n10\n0\n20\n40\n10\n-10\n20\n40\n10\n-10\n20\n30\n"));
   // Drawn first, so that it comes first among hits at the same distance.
-  host::testing::PolylineBuilder(run.drawing->Graphics()).MoveTo(0, 40).LineTo(-10, 40).LineTo(-10, 30);
-  const auto j = AddJoinedLines(run);
+  if (Imported()) {
+    const auto polyline = host::testing::GraphicFromTo(*run.drawing, 0, 40, -10, 30);
+    ASSERT_TRUE(polyline);
+    ASSERT_EQ(run.drawing->Graphics().Live().front(), polyline);
+    auto& constraints = run.drawing->Constraints();
+    ASSERT_EQ(constraints.CountFor(polyline->ID(), host::kCoincidenceKind), 1);
+    for (const auto& e : constraints.Naming({polyline->ID()})) ASSERT_TRUE(constraints.Remove(e.id));
+  } else {
+    host::testing::PolylineBuilder(run.drawing->Graphics()).MoveTo(0, 40).LineTo(-10, 40).LineTo(-10, 30);
+  }
+  const auto j = AddJoinedLines(run, Imported());
+  ASSERT_TRUE(j.c);
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{0, 40, 0});
   EXPECT_TRUE(run.Command().Joined());
   ASSERT_EQ(run.Command().JoinIds().size(), 1u);
   EXPECT_EQ(run.Command().JoinIds()[0], j.c->ID());
 }
+
+INSTANTIATE_TEST_SUITE_P(ChainMillJoined, ChainMillJoinedDrawing, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ImportedFromDxf" : "BoundByHand"; });
 
 // ---------------------------------------------------------------- refused picks
 
