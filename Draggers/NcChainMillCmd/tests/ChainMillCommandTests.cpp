@@ -823,8 +823,9 @@ JoinedLines AddJoinedLines(ChainDriver& run, bool imported = false) {
   return j;
 }
 
-// The constrained drawings of a test: bound by hand, and imported.
-class ChainMillJoinedDrawing : public ::testing::TestWithParam<bool> {
+// A test's drawing made two ways: by hand, and read from a user's DXF file with "Auto Add
+// Constraints" on.
+class DrawingSource : public ::testing::TestWithParam<bool> {
  protected:
   // `before`: DXF entities read ahead of the lines, so that they come first in the drawing.
   ChainJobOptions Options(const LineTable& lines, const std::string& before = {}) const {
@@ -838,6 +839,16 @@ class ChainMillJoinedDrawing : public ::testing::TestWithParam<bool> {
   }
   bool Imported() const { return GetParam(); }
 };
+
+std::string DrawingSourceName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "ImportedFromDxf" : "BoundByHand";
+}
+std::string UnboundDrawingSourceName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "ImportedFromDxf" : "DrawnByHand";
+}
+
+// The constrained drawings of a test: bound by hand, and imported.
+class ChainMillJoinedDrawing : public DrawingSource {};
 
 TEST_P(ChainMillJoinedDrawing, TheWalkFollowsTheConstraintsAndFinishTiesEverySource) {
   ChainDriver run(Options(kJoinedLines));
@@ -1062,7 +1073,8 @@ TEST_P(ChainMillJoinedDrawing, ASingleSourceLineDrawnAgainstTheChainIsTurnedWith
 // Imported, the polyline is read ahead of the lines, and the binding of its touching end is
 // taken off as a user takes it off.
 TEST_P(ChainMillJoinedDrawing, AnUnconstrainedPolylineIsNoCandidateOnceAClickMetAConstraint) {
-  ChainDriver run(Options(kJoinedLines, "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n10\n0\n20\n40\n10\n-10\n20\n40\n10\n-10\n20\n30\n"));
+  ChainDriver run(Options(kJoinedLines, "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n"
+                                        "10\n0\n20\n40\n10\n-10\n20\n40\n10\n-10\n20\n30\n"));
   // Drawn first, so that it comes first among hits at the same distance.
   if (Imported()) {
     const auto polyline = host::testing::GraphicFromTo(*run.drawing, 0, 40, -10, 30);
@@ -1083,8 +1095,7 @@ TEST_P(ChainMillJoinedDrawing, AnUnconstrainedPolylineIsNoCandidateOnceAClickMet
   EXPECT_EQ(run.Command().JoinIds()[0], j.c->ID());
 }
 
-INSTANTIATE_TEST_SUITE_P(ChainMillJoined, ChainMillJoinedDrawing, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ImportedFromDxf" : "BoundByHand"; });
+INSTANTIATE_TEST_SUITE_P(ChainMillJoined, ChainMillJoinedDrawing, ::testing::Values(false, true), DrawingSourceName);
 
 // ---------------------------------------------------------------- refused picks
 
@@ -1268,7 +1279,24 @@ TEST(ChainMillByChain, OutsideProfileInOneOperation) {
   }
 }
 
-TEST(ChainMillFinish, AFailedCheckShowsOneBoxAndMakesNothing) {
+// The rectangle of the refused Finishes: drawn by hand, or read from a user's DXF file as a
+// closed polyline, which has no ends to bind.
+class ChainMillFinishDrawing : public DrawingSource {
+ protected:
+  ChainJobOptions RectangleOptions() const {
+    return Options({}, "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n"
+                       "10\n-30\n20\n-20\n10\n30\n20\n-20\n10\n30\n20\n20\n10\n-30\n20\n20\n");
+  }
+  // The run's rectangle: drawn now, or the one the file gave.
+  host::GraphicPtr Rectangle(ChainDriver& run) const {
+    if (!Imported()) return AddRectangle(run);
+    EXPECT_TRUE(run.drawing->Constraints().Empty());
+    const auto g = host::testing::GraphicFromTo(*run.drawing, -30, -20, -30, -20);
+    return g && g->Closed() ? g : nullptr;
+  }
+};
+
+TEST_P(ChainMillFinishDrawing, AFailedCheckShowsOneBoxAndMakesNothing) {
   struct Case {
     const char* property;
     Variant value;
@@ -1281,8 +1309,8 @@ TEST(ChainMillFinish, AFailedCheckShowsOneBoxAndMakesNothing) {
       {"Depth", Variant(0.0), "Material Z Top must be more than Depth."},
   };
   for (const auto& c : cases) {
-    ChainDriver run;
-    AddRectangle(run);
+    ChainDriver run(RectangleOptions());
+    ASSERT_TRUE(Rectangle(run));
     ASSERT_TRUE(run.host.Run(kPath));
     run.Set("Top Of Material", Variant(0.0));
     run.Set(c.property, c.value);
@@ -1299,7 +1327,7 @@ TEST(ChainMillFinish, AFailedCheckShowsOneBoxAndMakesNothing) {
   }
 }
 
-TEST(ChainMillFinish, NonFiniteValuesFailTheCheckThatReadsThemOrAreRefusedByTheEngine) {
+TEST_P(ChainMillFinishDrawing, NonFiniteValuesFailTheCheckThatReadsThemOrAreRefusedByTheEngine) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
   struct Case {
     const char* property;
@@ -1313,8 +1341,8 @@ TEST(ChainMillFinish, NonFiniteValuesFailTheCheckThatReadsThemOrAreRefusedByTheE
       {"Feed", kInf, "Kelvor CAM: Can't perform operaton. Please check parameters in the Inspector Bar", "Feed"},
   };
   for (const auto& c : cases) {
-    ChainDriver run;
-    AddRectangle(run);
+    ChainDriver run(RectangleOptions());
+    ASSERT_TRUE(Rectangle(run));
     ASSERT_TRUE(run.host.Run(kPath));
     run.Set(c.property, Variant(c.value));
     PickRectangleByGraphic(run, Point3{0, 0, 0});
@@ -1331,9 +1359,9 @@ TEST(ChainMillFinish, NonFiniteValuesFailTheCheckThatReadsThemOrAreRefusedByTheE
   }
 }
 
-TEST(ChainMillFinish, AClearPlaneEqualToTheTopPasses) {
-  ChainDriver run;
-  AddRectangle(run);
+TEST_P(ChainMillFinishDrawing, AClearPlaneEqualToTheTopPasses) {
+  ChainDriver run(RectangleOptions());
+  ASSERT_TRUE(Rectangle(run));
   ASSERT_TRUE(run.host.Run(kPath));
   run.Set("Top Of Material", Variant(0.0));
   run.Set("Clear Z Plane", Variant(0.0));
@@ -1342,9 +1370,9 @@ TEST(ChainMillFinish, AClearPlaneEqualToTheTopPasses) {
   EXPECT_EQ(run.Operations().size(), 1u);
 }
 
-TEST(ChainMillFinish, ARefusedComputationLeavesTheDrawingAsBeforeFinish) {
-  ChainDriver run;
-  AddRectangle(run);
+TEST_P(ChainMillFinishDrawing, ARefusedComputationLeavesTheDrawingAsBeforeFinish) {
+  ChainDriver run(RectangleOptions());
+  ASSERT_TRUE(Rectangle(run));
   const std::string before = host::testing::Snapshot(*run.drawing);
   ASSERT_TRUE(run.host.Run(kPath));
   PickRectangleByGraphic(run, Point3{0, 0, 0});
@@ -1362,9 +1390,9 @@ TEST(ChainMillFinish, ARefusedComputationLeavesTheDrawingAsBeforeFinish) {
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
 }
 
-TEST(ChainMillFinish, AToolGoneFromTheSetShowsTheFailureBoxAndLeavesNoRecordOpen) {
-  ChainDriver run;
-  AddRectangle(run);
+TEST_P(ChainMillFinishDrawing, AToolGoneFromTheSetShowsTheFailureBoxAndLeavesNoRecordOpen) {
+  ChainDriver run(RectangleOptions());
+  ASSERT_TRUE(Rectangle(run));
   ASSERT_TRUE(run.host.Run(kPath));
   PickRectangleByGraphic(run, Point3{0, 0, 0});
   run.Set("ToolNumber", Variant(int32_t{7}));  // no tool there
@@ -1376,9 +1404,9 @@ TEST(ChainMillFinish, AToolGoneFromTheSetShowsTheFailureBoxAndLeavesNoRecordOpen
   EXPECT_TRUE(AnyEntryContains(run.host.Entries("error"), "\"ToolNumber\" 7"));
 }
 
-TEST(ChainMillFinish, AValueTheEngineRefusesStopsFinishAndKeepsTheChain) {
-  ChainDriver run;
-  AddRectangle(run);
+TEST_P(ChainMillFinishDrawing, AValueTheEngineRefusesStopsFinishAndKeepsTheChain) {
+  ChainDriver run(RectangleOptions());
+  ASSERT_TRUE(Rectangle(run));
   ASSERT_TRUE(run.host.Run(kPath));
   PickRectangleByGraphic(run, Point3{0, 0, 0});
   Engine().refusedParameter = "CAM_MillEntryMethod";
@@ -1395,6 +1423,9 @@ TEST(ChainMillFinish, AValueTheEngineRefusesStopsFinishAndKeepsTheChain) {
   EXPECT_EQ(run.Operations().size(), 1u);
   EXPECT_EQ(run.Named("CAM.PointEntry").size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(ChainMillFinish, ChainMillFinishDrawing, ::testing::Values(false, true),
+                         UnboundDrawingSourceName);
 
 TEST(ChainMillFinish, FinishWithAnEmptyChainDoesNothing) {
   ChainDriver run;
