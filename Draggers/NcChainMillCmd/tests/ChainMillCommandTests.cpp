@@ -830,11 +830,7 @@ class DrawingSource : public ::testing::TestWithParam<bool> {
   // `before`: DXF entities read ahead of the lines, so that they come first in the drawing.
   ChainJobOptions Options(const LineTable& lines, const std::string& before = {}) const {
     ChainJobOptions o;
-    if (GetParam()) {
-      o.dxf = host::testing::LinesDxf(lines);
-      const std::string section = "2\nENTITIES\n";
-      o.dxf.insert(o.dxf.find(section) + section.size(), before);
-    }
+    if (GetParam()) o.dxf = host::testing::LinesDxf(lines, before);
     return o;
   }
   bool Imported() const { return GetParam(); }
@@ -1099,6 +1095,16 @@ INSTANTIATE_TEST_SUITE_P(ChainMillJoined, ChainMillJoinedDrawing, ::testing::Val
 
 // ---------------------------------------------------------------- refused picks
 
+// A click at (5, 0) on what the run's drawing has there takes nothing and changes nothing.
+void ExpectTheClickRefused(ChainDriver& run, const std::string& what) {
+  ASSERT_TRUE(run.host.Run(kPath)) << what;
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Click(Point3{5, 0, 0});
+  EXPECT_EQ(run.Command().Step(), PickStep::Point) << what;
+  EXPECT_TRUE(PromptIs(run, "Click Point on the Contour")) << what;
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << what;
+}
+
 TEST(ChainMillPicks, RefusedCandidatesChangeNothing) {
   struct Case {
     const char* what;
@@ -1122,12 +1128,30 @@ TEST(ChainMillPicks, RefusedCandidatesChangeNothing) {
   for (const auto& c : cases) {
     ChainDriver run;
     c.add(*run.drawing);
-    ASSERT_TRUE(run.host.Run(kPath));
-    const std::string before = host::testing::Snapshot(*run.drawing);
-    run.host.Click(Point3{5, 0, 0});
-    EXPECT_EQ(run.Command().Step(), PickStep::Point) << c.what;
-    EXPECT_TRUE(PromptIs(run, "Click Point on the Contour")) << c.what;
-    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
+    ExpectTheClickRefused(run, c.what);
+  }
+}
+
+// What a user's DXF file gives, with "Auto Add Constraints" on, is refused the same way.
+TEST(ChainMillPicks, RefusedCandidatesReadFromADxfFileChangeNothing) {
+  struct Case {
+    const char* what;
+    const char* entities;
+    size_t texts;  // how many texts the file gives the drawing
+  } cases[] = {
+      {"a text", "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n10\n1\nI\n", 1},
+      {"a polyline of one vertex", "0\nLWPOLYLINE\n8\n0\n90\n1\n70\n0\n10\n5\n20\n0\n", 0},
+      {"a closed polyline of one point",
+       "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n1\n10\n5\n20\n0\n10\n5\n20\n0\n", 0},
+      {"nothing", "", 0},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run({.dxf = host::testing::LinesDxf({}, c.entities)});
+    const auto live = run.drawing->Graphics().Live();
+    EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const auto& g) { return g->TypeName() == "TEXT"; }),
+              static_cast<std::ptrdiff_t>(c.texts))
+        << c.what;
+    ExpectTheClickRefused(run, c.what);
   }
 }
 
