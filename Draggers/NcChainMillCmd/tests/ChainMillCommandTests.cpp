@@ -875,21 +875,10 @@ TEST_P(ChainMillJoinedDrawing, TheWalkFollowsTheConstraintsAndFinishTiesEverySou
 
 TEST_P(ChainMillJoinedDrawing, ABranchShowsOneArrowPerCoincidentNeighbour) {
   // a runs into the branch point, b leaves it, c runs into it from the other side.
-  ChainDriver run(Options({{0, 0, 10, 0}, {10, 0, 10, 10}, {20, 0, 10, 0}}));
+  const LineTable table{{0, 0, 10, 0}, {10, 0, 10, 10}, {20, 0, 10, 0}};
+  ChainDriver run(Options(table));
   auto& d = *run.drawing;
-  host::GraphicPtr a, b, c;
-  if (GetParam()) {
-    a = host::testing::GraphicFromTo(d, 0, 0, 10, 0);
-    b = host::testing::GraphicFromTo(d, 10, 0, 10, 10);
-    c = host::testing::GraphicFromTo(d, 20, 0, 10, 0);
-    ASSERT_TRUE(a && b && c);
-  } else {
-    a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
-    b = host::testing::AddLine(d.Graphics(), {10, 0}, {10, 10});
-    c = host::testing::AddLine(d.Graphics(), {20, 0}, {10, 0});
-    host::testing::Coincide(d, a, 1, b, 0);
-    host::testing::Coincide(d, a, 1, c, 1);
-  }
+  ASSERT_EQ(BoundLines(run, Imported(), table, {{0, 1, 1, 0}, {0, 1, 2, 1}}).size(), 3u);
   host::testing::AddLine(d.Graphics(), {10, 0}, {10, -10});  // touches, not constrained
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{2, 0, 0});
