@@ -224,8 +224,12 @@ void CCAMToolSetInfo::ToCurrentDrawingUnits() {
     for (const char* name : {"Feed", "CAM_ToolSecondFeed", "CAM_ToolRoughOffset",
                              "CAM_ToolFinishOffset", "CAM_ToolStepoverOffset"}) {
       common::CCommonProperty* p = tool->FindProp(name);
-      if (p && p->m_varValue.IsNumeric() && p->m_varValue.Type() != com::VarType::Bool)
+      if (p && p->m_varValue.IsNumeric() && p->m_varValue.Type() != com::VarType::Bool) {
         p->m_varValue = com::Variant(p->m_varValue.ToDouble() * factor);
+        // A whole number of one unit is a fraction of the other: a property declared as
+        // an integer would write the converted value rounded, so it becomes a double.
+        if (p->IsTyped() && p->m_vtType != common::VT_R4) p->m_vtType = common::VT_R8;
+      }
     }
   }
   drawingUnits = current;

@@ -135,8 +135,16 @@ int32_t ChordSteps(double a, double b, double u0, double u1, double allowed) {
   double second = std::sqrt(b * b + std::fabs(a * a - b * b) * cos2);
   double h = std::fabs(u1 - u0);
   if (!(second > 0) || !(h > 0)) return 1;
+  allowed = std::max(allowed, 1e-7 * std::max(std::fabs(a), std::fabs(b)));
   double most = std::sqrt(8 * allowed / second);
-  return std::max<int32_t>(1, static_cast<int32_t>(std::ceil(h / most - 1e-9)));
+  // An ellipse far larger than any machine's travel (or with values that are not finite)
+  // would ask for more lines than memory holds: beyond 10 m the accuracy grows with the
+  // size, and a step splits into no more than kMostSplits.
+  constexpr double kMostSplits = 1024;
+  double steps = std::ceil(h / most - 1e-9);
+  if (!std::isfinite(steps)) return 1;  // semi-axes whose squares overflow
+  if (steps > kMostSplits) steps = kMostSplits;
+  return std::max<int32_t>(1, static_cast<int32_t>(steps));
 }
 
 // Arcs bent through the lines of a curve's polyline that lies within `allowed` of the

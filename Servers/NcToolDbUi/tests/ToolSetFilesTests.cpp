@@ -127,6 +127,34 @@ TEST_F(ToolSetFilesTest, SetupSheetBuildBringsFeedsAndOffsetsIntoTheDrawingUnits
   app->CloseDrawing(drawing);
 }
 
+// A feed stored as a whole number in one unit is a fraction in the other: converted, it is
+// kept and written back whole, not rounded to the integer its type first declared.
+TEST_F(ToolSetFilesTest, AnIntegerFeedConvertedIntoTheDrawingUnitsIsWrittenBackWhole) {
+  auto app = host::Application::Instance();
+  auto drawing = app->NewDrawing();
+  drawing->Properties().Set("LinearUnitName", Variant("in"));
+  drawing->Properties().Set("LinearUnitSystem", Variant(1));
+  CCAMToolSetInfo set(ToolSetVariant::SetupSheet);
+  set.drawingUnits = 2;
+  set.tools.push_back(Tool("FLAT_END_MILL", 1, 0.5));
+  auto feed = std::make_unique<common::CCommonProperty>();
+  feed->m_strName = "Feed";
+  feed->m_vtType = common::VT_I2;
+  feed->m_varValue = Variant(15);
+  set.tools[0]->m_Props.push_back(std::move(feed));
+  ASSERT_TRUE(set.WriteToolSet(file_, nullptr, true, true));
+  CCAMToolSetInfo back(ToolSetVariant::SetupSheet);
+  ASSERT_TRUE(back.ReadToolSet(file_, nullptr));
+  ASSERT_EQ(back.tools.size(), 1u);
+  EXPECT_NEAR(back.tools[0]->FindProp("Feed")->m_varValue.ToDouble(), 15 / 25.4, 1e-12);
+  ASSERT_TRUE(back.WriteToolSet(file_, nullptr, true, true));
+  CCAMToolSetInfo again(ToolSetVariant::SetupSheet);
+  ASSERT_TRUE(again.ReadToolSet(file_, nullptr));
+  ASSERT_EQ(again.tools.size(), 1u);
+  EXPECT_NEAR(again.tools[0]->FindProp("Feed")->m_varValue.ToDouble(), 15 / 25.4, 1e-12);
+  app->CloseDrawing(drawing);
+}
+
 TEST_F(ToolSetFilesTest, SetupSheetAndPaletteBuildsUseTheirKeys) {
   for (auto variant : {ToolSetVariant::SetupSheet, ToolSetVariant::Palette}) {
     CCAMToolSetInfo set(variant);
