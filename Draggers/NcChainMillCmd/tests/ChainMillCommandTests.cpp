@@ -764,41 +764,87 @@ TEST(ChainMillPreview, BranchArrowsAreDrawnAgainOnlyWhenTheViewChangedByMoreThan
 
 // ---------------------------------------------------------------- joined chains
 
+using LineTable = std::vector<std::array<double, 4>>;  // each (x0, y0, x1, y1)
+
+// Vertex `aEnd` of line `a` and vertex `bEnd` of line `b` of a table, bound coincident.
+struct Binding {
+  size_t a;
+  int32_t aEnd;
+  size_t b;
+  int32_t bEnd;
+};
+
+// The lines of the table and their bound ends: drawn and bound by hand, or found in the
+// drawing read from the table's DXF, where "Auto Add Constraints" bound every pair of
+// touching ends (so each binding asked for must hold there too).
+std::vector<host::GraphicPtr> BoundLines(ChainDriver& run, bool imported, const LineTable& lines,
+                                         const std::vector<Binding>& bindings) {
+  auto& d = *run.drawing;
+  std::vector<host::GraphicPtr> out;
+  for (const auto& l : lines)
+    out.push_back(imported ? host::testing::GraphicFromTo(d, l[0], l[1], l[2], l[3])
+                           : host::testing::AddLine(d.Graphics(), {l[0], l[1]}, {l[2], l[3]}));
+  for (const auto& g : out)
+    if (!g) {
+      ADD_FAILURE() << "a line of the table is not in the drawing";
+      return {};
+    }
+  for (const auto& b : bindings) {
+    if (imported) {
+      EXPECT_TRUE(d.Constraints().Coincident(out[b.a]->Vertices().ID(b.aEnd), out[b.b]->Vertices().ID(b.bEnd)))
+          << "line " << b.a << " vertex " << b.aEnd << " and line " << b.b << " vertex " << b.bEnd;
+    } else {
+      host::testing::Coincide(d, out[b.a], b.aEnd, out[b.b], b.bEnd);
+    }
+  }
+  return out;
+}
+
 // Three lines joined end to start by coincidence constraints, and a fourth that touches the
 // last one's end without a constraint: bound by hand, or read from a user's DXF file with
 // "Auto Add Constraints" on (the fourth drawn after it was opened).
 struct JoinedLines {
   host::GraphicPtr a, b, c, loose;
 };
-const std::vector<std::array<double, 4>> kJoinedLines{{0, 0, 60, 0}, {60, 0, 60, 40}, {60, 40, 0, 40}};
+const LineTable kJoinedLines{{0, 0, 60, 0}, {60, 0, 60, 40}, {60, 40, 0, 40}};
 JoinedLines AddJoinedLines(ChainDriver& run, bool imported = false) {
   auto& d = *run.drawing;
   JoinedLines j;
+  const auto lines = BoundLines(run, imported, kJoinedLines, {{0, 1, 1, 0}, {1, 1, 2, 0}});
+  if (lines.size() == 3) {
+    j.a = lines[0];
+    j.b = lines[1];
+    j.c = lines[2];
+  }
   if (imported) {
-    j.a = host::testing::GraphicFromTo(d, 0, 0, 60, 0);
-    j.b = host::testing::GraphicFromTo(d, 60, 0, 60, 40);
-    j.c = host::testing::GraphicFromTo(d, 60, 40, 0, 40);
     EXPECT_EQ(d.Constraints().Count(), 2);
-  } else {
-    j.a = host::testing::AddLine(d.Graphics(), {0, 0}, {60, 0});
-    j.b = host::testing::AddLine(d.Graphics(), {60, 0}, {60, 40});
-    j.c = host::testing::AddLine(d.Graphics(), {60, 40}, {0, 40});
-    host::testing::Coincide(d, j.a, 1, j.b, 0);
-    host::testing::Coincide(d, j.b, 1, j.c, 0);
   }
   j.loose = host::testing::AddLine(d.Graphics(), {0, 40}, {-10, 40});
   return j;
 }
 
-// The constrained drawings of a test: bound by hand, and imported.
-class ChainMillJoinedDrawing : public ::testing::TestWithParam<bool> {
+// A test's drawing made two ways: by hand, and read from a user's DXF file with "Auto Add
+// Constraints" on.
+class DrawingSource : public ::testing::TestWithParam<bool> {
  protected:
-  ChainJobOptions Options(const std::vector<std::array<double, 4>>& lines) const {
+  // `before`: DXF entities read ahead of the lines, so that they come first in the drawing.
+  ChainJobOptions Options(const LineTable& lines, const std::string& before = {}) const {
     ChainJobOptions o;
-    if (GetParam()) o.dxf = host::testing::LinesDxf(lines);
+    if (GetParam()) o.dxf = host::testing::LinesDxf(lines, before);
     return o;
   }
+  bool Imported() const { return GetParam(); }
 };
+
+std::string DrawingSourceName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "ImportedFromDxf" : "BoundByHand";
+}
+std::string UnboundDrawingSourceName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "ImportedFromDxf" : "DrawnByHand";
+}
+
+// The constrained drawings of a test: bound by hand, and imported.
+class ChainMillJoinedDrawing : public DrawingSource {};
 
 TEST_P(ChainMillJoinedDrawing, TheWalkFollowsTheConstraintsAndFinishTiesEverySource) {
   ChainDriver run(Options(kJoinedLines));
@@ -829,30 +875,16 @@ TEST_P(ChainMillJoinedDrawing, TheWalkFollowsTheConstraintsAndFinishTiesEverySou
 
 TEST_P(ChainMillJoinedDrawing, ABranchShowsOneArrowPerCoincidentNeighbour) {
   // a runs into the branch point, b leaves it, c runs into it from the other side.
-  ChainDriver run(Options({{0, 0, 10, 0}, {10, 0, 10, 10}, {20, 0, 10, 0}}));
+  const LineTable table{{0, 0, 10, 0}, {10, 0, 10, 10}, {20, 0, 10, 0}};
+  ChainDriver run(Options(table));
   auto& d = *run.drawing;
-  host::GraphicPtr a, b, c;
-  if (GetParam()) {
-    a = host::testing::GraphicFromTo(d, 0, 0, 10, 0);
-    b = host::testing::GraphicFromTo(d, 10, 0, 10, 10);
-    c = host::testing::GraphicFromTo(d, 20, 0, 10, 0);
-    ASSERT_TRUE(a && b && c);
-  } else {
-    a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
-    b = host::testing::AddLine(d.Graphics(), {10, 0}, {10, 10});
-    c = host::testing::AddLine(d.Graphics(), {20, 0}, {10, 0});
-    host::testing::Coincide(d, a, 1, b, 0);
-    host::testing::Coincide(d, a, 1, c, 1);
-  }
+  ASSERT_EQ(BoundLines(run, Imported(), table, {{0, 1, 1, 0}, {0, 1, 2, 1}}).size(), 3u);
   host::testing::AddLine(d.Graphics(), {10, 0}, {10, -10});  // touches, not constrained
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{2, 0, 0});
   run.host.Click(Point3{8, 3, 0});
   EXPECT_EQ(run.Command().ArrowNames(), (std::vector<std::string>{"Dir0", "Dir-1"}));
 }
-
-INSTANTIATE_TEST_SUITE_P(ChainMillJoined, ChainMillJoinedDrawing, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ImportedFromDxf" : "BoundByHand"; });
 
 // Each piece of the chain begins where the one before it ends.
 void ExpectUnbroken(ChainDriver& run, const std::string& what) {
@@ -918,14 +950,22 @@ TEST(ChainMillJoined, ACircleIsJoinedAtItsPointAndWalkedRoundFromThereEitherWay)
 }
 
 // A line whose end is held at a circle's centre does not lead onto the circle.
-TEST(ChainMillJoined, ALineHeldAtACirclesCentreDoesNotLeadOntoTheCircle) {
-  ChainDriver run;
+// Imported, the circle is read from the file with the lines; its centre is no end, so
+// nothing binds it.
+TEST_P(ChainMillJoinedDrawing, ALineHeldAtACirclesCentreDoesNotLeadOntoTheCircle) {
+  const LineTable table{{20, 0, 0, 0}, {0, 0, 0, -20}};
+  ChainDriver run(Options(table, "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n5\n"));
   auto& d = *run.drawing;
-  const auto line = host::testing::AddLine(d.Graphics(), {20, 0}, {0, 0});
-  const auto circle = host::testing::AddCircle(d.Graphics(), 0, 0, 5);
-  const auto on = host::testing::AddLine(d.Graphics(), {0, 0}, {0, -20});
-  host::testing::Coincide(d, line, 1, circle, 0);
-  host::testing::Coincide(d, line, 1, on, 0);
+  const auto lines = BoundLines(run, Imported(), table, {{0, 1, 1, 0}});
+  ASSERT_EQ(lines.size(), 2u);
+  const auto line = lines[0], on = lines[1];
+  if (Imported()) {
+    const auto live = d.Graphics().Live();
+    EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const auto& g) { return g->TypeName() == "CIRCLE"; }), 1);
+    EXPECT_EQ(d.Constraints().Count(), 1);
+  } else {
+    host::testing::Coincide(d, line, 1, host::testing::AddCircle(d.Graphics(), 0, 0, 5), 0);
+  }
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{15, 0, 0});
   run.host.Click(Point3{12, 3, 0});
@@ -937,17 +977,13 @@ TEST(ChainMillJoined, ALineHeldAtACirclesCentreDoesNotLeadOntoTheCircle) {
 
 // A joined stem into a joined triangle, round the triangle and back along the stem: the
 // stem is in the chain twice, and tied to the contour once.
-TEST(ChainMillJoined, AGraphicWalkedTwiceIsListedTwiceAndTiedOnce) {
-  ChainDriver run;
+TEST_P(ChainMillJoinedDrawing, AGraphicWalkedTwiceIsListedTwiceAndTiedOnce) {
+  const LineTable table{{-10, 0, 0, 0}, {0, 0, 10, 0}, {10, 0, 5, 5}, {5, 5, 0, 0}};
+  ChainDriver run(Options(table));
   auto& d = *run.drawing;
-  const auto stem = host::testing::AddLine(d.Graphics(), {-10, 0}, {0, 0});
-  const auto a = host::testing::AddLine(d.Graphics(), {0, 0}, {10, 0});
-  const auto b = host::testing::AddLine(d.Graphics(), {10, 0}, {5, 5});
-  const auto c = host::testing::AddLine(d.Graphics(), {5, 5}, {0, 0});
-  host::testing::Coincide(d, stem, 1, a, 0);
-  host::testing::Coincide(d, a, 1, b, 0);
-  host::testing::Coincide(d, b, 1, c, 0);
-  host::testing::Coincide(d, c, 1, a, 0);
+  const auto lines = BoundLines(run, Imported(), table, {{0, 1, 1, 0}, {1, 1, 2, 0}, {2, 1, 3, 0}, {3, 1, 1, 0}});
+  ASSERT_EQ(lines.size(), 4u);
+  const auto stem = lines[0], a = lines[1], b = lines[2], c = lines[3];
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{-8, 0, 0});
   run.host.Click(Point3{-5, 3, 0});
@@ -969,9 +1005,9 @@ TEST(ChainMillJoined, AGraphicWalkedTwiceIsListedTwiceAndTiedOnce) {
   for (const auto& source : {stem, a, b, c}) EXPECT_TRUE(d.TieSets().Item(source->ID(), hidden[0]->ID()));
 }
 
-TEST(ChainMillMenu, AJoinedChainDisablesTheLeadEntries) {
-  ChainDriver run;
-  AddJoinedLines(run);
+TEST_P(ChainMillJoinedDrawing, AJoinedChainDisablesTheLeadEntries) {
+  ChainDriver run(Options(kJoinedLines));
+  ASSERT_TRUE(AddJoinedLines(run, Imported()).a);
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{5, 0, 0});
   run.host.Click(Point3{8, 3, 0});
@@ -979,12 +1015,13 @@ TEST(ChainMillMenu, AJoinedChainDisablesTheLeadEntries) {
   ExpectMenu(run, "one joined pick", kPlainMenu, {true, true, false, true, true, false, false, false, false});
 }
 
-TEST(ChainMillJoined, ASingleSourceLineDrawnAgainstTheChainIsTurnedWithinTheOperationsStep) {
-  ChainDriver run;
+TEST_P(ChainMillJoinedDrawing, ASingleSourceLineDrawnAgainstTheChainIsTurnedWithinTheOperationsStep) {
+  const LineTable table{{10, 0, 0, 0}, {10, 0, 10, 10}};
+  ChainDriver run(Options(table));
   auto& d = *run.drawing;
-  const auto line = host::testing::AddLine(d.Graphics(), {10, 0}, {0, 0});
-  const auto stem = host::testing::AddLine(d.Graphics(), {10, 0}, {10, 10});
-  host::testing::Coincide(d, line, 0, stem, 0);
+  const auto lines = BoundLines(run, Imported(), table, {{0, 0, 1, 0}});
+  ASSERT_EQ(lines.size(), 2u);
+  const auto line = lines[0];
   auto startX = [&] { return line->Vertices().Point(0).x; };
   auto pick = [&] {
     if (run.Command().ByChain()) {
@@ -1018,11 +1055,24 @@ TEST(ChainMillJoined, ASingleSourceLineDrawnAgainstTheChainIsTurnedWithinTheOper
   EXPECT_DOUBLE_EQ(d.Graphics().GraphicByID(line->ID())->Vertices().Point(0).x, 0);
 }
 
-TEST(ChainMillJoined, AnUnconstrainedPolylineIsNoCandidateOnceAClickMetAConstraint) {
-  ChainDriver run;
+// Imported, the polyline is read ahead of the lines, and the binding of its touching end is
+// taken off as a user takes it off.
+TEST_P(ChainMillJoinedDrawing, AnUnconstrainedPolylineIsNoCandidateOnceAClickMetAConstraint) {
+  ChainDriver run(Options(kJoinedLines, "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n"
+                                        "10\n0\n20\n40\n10\n-10\n20\n40\n10\n-10\n20\n30\n"));
   // Drawn first, so that it comes first among hits at the same distance.
-  host::testing::PolylineBuilder(run.drawing->Graphics()).MoveTo(0, 40).LineTo(-10, 40).LineTo(-10, 30);
-  const auto j = AddJoinedLines(run);
+  if (Imported()) {
+    const auto polyline = host::testing::GraphicFromTo(*run.drawing, 0, 40, -10, 30);
+    ASSERT_TRUE(polyline);
+    ASSERT_EQ(run.drawing->Graphics().Live().front(), polyline);
+    auto& constraints = run.drawing->Constraints();
+    ASSERT_EQ(constraints.CountFor(polyline->ID(), host::kCoincidenceKind), 1);
+    for (const auto& e : constraints.Naming({polyline->ID()})) ASSERT_TRUE(constraints.Remove(e.id));
+  } else {
+    host::testing::PolylineBuilder(run.drawing->Graphics()).MoveTo(0, 40).LineTo(-10, 40).LineTo(-10, 30);
+  }
+  const auto j = AddJoinedLines(run, Imported());
+  ASSERT_TRUE(j.c);
   ASSERT_TRUE(run.host.Run(kPath));
   run.host.Click(Point3{0, 40, 0});
   EXPECT_TRUE(run.Command().Joined());
@@ -1030,7 +1080,19 @@ TEST(ChainMillJoined, AnUnconstrainedPolylineIsNoCandidateOnceAClickMetAConstrai
   EXPECT_EQ(run.Command().JoinIds()[0], j.c->ID());
 }
 
+INSTANTIATE_TEST_SUITE_P(ChainMillJoined, ChainMillJoinedDrawing, ::testing::Values(false, true), DrawingSourceName);
+
 // ---------------------------------------------------------------- refused picks
+
+// A click at (5, 0) on what the run's drawing has there takes nothing and changes nothing.
+void ExpectTheClickRefused(ChainDriver& run, const std::string& what) {
+  ASSERT_TRUE(run.host.Run(kPath)) << what;
+  const std::string before = host::testing::Snapshot(*run.drawing);
+  run.host.Click(Point3{5, 0, 0});
+  EXPECT_EQ(run.Command().Step(), PickStep::Point) << what;
+  EXPECT_TRUE(PromptIs(run, "Click Point on the Contour")) << what;
+  EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << what;
+}
 
 TEST(ChainMillPicks, RefusedCandidatesChangeNothing) {
   struct Case {
@@ -1055,12 +1117,30 @@ TEST(ChainMillPicks, RefusedCandidatesChangeNothing) {
   for (const auto& c : cases) {
     ChainDriver run;
     c.add(*run.drawing);
-    ASSERT_TRUE(run.host.Run(kPath));
-    const std::string before = host::testing::Snapshot(*run.drawing);
-    run.host.Click(Point3{5, 0, 0});
-    EXPECT_EQ(run.Command().Step(), PickStep::Point) << c.what;
-    EXPECT_TRUE(PromptIs(run, "Click Point on the Contour")) << c.what;
-    EXPECT_EQ(host::testing::Snapshot(*run.drawing), before) << c.what;
+    ExpectTheClickRefused(run, c.what);
+  }
+}
+
+// What a user's DXF file gives, with "Auto Add Constraints" on, is refused the same way.
+TEST(ChainMillPicks, RefusedCandidatesReadFromADxfFileChangeNothing) {
+  struct Case {
+    const char* what;
+    const char* entities;
+    size_t texts;  // how many texts the file gives the drawing
+  } cases[] = {
+      {"a text", "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n10\n1\nI\n", 1},
+      {"a polyline of one vertex", "0\nLWPOLYLINE\n8\n0\n90\n1\n70\n0\n10\n5\n20\n0\n", 0},
+      {"a closed polyline of one point",
+       "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n1\n10\n5\n20\n0\n10\n5\n20\n0\n", 0},
+      {"nothing", "", 0},
+  };
+  for (const auto& c : cases) {
+    ChainDriver run({.dxf = host::testing::LinesDxf({}, c.entities)});
+    const auto live = run.drawing->Graphics().Live();
+    EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const auto& g) { return g->TypeName() == "TEXT"; }),
+              static_cast<std::ptrdiff_t>(c.texts))
+        << c.what;
+    ExpectTheClickRefused(run, c.what);
   }
 }
 
@@ -1212,7 +1292,24 @@ TEST(ChainMillByChain, OutsideProfileInOneOperation) {
   }
 }
 
-TEST(ChainMillFinish, AFailedCheckShowsOneBoxAndMakesNothing) {
+// The rectangle of the refused Finishes: drawn by hand, or read from a user's DXF file as a
+// closed polyline, which has no ends to bind.
+class ChainMillFinishDrawing : public DrawingSource {
+ protected:
+  ChainJobOptions RectangleOptions() const {
+    return Options({}, "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n"
+                       "10\n-30\n20\n-20\n10\n30\n20\n-20\n10\n30\n20\n20\n10\n-30\n20\n20\n");
+  }
+  // The run's rectangle: drawn now, or the one the file gave.
+  host::GraphicPtr Rectangle(ChainDriver& run) const {
+    if (!Imported()) return AddRectangle(run);
+    EXPECT_TRUE(run.drawing->Constraints().Empty());
+    const auto g = host::testing::GraphicFromTo(*run.drawing, -30, -20, -30, -20);
+    return g && g->Closed() ? g : nullptr;
+  }
+};
+
+TEST_P(ChainMillFinishDrawing, AFailedCheckShowsOneBoxAndMakesNothing) {
   struct Case {
     const char* property;
     Variant value;
@@ -1225,8 +1322,8 @@ TEST(ChainMillFinish, AFailedCheckShowsOneBoxAndMakesNothing) {
       {"Depth", Variant(0.0), "Material Z Top must be more than Depth."},
   };
   for (const auto& c : cases) {
-    ChainDriver run;
-    AddRectangle(run);
+    ChainDriver run(RectangleOptions());
+    ASSERT_TRUE(Rectangle(run));
     ASSERT_TRUE(run.host.Run(kPath));
     run.Set("Top Of Material", Variant(0.0));
     run.Set(c.property, c.value);
@@ -1243,7 +1340,7 @@ TEST(ChainMillFinish, AFailedCheckShowsOneBoxAndMakesNothing) {
   }
 }
 
-TEST(ChainMillFinish, NonFiniteValuesFailTheCheckThatReadsThemOrAreRefusedByTheEngine) {
+TEST_P(ChainMillFinishDrawing, NonFiniteValuesFailTheCheckThatReadsThemOrAreRefusedByTheEngine) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
   struct Case {
     const char* property;
@@ -1257,8 +1354,8 @@ TEST(ChainMillFinish, NonFiniteValuesFailTheCheckThatReadsThemOrAreRefusedByTheE
       {"Feed", kInf, "Kelvor CAM: Can't perform operaton. Please check parameters in the Inspector Bar", "Feed"},
   };
   for (const auto& c : cases) {
-    ChainDriver run;
-    AddRectangle(run);
+    ChainDriver run(RectangleOptions());
+    ASSERT_TRUE(Rectangle(run));
     ASSERT_TRUE(run.host.Run(kPath));
     run.Set(c.property, Variant(c.value));
     PickRectangleByGraphic(run, Point3{0, 0, 0});
@@ -1275,9 +1372,9 @@ TEST(ChainMillFinish, NonFiniteValuesFailTheCheckThatReadsThemOrAreRefusedByTheE
   }
 }
 
-TEST(ChainMillFinish, AClearPlaneEqualToTheTopPasses) {
-  ChainDriver run;
-  AddRectangle(run);
+TEST_P(ChainMillFinishDrawing, AClearPlaneEqualToTheTopPasses) {
+  ChainDriver run(RectangleOptions());
+  ASSERT_TRUE(Rectangle(run));
   ASSERT_TRUE(run.host.Run(kPath));
   run.Set("Top Of Material", Variant(0.0));
   run.Set("Clear Z Plane", Variant(0.0));
@@ -1286,9 +1383,9 @@ TEST(ChainMillFinish, AClearPlaneEqualToTheTopPasses) {
   EXPECT_EQ(run.Operations().size(), 1u);
 }
 
-TEST(ChainMillFinish, ARefusedComputationLeavesTheDrawingAsBeforeFinish) {
-  ChainDriver run;
-  AddRectangle(run);
+TEST_P(ChainMillFinishDrawing, ARefusedComputationLeavesTheDrawingAsBeforeFinish) {
+  ChainDriver run(RectangleOptions());
+  ASSERT_TRUE(Rectangle(run));
   const std::string before = host::testing::Snapshot(*run.drawing);
   ASSERT_TRUE(run.host.Run(kPath));
   PickRectangleByGraphic(run, Point3{0, 0, 0});
@@ -1306,9 +1403,9 @@ TEST(ChainMillFinish, ARefusedComputationLeavesTheDrawingAsBeforeFinish) {
   EXPECT_EQ(host::testing::Snapshot(*run.drawing), before);
 }
 
-TEST(ChainMillFinish, AToolGoneFromTheSetShowsTheFailureBoxAndLeavesNoRecordOpen) {
-  ChainDriver run;
-  AddRectangle(run);
+TEST_P(ChainMillFinishDrawing, AToolGoneFromTheSetShowsTheFailureBoxAndLeavesNoRecordOpen) {
+  ChainDriver run(RectangleOptions());
+  ASSERT_TRUE(Rectangle(run));
   ASSERT_TRUE(run.host.Run(kPath));
   PickRectangleByGraphic(run, Point3{0, 0, 0});
   run.Set("ToolNumber", Variant(int32_t{7}));  // no tool there
@@ -1320,9 +1417,9 @@ TEST(ChainMillFinish, AToolGoneFromTheSetShowsTheFailureBoxAndLeavesNoRecordOpen
   EXPECT_TRUE(AnyEntryContains(run.host.Entries("error"), "\"ToolNumber\" 7"));
 }
 
-TEST(ChainMillFinish, AValueTheEngineRefusesStopsFinishAndKeepsTheChain) {
-  ChainDriver run;
-  AddRectangle(run);
+TEST_P(ChainMillFinishDrawing, AValueTheEngineRefusesStopsFinishAndKeepsTheChain) {
+  ChainDriver run(RectangleOptions());
+  ASSERT_TRUE(Rectangle(run));
   ASSERT_TRUE(run.host.Run(kPath));
   PickRectangleByGraphic(run, Point3{0, 0, 0});
   Engine().refusedParameter = "CAM_MillEntryMethod";
@@ -1339,6 +1436,9 @@ TEST(ChainMillFinish, AValueTheEngineRefusesStopsFinishAndKeepsTheChain) {
   EXPECT_EQ(run.Operations().size(), 1u);
   EXPECT_EQ(run.Named("CAM.PointEntry").size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(ChainMillFinish, ChainMillFinishDrawing, ::testing::Values(false, true),
+                         UnboundDrawingSourceName);
 
 TEST(ChainMillFinish, FinishWithAnEmptyChainDoesNothing) {
   ChainDriver run;

@@ -16,9 +16,10 @@
 
 namespace host::testing {
 
-// DXF text of LINE entities on layer "0", each (x0, y0, x1, y1).
-inline std::string LinesDxf(const std::vector<std::array<double, 4>>& lines) {
-  std::string s = "0\nSECTION\n2\nENTITIES\n";
+// DXF text of LINE entities on layer "0", each (x0, y0, x1, y1), after the entities of
+// the DXF text `before` (group-code lines), which the importer thus reads first.
+inline std::string LinesDxf(const std::vector<std::array<double, 4>>& lines, const std::string& before = {}) {
+  std::string s = "0\nSECTION\n2\nENTITIES\n" + before;
   auto num = [](double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", v);
