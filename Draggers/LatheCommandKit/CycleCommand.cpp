@@ -47,6 +47,7 @@ void SetCycleStart(cmdkit::CommandTable& t, const char* setupKind, int32_t finis
   t.status = cmdkit::StatusForm::Lathe;
   t.finishIndex = finishIndex;
   t.cancelIndex = finishIndex + 1;
+  t.menuPicture = cmdkit::kMenuPictureSmall;
 }
 
 cmdkit::ParameterRow GroupRow() {

@@ -60,8 +60,8 @@ CycleTraits MakeCycleTraits(const char* toolKind, const char* engineProgId, cons
                             const cmdkit::ToolProperties& engineRows, const cmdkit::ToolProperties& commonRows);
 
 // What every cycle command's table holds alike: a lathe status poll, polled, the drawing's
-// selection and paper unit left alone, the panel of `setupKind` with the keyboard hook, and
-// Cancel as the entry after Finish.
+// selection and paper unit left alone, the panel of `setupKind` with the keyboard hook,
+// Cancel as the entry after Finish, and the small local-menu picture (one cell an entry).
 void SetCycleStart(cmdkit::CommandTable& t, const char* setupKind, int32_t finishIndex);
 
 // The rows every cycle command adds after the engine's.

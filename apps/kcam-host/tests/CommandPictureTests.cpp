@@ -80,13 +80,21 @@ const std::map<std::string, size_t> kStateCursors = {
     {"NcArrayCopyCmd", 4},     // move, add, select, copy
 };
 
-// The commands whose local menus show pictures, and their number of entries.
-const std::map<std::string, int> kMenuCells = {
-    {"NcLatheProfileCmd", 8}, {"NcArrayCopyCmd", 5},     {"NcChainMillCmd", 9},  {"NcContourChainCmd", 3},
-    {"NcContourDirCmd", 5},   {"NcContourJoinCmd", 5},   {"NcContourOffsetCmd", 4}, {"NcLeadPathCmd", 4},
-    {"NcMillingCmd", 9},      {"NcPocketMillCmd", 4},    {"NcSideMillCmd", 4},   {"NcTextMillCmd", 4},
-    {"NcToolMoveCmd", 5},     {"NcDrillingCmd", 4},      {"NcLatheProfileEditCmd", 2}, {"NcThreadMillCmd", 4},
-    {"NcTurningCmd", 4}};
+// The commands whose local menus show pictures: the picture's resource and its number of
+// entries, one cell each. The simulator has no local menu.
+struct MenuStrip {
+  int32_t resource;
+  int cells;
+};
+const std::map<std::string, MenuStrip> kMenuStrips = {
+    {"NcLatheProfileCmd", {1001, 8}},  {"NcArrayCopyCmd", {1001, 5}},    {"NcChainMillCmd", {1003, 9}},
+    {"NcContourChainCmd", {1003, 3}},  {"NcContourDirCmd", {1003, 5}},   {"NcContourJoinCmd", {1003, 5}},
+    {"NcContourOffsetCmd", {1003, 4}}, {"NcLeadPathCmd", {1003, 4}},     {"NcMillingCmd", {1003, 9}},
+    {"NcPocketMillCmd", {1003, 4}},    {"NcSideMillCmd", {1003, 4}},     {"NcTextMillCmd", {1003, 4}},
+    {"NcToolMoveCmd", {1001, 5}},      {"NcDrillingCmd", {1001, 4}},     {"NcLatheProfileEditCmd", {1001, 2}},
+    {"NcThreadMillCmd", {1001, 4}},    {"NcTurningCmd", {1001, 4}},      {"NcContourPickCmd", {1003, 2}},
+    {"NcGroovingCmd", {1001, 4}},      {"NcLatheDrillCmd", {1001, 3}},   {"NcLatheThreadCmd", {1001, 4}},
+    {"NcPartOffCmd", {1001, 3}},       {"NcTapHeadCmd", {1001, 4}},      {"NcTappingCmd", {1001, 4}}};
 
 TEST_F(CommandPictures, EveryCommandHasItsPictures) {
   StartWindow();
@@ -114,12 +122,17 @@ TEST_F(CommandPictures, EveryCommandHasItsPictures) {
     auto states = kStateCursors.find(table.component);
     EXPECT_EQ(table.cursors.size(), states == kStateCursors.end() ? 1u : states->second);
 
-    if (auto cells = kMenuCells.find(table.component); cells != kMenuCells.end()) {
+    if (auto expected = kMenuStrips.find(table.component); expected != kMenuStrips.end()) {
       auto menu = command->GetLMPicture();
       ASSERT_TRUE(menu);
+      EXPECT_EQ(menu->resource, expected->second.resource);
       auto strip = windows.FindPictureImage(menu->component, menu->resource);
       ASSERT_TRUE(strip) << "no local-menu picture";
-      EXPECT_EQ(hostwin::RenderDrawing(*strip, 1).width(), menu->cell * cells->second);
+      const QPixmap drawn = hostwin::RenderDrawing(*strip, 1);
+      EXPECT_EQ(drawn.width(), menu->cell * expected->second.cells);
+      EXPECT_EQ(drawn.height(), 15);
+    } else {
+      EXPECT_EQ(table.component, "NcCutSim") << "a command without a local-menu picture";
     }
 
     auto picture = command->GetPicture(false, false);

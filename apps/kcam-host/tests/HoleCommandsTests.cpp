@@ -23,6 +23,7 @@
 #include "HoleProgram.h"
 #include "KcamRun.h"
 #include "MachiningOracle.h"
+#include "MenuPictureChecks.h"
 #include "OffsetCopyCmd.h"
 #include "OperationKinds.h"
 #include "PropertySheet.h"
@@ -36,6 +37,7 @@ using host::Point3;
 
 constexpr const char* kDrillingPath = "&CAM|&Functions|&Drilling";
 constexpr const char* kTappingPath = "&CAM|&Functions|&Tapping";
+constexpr const char* kTapHeadPath = "&CAM|&Functions|Tapping &Head";
 constexpr const char* kThreadPath = "&CAM|&Functions|Th&read Milling";
 constexpr const char* kMovePath = "&CAM|&Functions|Tool Mo&ving";
 constexpr const char* kCopyPath = "&CAM|&Functions|Offset Co&pying";
@@ -51,14 +53,17 @@ const Point3 kStops[] = {{60, 45, 0}, {90, 45, 0}, {90, 5, 0}};
 constexpr int kToolPathPage = 2, kFirstPeckField = 272, kOkButton = 1;
 
 // T1 a 6 mm twist drill, T2 an M6 x 1 tap at its feed, T3 an 8 mm thread mill of pitch
-// 1.5, T4 a 10 mm flat end mill.
+// 1.5, T4 a 10 mm flat end mill, T5 an M12 x 1.5 tapping head.
 cmdkit::testing::HoleJobOptions Tools() {
   using cmdkit::testing::HoleTool;
   HoleTool tap{.subType = "Tap", .diameter = 6, .speed = kTapSpeed, .feed = kTapPitch * kTapSpeed};
   tap.extra = {{"CAM_ToolPitch", Variant(kTapPitch)}};
   HoleTool mill{.subType = "Thread Mill", .diameter = kThreadMill};
   mill.extra = {{"CAM_ToolPitchMax", Variant(kThreadPitch)}, {"CAM_ToolPitchMin", Variant(kThreadPitch)}};
-  return {.tools = {HoleTool{}, tap, mill, HoleTool{.subType = "Flat End Mill", .diameter = 10}}};
+  HoleTool head{.subType = "Tapping Head", .diameter = 12, .speed = 100, .feed = 150};
+  head.extra = {{"CAM_ToolPitch", Variant(1.5)}, {"CAM_ToolTapHeadExtraDepth", Variant(6.5)},
+                {"CAM_ToolTHName", Variant("TH-12")}};
+  return {.tools = {HoleTool{}, tap, mill, HoleTool{.subType = "Flat End Mill", .diameter = 10}, head}};
 }
 
 class HoleCommandsAcceptance : public ::testing::Test {
@@ -66,8 +71,9 @@ class HoleCommandsAcceptance : public ::testing::Test {
   HoleCommandsAcceptance() : run_(kDrillingPath, "NcDrillingCmd.WFDrillingTool", Register, Tools()) {
     run_.setup_.reset();  // kcam-host's own setup object and its sheets, not the stand-in
     host_.SetView(800, 600, 0.25, {50, 25, 0});
-    for (const char* id : {"NcTappingCmd.WFTappingTool", "NcThreadMillCmd.WFThreadTool",
-                           "NcToolMoveCmd.WFToolMoveTool", "NcArrayCopyCmd.WFOffsetCopyTool"})
+    for (const char* id : {"NcTappingCmd.WFTappingTool", "NcTapHeadCmd.WFTappingHeadTool",
+                           "NcThreadMillCmd.WFThreadTool", "NcToolMoveCmd.WFToolMoveTool",
+                           "NcArrayCopyCmd.WFOffsetCopyTool"})
       host_.Register(id);
   }
   // The panels are Qt windows: they go before the application does, at the process's end.
@@ -181,6 +187,24 @@ class HoleCommandsAcceptance : public ::testing::Test {
   std::shared_ptr<host::Drawing>& d_ = run_.drawing;
   std::shared_ptr<jobstore::NcJobStore>& store_ = run_.store;
 };
+
+// Each hole command started with a tool of its kind shows its local menu with a picture that
+// has one cell for every entry.
+TEST_F(HoleCommandsAcceptance, EachLocalMenuHasAPictureCellForEveryEntry) {
+  const struct {
+    const char* path;
+    int32_t tool;
+  } commands[] = {{kDrillingPath, 1}, {kTappingPath, 2}, {kTapHeadPath, 5}, {kThreadPath, 3}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.path);
+    Select(c.tool);
+    ASSERT_TRUE(host_.Run(c.path)) << ::testing::PrintToString(host_.Entries("box"));
+    const auto menu = host_.RightClick(Point3{40, 48, 0}, true);
+    menupictures::ExpectAPictureCellForEveryEntry(menu, host_.App().Windows(), 1001);
+    if (!menu) FAIL() << ::testing::PrintToString(host_.Entries("box"));
+    host_.Escape();
+  }
+}
 
 TEST_F(HoleCommandsAcceptance, DrilledTappedThreadedMovedAndCopiedAsTheInterpreterRunsThem) {
   Drill();

@@ -18,6 +18,7 @@
 #include "KcamRun.h"
 #include "LatheCommandFixture.h"
 #include "MachiningOracle.h"
+#include "MenuPictureChecks.h"
 #include "NoGhostChecks.h"
 #include "ScriptedHost.h"
 #include "ThreadPassCheck.h"
@@ -31,6 +32,7 @@ using host::Point3;
 inline constexpr const char* kThreadPath = "&CAM|&Functions|Lathe T&hreading";
 inline constexpr const char* kDrillPath = "&CAM|&Functions|Lathe &Drilling";
 inline constexpr const char* kPartOffPath = "&CAM|&Functions|Lathe &PartOff";
+inline constexpr const char* kGroovePath = "&CAM|&Functions|Lathe &Groove";
 inline constexpr double kPitch = 1.5, kThreadDepth = 0.92;
 inline constexpr double kThreadStart = 105, kThreadEnd = 70, kRadius = 25;
 inline constexpr double kDrillStart = 102, kDrillDepth = 80;
@@ -56,7 +58,7 @@ class LatheCommandsAcceptance : public lathecmd::testing::LatheCommandTest {
     host_.SetView(lathecmd::testing::kViewWidth, lathecmd::testing::kViewHeight, lathecmd::testing::kViewScale,
                   {lathecmd::testing::kViewCentreX, 0, 0});
     for (const char* id : {"NcLatheThreadCmd.WFLatheThreadTool", "NcLatheDrillCmd.WFLatheDrillTool",
-                           "NcPartOffCmd.WFPartOffTool"})
+                           "NcPartOffCmd.WFPartOffTool", "NcGroovingCmd.WFGrooveTool"})
       host_.Register(id);
   }
 
@@ -146,6 +148,24 @@ TEST_F(LatheCommandsAcceptance, NoGhostWhenADrillIsUndoneAndRedone) {
 
 TEST_F(LatheCommandsAcceptance, NoGhostWhenAPartOffIsUndoneAndRedone) {
   ExpectNoGhost(5, [this] { PartOff(); });
+}
+
+// Each lathe command started with a tool of its kind shows its local menu with a picture
+// that has one cell for every entry.
+TEST_F(LatheCommandsAcceptance, EachLocalMenuHasAPictureCellForEveryEntry) {
+  const struct {
+    const char* path;
+    int32_t tool;
+  } commands[] = {{kThreadPath, 3}, {kDrillPath, 4}, {kPartOffPath, 5}, {kGroovePath, 2}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.path);
+    toolSet_->SelectToolByPosition(c.tool);
+    ASSERT_TRUE(host_.Run(c.path)) << testing::PrintToString(host_.Entries("box"));
+    const auto menu = host_.RightClick(Point3{50, 60, 0}, true);
+    menupictures::ExpectAPictureCellForEveryEntry(menu, host_.App().Windows(), 1001);
+    if (!menu) FAIL() << testing::PrintToString(host_.Entries("box"));
+    host_.Escape();
+  }
 }
 
 TEST_F(LatheCommandsAcceptance, ThreadDrillAndPartOffRunInTheInterpreterWhereTheyCut) {
