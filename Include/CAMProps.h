@@ -81,6 +81,7 @@ inline constexpr const char* CAM_PartID = "CAM_PartID";
 inline constexpr const char* CAM_CtrGrs = "CAM_CtrGrs";
 inline constexpr const char* CAM_BlockSetActive = "CAM_BlockSetActive";
 inline constexpr const char* ShowTrajectory = "ShowTrajectory";
+inline constexpr const char* CAM_UpdateFailure = "CAM_UpdateFailure";
 inline constexpr const char* ShowBody = "ShowBody";
 inline constexpr const char* XBase = "XBase";
 inline constexpr const char* YBase = "YBase";

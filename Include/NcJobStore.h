@@ -200,6 +200,10 @@ class CAMBlockSet : public StoreObject {
   // failure, an engine that cannot be made); nothing after a success or when the engine
   // gave no reason beyond its messages.
   virtual std::optional<com::Failure> UpdateFailure() const { return std::nullopt; }
+  // Keeps on the operation, and in its saved file, why its last regeneration failed, and
+  // hides its toolpath, which no longer follows the operation's values; an empty cause takes
+  // both back. Entered in the open undo record, so that Undo of the failing edit clears it.
+  virtual void MarkUpdateFailure(const std::string& cause) { (void)cause; }
   virtual void LinkContours() = 0;
   virtual void ShowToolpath(bool show) = 0;
   virtual void ShowRemovedMaterial(bool show) = 0;

@@ -180,13 +180,16 @@ inline com::Variant InvokeEngineMember(OperationEngine& engine, const EngineRow&
                       engine.ClassName());
 }
 
-// Why an operation needs the user's attention before anything is computed: the first value
-// it stores that no machine can run, as its engine refuses it (the text `kcam gcode` then
-// stops with). Nothing when every stored value passes, and nothing when the operation's type
+// Why an operation needs the user's attention: its last regeneration failed ("Failed: " and
+// the cause kept with it), or, before anything is computed, the first value it stores that
+// no machine can run, as its engine refuses it (the text `kcam gcode` then stops with). Nothing when every stored value passes, and nothing when the operation's type
 // has no engine to ask (the regeneration names that itself).
 inline std::optional<std::string> OperationAttention(const jobstore::CAMBlockSetPtr& blockSet) {
   if (!blockSet) return std::nullopt;
   try {
+    // A regeneration that failed: its toolpath is not what the operation's values cut.
+    const com::Variant failed = blockSet->GetPropertyByName(camprops::key::CAM_UpdateFailure);
+    if (failed.IsString()) return "Failed: " + failed.StringRef();
     const com::Variant type = blockSet->GetPropertyByName("OperationType");
     const EngineRow* row = type.IsString() ? FindEngine(type.StringRef()) : nullptr;
     if (!row) return std::nullopt;

@@ -759,6 +759,13 @@ void CNcPanelDlg::AddOperationNode(int32_t operationId, int32_t prevId) {
 }
 
 void CNcPanelDlg::RemoveOperationNode(int32_t operationId) {
+  // An operation whose regeneration failed is told as gone, yet the job still holds it: its
+  // node stays, showing the failure the store keeps with it, so that the tree never lacks
+  // an operation that is cut.
+  if (FetchFromStore([&](const StorePtr& s) { return s->GetBlockSetByID(operationId); })) {
+    RefreshOperationNode(operationId);
+    return;
+  }
   const int32_t index = objects_.IndexOfId(operationId);
   if (index >= 0) {
     std::unique_ptr<CCAMBlockSet> removed;

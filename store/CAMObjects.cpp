@@ -348,7 +348,11 @@ bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
     Variant self(std::static_pointer_cast<com::Object>(shared_from_this()));
     ok = engine->Call("UpdateBlockSet", {self, Variant(bUpdToolPath)}).ToBool();
   } catch (const ComError& e) {
-    return fail("The engine " + std::string(row->engineProgId) + " failed: " + e.Description());
+    // Only an engine that ran leaves the operation marked: one that cannot even be made
+    // has changed nothing of it.
+    const std::string text = "The engine " + std::string(row->engineProgId) + " failed: " + e.Description();
+    MarkUpdateFailure(text);
+    return fail(text);
   }
   if (!ok) {
     // The engine has shown its messages; the cause of a failed step comes with it.
@@ -359,8 +363,10 @@ bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
       // An engine outside the contract gives no reason beyond its messages.
     }
     if (!cause.empty()) updateFailure_ = com::Failure{com::E_FAIL, 0, cause, row->engineProgId};
+    MarkUpdateFailure(cause.empty() ? "the engine " + std::string(row->engineProgId) + " could not compute it" : cause);
     return false;
   }
+  MarkUpdateFailure(std::string());
   if (IsLive(g_)) {
     RegenerateDisplay(g_);
     g_->Redraw();
@@ -405,9 +411,27 @@ void MoveNamedChildren(const GraphicPtr& g, const char* child, const std::string
 
 void CAMBlockSetImpl::ShowToolpath(bool show) {
   RequireLive(g_, "CAMBlockSet.ShowToolpath");
+  // A failed operation's toolpath is not what its values cut: it stays hidden until it is
+  // computed again, while the switch keeps what the user asked for.
+  const bool failed = g_->Properties().Has(key::CAM_UpdateFailure);
   MoveNamedChildren(g_, "Trajectory",
-                    show ? camprops::ToolPathsLayer() : camprops::HideToolPathsLayer());
+                    show && !failed ? camprops::ToolPathsLayer() : camprops::HideToolPathsLayer());
   g_->SetProperty(key::ShowTrajectory, Variant(int32_t{show ? 1 : 0}));
+}
+
+void CAMBlockSetImpl::MarkUpdateFailure(const std::string& cause) {
+  if (!IsLive(g_)) return;
+  const bool marked = g_->Properties().Has(key::CAM_UpdateFailure);
+  if (cause.empty() && !marked) return;  // an operation in order keeps its saved bytes
+  if (auto record = g_->Drawing()->OpenUndoRecord()) record->AddGraphic(g_, host::UndoAction::Modified);
+  if (cause.empty()) {
+    g_->Properties().Remove(key::CAM_UpdateFailure);
+    const bool shown = ReadInt(g_, key::ShowTrajectory, 1) != 0;
+    MoveNamedChildren(g_, "Trajectory", shown ? camprops::ToolPathsLayer() : camprops::HideToolPathsLayer());
+  } else {
+    g_->SetProperty(key::CAM_UpdateFailure, Variant(cause));
+    MoveNamedChildren(g_, "Trajectory", camprops::HideToolPathsLayer());
+  }
 }
 
 void CAMBlockSetImpl::ShowRemovedMaterial(bool show) {

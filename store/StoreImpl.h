@@ -259,6 +259,7 @@ class CAMBlockSetImpl : public CAMBlockSet, private BoundGraphic {
   CAMPartPtr GetPart() const override;
   bool Update(bool bUpdToolPath, bool bUseUndo) override;
   std::optional<com::Failure> UpdateFailure() const override { return updateFailure_; }
+  void MarkUpdateFailure(const std::string& cause) override;
   void LinkContours() override;
   void ShowToolpath(bool show) override;
   void ShowRemovedMaterial(bool show) override;

@@ -136,6 +136,10 @@ bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
     // The engine object lives for this call only: a flag it did not take back is lost
     // with it, and the user's undo step is the edit's own.
   }
+  // Kept with the operation, and saved with it, until a regeneration succeeds.
+  blockSet->MarkUpdateFailure(ok ? std::string()
+                              : !cause.empty() ? cause
+                                               : "the engine " + std::string(row->engineProgId) + " could not compute it");
   if (ok) RefreshOperationDisplay(blockSet);
   // The engine has shown what failed; the cause goes with the operation, as the command
   // line gives it.

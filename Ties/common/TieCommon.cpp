@@ -309,14 +309,24 @@ void RegenerateLaterOperations(jobstore::CAMBlockSet& op) {
   ForLaterOperations(op, [](const jobstore::CAMBlockSetPtr& later) { later->Update(true, false); });
 }
 
-void NotifyOperationFailed(int32_t operationId) {
-  std::shared_ptr<com::Object> application;
+namespace {
+
+std::shared_ptr<com::Object> HostApplication() {
   try {
-    application = com::ObjectFactory::Instance().Create(host::kApplicationProgId);
+    return com::ObjectFactory::Instance().Create(host::kApplicationProgId);
   } catch (const std::exception&) {
-    return;  // no host application: no palette to tell
+    return nullptr;  // no host application: no palette to tell
   }
-  enginekit::NotifyBlockSetDeleted(application, operationId);
+}
+
+}  // namespace
+
+void NotifyOperationFailed(int32_t operationId) {
+  if (auto application = HostApplication()) enginekit::NotifyBlockSetDeleted(application, operationId);
+}
+
+void NotifyOperationComputedAgain(int32_t operationId) {
+  if (auto application = HostApplication()) enginekit::NotifyBlockSetChanged(application, operationId);
 }
 
 void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, RecordWriting& writing) {
@@ -342,6 +352,7 @@ bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe
     ownBack = RestoreOperationBody(op);
     if (ownBack) RestoreLaterOperationBodies(op);
   }
+  const bool wasFailed = op.GetPropertyByName(camprops::key::CAM_UpdateFailure).IsString();
   bool ok = false;
   try {
     ok = op.Update(true, false);
@@ -351,6 +362,7 @@ bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe
   // The later operations stand on the stock this one leaves, even when it failed.
   if (ownBack) RegenerateLaterOperations(op);
   if (!ok) NotifyOperationFailed(opId);
+  else if (wasFailed) NotifyOperationComputedAgain(opId);
   try {
     RefreshContourRecords(d, op, writing);
   } catch (const std::exception&) {

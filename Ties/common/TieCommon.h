@@ -154,6 +154,9 @@ void RegenerateLaterOperations(jobstore::CAMBlockSet& op);
 // Tells the palette's event site that the operation could not be regenerated; without a
 // site nothing happens.
 void NotifyOperationFailed(int32_t operationId);
+// Tells it that an operation marked failed has been computed again, so that its node drops
+// the mark; without a site nothing happens.
+void NotifyOperationComputedAgain(int32_t operationId);
 
 // Regenerates a changed operation with its stock: on a job that is not a lathe job its
 // removed body and, when the part took it, those of the later operations go back to their

@@ -51,13 +51,27 @@ void ReadCircleParams(const host::GraphicSet& set, std::vector<CircleParam>& cen
   centres = std::move(read);
 }
 
-void NotifyBlockSetDeleted(const std::shared_ptr<com::Object>& application, int32_t blockSetId) {
+namespace {
+
+void TellPalette(const std::shared_ptr<com::Object>& application, std::string_view event,
+                 std::vector<com::Variant> args) {
   try {
     auto site = CreateHostObject(application, jobstore::kDataStoreEventsSiteProgId);
-    if (site) site->Call("OnDeleteBlockSet", {com::Variant(blockSetId)});
+    if (site) site->Call(event, std::move(args));
   } catch (const std::exception&) {
     // No palette, or one that cannot hear it: nobody to tell, and the drawing is as it is.
   }
+}
+
+}  // namespace
+
+void NotifyBlockSetDeleted(const std::shared_ptr<com::Object>& application, int32_t blockSetId) {
+  TellPalette(application, "OnDeleteBlockSet", {com::Variant(blockSetId)});
+}
+
+void NotifyBlockSetChanged(const std::shared_ptr<com::Object>& application, int32_t blockSetId) {
+  TellPalette(application, "OnChange",
+              {com::Variant(jobstore::sitechange::kRefreshOperation), com::Variant(blockSetId)});
 }
 
 std::optional<std::string> WorkRefusal(std::string_view operation, const WorkEstimate& estimate,

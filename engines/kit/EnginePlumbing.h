@@ -43,6 +43,8 @@ void ReadCircleParams(const host::GraphicSet& set, std::vector<CircleParam>& cen
 // Tells the palette (an "NcPanel.DataStoreEventsSite") that the block set is gone; does
 // nothing, and raises nothing, when no such object can be made.
 void NotifyBlockSetDeleted(const std::shared_ptr<com::Object>& application, int32_t blockSetId);
+// Tells the palette to show the block set as the store now holds it; the same without a site.
+void NotifyBlockSetChanged(const std::shared_ptr<com::Object>& application, int32_t blockSetId);
 
 class Messages;
 

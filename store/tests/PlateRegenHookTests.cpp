@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "CAMProps.h"
 #include "MessageSink.h"
 #include "MillPocket.h"
 #include "MillSide.h"
@@ -155,6 +156,38 @@ TEST_F(PlateHookTest, AFailedUpdateRegeneratesNothingAndChangesNothing) {
   d_->Save(dir / "after.kcd");
   EXPECT_EQ(counts_[g->ID()], 0);
   EXPECT_EQ(FileText(dir / "before.kcd"), FileText(dir / "after.kcd"));
+}
+
+// An engine that runs and fails leaves its cause with the operation, in its saved file, and
+// its toolpath hidden; the next success takes both back.
+TEST_F(PlateHookTest, AFailedRegenerationIsKeptWithTheOperationUntilOneSucceeds) {
+  auto pocket = OperationOn(kPocketCircle);
+  GraphicPtr g = pocket->GetGraphic();
+  ASSERT_TRUE(pocket->Update(true, false));
+  auto trajectoryLayers = [&] {
+    std::vector<std::string> out;
+    for (const auto& c : g->Graphics().All())
+      if (c->Name() == "Trajectory" && !c->Deleted()) out.push_back(c->Layer());
+    return out;
+  };
+  const auto shown = trajectoryLayers();
+  ASSERT_EQ(shown, std::vector<std::string>{camprops::ToolPathsLayer()});
+  EXPECT_FALSE(g->Properties().Has("CAM_UpdateFailure"));
+  const Variant depth = g->GetProperty("FinalZDepth");
+  g->SetProperty("FinalZDepth", Variant(-1e300));
+  EXPECT_FALSE(pocket->Update(true, false));
+  const Variant mark = g->GetProperty("CAM_UpdateFailure");
+  ASSERT_TRUE(mark.IsString());
+  EXPECT_FALSE(mark.StringRef().empty());
+  EXPECT_EQ(trajectoryLayers(), std::vector<std::string>{camprops::HideToolPathsLayer()});
+  const auto dir = config_.Path();
+  d_->Save(dir / "failed.kcd");
+  EXPECT_NE(FileText(dir / "failed.kcd").find("\"CAM_UpdateFailure\""), std::string::npos);
+
+  g->SetProperty("FinalZDepth", depth);
+  ASSERT_TRUE(pocket->Update(true, false));
+  EXPECT_FALSE(g->Properties().Has("CAM_UpdateFailure"));
+  EXPECT_EQ(trajectoryLayers(), shown);
 }
 
 TEST_F(PlateHookTest, RemovingAnOperationGivesItsMaterialBackInOneUndoStep) {

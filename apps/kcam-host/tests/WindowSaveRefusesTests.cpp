@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "HostPaletteFixture.h"
+#include "CAMProps.h"
 #include "FileDialogs.h"
 #include "GCGenerator.h"
 #include "NcJobStore.h"
@@ -55,6 +56,25 @@ class WindowSaveRefuses : public hostpalette::HostPaletteTest {
       out.push_back(line);
     }
     return out;
+  }
+  // The pocket's tool in the open drawing.
+  static host::GraphicPtr PocketTool(host::Drawing& d) {
+    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+    const int32_t position = d.GraphicByID(kPocket)->GetProperty("ToolNumber").ToI4();
+    return store->GetToolSet()->GetToolByPosition(position)->GetGraphic();
+  }
+  // The plate with the pocket's tool left without its diameter (kept in `removed`), saved in
+  // the work folder.
+  fs::path NoDiameterPlate(Variant* removed = nullptr) {
+    const fs::path bad = work / "no-diameter.kcd";
+    const auto d = Open(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+    EXPECT_TRUE(d);
+    if (d) {
+      if (removed) *removed = PocketTool(*d)->GetProperty("Diameter");
+      PocketTool(*d)->Properties().Remove("Diameter");
+      d->Save(bad);
+    }
+    return bad;
   }
   QTreeWidgetItem* NodeOf(int32_t id) {
     for (QTreeWidgetItem* item : OperationItems())
@@ -164,15 +184,7 @@ TEST_F(WindowSaveRefuses, AnUnrunnableValueMarksItsOperationAsNeedingAttentionOn
 // The plate with the pocket's tool left without its diameter: the pocket cannot be computed,
 // and the command line, the code pane and a regeneration in the palette each name why.
 TEST_F(WindowSaveRefuses, AnOperationThatCannotBeComputedNamesTheCauseAsTheCommandLineDoes) {
-  const fs::path bad = work / "no-diameter.kcd";
-  {
-    const auto d = Open(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
-    ASSERT_TRUE(d);
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
-    const int32_t position = d->GraphicByID(kPocket)->GetProperty("ToolNumber").ToI4();
-    store->GetToolSet()->GetToolByPosition(position)->GetGraphic()->Properties().Remove("Diameter");
-    d->Save(bad);
-  }
+  const fs::path bad = NoDiameterPlate();
   const Run cli = Kcam(bad);
   ASSERT_EQ(cli.status, 2) << cli.err;
   const std::string cause = "(PocketMilling, ID " + std::to_string(kPocket) + "): tool ";
@@ -247,3 +259,92 @@ TEST_F(WindowSaveRefuses, TheProgramSavedOrShownLeavesADrawingWithItsModelAsItWa
 }
 
 }  // namespace
+
+namespace {
+
+// The pocket as the user sees it: its mark in the tree, its line of `kcam info` of the saved
+// drawing, and whether its toolpath is drawn.
+struct Shown {
+  std::string tip, info;
+  bool toolpathShown = false;
+};
+
+}  // namespace
+
+// A regeneration that fails keeps its operation in the tree, marked "Failed:" with the cause,
+// and its stale toolpath hidden; saved, `kcam info` says the same. Undo of the failing edit
+// takes the mark back, Redo brings it again, and a regeneration that succeeds clears it.
+TEST_F(WindowSaveRefuses, AFailedRegenerationMarksItsOperationUntilUndoneOrComputedAgain) {
+  Variant diameter;
+  const fs::path bad = NoDiameterPlate(&diameter);
+  ASSERT_GT(diameter.ToDouble(), 0);
+  const std::string cause = "the tool has no \"Diameter\"";
+  const auto d = Open(bad);
+  ASSERT_TRUE(d);
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  const auto op = store->GetBlockSetByID(kPocket);
+  ASSERT_TRUE(op);
+  const auto contours = op->ContourIDs().ArrayRef();
+  ASSERT_FALSE(contours.empty());
+  const host::GraphicPtr contour = d->GraphicByID(contours[0].ToI4());
+  ASSERT_TRUE(contour);
+  const fs::path saved = work / "saved.kcd";
+  auto shown = [&] {
+    Pump();
+    Shown out;
+    if (QTreeWidgetItem* item = NodeOf(kPocket)) out.tip = item->toolTip(0).toStdString();
+    else out.tip = "(no node)";
+    d->Save(saved);
+    const Run info = Kcam(saved, "info");
+    EXPECT_EQ(info.status, 0) << info.err;
+    for (const std::string& line : AttentionLines(info.out)) out.info += line;
+    for (const auto& t : op->GetGraphic()->Graphics().All())
+      if (t->Name() == "Trajectory" && t->Layer() != camprops::HideToolPathsLayer()) out.toolpathShown = true;
+    return out;
+  };
+  auto expectFailed = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Shown now = shown();
+    EXPECT_EQ(now.tip.rfind("Needs attention: Failed: ", 0), 0u) << now.tip;
+    EXPECT_NE(now.tip.find(cause), std::string::npos) << now.tip;
+    EXPECT_NE(now.info.find("(ID " + std::to_string(kPocket) + "), needs attention: Failed: "), std::string::npos)
+        << now.info;
+    EXPECT_NE(now.info.find(cause), std::string::npos) << now.info;
+    EXPECT_FALSE(now.toolpathShown);
+  };
+  auto expectGood = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Shown now = shown();
+    EXPECT_EQ(now.tip, "");
+    EXPECT_EQ(now.info, "");
+    EXPECT_TRUE(now.toolpathShown);
+  };
+  expectGood("opened: the stored toolpath is the one computed with the diameter");
+  const std::string opened = host::WriteDrawing(*d);
+
+  // A move of the pocket's contour regenerates it through its tie, and that fails.
+  window->Host().SelectByUser(contour);
+  ASSERT_TRUE(window->Host().MoveSelection(1.0, 0));
+  expectFailed("moved");
+  window->Undo();
+  expectGood("the move undone");
+  EXPECT_EQ(host::WriteDrawing(*d), opened);
+  window->Redo();
+  expectFailed("the move redone");
+
+  // The tool given its diameter back, the palette's regeneration computes it again.
+  PocketTool(*d)->SetProperty("Diameter", diameter);
+  EXPECT_TRUE(ncpanel::RegenerateBlockSet(op)) << BoxTexts();
+  Dlg().RefreshOperationNode(kPocket);
+  expectGood("computed again by the palette");
+  // And the palette's failing regeneration marks it as the store's does.
+  PocketTool(*d)->Properties().Remove("Diameter");
+  EXPECT_FALSE(ncpanel::RegenerateBlockSet(op));
+  Dlg().RefreshOperationNode(kPocket);
+  expectFailed("failed in the palette");
+  // A good regeneration through the tie clears it too.
+  PocketTool(*d)->SetProperty("Diameter", diameter);
+  window->Host().SelectByUser(contour);
+  ASSERT_TRUE(window->Host().MoveSelection(-1.0, 0));
+  expectGood("moved back with the diameter");
+}
