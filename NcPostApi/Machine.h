@@ -198,6 +198,9 @@ class CGMachine {
   // peck) from the operation's hole; throws MachineFailure with the reason when the peck
   // cannot be written. A code system whose cycle has no such words keeps its sequence.
   void PlanLatheDrillCycle();
+  // The back-boring shift of a code system whose G87 writes one, from the operation's
+  // CAM_DrillSecondPeck; throws MachineFailure when it is missing or the bar cannot pass.
+  void PlanBackBoreShift(host::Graphic& graphic);
   void StartLatheDrilling();
   bool Parse(std::string_view text);
   void ConnectContours();
