@@ -209,10 +209,13 @@ class CGMachine {
   bool PointMove(bool inPlace = false);
   bool CloseCycle(const std::string& kind);
   void AddPoint(const CGPoint3D& p);
+  // `stored`: values the operation keeps that its engine does not take, set on the made
+  // operation.
   bool RunEngine(const char* clsid, const char* method,
                  const std::vector<std::pair<const char*, const char*>>& pairs,
                  const std::vector<std::pair<const char*, com::Variant>>& extra,
-                 bool deleteWithoutTool);
+                 bool deleteWithoutTool,
+                 const std::vector<std::pair<const char*, com::Variant>>& stored = {});
   bool StartCuttingMove();
   void OpenPolyline();
   void AddVertex(const CGPoint3D& p, bool control);

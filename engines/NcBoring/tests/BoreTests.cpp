@@ -442,6 +442,29 @@ class BoreProgramTest : public BoreTest {
     return ncpostgen::BuildRegeneratedJobGCode(store_, generator, false);
   }
   static constexpr double kPreDrill = 6, kBackBoreZ = -32;
+  // The operation's text alone, as the program editor shows it.
+  static std::string TextOf(const jobstore::CAMBlockSetPtr& bs, const char* system) {
+    auto writer = com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    writer->SetGSystem(system);
+    Variant piece;
+    const Variant textOnly(int32_t{2});
+    writer->GetGCode(bs, &textOnly, &piece);
+    return piece.ToString();
+  }
+  // The one operation that the text read back in place of `bs` gives.
+  jobstore::CAMBlockSetPtr ReadBack(const jobstore::CAMBlockSetPtr& bs, const std::string& text,
+                                    const char* system) {
+    auto reader = com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    reader->SetGSystem(system);
+    Variant edited(std::static_pointer_cast<com::Object>(bs));
+    std::string err;
+    int32_t count = 0;
+    EXPECT_EQ(reader->GetBlockSetFromGCode(d_, text, -1, edited, err, count), com::S_OK)
+        << reader->ErrorDescription() << " " << err;
+    EXPECT_EQ(count, 1);
+    if (count != 1) return nullptr;
+    return std::dynamic_pointer_cast<jobstore::CAMBlockSet>(edited.ArrayRef()[0].ToObject());
+  }
   static std::string Golden(const char* name) {
     std::ifstream in(fs::path(KCAM_SOURCE_ROOT) / "engines/NcBoring/tests/golden" / name,
                      std::ios::binary);
@@ -656,6 +679,27 @@ TEST_F(BoreProgramTest, LinuxCncBackBoringRefusesAShiftTheBarCannotPass) {
   for (double shift : {0.001, 4.999}) EXPECT_TRUE(BackBoreProgram(Variant(shift)).ok) << shift;
 }
 
+// A LINUXCNC back-boring program read back gives the boring operation with its shift, and
+// that operation writes the same cycle again.
+TEST_F(BoreProgramTest, LinuxCncBackBoringReadBackKeepsTheShift) {
+  geometry::RegisterNcGeometry();
+  const auto written = BackBoreProgram(Variant(2.5));
+  ASSERT_TRUE(written.ok) << written.error;
+  auto bs = store_->GetBlockSetByInd(1);
+  ASSERT_EQ(bs->GetPropertyByName("CAM_BoreCicle").ToString(), "G87");
+  const std::string text = TextOf(bs, "LINUXCNC");
+  const std::string cycle = "G87 X20. Y10. Z-32. R2.5 I2.5 J0. K0.";
+  ASSERT_NE(text.find(cycle), std::string::npos) << text;
+  auto back = ReadBack(bs, text, "LINUXCNC");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetPropertyByName("CAM_BoreCicle").ToString(), "G87");
+  EXPECT_NEAR(back->GetPropertyByName("CAM_DrillSecondPeck").ToDouble(), 2.5, 1e-9);
+  EXPECT_NEAR(back->GetPropertyByName("MaterialZTop").ToDouble(), 0, 1e-9);
+  EXPECT_NEAR(back->GetPropertyByName("FinalZDepth").ToDouble(), kBackBoreZ, 1e-9);
+  const std::string again = TextOf(back, "LINUXCNC");
+  EXPECT_NE(again.find(cycle), std::string::npos) << again;
+}
+
 // The operation's text read back gives the boring operation again, on either control: the
 // dwell of a LINUXCNC program in seconds comes back in milliseconds.
 TEST_F(BoreProgramTest, TextReadBackGivesTheOperation) {
@@ -664,23 +708,9 @@ TEST_F(BoreProgramTest, TextReadBackGivesTheOperation) {
     SCOPED_TRACE(system);
     Program(system, "G82");
     auto bs = store_->GetBlockSetByInd(0);
-    auto writer =
-        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
-    writer->SetGSystem(system);
-    Variant piece;
-    const Variant textOnly(int32_t{2});
-    writer->GetGCode(bs, &textOnly, &piece);
-    ASSERT_NE(piece.ToString().find("G82"), std::string::npos) << piece.ToString();
-    auto reader =
-        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
-    reader->SetGSystem(system);
-    Variant edited(std::static_pointer_cast<com::Object>(bs));
-    std::string err;
-    int32_t count = 0;
-    ASSERT_EQ(reader->GetBlockSetFromGCode(d_, piece.ToString(), -1, edited, err, count), com::S_OK)
-        << reader->ErrorDescription() << " " << err;
-    ASSERT_EQ(count, 1);
-    auto back = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(edited.ArrayRef()[0].ToObject());
+    const std::string text = TextOf(bs, system);
+    ASSERT_NE(text.find("G82"), std::string::npos) << text;
+    auto back = ReadBack(bs, text, system);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetPropertyByName("OperationType").ToString(), "Boring");
     EXPECT_EQ(back->GetPropertyByName("CAM_BoreCicle").ToString(), "G82");
