@@ -419,7 +419,7 @@ class Placer {
         return Skip(e, at, "of zero length");
       CountVertices(poly.size());
       auto g = NewGraphic(e, at, "WFW30CURVE");
-      SetSplineNurbs(*g, std::move(n), accuracy_);
+      SetSplineNurbs(*g, std::move(n), accuracy_, std::move(poly));
       return true;
     }
     if (s.fit.size() < 2) return Skip(e, at, fault);
