@@ -6,8 +6,8 @@
 //
 // Such a curve's vertices are points on it (at its knots and half-way between them); its
 // "GRAPHIC" child is a polyline with a vertex at every knot, within half the curve's
-// accuracy of it, so that the arcs the contour reader bends through those vertices stay
-// within the accuracy too. When the vertices no longer lie where the definition puts them
+// accuracy of it, which the contour reader follows when it reads curves as lines (read as
+// arcs, the curve is fitted from its definition). When the vertices no longer lie where the definition puts them
 // (a vertex was edited), the definition is dropped and the curve interpolates its
 // vertices, as every other spline curve does.
 #include <memory>
