@@ -14,7 +14,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 
+#include "ComError.h"
 #include "ContourGeometry.h"
 #include "InitializeContourInternal.h"
 #include "Nurbs.h"
@@ -35,6 +37,12 @@ constexpr int kLeastSamples = 16;
 constexpr int kMostSamples = 1024;
 // Ends within this share of the curve's size are the same point.
 constexpr double kSamePoint = 1e-12;
+// No fit is asked to be finer than this share of the curve's size: below it rounding
+// decides, and a piece would be halved forever.
+constexpr double kFinestShare = 1e-9;
+// The most pieces fitted for one curve, far beyond what any machined curve needs: a
+// curve asking for more (an accuracy its drawing cannot mean) is refused.
+constexpr long long kMostFits = 2000000;
 
 struct V {
   double x = 0, y = 0;
@@ -178,10 +186,15 @@ std::optional<std::array<Step, 2>> MakeBiarc(V p0, V t0, V p1, V t1) {
 class Fitter {
  public:
   Fitter(double tolerance, double minEdge, double size)
-      : allowed_(tolerance / 2), tolerance_(tolerance), minEdge_(minEdge),
-        same_(kSamePoint * std::max(1.0, size)) {}
+      : tolerance_(std::max(tolerance, kFinestShare * std::max(1.0, size))),
+        allowed_(tolerance_ / 2), minEdge_(minEdge), same_(kSamePoint * std::max(1.0, size)) {}
 
   void Fit(const Piece& b, int depth) {
+    if (++fits_ > kMostFits)
+      throw com::ComError(com::E_INVALIDARG,
+                          "the curve needs more than " + std::to_string(kMostFits) +
+                              " arcs to keep its accuracy",
+                          ids::kInitializeContour.progId);
     const V p0 = Project(b.front()), p1 = Project(b.back());
     auto t0 = StartTangent(b, same_), t1 = EndTangent(b, same_);
     if (!t0 || !t1) return;  // the piece is a single point
@@ -267,7 +280,8 @@ class Fitter {
     steps_.push_back(s);
   }
 
-  double allowed_, tolerance_, minEdge_, same_;
+  double tolerance_, allowed_, minEdge_, same_;
+  long long fits_ = 0;
   std::vector<Step> steps_;
 };
 
@@ -304,6 +318,9 @@ std::vector<Segment> FitBiarcs(const std::vector<host::RationalBezier>& pieces, 
                                double minEdge) {
   std::vector<Segment> out;
   if (pieces.empty()) return out;
+  if (!(tolerance > 0) || !std::isfinite(tolerance))
+    throw com::ComError(com::E_INVALIDARG, "the curve's accuracy is not a positive number",
+                        ids::kInitializeContour.progId);
   double size = 0;
   for (const auto& p : pieces)
     for (const auto& q : p.control) size = std::max({size, std::fabs(q.x), std::fabs(q.y)});

@@ -8,6 +8,7 @@
 #include "Curves.h"
 #include "InitFixtures.h"
 #include "InitializeContourInternal.h"
+#include "Nurbs.h"
 
 namespace geometry {
 namespace {
@@ -509,6 +510,20 @@ TEST_F(Approx, TextMillFitsArcsToAFullEllipse) {
     }
     EXPECT_LE(worst, 1e-3);
   }
+}
+
+// An accuracy finer than rounding at the curve's size is taken at the finest the size
+// allows (it once halved pieces for ever); one that is no positive number is refused.
+TEST(FitBiarcs, AccuracyBelowRoundingIsTakenAtTheFinestAndBadOnesRefused) {
+  const double R = 1e6, h = std::sqrt(0.5);
+  const std::vector<host::RationalBezier> quarter{{{{R, 0, 0}, {R, R, 0}, {0, R, 0}}, {1, h, 1}}};
+  auto segs = init::FitBiarcs(quarter, 1e-300, 1e-6);
+  ASSERT_FALSE(segs.empty());
+  EXPECT_LE(segs.size(), 4u);
+  for (const Segment& s : segs)
+    for (auto [x, y] : Samples(s, 64)) EXPECT_NEAR(std::hypot(x, y), R, 1e-9 * R);
+  for (double bad : {0.0, -1.0, std::nan(""), HUGE_VAL})
+    EXPECT_THROW(init::FitBiarcs(quarter, bad, 1e-6), com::ComError) << bad;
 }
 
 // One graphic of each kind.
