@@ -240,6 +240,8 @@ class Fitter {
       steps_.pop_back();
       steps_.back().b = last;
     }
+    // A curve no longer than the least edge gives no segment, as its polyline would not.
+    if (steps_.size() == 1 && Norm(steps_.back().b - steps_.back().a) <= minEdge_) steps_.clear();
     return std::move(steps_);
   }
 

@@ -524,6 +524,9 @@ TEST(FitBiarcs, AccuracyBelowRoundingIsTakenAtTheFinestAndBadOnesRefused) {
     for (auto [x, y] : Samples(s, 64)) EXPECT_NEAR(std::hypot(x, y), R, 1e-9 * R);
   for (double bad : {0.0, -1.0, std::nan(""), HUGE_VAL})
     EXPECT_THROW(init::FitBiarcs(quarter, bad, 1e-6), com::ComError) << bad;
+  // A curve shorter than the least edge gives no segment, as its polyline gives none.
+  const double r = 1e-7;
+  EXPECT_TRUE(init::FitBiarcs({{{{r, 0, 0}, {r, r, 0}, {0, r, 0}}, {1, h, 1}}}, 1e-3, 1e-6).empty());
 }
 
 // One graphic of each kind.
