@@ -147,7 +147,8 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         const bool base = tag == "ExternalBase" || tag == "InternalBase";
         if (base || k > kMaxRetries) {
           SetLastFailure(OffsetFailure(offsetter, i, d, D));
-          return tooLarge();
+          // An input the offset cannot read is no tool too large for the pocket.
+          return offsetter.LastFailure() ? cannot() : tooLarge();
         }
         if (D / 2 - 1e-6 >= d) {
           wc.Cont[i].ConType = tag == "IntExt" ? "LastInt" : "Last";
