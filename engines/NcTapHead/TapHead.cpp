@@ -185,7 +185,7 @@ bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
     params.Set("CAM_TapHeadRetractionFeed", Variant(corrected));
     try {
       bs.SetPropertyByName("CAM_TapHeadRetractionFeed", Variant(corrected));
-    } catch (...) {
+    } catch (const com::ComError&) {
       // The run goes on with the corrected feed; the block set keeps its old one.
     }
   }
@@ -194,7 +194,7 @@ bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
   try {
     if (auto g = bs.GetGraphic(); g && g->Properties().Has("Feed"))
       g->Properties().SetValue("Feed", Variant(insertion));
-  } catch (...) {
+  } catch (const com::ComError&) {
     // The graphic's shown feed is a copy; the saved operation takes the insertion feed.
   }
   return true;
