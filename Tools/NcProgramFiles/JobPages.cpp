@@ -36,13 +36,21 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
+}  // namespace
+
 void SwitchGenerator(const std::shared_ptr<ncpostgen::IGCGenerator>& generator,
                      const std::string& machine) {
   try {
     generator->SetGSystem(machine);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    // The generator keeps the code system it had: the user reads that the program is not
+    // read for the machine chosen, and why.
+    ui::MessageBox("The code system \"" + machine + "\" cannot be chosen: " + com::CauseText(e), kAppName,
+                   ui::Buttons::OK, ui::Icon::Warning);
   }
 }
+
+namespace {
 
 QTreeWidget* MakeReportList(QWidget* parent, int id, const QStringList& columns) {
   auto* view = new QTreeWidget(parent);
@@ -172,6 +180,7 @@ void CToolSetupPage::FillView() {
     try {
       toolSet = state_->store->GetToolSet();
     } catch (const std::exception&) {
+      // No tool set: every tool the program names shows as absent.
     }
   }
   for (size_t i = 0; i < numbers_.size(); ++i) {
@@ -189,6 +198,7 @@ void CToolSetupPage::FillView() {
     try {
       tool = toolSet ? toolSet->GetToolByPosition(numbers_[i]) : nullptr;
     } catch (const std::exception&) {
+      // A position the tool set cannot give shows as absent.
     }
     for (const auto& work : pieces) {
       auto* item = new QTreeWidgetItem(view_);
@@ -201,11 +211,13 @@ void CToolSetupPage::FillView() {
       try {
         item->setText(2, Q(tool->GetPropByName("Comment").ToString()));
       } catch (const std::exception&) {
+        // A comment that cannot be read shows empty; it is only a note.
       }
       item->setText(3, Q(Text(247)));
       try {
         item->setText(3, Q(Text(tool->CanDo(work) ? 248 : 249)));
       } catch (const std::exception&) {
+        // A tool whose kinds cannot be read keeps the state set just above.
       }
     }
   }
@@ -314,6 +326,7 @@ void COffsetsPage::OnSetActive() {
         const int32_t number = n.ToI4();
         if (number >= 1 && number <= 6) used_.push_back(number);
       } catch (const com::ComError&) {
+        // An entry that is no number names no work offset, as one outside 1 to 6.
       }
     }
   }

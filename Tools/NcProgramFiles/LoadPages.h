@@ -41,6 +41,15 @@ class ICncSetupTool;
 
 namespace progfiles {
 
+// Makes the generator read and write for `machine`; a code system it refuses is told to
+// the user with the cause, and the generator keeps the one it had.
+void SwitchGenerator(const std::shared_ptr<ncpostgen::IGCGenerator>& generator,
+                     const std::string& machine);
+
+}  // namespace progfiles
+
+namespace progfiles {
+
 // A generator of the page's own, or null when none can be created (the page then does
 // no G-code work).
 std::shared_ptr<ncpostgen::IGCGenerator> NewPageGenerator();
