@@ -44,7 +44,7 @@ std::string FixedText(double value, int decimals) {
 }
 
 bool ReadTap(jobstore::CAMBlockSet& bs, TapMeasures& out,
-             const std::function<void(jobstore::CAMTool&)>& extra) {
+             const std::function<void(jobstore::CAMTool&)>& extra, std::optional<com::Failure>* why) {
   auto tool = enginekit::OperationTool(bs);
   if (!tool) return false;
   TapMeasures read;
@@ -53,8 +53,9 @@ bool ReadTap(jobstore::CAMBlockSet& bs, TapMeasures& out,
     read.Measure = enginekit::ToolText(*tool, "Measure");
     read.Pitch = enginekit::ToolNumber(*tool, "CAM_ToolPitch");
     if (extra) extra(*tool);
-  } catch (const std::exception&) {
-    // A tap whose data cannot be read is refused by its number.
+  } catch (const std::exception& e) {
+    // A tap whose data cannot be read is refused by its number, and the cause is kept.
+    if (why) *why = com::FailureOf(e, "ReadTap").In("the tool cannot be read: ");
     return false;
   }
   // An inch tap's pitch is kept as threads per inch.

@@ -146,11 +146,14 @@ void TapHead::SaveParameters(jobstore::CAMBlockSet& bs) const {
 
 bool TapHead::ReadTool(jobstore::CAMBlockSet& bs) {
   HeadTool read;
+  std::optional<com::Failure> why;
   if (!drilling::ReadTap(bs, read, [&](jobstore::CAMTool& t) {
         read.SubType = enginekit::ToolText(t, "CAM_ToolSubType");
         read.RetractionRatio = enginekit::ToolNumber(t, "CAM_ToolTHRetractionRatio");
-      }))
+      }, &why)) {
+    if (why) SetLastFailure(*why);
     return false;
+  }
   tool = read;
   return true;
 }

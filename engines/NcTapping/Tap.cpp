@@ -104,10 +104,13 @@ void Tap::SaveParameters(jobstore::CAMBlockSet& bs) const {
 
 bool Tap::ReadTool(jobstore::CAMBlockSet& bs) {
   TapTool read;
+  std::optional<com::Failure> why;
   if (!drilling::ReadTap(bs, read, [&](jobstore::CAMTool& t) {
         read.Rotation = enginekit::ToolText(t, "CAM_ToolRotation");
-      }))
+      }, &why)) {
+    if (why) SetLastFailure(*why);
     return false;
+  }
   if (read.Rotation.empty()) read.Rotation = "CW";
   tool = read;
   return true;
