@@ -491,10 +491,11 @@ void RecordUndoSet(const StorePtr& store, const UndoRecordPtr& record) {
 void DeleteBlockSetWithContours(const StorePtr& store, int32_t id, GraphicSetPtr* contours) {
   if (contours) *contours = nullptr;
   if (!store) return;
+  UndoRecordPtr record;
   try {
     auto blockSet = store->GetBlockSetByID(id);
     if (!blockSet) return;
-    const UndoRecordPtr record = OpenUndoRecord(store, "");
+    record = OpenUndoRecord(store, "");
     const GraphicSetPtr set = blockSet->ContourGraphics();
     if (set) {
       for (const auto& g : set->Live()) {
@@ -506,9 +507,15 @@ void DeleteBlockSetWithContours(const StorePtr& store, int32_t id, GraphicSetPtr
     // The removal goes into the same record, so one Undo brings back the operation and
     // its contours together.
     store->RemoveBlockSetByID(id);
-    if (record) record->Close();
   } catch (const ComError& e) {
     WarnOfStoreFailure("The operation cannot be deleted: ", e);
+  }
+  try {
+    if (record) record->Close();
+  } catch (const ComError& e) {
+    // The operation is deleted; that its undo step may not be whole is the user's to know.
+    ui::MessageBox(host::UndoCloseFailureText(record->Name(), e), PanelText(text::kModify), ui::Buttons::OK,
+                   ui::Icon::Warning);
   }
 }
 

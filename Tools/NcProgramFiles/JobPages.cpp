@@ -42,11 +42,9 @@ void SwitchGenerator(const std::shared_ptr<ncpostgen::IGCGenerator>& generator,
                      const std::string& machine) {
   try {
     generator->SetGSystem(machine);
-  } catch (const com::ComError& e) {
-    // The generator keeps the code system it had: the user reads that the program is not
-    // read for the machine chosen, and why.
-    ui::MessageBox("The code system \"" + machine + "\" cannot be chosen: " + com::CauseText(e), kAppName,
-                   ui::Buttons::OK, ui::Icon::Warning);
+  } catch (const com::ComError&) {
+    // Only a generator with no G-code unit refuses; reading the program through it then
+    // fails, and that step tells the user why.
   }
 }
 

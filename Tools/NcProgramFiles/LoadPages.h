@@ -41,8 +41,8 @@ class ICncSetupTool;
 
 namespace progfiles {
 
-// Makes the generator read and write for `machine`; a code system it refuses is told to
-// the user with the cause, and the generator keeps the one it had.
+// Makes the generator read and write for `machine`. A generator that refuses (one with no
+// G-code unit) is left as it is: the step that reads the program through it reports that.
 void SwitchGenerator(const std::shared_ptr<ncpostgen::IGCGenerator>& generator,
                      const std::string& machine);
 

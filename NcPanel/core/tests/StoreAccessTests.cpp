@@ -157,6 +157,26 @@ TEST_F(StoreAccessTest, AFailingUndoRecordCloseIsReportedWithItsCause) {
   EXPECT_TRUE(sink_->Boxes().empty());
 }
 
+// The delete of an operation whose undo step fails to close tells the user so, with the
+// cause, and keeps what was done.
+TEST_F(StoreAccessTest, AFailingUndoStepOfADeleteIsReportedWithItsCause) {
+  AddPart();
+  auto contour = host::testing::AddCircle(d_->Graphics(), 50, 25, 10);
+  auto pocket = AddOperation("PocketMilling", 1, {contour});
+  const int32_t id = pocket->ID();
+  const uint32_t cookie =
+      app_->Events().Connect(std::make_shared<FailingUndoListener>(), host::EventUndoChanged);
+  sink_->Clear();
+  EXPECT_NO_THROW(DeleteBlockSetWithContours(store_, id));
+  app_->Events().Disconnect(cookie);
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  const std::string text = sink_->Boxes()[0].request.text;
+  EXPECT_NE(text.find("closing the step failed: the undo list cannot grow"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cannot be deleted"), std::string::npos) << text;
+  EXPECT_EQ(store_->GetBlockSetByID(id), nullptr) << "the operation is deleted";
+  EXPECT_TRUE(contour->Deleted());
+}
+
 TEST_F(StoreAccessTest, RecordGraphicSetInUndoAndHostUndo) {
   auto removed = host::testing::AddCircle(d_->Graphics(), 0, 0, 5);
   const int32_t removedId = removed->ID();
