@@ -413,7 +413,7 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
         std::static_pointer_cast<com::Object>(nextGraphic->Application()), kEventSite);
     if (site) site->Call("OnChange", {Variant(int32_t{8}), Variant(next->ID())});
   } catch (const std::exception&) {
-    // No palette to tell: the store has marked the failed operation already.
+    // No palette to tell: the failed regeneration has shown its own messages.
   }
 }
 
