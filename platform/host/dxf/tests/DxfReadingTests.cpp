@@ -201,6 +201,18 @@ TEST(DxfReading, NamesInTheFilesCodePageBecomeUtf8) {
     EXPECT_EQ(gs[0]->Layer(), "Maß-Ø");
     EXPECT_EQ(gs[1]->Layer(), "Ω-Kreis");  // the block's circle, on the insert's layer
     EXPECT_TRUE(imported.report.skipped.empty());
+    // The geometry as written: ezdxf cannot read these files back (it refuses the escaped
+    // layer name), so the numbers are the ones the fixture was made with.
+    const std::map<std::string, int> kinds{{"INSERT", 1}, {"LINE", 1}};
+    EXPECT_EQ(imported.report.entities, kinds);
+    EXPECT_EQ(imported.report.imported, kinds);
+    EXPECT_EQ(gs[0]->Vertices().Point(1), (host::Point3{10, 0, 0}));
+    auto rim = Segments(*gs[1]);
+    ASSERT_EQ(rim.size(), 1u);
+    EXPECT_TRUE(rim[0].IsCircle());
+    EXPECT_NEAR(rim[0].xyCent[0], 5, 1e-12);
+    EXPECT_NEAR(rim[0].xyCent[1], 5, 1e-12);
+    EXPECT_NEAR(rim[0].R, 2, 1e-12);
     auto p = fs::temp_directory_path() / "kcam-dxf-codepage.kcd";
     imported.drawing->Save(p);
     auto back = host::OpenDrawing(p);
