@@ -2,6 +2,8 @@
 // Inspector, drawings and their files.
 #include <sys/resource.h>
 
+#include "DrawnLines.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -466,6 +468,28 @@ TEST_F(WindowTests, FitPutsTheBoxAtTheMargin) {
   EXPECT_TRUE(std::fabs(w - 720) <= 1 || std::fabs(h - 540) <= 1) << w << " x " << h;
   EXPECT_NEAR((x0 + x1) / 2, 400, 1);
   EXPECT_NEAR((y0 + y1) / 2, 300, 1);
+}
+
+// The default lights stand near the origin: they draw no line, cannot be picked and take no
+// room when the view is fitted to a part that lies far from the origin.
+TEST_F(WindowTests, LightsDrawNothingAndTakeNoRoomInAFit) {
+  auto part = drawing->Graphics().AddCircle(500, 400, 0, 520, 400, 0);  // centre, then a point of the rim
+  for (const host::Point3& p : {host::Point3{1, -1, 1}, host::Point3{-1, 1, 0.5}}) {
+    auto light = drawing->Graphics().Add("WFLight");
+    light->Vertices().Add(p.x, p.y, p.z);
+    light->Vertices().Add(0, 0, 0);
+    EXPECT_TRUE(host::DrawnLines(*light).empty());
+  }
+  auto box = ShownViewBox(*drawing, *View()->View());
+  ASSERT_TRUE(box);
+  const double width = box->max.x - box->min.x, height = box->max.y - box->min.y;
+  EXPECT_NEAR(std::max(width, height), 40, 1e-6) << width << " x " << height;
+  window->FitView();
+  QApplication::processEvents();
+  double x = 0, y = 0;
+  View()->View()->ViewToWindow(View()->View()->WorldToView({0, 0, 0}), x, y);
+  EXPECT_TRUE(x < 0 || y < 0 || x > View()->width() || y > View()->height()) << x << ", " << y;
+  EXPECT_NE(part, nullptr);
 }
 
 // A drawing opened before its window shows (named on the command line) is fitted to the
