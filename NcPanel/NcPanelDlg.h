@@ -212,6 +212,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   QWidget* Panel() const { return panel_; }
   bool PanelShown() const { return panelShown_; }
   void ShowPanel(bool show);
+  // Widens the palette from the start to hold the command panels it will show.
+  void ReserveCommandPanelWidth(QWidget* w);
   // Ends the running command through the host (View Code while its panel is shown).
   void EndRunningCommand();
   // Writes an entry of the running tool's properties that exists; false otherwise.
@@ -351,6 +353,10 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   int showingEntry_ = -1;
   bool drawingTipShown_ = false;
   bool drawingTipDismissed_ = false;
+  // The palette's width around its lower pane, as laid out at the start, and the width a
+  // shown panel widened it to (0: none did).
+  std::optional<int> panelFrame_;
+  int widenedTo_ = 0;
   QPointer<QTimer> flyOutHide_;
   PropertyFormat format_;
   PaletteObjects objects_;
