@@ -172,8 +172,8 @@ host::GraphicPtr StockCutAfresh(host::Drawing& d, jobstore::NcJobStore& store) {
   return stock;
 }
 
-// After Edit > Move of the pocket's contour and after the palette deletes the side
-// operation, the blank draws the edges of the stock cut afresh by the operations left, no
+// After Edit > Move of the pocket's contour, of the boss's (whose material goes back to a
+// stock the pocket cut since), and after the palette deletes the side operation, the blank draws the edges of the stock cut afresh by the operations left, no
 // outline of where the pocket was or of what the side operation cut; and the view shows
 // what a full paint of the drawing shows.
 TEST_F(EditMenuInHost, AfterAMoveOrADeleteTheBlankDrawsOnlyTheEdgesOfTheCutsLeft) {
@@ -213,6 +213,17 @@ TEST_F(EditMenuInHost, AfterAMoveOrADeleteTheBlankDrawsOnlyTheEdgesOfTheCutsLeft
   Pump();
   ASSERT_EQ(drawing->UndoName(), "Move");
   expectAsCutAfresh("after the move");
+  // The boss's material goes back to a stock the pocket cut after it.
+  host::GraphicPtr boss;
+  for (const auto& g : drawing->Graphics().Live())
+    if (g->Name() == "Boss") boss = g;
+  ASSERT_TRUE(boss);
+  window->Host().SelectByUser(boss);
+  messages->QueueFormAnswer(ui::IDOK, {{"dx", "-3"}, {"dy", "2"}});
+  window->MoveAction()->trigger();
+  Pump();
+  ASSERT_TRUE(drawing->LastTieError().empty()) << drawing->LastTieError();
+  expectAsCutAfresh("after the boss's move");
 
   jobstore::CAMBlockSetPtr side;
   for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i)
