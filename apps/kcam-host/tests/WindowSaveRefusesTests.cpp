@@ -250,6 +250,42 @@ TEST_F(WindowSaveRefuses, ASpeedOrFeedTheControlWritesAs0MarksItsOperationOnOpen
   }
 }
 
+// An operation whose type no engine answers for cannot be computed: opened, its line of
+// `kcam info`, its node in the tree and a regeneration the palette asks for each name what is
+// missing, and the drawing stays as it was (nothing was computed, so nothing is marked in it).
+TEST_F(WindowSaveRefuses, AnOperationTypeWithoutAnEngineNamesTheMissingEngineAndChangesNothing) {
+  const fs::path bad = work / "no-engine.kcd";
+  {
+    auto d = host::OpenDrawing(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+    d->GraphicByID(kPocket)->SetProperty("OperationType", Variant("NoSuchType"));
+    d->Save(bad);
+  }
+  const std::string reason = "no engine is registered for type \"NoSuchType\"";
+  const Run info = Kcam(bad, "info");
+  ASSERT_EQ(info.status, 0) << info.err;
+  const auto marked = AttentionLines(info.out);
+  ASSERT_EQ(marked.size(), 1u) << info.out;
+  EXPECT_NE(marked[0].find("(ID " + std::to_string(kPocket) + "), needs attention: " + reason), std::string::npos)
+      << marked[0];
+
+  const auto d = Open(bad);
+  ASSERT_TRUE(d);
+  ASSERT_NE(NodeOf(kPocket), nullptr);
+  EXPECT_EQ(NodeOf(kPocket)->toolTip(0).toStdString(), "Needs attention: " + reason);
+  const std::string opened = host::WriteDrawing(*d);
+  messages->Clear();
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  EXPECT_FALSE(ncpanel::RegenerateBlockSet(store->GetBlockSetByID(kPocket)));
+  EXPECT_NE(BoxTexts().find("operation 2 (NoSuchType, ID " + std::to_string(kPocket) + "): " + reason),
+            std::string::npos)
+      << BoxTexts();
+  EXPECT_EQ(host::WriteDrawing(*d), opened);
+  EXPECT_FALSE(d->Modified());
+  EXPECT_FALSE(d->CanUndo()) << d->UndoName();
+  Dlg().RefreshOperationNode(kPocket);
+  EXPECT_EQ(NodeOf(kPocket)->toolTip(0).toStdString(), "Needs attention: " + reason);
+}
+
 // The plate with the pocket's tool left without its diameter: the pocket cannot be computed,
 // and the command line, the code pane and a regeneration in the palette each name why.
 TEST_F(WindowSaveRefuses, AnOperationThatCannotBeComputedNamesTheCauseAsTheCommandLineDoes) {
