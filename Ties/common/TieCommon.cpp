@@ -312,7 +312,7 @@ void RegenerateLaterOperations(jobstore::CAMBlockSet& op) {
       return failure.IsString() ? std::optional<std::string>(failure.StringRef()) : std::nullopt;
     };
     const auto before = mark();
-    later->Update(true, false);
+    RegenerateOperation(*later);
     // A mark that came, went or changed its cause with this regeneration is shown in the
     // later operation's node at once, not at the tree's next rebuild.
     if (mark() != before) NotifyOperationComputedAgain(later->ID());
@@ -333,6 +333,19 @@ std::shared_ptr<com::Object> HostApplication() {
 
 void NotifyOperationFailed(int32_t operationId) {
   if (auto application = HostApplication()) enginekit::NotifyBlockSetDeleted(application, operationId);
+}
+
+bool RegenerateOperation(jobstore::CAMBlockSet& op) {
+  try {
+    return op.Update(true, false);
+  } catch (const std::exception& e) {
+    try {
+      op.MarkUpdateFailure(com::CauseText(e));
+    } catch (const std::exception&) {
+      // An operation gone from the drawing has no mark to carry; it is told as failed.
+    }
+    return false;
+  }
 }
 
 void NotifyOperationComputedAgain(int32_t operationId) {
@@ -363,12 +376,7 @@ bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe
     if (ownBack) RestoreLaterOperationBodies(op);
   }
   const bool wasFailed = op.GetPropertyByName(camprops::key::CAM_UpdateFailure).IsString();
-  bool ok = false;
-  try {
-    ok = op.Update(true, false);
-  } catch (const std::exception&) {
-    ok = false;
-  }
+  const bool ok = RegenerateOperation(op);
   // The later operations stand on the stock this one leaves, even when it failed.
   if (ownBack) RegenerateLaterOperations(op);
   if (!ok) NotifyOperationFailed(opId);

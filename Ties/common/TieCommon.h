@@ -155,9 +155,13 @@ void RegenerateLaterOperations(jobstore::CAMBlockSet& op);
 // Tells the palette's event site that the operation could not be regenerated; without a
 // site nothing happens.
 void NotifyOperationFailed(int32_t operationId);
-// Tells it that an operation's failure mark changed (it was computed again, or a later
-// operation's regeneration marked or cleared it), so that its node shows the mark as it
-// stands; without a site nothing happens.
+// Regenerates the operation through the store (Update(true, false)); false when it fails.
+// An error the store raises instead of marking the operation marks it with its cause, so
+// that the palette, told of the failure, reads why.
+bool RegenerateOperation(jobstore::CAMBlockSet& op);
+// Tells the palette's event site that an operation's failure mark changed (it was computed
+// again, or a later operation's regeneration marked or cleared it), so that its node shows
+// the mark as it stands; without a site nothing happens.
 void NotifyOperationComputedAgain(int32_t operationId);
 
 // Regenerates a changed operation with its stock: on a job that is not a lathe job its
