@@ -21,6 +21,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopLoc_Datum3D.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
@@ -29,6 +30,8 @@
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <algorithm>
+#include <tuple>
+#include <unordered_map>
 #include <cmath>
 #include <gp_Pln.hxx>
 
@@ -424,16 +427,29 @@ TopoDS_Shape CloseOriented(const std::vector<TopoDS_Shape>& faces) {
     int faces[2];
     int count = 0, sense = 0;
   };
-  TopTools_IndexedMapOfShape index;
-  std::vector<Along> edges;
-  edges.reserve(faces.size() * 3);
+  // An edge is its shape and its place: at most one move (the sweep's copies of a wire),
+  // told by the move's own datum; anything placed deeper leaves the faces to the fix.
+  using Key = std::tuple<const TopoDS_TShape*, const TopLoc_Datum3D*, int>;
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      size_t h = std::hash<const void*>()(std::get<0>(k));
+      h ^= std::hash<const void*>()(std::get<1>(k)) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+      return h ^ static_cast<size_t>(std::get<2>(k));
+    }
+  };
+  std::unordered_map<Key, Along, KeyHash> edges;
+  edges.reserve(faces.size() * 4);
   for (size_t i = 0; i < faces.size(); ++i)
     for (TopExp_Explorer ex(faces[i], TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Shape& e = ex.Current();
       if (BRep_Tool::Degenerated(TopoDS::Edge(e))) continue;
-      const size_t k = static_cast<size_t>(index.Add(e));
-      if (k > edges.size()) edges.emplace_back();
-      Along& a = edges[k - 1];
+      const TopLoc_Location& place = e.Location();
+      Key key{e.TShape().get(), nullptr, 0};
+      if (!place.IsIdentity()) {
+        if (!place.NextLocation().IsIdentity()) return {};
+        key = {e.TShape().get(), place.FirstDatum().get(), place.FirstPower()};
+      }
+      Along& a = edges[key];
       if (a.count == 2) return {};
       a.faces[a.count++] = static_cast<int>(i);
       a.sense += e.Orientation() == TopAbs_FORWARD ? 1 : e.Orientation() == TopAbs_REVERSED ? -1 : 0;
@@ -445,7 +461,7 @@ TopoDS_Shape CloseOriented(const std::vector<TopoDS_Shape>& faces) {
     while (root[i] != i) i = root[i] = root[root[i]];
     return i;
   };
-  for (const Along& a : edges) {
+  for (const auto& [key, a] : edges) {
     if (a.count != 2 || a.sense != 0) return {};
     root[find(a.faces[0])] = find(a.faces[1]);
   }
