@@ -334,10 +334,26 @@ class OffsetBuilder {
     // A piece lies wholly in or out of the band; its mid point tells which. Its ends and
     // quarter points are asked too: a short piece that touches the band's edge where it
     // begins would otherwise pass on its mid point while its far end is already inside.
+    // A line's squared distance settles all but the pieces within a few units of the last
+    // place of the limit, which are measured as before: the answer is the same, without a
+    // root for every line near a piece of a finely divided contour.
+    const double in2 = limit * limit * (1 - 1e-9), out2 = limit * limit * (1 + 1e-9);
+    auto closer = [&](const Curve& cv, Pt m) {
+      if (!cv.arc && limit > 0 && std::isfinite(out2)) {
+        Pt d = cv.b - cv.a;
+        double l2 = Dot(d, d);
+        double t = l2 > 0 ? std::clamp(Dot(m - cv.a, d) / l2, 0.0, 1.0) : 0.0;
+        Pt e = m - (cv.a + t * d);
+        double e2 = Dot(e, e);
+        if (e2 < in2) return true;
+        if (e2 > out2) return false;
+      }
+      return Distance(cv, m) < limit;
+    };
     auto inside = [&](Pt m) {
       index.Query(Box{m.x - limit, m.y - limit, m.x + limit, m.y + limit}, near);
       return std::any_of(near.begin(), near.end(),
-                         [&](int32_t j) { return Distance(rq_.source[j], m) < limit; });
+                         [&](int32_t j) { return closer(rq_.source[j], m); });
     };
     for (const Curve& pc : pieces_) {
       double len = Length(pc);
