@@ -142,6 +142,12 @@ void LineCircle(Pt a, Pt b, Pt c, double r, std::vector<Pt>& pts) {
   Pt d = b - a;
   double len = Norm(d);
   if (len <= 0) return;
+  // A carrier that passes the circle by more than rounding could explain meets it nowhere:
+  // told without the angle the intersection is worked out from.
+  const double apart = std::abs(Cross(d, c - a)) / len;
+  const double rounding =
+      1e-9 * (std::abs(r) + std::abs(a.x) + std::abs(a.y) + std::abs(c.x) + std::abs(c.y));
+  if (apart > std::abs(r) + rounding) return;
   Point p1, p2;
   // Tangent points are no cuts: a curve touching the band's edge stays on one side.
   if (!LineCircleIntersection(a.x, a.y, AngleFromSinCos(d.y / len, d.x / len), c.x, c.y, r, p1, p2,
