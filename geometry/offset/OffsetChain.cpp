@@ -350,16 +350,28 @@ class OffsetBuilder {
       }
       return Distance(cv, m) < limit;
     };
+    // One look-up per piece: the lines near any of its five points, those near each point
+    // among them (a line within the limit of a point meets that point's box).
     auto inside = [&](Pt m) {
-      index.Query(Box{m.x - limit, m.y - limit, m.x + limit, m.y + limit}, near);
       return std::any_of(near.begin(), near.end(),
                          [&](int32_t j) { return closer(rq_.source[j], m); });
     };
     for (const Curve& pc : pieces_) {
       double len = Length(pc);
       Pt m = PointAt(pc, len / 2);
+      Pt at[4];
+      Box around{m.x, m.y, m.x, m.y};
+      const double fractions[4] = {0.0, 0.25, 0.75, 1.0};
+      for (int k = 0; k < 4; ++k) {
+        at[k] = PointAt(pc, fractions[k] * len);
+        around = {std::min(around.xMin, at[k].x), std::min(around.yMin, at[k].y),
+                  std::max(around.xMax, at[k].x), std::max(around.yMax, at[k].y)};
+      }
+      index.Query(
+          Box{around.xMin - limit, around.yMin - limit, around.xMax + limit, around.yMax + limit},
+          near);
       bool close = inside(m);
-      for (double f : {0.0, 0.25, 0.75, 1.0}) close = close || inside(PointAt(pc, f * len));
+      for (int k = 0; k < 4; ++k) close = close || inside(at[k]);
       if (!close && !InWedge(m)) kept.push_back(pc);
     }
     pieces_ = std::move(kept);
