@@ -290,6 +290,7 @@ class OffsetBuilder {
         if (j < nr && j == i + 1 && smooth(i, j)) continue;
         if (rq_.closed && i == 0 && j == nr - 1 && smooth(j, i)) continue;
         const Curve& q = j < nr ? raw_[j] : cutters_[j - nr];
+        if (j >= nr && LineMissesCircle(raw_[i], q, tol_)) continue;
         pts.clear();
         bool overlap = false;
         CarrierMeet(raw_[i], q, tol_, pts, overlap);

@@ -188,6 +188,25 @@ void CarrierMeet(const Curve& p, const Curve& q, double tol, std::vector<Pt>& pt
   if (!(p1 == p2)) pts.push_back({p2.x, p2.y});
 }
 
+bool LineMissesCircle(const Curve& line, const Curve& circle, double tol) {
+  if (line.arc || !circle.arc || !circle.full) return false;
+  const Pt d = line.b - line.a;
+  const double len = Norm(d);
+  if (!(len > 0)) return false;
+  const Pt u{d.x / len, d.y / len}, w = circle.c - line.a;
+  const double r = std::abs(circle.r), along = Dot(w, u), off = std::abs(Cross(u, w));
+  const double m = 1e-9 * (r + len + std::abs(line.a.x) + std::abs(line.a.y) +
+                           std::abs(circle.c.x) + std::abs(circle.c.y));
+  if (!std::isfinite(along) || !std::isfinite(off) || !std::isfinite(m)) return false;
+  if (off > r + m) return true;
+  // The meeting points lie `along` ± h on the carrier, h known within what m allows.
+  const double nearer = std::max(0.0, off - m), farther = off + m;
+  const double hHi = std::sqrt(std::max(0.0, r * r - nearer * nearer));
+  const double hLo = std::sqrt(std::max(0.0, r * r - farther * farther));
+  auto beyond = [&](double lo, double hi) { return hi < -tol - m || lo > len + tol + m; };
+  return beyond(along - hHi - m, along - hLo + m) && beyond(along + hLo - m, along + hHi + m);
+}
+
 Curve SubCurve(const Curve& cv, double u0, double u1, Pt p0, Pt p1) {
   Curve s = cv;
   s.full = false;
