@@ -791,10 +791,17 @@ void CGMachine::SetHoleReturn(const CGPoint3D& p) {
 void CGMachine::ApplyMoveFeed(host::Graphic& move) {
   double feed = 0;
   bool own = false;
-  const com::Variant value = move.GetProperty("Feed");
-  if (!value.IsEmpty()) {
+  // A move's own feed is one of its stored properties ("Feed" names none of a graphic's
+  // attributes): read in place, as the writing asks it of every move.
+  const com::Variant* value = nullptr;
+  for (const auto& [name, v] : move.Properties().Entries())
+    if (EqualsNoCase(name, "Feed")) {
+      value = &v;
+      break;
+    }
+  if (value && !value->IsEmpty()) {
     try {
-      feed = value.ToDouble();
+      feed = value->ToDouble();
       own = std::isfinite(feed) && feed > 1e-6;
     } catch (const com::ComError&) {
       own = false;  // a feed of its own that is no number counts as none
