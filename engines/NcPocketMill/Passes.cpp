@@ -39,12 +39,6 @@ bool Crosses(const Contour& a, const Contour& b) {
   return geometry::DefineIntersections().RunIntersect(a, b, at);
 }
 
-int16_t Inside(const Contour& c, const Contour& of) {
-  if (of.NumSegm < 1) return -1;
-  return geometry::PointIntoContour().PointInsideContour(c, of.Segm[0].xyBeg[0],
-                                                         of.Segm[0].xyBeg[1]);
-}
-
 }  // namespace
 
 namespace {
@@ -202,7 +196,9 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       if (!open(a, "External", "ExternalFinish")) continue;
       for (int32_t b = 0; b < wc.NumCont; ++b) {
         if (!open(b, "Internal", "InternalFinish")) continue;
-        if (Crosses(wc.Cont[a], wc.Cont[b]) || Inside(wc.Cont[b], wc.Cont[a]) != 1) continue;
+        if (Crosses(wc.Cont[a], wc.Cont[b]) ||
+            geometry::FirstPointInside(wc.Cont[b], wc.Cont[a]) != 1)
+          continue;
         if (j == 0) return tooLarge();
         wc.Cont[a].Deleted = true;
         const int32_t parent = wc.Cont[a].ParentIndex;
@@ -273,7 +269,8 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
     if (first.Cont[e].ConType != "External") continue;
     for (int32_t f = 0; f < first.NumCont; ++f) {
       if (first.Cont[f].ConType != "Internal") continue;
-      if (Crosses(first.Cont[e], first.Cont[f]) || Inside(first.Cont[f], first.Cont[e]) == 1)
+      if (Crosses(first.Cont[e], first.Cont[f]) ||
+          geometry::FirstPointInside(first.Cont[f], first.Cont[e]) == 1)
         return tooLarge();
     }
   }

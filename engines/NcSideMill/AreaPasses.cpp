@@ -175,7 +175,7 @@ bool MergeOverlappingContours(Contours& set) {
         std::vector<bool> hole(r.NumCont, false);
         for (int32_t a = 0; a < r.NumCont && r.NumCont > 1; ++a)
           for (int32_t b = 0; b < r.NumCont; ++b)
-            if (a != b && Inside(r.Cont[b], r.Cont[a]) == 1) hole[a] = true;
+            if (a != b && geometry::FirstPointInside(r.Cont[b], r.Cont[a]) == 1) hole[a] = true;
         for (int32_t a = 0; a < r.NumCont; ++a) {
           Contour piece = r.Cont[a];
           piece.TakePart = false;
@@ -233,7 +233,8 @@ bool MergeOverlappingContours(Contours& set) {
   // An outer pass closed around an island pass is the innermost one.
   if (!cut) {
     const int32_t e = lastOf({"External"}, false), n = lastOf({"Internal"}, false);
-    if (e >= 0 && n >= 0 && set.Cont[e].NumSegm > 0 && Inside(set.Cont[n], set.Cont[e]) == 1) {
+    if (e >= 0 && n >= 0 && set.Cont[e].NumSegm > 0 &&
+        geometry::FirstPointInside(set.Cont[n], set.Cont[e]) == 1) {
       set.Cont[n].Deleted = anyDeleted = true;
       set.Cont[e].ConType = "Last";
     }
@@ -275,7 +276,8 @@ bool MergeOverlappingContours(Contours& set) {
     if (x >= 0 && n >= 0) {
       const int32_t p = set.Cont[x].ParentIndex;
       if (p < set.NumCont && set.Cont[p].NumSegm > 0 && set.Cont[x].NumSegm > 0 &&
-          Inside(set.Cont[n], set.Cont[p]) == -1 && Inside(set.Cont[n], set.Cont[x]) == 1) {
+          geometry::FirstPointInside(set.Cont[n], set.Cont[p]) == -1 &&
+          geometry::FirstPointInside(set.Cont[n], set.Cont[x]) == 1) {
         set.Cont[n].Deleted = anyDeleted = true;
         set.Cont[x].ConType = "LastInt";
         set.Cont[x].TakePart = true;
@@ -306,7 +308,9 @@ bool PassesLeaveBand(Contours before, Contours after, double radius) {
     // pieces carry the tag of what they were cut from, so it is not told by the tag.
     bool inside = true;
     for (int32_t o = 0; o < before.NumCont; ++o)
-      if (o != w && before.Cont[o].NumSegm > 0 && Inside(before.Cont[o], c) == 1) inside = !inside;
+      if (o != w && before.Cont[o].NumSegm > 0 &&
+          geometry::FirstPointInside(before.Cont[o], c) == 1)
+        inside = !inside;
     // The side of the material left of the direction of travel, or right of it.
     const double side = (inside ? 1.0 : -1.0) * geometry::ContourOrientation(c);
     for (int32_t i = 0; i < c.NumSegm; ++i) {

@@ -44,7 +44,7 @@ void MillSide::PrepareBossOutline() {
           lists.BossOutline = united.Cont[0];
       } catch (const com::ComError&) {
       }
-    } else if (Inside(o, lists.BossOutline) == 1) {
+    } else if (geometry::FirstPointInside(o, lists.BossOutline) == 1) {
       lists.BossOutline = o;
     }
   }
@@ -226,7 +226,7 @@ bool MillSide::BuildPassLevels(bool area) {
     for (int32_t o : outer)
       for (int32_t n : island) {
         if (part.Cont[o].NumSegm < 1 || Crossing(part.Cont[o], part.Cont[n]) ||
-            Inside(part.Cont[n], part.Cont[o]) != 1)
+            geometry::FirstPointInside(part.Cont[n], part.Cont[o]) != 1)
           continue;
         if (level == 0) return tooLarge();
         part.Cont[o].Deleted = marked = true;
@@ -299,8 +299,9 @@ bool MillSide::BuildPassLevels(bool area) {
     for (int32_t x = 0; x < limits.NumCont; ++x) {
       if (limits.Cont[x].ConType != "External" || limits.Cont[x].NumSegm < 1) continue;
       for (int32_t y = 0; y < limits.NumCont; ++y)
-        if (limits.Cont[y].ConType == "Internal" && (Crossing(limits.Cont[x], limits.Cont[y]) ||
-                                                     Inside(limits.Cont[y], limits.Cont[x]) == 1))
+        if (limits.Cont[y].ConType == "Internal" &&
+            (Crossing(limits.Cont[x], limits.Cont[y]) ||
+             geometry::FirstPointInside(limits.Cont[y], limits.Cont[x]) == 1))
           return tooLarge();
     }
   }

@@ -18,7 +18,7 @@ namespace {
 
 using offsetting::Curve;
 using offsetting::OffsetChain;
-using offsetting::Pt;
+using offsetting::Point2;
 
 constexpr double kPointTol = 1e-6;     // closure and continuity of the source
 constexpr double kZeroLength = 1e-9;   // a source segment shorter than this is skipped
@@ -30,7 +30,7 @@ bool Finite(const std::array<double, 3>& p) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-Pt XY(const std::array<double, 3>& p) {
+Point2 XY(const std::array<double, 3>& p) {
   return {p[0], p[1]};
 }
 
@@ -68,7 +68,7 @@ std::optional<Source> ReadSource(const Contour& cont) {
       offsetting::Near(XY(src.segments.front()->xyBeg), XY(src.segments.back()->xyEnd), kPointTol);
   for (size_t i = 0; i < src.segments.size(); ++i) {
     const Segment& sg = *src.segments[i];
-    Pt a = XY(sg.xyBeg), b = XY(sg.xyEnd);
+    Point2 a = XY(sg.xyBeg), b = XY(sg.xyEnd);
     // Consecutive segments meet exactly in the working copy.
     if (!src.curves.empty()) a = src.curves.back().b;
     if (offsetting::Dist(a, b) < kZeroLength) continue;
@@ -81,7 +81,7 @@ std::optional<Source> ReadSource(const Contour& cont) {
   if (src.curves.empty()) return std::nullopt;
   if (src.closed) {
     Curve& last = src.curves.back();
-    Pt b = src.curves.front().a;
+    Point2 b = src.curves.front().a;
     last = last.arc ? offsetting::MakeArc(last.c, last.r, last.rot, last.a, b, last.src)
                     : offsetting::MakeLine(last.a, b, last.src);
   }
@@ -213,7 +213,7 @@ int32_t SmallestOrigin(const std::vector<Curve>& curves) {
 }
 
 // A point of a loop well inside one of its segments, for the nesting test.
-Pt ProbePoint(const std::vector<Curve>& loop) {
+Point2 ProbePoint(const std::vector<Curve>& loop) {
   size_t best = 0;
   for (size_t i = 1; i < loop.size(); ++i)
     if (offsetting::Length(loop[i]) > offsetting::Length(loop[best])) best = i;
@@ -269,7 +269,7 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
   PointIntoContour inside;
   for (size_t i = 0; i < chains.size(); ++i) {
     if (!chains[i].closed) continue;
-    Pt p = ProbePoint(chains[i].curves);
+    Point2 p = ProbePoint(chains[i].curves);
     for (size_t j = 0; j < chains.size(); ++j) {
       if (j == i || !chains[j].closed) continue;
       if (inside.PointInsideContour(made[j], p.x, p.y) == 1) {
