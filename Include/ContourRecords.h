@@ -42,6 +42,7 @@ inline constexpr const char* kExternalBase = "ExternalBase";
 inline constexpr const char* kInternalBase = "InternalBase";
 inline constexpr const char* kOutBorder = "OutBorder";
 inline constexpr const char* kInBorder = "InBorder";
+inline constexpr const char* kInBorderOffset = "InBorderOffset";
 inline constexpr const char* kExternalBaseDivided = "ExternalBaseDivided";
 inline constexpr const char* kInternalDivided = "InternalDivided";
 inline constexpr const char* kDivided = "Divided";

@@ -16,6 +16,7 @@ constexpr RoleName kRoleNames[] = {
     {ContourRole::InternalBase, contype::kInternalBase},
     {ContourRole::OutBorder, contype::kOutBorder},
     {ContourRole::InBorder, contype::kInBorder},
+    {ContourRole::InBorderOffset, contype::kInBorderOffset},
     {ContourRole::ExternalBaseDivided, contype::kExternalBaseDivided},
     {ContourRole::InternalDivided, contype::kInternalDivided},
     {ContourRole::Divided, contype::kDivided},

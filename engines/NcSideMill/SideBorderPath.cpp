@@ -20,8 +20,8 @@ using geometry::IntersTwoCont;
 using geometry::Segment;
 
 constexpr double kStub = 0.0015;
-constexpr const char* kInBorder = "InBorder";
-constexpr const char* kInBorderOffset = "InBorderOffset";
+using geometry::contype::kInBorder;
+using geometry::contype::kInBorderOffset;
 
 // The crossings of two contours with points less than 1e-6 apart counted once.
 bool Meet(const Contour& a, const Contour& b, IntersTwoCont& out) {

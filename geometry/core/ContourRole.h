@@ -11,6 +11,7 @@ enum class ContourRole {
   InternalBase,         // the outline of a pocket's floor
   OutBorder,            // a border stretch the tool runs outside of
   InBorder,             // the wall stretch after a border
+  InBorderOffset,       // the tool's path along such a stretch
   ExternalBaseDivided,  // an outer base split into pieces
   InternalDivided,      // an inner contour split into pieces
   Divided,              // a piece of a split contour

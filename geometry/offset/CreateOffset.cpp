@@ -136,7 +136,7 @@ Contour NewContour(const Contour& cont0, bool closed) {
   c.TakePart = false;
   c.ParentIndex = -1;
   c.Deleted = false;
-  c.ConType = "External";
+  c.ConType = contype::kExternal;
   c.OffsetID = 0;
   c.ClickDirection = cont0.ClickDirection;
   c.Closed = closed;
@@ -273,7 +273,7 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
     for (size_t j = 0; j < chains.size(); ++j) {
       if (j == i || !chains[j].closed) continue;
       if (inside.PointInsideContour(made[j], p.x, p.y) == 1) {
-        made[i].ConType = "Internal";
+        made[i].ConType = contype::kInternal;
         break;
       }
     }
@@ -283,7 +283,7 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (src->closed) {
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      bool ia = made[a].ConType == "Internal", ib = made[b].ConType == "Internal";
+      bool ia = made[a].ConType == contype::kInternal, ib = made[b].ConType == contype::kInternal;
       if (ia != ib) return ib;
       return SmallestOrigin(chains[a].curves) < SmallestOrigin(chains[b].curves);
     });

@@ -72,6 +72,7 @@ TEST(ContourRoles, EveryRoleHasItsOwnStoredText) {
                                ContourRole::InternalBase,
                                ContourRole::OutBorder,
                                ContourRole::InBorder,
+                               ContourRole::InBorderOffset,
                                ContourRole::ExternalBaseDivided,
                                ContourRole::InternalDivided,
                                ContourRole::Divided,
