@@ -761,9 +761,16 @@ void CNcPanelDlg::AddOperationNode(int32_t operationId, int32_t prevId) {
 void CNcPanelDlg::RemoveOperationNode(int32_t operationId) {
   // An operation whose regeneration failed is told as gone, yet the job still holds it: its
   // node stays, showing the failure the store keeps with it, so that the tree never lacks
-  // an operation that is cut.
-  if (FetchFromStore([&](const StorePtr& s) { return s->GetBlockSetByID(operationId); })) {
+  // an operation that is cut, and the user reads why it failed.
+  if (const auto kept = FetchFromStore([&](const StorePtr& s) { return s->GetBlockSetByID(operationId); })) {
     RefreshOperationNode(operationId);
+    com::Variant cause;
+    try {
+      cause = kept->GetPropertyByName(camprops::key::CAM_UpdateFailure);
+    } catch (const com::ComError&) {
+      // An operation gone since the notice: its node's refresh has shown that already.
+    }
+    if (cause.IsString() && !cause.StringRef().empty()) ShowRegenerationFailure(*kept, cause.StringRef());
     return;
   }
   const int32_t index = objects_.IndexOfId(operationId);

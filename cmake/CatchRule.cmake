@@ -28,42 +28,6 @@ set(KCAM_CATCH_EDGES
   common/Help.cpp
 )
 
-# Files not yet brought under the rule: each still holds `catch (...)` or an empty catch
-# body. This section only shrinks; a file leaves it once its catches name what they catch
-# and why.
-set(KCAM_CATCH_NOT_YET
-  Draggers/NcCutSim/SimRender.cpp
-  Draggers/NcCutSim/Simulator.cpp
-  Draggers/NcCutSim/ToolBodies.cpp
-  NcPanel/core/Calculator.cpp
-  NcPanel/core/StoreAccess.cpp
-  NcPanel/gcode/GCodeRoutines.cpp
-  Tools/NcOpDialogs/PartPage.cpp
-  Tools/NcOpDialogs/SetupPages.cpp
-  Tools/NcOpDialogs/StoreAccess.cpp
-  Tools/NcOpDialogs/ToolsSetList.cpp
-  Tools/NcProgramFiles/JobPages.cpp
-  Tools/NcProgramFiles/MachinePage.cpp
-  engines/LatheKit/LatheKit.cpp
-  engines/NcChainMill/MillChain.cpp
-  engines/NcDrilling/HoleEngine.cpp
-  engines/NcDrilling/HoleFamily.cpp
-  engines/NcDrilling/HoleSolid.cpp
-  engines/NcLatheThreading/LatheThread.cpp
-  engines/NcSideMill/AreaBodies.cpp
-  engines/NcSideMill/Intake.cpp
-  engines/NcSideMill/Passes.cpp
-  engines/NcSideMill/RemovedBody.cpp
-  engines/NcTapHead/TapHead.cpp
-  engines/NcTapping/Tap.cpp
-  engines/NcTextMill/MillText.cpp
-  engines/NcThreadMill/Driver.cpp
-  engines/NcThreadMill/MillThread.cpp
-  engines/NcToolMove/ToolMove.cpp
-  engines/NcTurning/WorkArea.cpp
-  geometry/RemovedMaterial/RemovedMaterial.cpp
-)
-
 # The line of `offset` in `text`.
 function(_kcam_line_of text offset out)
   string(SUBSTRING "${text}" 0 ${offset} before)
@@ -108,14 +72,12 @@ function(kcam_catch_violations root out)
     string(REPLACE "[" "(" text "${text}")
     string(REPLACE "]" ")" text "${text}")
     string(REPLACE ";" "," text "${text}")
-    if(NOT path IN_LIST KCAM_CATCH_EDGES AND NOT path IN_LIST KCAM_CATCH_NOT_YET)
+    if(NOT path IN_LIST KCAM_CATCH_EDGES)
       _kcam_find_catches("${text}" "${path}" "catch${space}\\(${space}\\.\\.\\.${space}\\)"
                          "catch (...) outside the edge files" found)
     endif()
-    if(NOT path IN_LIST KCAM_CATCH_NOT_YET)
-      _kcam_find_catches("${text}" "${path}" "catch${space}\\([^)]*\\)${space}{${space}}"
-                         "a catch with an empty body" found)
-    endif()
+    _kcam_find_catches("${text}" "${path}" "catch${space}\\([^)]*\\)${space}{${space}}"
+                       "a catch with an empty body" found)
   endforeach()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()

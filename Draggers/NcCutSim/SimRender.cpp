@@ -77,8 +77,9 @@ void ImageRenderInClick(SimulatorState& state, const JobSettingReader& readSetti
     if (modeName.empty()) return;
     type->SetMode(RenderModeFromName(modeName));
     type->RenderView(*view);
-  } catch (...) {
-    // A render that cannot be made leaves the view as it was.
+  } catch (const std::exception&) {
+    // A render that cannot be made leaves the view as it was: the picture is the user's
+    // own look at the drawing, and the simulation goes on without it.
   }
 }
 
@@ -87,7 +88,8 @@ void ImageRenderOutClick(SimulatorState& state) {
     std::shared_ptr<host::View> view;
     auto job = ButtonRenderJob(state, view);
     if (job && job->Status() == 1) job->EndRender();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A render that cannot be ended leaves the picture it made; the drawing is untouched.
   }
 }
 

@@ -2,9 +2,17 @@
 
 #include <string>
 
+#include "Application.h"
+#include "ComError.h"
+#include "HostReport.h"
+
 namespace cutsim {
 
 namespace {
+
+// The key of the simulator's one report: a run that cannot start is told once until one
+// starts.
+constexpr const char* kSimulateReport = "NcCutSim.Simulate";
 
 host::GraphicPtr ChildNamed(host::Graphic& parent, const std::string& name) {
   for (const auto& g : parent.Graphics().Live())
@@ -25,7 +33,8 @@ class HiddenBody {
     if (!body_) return;
     try {
       body_->SetLayer(layer_);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // Only a body deleted during the run refuses its layer back, and it is gone anyway.
     }
   }
   HiddenBody(const HiddenBody&) = delete;
@@ -76,8 +85,12 @@ void SimulateOperationGraphic(SimulatorState& state, const host::GraphicPtr& ope
     state.SimView = drawing->ActiveView();
     if (state.SimView) state.SimCamera = state.SimView->Camera();
     if (showWindow) showWindow(state);
-  } catch (...) {
-    // A window or host call that fails ends the run; the guards above put things back.
+    cmdkit::ClearReport(operation->Application(), kSimulateReport);
+  } catch (const std::exception& e) {
+    // A window or host call that fails ends the run; the guards above put things back and
+    // the user reads why.
+    cmdkit::ReportOnce(operation->Application(), kSimulateReport,
+                       "the simulation cannot run: " + com::CauseText(e));
   }
 }
 
@@ -86,8 +99,8 @@ void SimulateBlockSet(SimulatorState& state, const jobstore::CAMBlockSetPtr& blo
   host::GraphicPtr operation;
   try {
     if (blockSet) operation = blockSet->GetGraphic();
-  } catch (...) {
-    operation = nullptr;
+  } catch (const com::ComError&) {
+    operation = nullptr;  // an operation gone from the drawing has nothing to simulate
   }
   SimulateOperationGraphic(state, operation, showWindow);
 }

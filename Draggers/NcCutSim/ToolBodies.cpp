@@ -7,7 +7,10 @@
 
 #include "Boolean2D.h"
 #include "CAMProps.h"
+#include "Application.h"
+#include "ComError.h"
 #include "ContourGeometry.h"
+#include "HostReport.h"
 #include "DefineIntersections.h"
 #include "Drawing.h"
 #include "Lingo.h"
@@ -28,12 +31,15 @@ using kcam::kHalfPi;
 using kcam::kPi;
 
 // Reads one field; a property that is missing or does not convert leaves it as it was.
+// The body is a picture of the tool: the engines refuse a tool whose values cannot be read,
+// so no toolpath cut with such a tool reaches the simulator.
 template <class T, class Convert>
 void LoadField(const ToolPropertyReader& read, std::string_view key, T& field, Convert convert) {
   try {
     const com::Variant v = read(key);
     if (!v.IsEmpty() && !v.IsNull()) field = convert(v);
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // As above: the default shape stands in for a value that is no number or text.
   }
 }
 void LoadText(const ToolPropertyReader& read, std::string_view key, std::string& field) {
@@ -54,8 +60,8 @@ std::string DrawingUnit(host::Graphics& graphics) {
     const com::Variant v = d->Properties().Get("LinearUnitName");
     std::string unit = v.IsString() ? v.ToString() : std::string();
     return unit == "\"" ? "in" : unit;
-  } catch (...) {
-    return {};
+  } catch (const com::ComError&) {
+    return {};  // no unit: the conversion refuses the lengths and no body is drawn
   }
 }
 
@@ -531,15 +537,19 @@ host::GraphicPtr CreateToolGraphic::CreateToolContour() {
   host::GraphicPtr body;
   try {
     body = Build(graphics);
-  } catch (...) {
+  } catch (const std::exception& e) {
     body = nullptr;
+    // The run goes on without a tool body; the user reads why it shows none.
+    cmdkit::ReportOnce(state_.SimOperationGraphic ? state_.SimOperationGraphic->Application() : nullptr,
+                       "NcCutSim.ToolBody", "the simulator's tool body cannot be built: " + com::CauseText(e));
   }
   if (body) return body;
   // A builder that gave up leaves nothing of its work in the user's drawing.
   try {
     for (const auto& g : graphics.Live())
       if (!before.count(g->ID())) g->Delete();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Only a graphic that a host call took away meanwhile refuses to go: it is gone.
   }
   return nullptr;
 }

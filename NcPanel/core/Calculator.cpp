@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "ComError.h"
+#include "MessageSink.h"
 #include "NcToolDb.h"
 #include "NcToolDbUi.h"
 #include "ObjectFactory.h"
+#include "PanelTexts.h"
 #include "StoreAccess.h"
 #include "ToolData.h"
 
@@ -47,8 +50,8 @@ std::string PrimaryOperation(const std::shared_ptr<com::Object>& toolDb, const s
     std::vector<Variant> args{Variant(table), Variant(std::string())};
     toolDb->Invoke("GetPrimaryOpByTable", com::InvokeKind::Method, args);
     return TextOf(args[1]);
-  } catch (...) {
-    return {};
+  } catch (const std::exception&) {
+    return {};  // a database that cannot tell: the calculator opens on its own defaults
   }
 }
 
@@ -59,7 +62,9 @@ void OpenFeedSpeedCalculator(const std::shared_ptr<jobstore::NcJobStore>& store)
   if (toolDb) {
     try {
       toolDb->Call("OpenDefaultDataBase");
-    } catch (...) {
+    } catch (const std::exception&) {
+      // Without the database the calculator opens on its own defaults, which the user edits
+      // there; nothing is computed from them here.
     }
   }
   const bool inch = GetStoreUnitsSystem() == 1;
@@ -71,6 +76,7 @@ void OpenFeedSpeedCalculator(const std::shared_ptr<jobstore::NcJobStore>& store)
   try {
     part = store ? store->GetSelectedPart() : nullptr;
   } catch (const ComError&) {
+    // No part selected: the calculator opens on its default material.
   }
   if (part) {
     partMaterial = TextOf(part->GetPropertyByName("CAM_Material"));
@@ -86,6 +92,7 @@ void OpenFeedSpeedCalculator(const std::shared_ptr<jobstore::NcJobStore>& store)
     if (store)
       if (const auto toolSet = store->GetToolSet()) tool = toolSet->GetSelectedTool();
   } catch (const ComError&) {
+    // No tool selected: the calculator opens on its default tool.
   }
   if (tool) {
     diameter = common::calcGetToolDiameter(tool.get());
@@ -127,8 +134,11 @@ void OpenFeedSpeedCalculator(const std::shared_ptr<jobstore::NcJobStore>& store)
                             Variant(0.0),          Variant(0.0)};
   try {
     calculator->Invoke("Exec", com::InvokeKind::Method, args);
-  } catch (...) {
-    // The calculator's own failure: nothing shown, nothing thrown.
+  } catch (const std::exception& e) {
+    // The calculator the user asked for did not open: they read why. Nothing is thrown
+    // into the palette's command.
+    ui::MessageBox("The feed and speed calculator cannot open: " + com::CauseText(e),
+                   PanelText(text::kCamCaption), ui::Buttons::OK, ui::Icon::Warning);
   }
 }
 

@@ -143,10 +143,20 @@ bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
   if (ok) RefreshOperationDisplay(blockSet);
   // The engine has shown what failed; the cause goes with the operation, as the command
   // line gives it.
-  if (!cause.empty())
-    ui::MessageBox(OperationLabel(*blockSet, row->operationType) + ": " + cause, PanelText(text::kModify),
-                   ui::Buttons::OK, ui::Icon::Warning);
+  if (!cause.empty()) ShowRegenerationFailure(*blockSet, cause);
   return ok;
+}
+
+void ShowRegenerationFailure(jobstore::CAMBlockSet& blockSet, std::string_view cause) {
+  std::string type;
+  try {
+    const Variant value = blockSet.GetPropertyByName("OperationType");
+    if (value.IsString()) type = value.ToString();
+  } catch (const com::ComError&) {
+    // An operation whose type cannot be read is named by its number and ID alone.
+  }
+  ui::MessageBox(OperationLabel(blockSet, CurrentOperationType(type)) + ": " + std::string(cause),
+                 PanelText(text::kModify), ui::Buttons::OK, ui::Icon::Warning);
 }
 
 }  // namespace ncpanel

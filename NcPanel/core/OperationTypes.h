@@ -27,4 +27,8 @@ std::string_view CurrentOperationType(std::string_view operationType);
 // an engine that cannot be made, an engine that answers false or throws.
 bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet);
 
+// Tells the user why a regeneration of the operation failed, naming it as the command line
+// does: "operation N (type, ID n): <cause>" in a warning box.
+void ShowRegenerationFailure(jobstore::CAMBlockSet& blockSet, std::string_view cause);
+
 }  // namespace ncpanel

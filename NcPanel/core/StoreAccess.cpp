@@ -386,6 +386,16 @@ HRESULT SetGraphicDeleted(const host::GraphicPtr& graphic, int32_t flag) {
 
 // ---- undo records ---------------------------------------------------------------------
 
+namespace {
+
+// A store call that failed in an edit the user made, told with its cause.
+void WarnOfStoreFailure(std::string_view what, const std::exception& e) {
+  ui::MessageBox(std::string(what) + com::CauseText(e), PanelText(text::kModify), ui::Buttons::OK,
+                 ui::Icon::Warning);
+}
+
+}  // namespace
+
 UndoRecordPtr OpenUndoRecord(const StorePtr& store, std::string_view name) {
   if (!store) return nullptr;
   try {
@@ -411,6 +421,7 @@ void DiscardUndoRecord(const StorePtr& store, const UndoRecordPtr& record) {
   try {
     store->DeleteUndoRecord(record);
   } catch (const ComError&) {
+    // A record the store no longer holds is gone already; nothing of the drawing changes.
   }
 }
 
@@ -424,7 +435,9 @@ void RevertUndoRecordAndRestore(const StorePtr& store, const UndoRecordPtr& reco
     // cleared. Deleting the unmarked ones would lose the contours the revert restored.
     for (const auto& g : std::vector(graphics->All()))
       if (g->Deleted()) g->SetDeleted(false);
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    // The drawing may keep part of what was to be taken back: the user reads why.
+    WarnOfStoreFailure("The change cannot be taken back: ", e);
   }
 }
 
@@ -443,7 +456,9 @@ void RecordForModify(const StorePtr& store, const UndoRecordPtr& record,
     const host::GraphicPtr own = object->GetGraphic();
     if (own) AddToNamedGraphicSet(own, kUndoSetName);
     if (graphic) *graphic = own;
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    // The edit goes on; that its undo step may not hold the object is the user's to know.
+    WarnOfStoreFailure("The undo step cannot hold the change: ", e);
   }
 }
 
@@ -476,10 +491,11 @@ void RecordUndoSet(const StorePtr& store, const UndoRecordPtr& record) {
 void DeleteBlockSetWithContours(const StorePtr& store, int32_t id, GraphicSetPtr* contours) {
   if (contours) *contours = nullptr;
   if (!store) return;
+  UndoRecordPtr record;
   try {
     auto blockSet = store->GetBlockSetByID(id);
     if (!blockSet) return;
-    const UndoRecordPtr record = OpenUndoRecord(store, "");
+    record = OpenUndoRecord(store, "");
     const GraphicSetPtr set = blockSet->ContourGraphics();
     if (set) {
       for (const auto& g : set->Live()) {
@@ -491,8 +507,15 @@ void DeleteBlockSetWithContours(const StorePtr& store, int32_t id, GraphicSetPtr
     // The removal goes into the same record, so one Undo brings back the operation and
     // its contours together.
     store->RemoveBlockSetByID(id);
+  } catch (const ComError& e) {
+    WarnOfStoreFailure("The operation cannot be deleted: ", e);
+  }
+  try {
     if (record) record->Close();
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    // The operation is deleted; that its undo step may not be whole is the user's to know.
+    ui::MessageBox(host::UndoCloseFailureText(record->Name(), e), PanelText(text::kModify), ui::Buttons::OK,
+                   ui::Icon::Warning);
   }
 }
 

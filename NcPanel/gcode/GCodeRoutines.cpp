@@ -2,6 +2,7 @@
 
 #include "ComError.h"
 #include "GCGenerator.h"
+#include "MessageSink.h"
 #include "PanelTexts.h"
 
 namespace ncpanel {
@@ -80,7 +81,7 @@ bool CreateBlockSetsFromGCode(const jobstore::CAMBlockSetPtr& blockSet, int32_t 
   } catch (const com::ComError& e) {
     error = e.Description();
   } catch (const std::exception&) {
-    error.clear();
+    error.clear();  // an error outside the generator's own is told as an unknown one
   }
   if (!succeeded) {
     if (error.empty()) error = PanelText(text::kUnknownError);
@@ -94,7 +95,10 @@ bool CreateBlockSetsFromGCode(const jobstore::CAMBlockSetPtr& blockSet, int32_t 
       if (!op) continue;
       try {
         if (const auto contours = op->ContourGraphics()) RecordGraphicSetInUndo(record, contours);
-      } catch (const com::ComError&) {
+      } catch (const com::ComError& e) {
+        // The operations are made; that Undo may leave their contours is the user's to know.
+        ui::MessageBox("The undo step cannot hold the contours of the operations read: " + com::CauseText(e),
+                       PanelText(text::kModify), ui::Buttons::OK, ui::Icon::Warning);
       }
     }
   }

@@ -432,13 +432,7 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
     }
     for (const Operation& o : operations) {
       if (!booking.Take(o.op->ID())) continue;  // it regenerated on the way
-      bool ok = false;
-      try {
-        ok = o.op->Update(true, false);
-      } catch (const std::exception&) {
-        ok = false;
-      }
-      if (!ok) ties::NotifyOperationFailed(o.op->ID());
+      if (!ties::RegenerateOperation(*o.op)) ties::NotifyOperationFailed(o.op->ID());
       try {
         // The records of its contours show the regenerated state, so that the ties of a
         // rebuilt contour find nothing to regenerate again.

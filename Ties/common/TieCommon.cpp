@@ -325,6 +325,19 @@ void NotifyOperationFailed(int32_t operationId) {
   if (auto application = HostApplication()) enginekit::NotifyBlockSetDeleted(application, operationId);
 }
 
+bool RegenerateOperation(jobstore::CAMBlockSet& op) {
+  try {
+    return op.Update(true, false);
+  } catch (const std::exception& e) {
+    try {
+      op.MarkUpdateFailure(com::CauseText(e));
+    } catch (const std::exception&) {
+      // An operation gone from the drawing has no mark to carry; it is told as failed.
+    }
+    return false;
+  }
+}
+
 void NotifyOperationComputedAgain(int32_t operationId) {
   if (auto application = HostApplication()) enginekit::NotifyBlockSetChanged(application, operationId);
 }
@@ -353,12 +366,7 @@ bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe
     if (ownBack) RestoreLaterOperationBodies(op);
   }
   const bool wasFailed = op.GetPropertyByName(camprops::key::CAM_UpdateFailure).IsString();
-  bool ok = false;
-  try {
-    ok = op.Update(true, false);
-  } catch (const std::exception&) {
-    ok = false;
-  }
+  const bool ok = RegenerateOperation(op);
   // The later operations stand on the stock this one leaves, even when it failed.
   if (ownBack) RegenerateLaterOperations(op);
   if (!ok) NotifyOperationFailed(opId);

@@ -154,6 +154,10 @@ void RegenerateLaterOperations(jobstore::CAMBlockSet& op);
 // Tells the palette's event site that the operation could not be regenerated; without a
 // site nothing happens.
 void NotifyOperationFailed(int32_t operationId);
+// Regenerates the operation through the store (Update(true, false)); false when it fails.
+// An error the store raises instead of marking the operation marks it with its cause, so
+// that the palette, told of the failure, reads why.
+bool RegenerateOperation(jobstore::CAMBlockSet& op);
 // Tells it that an operation marked failed has been computed again, so that its node drops
 // the mark; without a site nothing happens.
 void NotifyOperationComputedAgain(int32_t operationId);

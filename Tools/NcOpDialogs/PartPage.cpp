@@ -46,7 +46,8 @@ double AsDouble(const com::Variant& v, double fallback = 0) {
     if (v.IsEmpty()) return fallback;
     const double d = v.ToDouble();
     return std::isfinite(d) ? d : fallback;
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // A stored value that is no number shows as the fallback, for the user to set.
     return fallback;
   }
 }
@@ -54,7 +55,8 @@ double AsDouble(const com::Variant& v, double fallback = 0) {
 int32_t AsInt(const com::Variant& v) {
   try {
     return v.IsEmpty() ? 0 : v.ToI4();
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // As above: the field shows 0 for the user to set.
     return 0;
   }
 }
@@ -62,7 +64,8 @@ int32_t AsInt(const com::Variant& v) {
 std::string AsText(const com::Variant& v) {
   try {
     return v.IsEmpty() ? std::string() : v.ToString();
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // As above: the field shows empty.
     return {};
   }
 }
@@ -190,7 +193,8 @@ bool CPartPage::LoadFromPart(const PartPtr& part, CGeneralPage* general) {
   if (entry.isNew) {
     try {
       if (auto g = p->GetGraphic()) g->Delete();
-    } catch (...) {
+    } catch (const com::ComError&) {
+      // A part made only to read its defaults that is gone already leaves nothing behind.
     }
   }
   // The hardness shown starts from the part's own (in the scale shown).
@@ -284,7 +288,8 @@ void CPartPage::OnInitDialog() {
       m.def = AsDouble(defHB.ArrayRef().at(i));
       m_Materials.push_back(m);
     }
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // A material table that cannot be read offers no materials; the part keeps its own.
   }
   const bool brinell = m_strHardnessScale == Text(str::kBrinell);
   for (const auto& m : m_Materials) {
@@ -462,7 +467,8 @@ bool CPartPage::SaveToPart(const PartPtr& part) {
     bool create = false;
     try {
       create = !on.IsEmpty() && on.ToBool();
-    } catch (...) {
+    } catch (const com::ComError&) {
+      // A flag that is no boolean is off: the part's solid is not rebuilt.
     }
     if (create) {
       // Off and on again makes the store build the part's solid anew, inside the record

@@ -238,14 +238,16 @@ bool Load3DModelPage(const StorePtr& store, C3DModelPage* page) {
   auto text = [](const com::Variant& x) {
     try {
       return x.IsEmpty() ? std::string() : x.ToString();
-    } catch (...) {
+    } catch (const com::ComError&) {
+      // A stored text that cannot be read shows empty, for the user to set.
       return std::string();
     }
   };
   auto flag = [](const com::Variant& x, int32_t fallback) {
     try {
       return x.IsEmpty() ? fallback : (x.ToBool() ? 1 : 0);
-    } catch (...) {
+    } catch (const com::ComError&) {
+      // A flag that is no boolean shows as its default.
       return fallback;
     }
   };
@@ -272,7 +274,8 @@ bool Save3DModelPage(const StorePtr& store, C3DModelPage* page) {
   std::string stored;
   try {
     stored = v.IsEmpty() ? std::string() : v.ToString();
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // A material that cannot be read counts as none: the page's choice is stored.
   }
   const std::string material = page->m_strCategory + "\\" + page->m_strMaterial;
   if (!com::EqualsNoCase(stored, material)) {
@@ -283,7 +286,8 @@ bool Save3DModelPage(const StorePtr& store, C3DModelPage* page) {
   bool create = false;
   try {
     create = !v.IsEmpty() && v.ToBool();
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // A flag that is no boolean is off: the page's choice is stored.
   }
   if (create != (page->m_bCreate3DModel != 0)) {
     SetStoreProperty(store, "CAM_Create3DModel", com::Variant(page->m_bCreate3DModel != 0), undo);

@@ -21,8 +21,8 @@ template <class F, class R>
 R Guard(F&& f, R fallback) {
   try {
     return f();
-  } catch (...) {
-    return fallback;
+  } catch (const std::exception&) {
+    return fallback;  // the caller's fallback stands for a value that cannot be had
   }
 }
 
@@ -30,8 +30,8 @@ template <class T>
 std::shared_ptr<T> Create(std::string_view progId) {
   try {
     return std::dynamic_pointer_cast<T>(com::ObjectFactory::Instance().Create(progId));
-  } catch (...) {
-    return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // not registered: callers test for none
   }
 }
 
@@ -72,8 +72,8 @@ std::shared_ptr<T> CreateInitialized(std::string_view progId) {
   try {
     object->Init();
     return object;
-  } catch (...) {
-    return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // an object that cannot start is none, which callers test
   }
 }
 
@@ -95,8 +95,8 @@ SitePtr CreatePanelEventSite() {
   try {
     auto obj = com::ObjectFactory::Instance().Create(jobstore::kDataStoreEventsSiteClsid);
     return std::dynamic_pointer_cast<jobstore::INcJobStoreEvents>(obj);
-  } catch (...) {
-    return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // no palette to tell
   }
 }
 
@@ -146,8 +146,8 @@ bool GetStoreProperty(const StorePtr& store, std::string_view name, com::Variant
   if (!store) return false;
   try {
     value = store->GetPropertyByName(name);
-  } catch (...) {
-    value = com::Variant();
+  } catch (const com::ComError&) {
+    value = com::Variant();  // read as absent: the caller is told false
   }
   return !value.IsEmpty();
 }
@@ -160,8 +160,8 @@ bool SetStoreProperty(const StorePtr& store, std::string_view name, const com::V
       ok = undo ? store->SetPropertyByName(
                       name, com::Variant(std::vector<com::Variant>{value, com::Variant(true)}))
                 : store->SetPropertyByName(name, value);
-    } catch (...) {
-      ok = false;
+    } catch (const com::ComError&) {
+      ok = false;  // told below with the job's other failed writes
     }
   }
   if (!ok) WriteFailures::Add("Job", name);
@@ -207,9 +207,9 @@ bool GetPartProperty(const PartPtr& part, std::string_view name, com::Variant& v
   try {
     value = part->GetPropertyByName(name);
     return true;
-  } catch (...) {
+  } catch (const com::ComError&) {
     value = com::Variant();
-    return false;
+    return false;  // read as absent: the caller is told false
   }
 }
 
@@ -230,9 +230,9 @@ bool GetToolSetProperty(const ToolSetPtr& toolSet, std::string_view name, com::V
   try {
     value = toolSet->GetPropertyByName(name);
     return true;
-  } catch (...) {
+  } catch (const com::ComError&) {
     value = com::Variant();
-    return false;
+    return false;  // read as absent: the caller is told false
   }
 }
 
@@ -252,8 +252,8 @@ bool GetToolProperty(const ToolPtr& tool, std::string_view name, com::Variant& v
   if (!tool) return false;
   try {
     value = tool->GetPropByName(name);
-  } catch (...) {
-    value = com::Variant();
+  } catch (const com::ComError&) {
+    value = com::Variant();  // read as absent: the caller is told false
   }
   return !value.IsEmpty();
 }
@@ -274,8 +274,8 @@ bool GetGCodeUnitProperty(const GCodeUnitPtr& unit, std::string_view name, com::
   if (!unit) return false;
   try {
     value = unit->GetPropertyByName(name);
-  } catch (...) {
-    value = com::Variant();
+  } catch (const com::ComError&) {
+    value = com::Variant();  // read as absent: the caller is told false
   }
   return !value.IsEmpty();
 }
@@ -317,7 +317,8 @@ void ToolSetDelete(const ToolSetPtr& toolSet) {
   if (!toolSet) return;
   try {
     toolSet->Delete();
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // A tool set gone already leaves nothing behind.
   }
 }
 
@@ -331,7 +332,8 @@ void Notify(SitePtr site, F&& f) {
   if (!site) return;
   try {
     f(*site);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The store holds the change; a palette that cannot be told shows it at its next refresh.
   }
 }
 
@@ -378,14 +380,14 @@ int32_t GetCodeSystemList(std::vector<std::string>& list, int32_t kind) {
     std::vector<com::Variant> args{com::Variant(kind), com::Variant()};
     gen->Invoke("GetGSystems", com::InvokeKind::Method, args);
     names = args[1];
-  } catch (...) {
+  } catch (const std::exception&) {
     // The generator serves only a job that has its G-code unit; a new job still needs the
     // list to choose its first machine, so the code-system library answers instead.
     std::vector<std::string> direct;
     try {
       gcGetGSystems(kind, direct);
-    } catch (...) {
-      return 0;
+    } catch (const std::exception&) {
+      return 0;  // no code systems: the list the page shows is empty
     }
     list.insert(list.end(), direct.begin(), direct.end());
     return static_cast<int32_t>(direct.size());
@@ -403,7 +405,8 @@ void ConvertHardnessScale(double& brinell, double& rockwell) {
     auto calc = com::ObjectFactory::Instance().CreateAs<ncfeedcalc::_Calculator>(
         ncfeedcalc::kCalculatorClsid);
     calc->BrinellRockwell(brinell, rockwell);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Without the calculator the hardness keeps the scale it was given in.
   }
 }
 
@@ -415,7 +418,8 @@ std::string GetCNCControlName() {
   if (set) {
     try {
       if (auto g = set->GetGraphic()) g->Delete();
-    } catch (...) {
+    } catch (const com::ComError&) {
+      // A probe gone already leaves nothing behind.
     }
   }
   if (v.IsEmpty()) return {};
@@ -479,8 +483,8 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
     calc = factory.CreateAs<ncfeedcalc::_Calculator>(ncfeedcalc::kCalculatorClsid);
     db = factory.CreateAs<nctooldb::INcToolDbObj>(nctooldb::kToolDbClsid);
     db->OpenDefaultDataBase();
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // no calculator or database: the values stay as they are
   }
   if (!tool) return false;
   std::string toolMaterial =
@@ -501,8 +505,8 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
   std::string operation;
   try {
     db->GetPrimaryOpByTable(table, operation);
-  } catch (...) {
-    operation.clear();
+  } catch (const std::exception&) {
+    operation.clear();  // told below as feed and speed that cannot be had
   }
   if (operation.empty()) {
     ResMessageBox(str::kFeedSpeedUnavailable, ui::MB_OK | ui::MB_ICONINFORMATION);
@@ -557,8 +561,8 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
     calc->Exec(kFeedSpeedCorrection, show ? 1 : 0, 1, drawingUnit, operation, toolMaterial, diameter, teeth,
                partMaterial, hardness, cutDepth, radialDepth, feedPerTooth, cuttingSpeed, feed,
                speed, power);
-  } catch (...) {
-    feed = speed = power = 0;
+  } catch (const std::exception&) {
+    feed = speed = power = 0;  // the caller keeps its own values when told false
     return false;
   }
   // Milling kinds have no Z feed to keep; for other kinds the feed itself is checked.
@@ -568,7 +572,9 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
   try {
     FeedSpeedChecker().CheckCNCFeedSpeed(kind, feed, zFeed, speed, show ? 0 : 1,
                                          str::kFeedSpeedOverMachine);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The values stand, but unchecked against the machine: the user reads why.
+    ShowMessage("The feed and speed cannot be checked against the machine's limits: " + com::CauseText(e));
   }
   return speed != 0;
 }
@@ -600,7 +606,9 @@ void RecordGraphicForUndo(int32_t graphicId) {
     auto record = d->OpenUndoRecord();
     if (!record || !record->IsOpen()) return;
     if (auto g = d->GraphicByID(graphicId)) record->AddGraphic(g, host::UndoAction::Modified);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The edit goes on; that its undo step may not hold the object is the user's to know.
+    ShowMessage("The undo step cannot hold the change: " + com::CauseText(e));
   }
 }
 

@@ -38,7 +38,8 @@ double Factor(const com::Variant& v) {
 void DropGraphic(host::GraphicPtr g) {
   try {
     if (g) g->Delete();
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // A scratch graphic gone already leaves nothing behind.
   }
 }
 
@@ -200,7 +201,7 @@ void CToolSetPage::AddTools() {
   }
   try {
     dialogs->SetNcToolDb(database);
-  } catch (...) {
+  } catch (const std::exception&) {
     // The dialogs object keeps the database it was given first.
   }
   // The receiving tool, and the part and tool set made only to read their defaults, are
@@ -230,7 +231,8 @@ void CToolSetPage::AddTools() {
     CGCodeSystem* system = nullptr;
     try {
       system = gcGCodeSystemCreate(gcCodeSystemPath(machine).string());
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A code system that cannot be read sets no limits: the database offers every tool.
       system = nullptr;
     }
     if (system) {
@@ -334,7 +336,8 @@ void CToolSetPage::AddTools() {
     std::string name;
     try {
       name = receiving->Name();
-    } catch (...) {
+    } catch (const com::ComError&) {
+      // A tool with no name is not taken over, as one with no database ID.
     }
     if (static_cast<int32_t>(ValueAsDouble(id, 0)) != last && !name.empty()) {
       auto record = std::make_unique<CCAMToolInfo>();

@@ -36,13 +36,19 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
+}  // namespace
+
 void SwitchGenerator(const std::shared_ptr<ncpostgen::IGCGenerator>& generator,
                      const std::string& machine) {
   try {
     generator->SetGSystem(machine);
   } catch (const com::ComError&) {
+    // Only a generator with no G-code unit refuses; reading the program through it then
+    // fails, and that step tells the user why.
   }
 }
+
+namespace {
 
 QTreeWidget* MakeReportList(QWidget* parent, int id, const QStringList& columns) {
   auto* view = new QTreeWidget(parent);
@@ -172,6 +178,7 @@ void CToolSetupPage::FillView() {
     try {
       toolSet = state_->store->GetToolSet();
     } catch (const std::exception&) {
+      // No tool set: every tool the program names shows as absent.
     }
   }
   for (size_t i = 0; i < numbers_.size(); ++i) {
@@ -189,6 +196,7 @@ void CToolSetupPage::FillView() {
     try {
       tool = toolSet ? toolSet->GetToolByPosition(numbers_[i]) : nullptr;
     } catch (const std::exception&) {
+      // A position the tool set cannot give shows as absent.
     }
     for (const auto& work : pieces) {
       auto* item = new QTreeWidgetItem(view_);
@@ -201,11 +209,13 @@ void CToolSetupPage::FillView() {
       try {
         item->setText(2, Q(tool->GetPropByName("Comment").ToString()));
       } catch (const std::exception&) {
+        // A comment that cannot be read shows empty; it is only a note.
       }
       item->setText(3, Q(Text(247)));
       try {
         item->setText(3, Q(Text(tool->CanDo(work) ? 248 : 249)));
       } catch (const std::exception&) {
+        // A tool whose kinds cannot be read keeps the state set just above.
       }
     }
   }
@@ -314,6 +324,7 @@ void COffsetsPage::OnSetActive() {
         const int32_t number = n.ToI4();
         if (number >= 1 && number <= 6) used_.push_back(number);
       } catch (const com::ComError&) {
+        // An entry that is no number names no work offset, as one outside 1 to 6.
       }
     }
   }

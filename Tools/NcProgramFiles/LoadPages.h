@@ -41,6 +41,15 @@ class ICncSetupTool;
 
 namespace progfiles {
 
+// Makes the generator read and write for `machine`. A generator that refuses (one with no
+// G-code unit) is left as it is: the step that reads the program through it reports that.
+void SwitchGenerator(const std::shared_ptr<ncpostgen::IGCGenerator>& generator,
+                     const std::string& machine);
+
+}  // namespace progfiles
+
+namespace progfiles {
+
 // A generator of the page's own, or null when none can be created (the page then does
 // no G-code work).
 std::shared_ptr<ncpostgen::IGCGenerator> NewPageGenerator();

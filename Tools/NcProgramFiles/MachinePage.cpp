@@ -132,14 +132,12 @@ void CNcMachineSetupPage::FillMachines(bool reload) {
   try {
     current = generator_->GetGSystem();
   } catch (const com::ComError&) {
+    // No code system yet: the one chosen is set below.
   }
   const bool changed = !SameName(chosen, state_->machine) || !SameName(chosen, current);
   state_->machine = chosen;
   if (!changed) return;
-  try {
-    generator_->SetGSystem(chosen);
-  } catch (const com::ComError&) {
-  }
+  SwitchGenerator(generator_, chosen);
   if (reload) LoadProgram();
 }
 
@@ -234,10 +232,7 @@ bool CNcMachineSetupPage::OnQueryCancel() {
 void CNcMachineSetupPage::ChooseMachine(const std::string& name) {
   if (SameName(name, state_->machine) || !generator_) return;
   state_->machine = name;
-  try {
-    generator_->SetGSystem(name);
-  } catch (const com::ComError&) {
-  }
+  SwitchGenerator(generator_, name);
   Apply();
 }
 

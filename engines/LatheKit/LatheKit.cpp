@@ -33,7 +33,8 @@ host::GraphicPtr Polyline(Contour cont, host::Drawing& d, int32_t pen) {
   host::GraphicPtr g;
   try {
     g = geometry::ContourToPolyline(cont, scratch->Graphics());
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A contour that gives no polyline gives none: the callers refuse it with their message.
     g = nullptr;
   }
   scratch->Delete();
@@ -77,8 +78,8 @@ bool IsSolidBody(const host::Graphic& body) {
   try {
     const auto box = body.BoundingBox();
     return !box.IsEmpty() && box.max.z - box.min.z >= 1e-6;
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // a body with no box is taken as the profile itself
   }
 }
 
@@ -103,8 +104,8 @@ bool ReadOperationBlank(jobstore::CAMBlockSet& op, Contour& blank) {
     if (!part) return false;
     auto profile = BlankProfile(FindBlankBody(part->GetGraphic()));
     return profile && ReadBlankOutline(*profile, blank);
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // read as no blank: the caller refuses with its own message
   }
 }
 
@@ -114,8 +115,8 @@ bool ReadSelectedPartBlank(Contour& blank) {
     if (!part) return false;
     auto profile = BlankProfile(FindBlankBody(part->GetGraphic()));
     return profile && ReadBlankOutline(*profile, blank);
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // read as no blank: the caller refuses with its own message
   }
 }
 
@@ -155,14 +156,16 @@ OrientationDecision DecideToolOrientation(jobstore::CAMBlockSet& op, const std::
     if (!other) continue;
     try {
       shared = other->GetPropertyByName("ToolNumber").ToI4() == number;
-    } catch (...) {
+    } catch (const com::ComError&) {
+      // An operation whose tool number cannot be read shares no tool.
     }
   }
   std::string bound;
   if (shared && n > 0) {
     try {
       bound = tool->GetPropByName(kOrientationKey).ToString();
-    } catch (...) {
+    } catch (const com::ComError&) {
+      // A binding that cannot be read is none: the cycle binds its own.
     }
     if (bound != "TurnExternal" && bound != "TurnInternal" && bound != "Face" &&
         bound != "BackFace")
@@ -215,8 +218,8 @@ host::GraphicPtr WriteLatheTrajectory(const Contour& moves, const std::vector<do
         if (feed > 0) children[child]->SetProperty("Feed", Variant(feed));
     }
     if (child != children.size()) throw com::ComError(com::E_FAIL, "trajectory children");
-  } catch (...) {
-    g->Delete();
+  } catch (const std::exception&) {
+    g->Delete();  // no half-written trajectory: the caller fails the operation
     return nullptr;
   }
   return g;
@@ -241,8 +244,8 @@ bool BuildStockGraphics(jobstore::CAMBlockSet& op, const Contour& newBlank, cons
     g.lastBlank->SetName(kLastPartBlank);
     g.lastBlank->SetProperty("BrushStyle", Variant(""));
     g.lastBlank->SetVisible(false);
-  } catch (...) {
-    DiscardStockGraphics(g);
+  } catch (const std::exception&) {
+    DiscardStockGraphics(g);  // nothing half-made stays: the caller fails the operation
     return false;
   }
   out = g;
@@ -272,8 +275,8 @@ bool BuildStockGraphics(jobstore::CAMBlockSet& op, const Contour& newBlank,
       piece->SetLayer(camprops::OperationsLayer());
     }
     container->SetName(kRemovedMaterial);
-  } catch (...) {
-    DiscardStockGraphics(out);
+  } catch (const std::exception&) {
+    DiscardStockGraphics(out);  // nothing half-made stays: the caller fails the operation
     return false;
   }
   return true;
@@ -309,7 +312,8 @@ void CloseOutline(Contour& outline) {
     last.xyEnd[1] = first[1];
     try {
       geometry::lathe::RecenterArcSegment(last);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // An arc that cannot be centred again keeps its centre; the outline is closed all the same.
     }
   }
   outline.Closed = true;
@@ -399,8 +403,8 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
   bool ok = false;
   try {
     ok = next->Update(true, false);
-  } catch (...) {
-    ok = false;
+  } catch (const std::exception&) {
+    ok = false;  // told below as a failed regeneration
   }
   if (ok) return;
   if (onFailed) onFailed(*next);
@@ -408,15 +412,16 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
     auto site = enginekit::CreateHostObject(
         std::static_pointer_cast<com::Object>(nextGraphic->Application()), kEventSite);
     if (site) site->Call("OnChange", {Variant(int32_t{8}), Variant(next->ID())});
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No palette to tell: the failed regeneration has shown its own messages.
   }
 }
 
 double HatchScale(double fallback) {
   try {
     return Store()->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
-  } catch (...) {
-    return fallback;
+  } catch (const com::ComError&) {
+    return fallback;  // no job settings: the caller's own scale
   }
 }
 

@@ -84,7 +84,10 @@ bool Bore::CheckParameters() {
 }
 
 bool Bore::ReadTool(jobstore::CAMBlockSet& bs) {
-  return drilling::ReadHoleToolData(bs, tool) == enginekit::ToolRead::Ok;
+  std::optional<com::Failure> why;
+  if (drilling::ReadHoleToolData(bs, tool, &why) == enginekit::ToolRead::Ok) return true;
+  if (why) SetLastFailure(*why);
+  return false;
 }
 
 geometry::Contour Bore::HolePath(std::span<const enginekit::CircleParam> centres) const {

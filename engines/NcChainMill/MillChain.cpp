@@ -107,7 +107,8 @@ bool MillChain::MakeChainTrajectory(host::GraphicSet& contours, geometry::Contou
   try {
     geometry::InitializeContour reader(geometry::InitializeOptions::ForChainMill());
     reader.RunInitialize(*contours.Item(0), cont, 0, 0);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    SetLastFailure(com::FailureOf(e, kProgId).In("the chain cannot be read: "));
     return false;
   }
   bool makeOffset = false;

@@ -110,7 +110,10 @@ bool Drill::CheckParameters() {
 }
 
 bool Drill::ReadTool(jobstore::CAMBlockSet& bs) {
-  return ReadHoleToolData(bs, tool) == enginekit::ToolRead::Ok;
+  std::optional<com::Failure> why;
+  if (ReadHoleToolData(bs, tool, &why) == enginekit::ToolRead::Ok) return true;
+  if (why) SetLastFailure(*why);
+  return false;
 }
 
 geometry::Contour Drill::HolePath(std::span<const enginekit::CircleParam> centres) const {

@@ -16,8 +16,8 @@ void LoadHoleParameters(enginekit::ParameterSet& params, jobstore::CAMBlockSet& 
     com::Variant v;
     try {
       v = bs.GetPropertyByName(table[i].name);
-    } catch (...) {
-      continue;
+    } catch (const com::ComError&) {
+      continue;  // a value the operation does not hold keeps the engine's own, as an empty one
     }
     if (v.IsEmpty()) continue;
     auto converted = enginekit::ConvertParameter(table[i].kind, v);
@@ -33,15 +33,15 @@ Centres HoleCentres(jobstore::CAMBlockSet& bs, std::vector<enginekit::CirclePara
   std::shared_ptr<host::GraphicSet> set;
   try {
     set = bs.ContourGraphics();
-  } catch (...) {
-    return Centres::None;
+  } catch (const com::ComError&) {
+    return Centres::None;  // no contours to read: the caller says there are no holes
   }
   if (!set || set->Count() < 1) return Centres::None;
   std::vector<enginekit::CircleParam> read;
   try {
     enginekit::ReadCircleParams(*set, read);
-  } catch (...) {
-    return Centres::Unreadable;
+  } catch (const std::exception&) {
+    return Centres::Unreadable;  // the caller refuses the centres with its message
   }
   if (read.empty()) return Centres::None;
   for (const auto& c : read)
@@ -72,8 +72,8 @@ host::GraphicPtr WriteHoleTrajectory(const geometry::Contour& path, jobstore::CA
   return enginekit::WriteTrajectoryGraphic(path, *drawing, options);
 }
 
-bool CommitHoles(jobstore::CAMBlockSet& bs, const host::GraphicPtr& toolpath,
-                 const std::function<void()>& giveBack, const std::function<void()>& show) {
+com::Expected<void> CommitHoles(jobstore::CAMBlockSet& bs, const host::GraphicPtr& toolpath,
+                                const std::function<void()>& giveBack, const std::function<void()>& show) {
   try {
     enginekit::AddBodyToPart(bs);
     if (giveBack) giveBack();
@@ -81,14 +81,16 @@ bool CommitHoles(jobstore::CAMBlockSet& bs, const host::GraphicPtr& toolpath,
       for (const char* name : {"RemovedMaterial", "PartBlank"})
         while (auto child = graphic->Graphics().Find(name)) child->Delete();
     if (toolpath) bs.AddToolPathGraphic(toolpath);
-  } catch (...) {
-    return false;
+  } catch (const std::exception& e) {
+    return com::FailureOf(e, "CommitHoles").In("the toolpath cannot be attached: ");
   }
   try {
     if (show) show();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The operation is committed; a removed-material display that cannot be made shows
+    // none, and the next regeneration makes it again.
   }
-  return true;
+  return {};
 }
 
 }  // namespace drilling

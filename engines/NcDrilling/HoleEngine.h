@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineKit.h"
+#include "Failure.h"
 
 namespace drilling {
 
@@ -33,8 +34,9 @@ void FailHoleTrajectoryAt(int child);
 // The commit of a computed hole operation: the old body given back to the blank (the
 // store's AddBodyToPart, with `giveBack` run after it), the old "RemovedMaterial" and
 // "PartBlank" children deleted, the new "Trajectory" attached when there is one, then the
-// display.
-bool CommitHoles(jobstore::CAMBlockSet& bs, const host::GraphicPtr& toolpath,
-                 const std::function<void()>& giveBack, const std::function<void()>& show);
+// display. The failure of a step before the display, with its cause, when one fails; a
+// display that cannot be made fails nothing.
+com::Expected<void> CommitHoles(jobstore::CAMBlockSet& bs, const host::GraphicPtr& toolpath,
+                                const std::function<void()>& giveBack, const std::function<void()>& show);
 
 }  // namespace drilling

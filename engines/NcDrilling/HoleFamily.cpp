@@ -44,7 +44,7 @@ std::string FixedText(double value, int decimals) {
 }
 
 bool ReadTap(jobstore::CAMBlockSet& bs, TapMeasures& out,
-             const std::function<void(jobstore::CAMTool&)>& extra) {
+             const std::function<void(jobstore::CAMTool&)>& extra, std::optional<com::Failure>* why) {
   auto tool = enginekit::OperationTool(bs);
   if (!tool) return false;
   TapMeasures read;
@@ -53,8 +53,9 @@ bool ReadTap(jobstore::CAMBlockSet& bs, TapMeasures& out,
     read.Measure = enginekit::ToolText(*tool, "Measure");
     read.Pitch = enginekit::ToolNumber(*tool, "CAM_ToolPitch");
     if (extra) extra(*tool);
-  } catch (...) {
-    // A tap whose data cannot be read is refused by its number.
+  } catch (const std::exception& e) {
+    // A tap whose data cannot be read is refused by its number, and the cause is kept.
+    if (why) *why = com::FailureOf(e, "ReadTap").In("the tool cannot be read: ");
     return false;
   }
   // An inch tap's pitch is kept as threads per inch.
@@ -158,7 +159,7 @@ bool HoleFamilyEngine::Run(jobstore::CAMBlockSet& bs, bool writePath) {
 bool HoleFamilyEngine::Commit(jobstore::CAMBlockSet& bs, const host::GraphicPtr& toolpath) {
   auto* server = host.Boolean3D().get();
   const auto display = BodyDisplay();
-  const bool committed = CommitHoles(
+  const auto committed = CommitHoles(
       bs, toolpath, [&] { GiveBackExtras(bs); },
       [&] {
         enginekit::ShowRemovedMaterial(
@@ -166,9 +167,10 @@ bool HoleFamilyEngine::Commit(jobstore::CAMBlockSet& bs, const host::GraphicPtr&
       });
   if (!committed) {
     if (toolpath && toolpath->InDrawing() && toolpath->IsFree()) toolpath->Delete();
+    SetLastFailure(committed.Error());
     ShowCannotCompute();
   }
-  return committed;
+  return committed.HasValue();
 }
 
 std::vector<std::pair<const char*, Variant>> HoleFamilyEngine::NewToolValues(jobstore::CAMTool&,
@@ -180,14 +182,14 @@ Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t
   Variant holder;
   try {
     holder = bs.GetPropertyByName(traits_.feedSpeedTool);
-  } catch (...) {
+  } catch (const com::ComError&) {
     // An operation saved before the property existed holds no feed-speed tool.
     return holder;
   }
   int32_t held = position;
   try {
     if (!holder.IsEmpty()) held = holder.ToI4();
-  } catch (...) {
+  } catch (const com::ComError&) {
     // A value that is no number names no tool: the values are taken over.
     held = position - 1;
   }
@@ -204,7 +206,7 @@ Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t
       values.push_back({traits_.feedSpeedTool, Variant(position)});
       for (const auto& [name, value] : values) bs.SetPropertyByName(name, value);
     }
-  } catch (...) {
+  } catch (const std::exception&) {
     // A tool whose values cannot be read leaves the operation's own; the run that follows
     // refuses the tool when it must.
   }
@@ -237,7 +239,9 @@ bool HoleFamilyEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPa
     if (ok && traits_.feedSpeedTool && holder.IsEmpty())
       bs.SetPropertyByName(traits_.feedSpeedTool, Variant(position));
     return ok;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The user reads that the operation cannot be computed; the cause goes with it.
+    SetLastFailure(com::FailureOf(e, ClassName()));
     ShowCannotCompute();
     return false;
   }
@@ -248,8 +252,8 @@ host::GraphicPtr HoleFamilyEngine::RemovedBody(jobstore::CAMBlockSet& bs) {
     SetParameters(bs);
     if (!TakeTool(bs)) return nullptr;
     return Body(bs);
-  } catch (...) {
-    return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // no body, as for a tool that cannot be taken: the toolpath stands
   }
 }
 

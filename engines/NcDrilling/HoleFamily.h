@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -68,9 +69,11 @@ struct TapMeasures {
 // Reads the operation's tap: its "Diameter", "Measure" and "CAM_ToolPitch" (an inch tap's
 // pitch is kept as threads per inch) and, through `extra`, the engine's own fields, then
 // puts diameter and pitch in drawing units. False when the tool is missing, a value cannot
-// be read or the unit table does not know its unit; `out` changes only on success.
+// be read or the unit table does not know its unit; `out` changes only on success. `why`,
+// when given, gets the cause of a value that cannot be read.
 bool ReadTap(jobstore::CAMBlockSet& bs, TapMeasures& out,
-             const std::function<void(jobstore::CAMTool&)>& extra);
+             const std::function<void(jobstore::CAMTool&)>& extra,
+             std::optional<com::Failure>* why = nullptr);
 
 // The texts of the form that recommends a feed or a speed for a tap's pitch.
 struct PitchFormTexts {

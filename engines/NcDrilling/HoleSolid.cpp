@@ -67,7 +67,9 @@ host::GraphicPtr BuildHoleSolid(jobstore::CAMBlockSet& blockSet, solids::Boolean
       body->SetPenColor(enginekit::kHoleBodyPen);
     }
     return body;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No body, as for a hole with no profile: the toolpath stands, and the part keeps the
+    // material the display shows.
     return nullptr;
   }
 }

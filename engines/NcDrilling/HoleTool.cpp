@@ -10,7 +10,8 @@ using enginekit::ToolNumber;
 using enginekit::ToolRead;
 using enginekit::ToolText;
 
-ToolRead ReadHoleToolData(jobstore::CAMBlockSet& blockSet, HoleTool& out) {
+ToolRead ReadHoleToolData(jobstore::CAMBlockSet& blockSet, HoleTool& out,
+                          std::optional<com::Failure>* why) {
   auto t = enginekit::OperationTool(blockSet);
   if (!t) return ToolRead::Missing;
   HoleTool read;
@@ -28,7 +29,8 @@ ToolRead ReadHoleToolData(jobstore::CAMBlockSet& blockSet, HoleTool& out) {
     read.ToolType = ToolText(*t, "CAM_ToolType");
     read.Pitch = ToolNumber(*t, "CAM_ToolPitch");
     read.CornerRadius = ToolNumber(*t, "CAM_ToolCornerRadius");
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (why) *why = com::FailureOf(e, "ReadHoleToolData").In("the tool cannot be read: ");
     return ToolRead::Unreadable;
   }
   if (read.Diameter < 1e-6) read.Diameter = (read.TopDiameter + read.BottomDiameter) / 2;

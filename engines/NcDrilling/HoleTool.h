@@ -1,7 +1,10 @@
 #pragma once
 // The tool of a hole operation (drill, reamer, counterbore, tap, boring bar), read from the
 // tool set in drawing units with the rules of the hole engines.
+#include <optional>
 #include <string>
+
+#include "Failure.h"
 
 #include "NcJobStore.h"
 #include "ToolReading.h"
@@ -26,7 +29,9 @@ struct HoleTool {
 // Reads the operation's tool. Missing: no tool set or no tool at the block set's position.
 // Unreadable: a value that does not convert or is not finite, a drawing unit outside the
 // unit table, or a tip angle outside (0, 180] degrees after the flat rule (a taper reamer:
-// a taper below 0). `out` changes only on Ok.
-enginekit::ToolRead ReadHoleToolData(jobstore::CAMBlockSet& blockSet, HoleTool& out);
+// a taper below 0). `out` changes only on Ok; `why`, when given, gets the cause of a value
+// that cannot be read.
+enginekit::ToolRead ReadHoleToolData(jobstore::CAMBlockSet& blockSet, HoleTool& out,
+                                     std::optional<com::Failure>* why = nullptr);
 
 }  // namespace drilling

@@ -151,7 +151,9 @@ bool LatheThread::ComputePath(jobstore::CAMBlockSet& bs, bool updateToolPath) {
       const lathekit::RunStock stock{NextBlankContour, noRemoved, BlankContour, UnitScale};
       if (lathekit::WriteRun(bs, ToolPath, updateToolPath, &stock)) return true;
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The user reads that the thread was not computed; the cause goes with the operation.
+    SetLastFailure(com::FailureOf(e, kProgId));
   }
   ShowAlone(text::kNotComputed);
   return false;

@@ -91,6 +91,10 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
   geometry::ContourBoundingBox(wc.Cont[0]);
   const double w = std::fabs(wc.Cont[0].xMax - wc.Cont[0].xMin);
   const double h = std::fabs(wc.Cont[0].yMax - wc.Cont[0].yMin);
+  if (!std::isfinite(w) || !std::isfinite(h)) {
+    SetLastFailure({com::E_INVALIDARG, 0, "contour 1 has a coordinate that is not a finite number", kProgId});
+    return cannot();
+  }
   const double across = std::max(w, h) / Number("CAM_MillOffsetAmount");
   if (!std::isfinite(across) || across > 1e6) return cannot();
   MaxPassGenerations = (static_cast<int32_t>(across) + 1) * 2;
@@ -143,7 +147,8 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         const bool base = tag == contype::kExternalBase || tag == contype::kInternalBase;
         if (base || k > kMaxRetries) {
           SetLastFailure(OffsetFailure(offsetter, i, d, D));
-          return tooLarge();
+          // An input the offset cannot read is no tool too large for the pocket.
+          return offsetter.LastFailure() ? cannot() : tooLarge();
         }
         if (D / 2 - 1e-6 >= d) {
           wc.Cont[i].ConType = tag == contype::kIntExt ? contype::kLastInt : contype::kLast;

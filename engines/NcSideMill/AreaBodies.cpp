@@ -20,7 +20,8 @@ host::GraphicPtr CombineAll(solids::Boolean3D& server, host::GraphicPtr body,
   host::GraphicPtr r;
   try {
     r = subtract ? server.SubtractAll(body, rest) : server.UnionAll(body, rest);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // As a boolean that gives no result: the first body stands for the whole.
   }
   return r ? r : body;
 }

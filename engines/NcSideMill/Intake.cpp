@@ -145,7 +145,9 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
     if (first->TypeName() == "CIRCLE") {
       try {
         curve = std::fabs(first->ArcParameters()[6] - 1) > 1e-6;
-      } catch (...) {
+      } catch (const std::exception&) {
+        // A circle whose parameters cannot be read is taken as round; the reader below
+        // refuses a damaged one with its own message.
       }
     }
   }

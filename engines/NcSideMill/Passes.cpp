@@ -45,6 +45,7 @@ void MillSide::PrepareBossOutline() {
         if (geometry::Boolean2D().BoolAdd(lists.BossOutline, o, at, united) && united.NumCont > 0)
           lists.BossOutline = united.Cont[0];
       } catch (const com::ComError&) {
+        // As a union that gives none: the boss keeps the outline it had.
       }
     } else if (geometry::FirstPointInside(o, lists.BossOutline) == 1) {
       lists.BossOutline = o;

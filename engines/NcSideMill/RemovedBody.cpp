@@ -89,7 +89,8 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
     host::GraphicPtr g;
     try {
       g = geometry::ExtrudedContour(c, thickness, z, scratch);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A piece that cannot be extruded is left out, as one that gives no solid.
     }
     if (g) made.push_back(g);
     return g;
@@ -134,8 +135,8 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
                                  engine.work.WorkToolDiameter, engine.work.WorkMaterialTopZ,
                                  engine.work.WorkFinalZ);
       timedOut = builder.TimedOut();
-    } catch (...) {
-      body = nullptr;
+    } catch (const std::exception&) {
+      body = nullptr;  // the flat body below takes its place, and the user is told so
     }
     if (!body)
       enginekit::ReportFlatBodyInstead(engine.Messages(), t.CurToolSubType, timedOut,
@@ -145,7 +146,8 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
   if (!body) return nullptr;
   try {
     if (auto single = server->MakeSingleBody(body)) body = single;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The body stays in its pieces: the same material, not merged into one solid.
   }
   body->SetPenColor(kGreen);
   body->SetName("RemovedMaterial");

@@ -147,11 +147,14 @@ void TapHead::SaveParameters(jobstore::CAMBlockSet& bs) const {
 
 bool TapHead::ReadTool(jobstore::CAMBlockSet& bs) {
   HeadTool read;
+  std::optional<com::Failure> why;
   if (!drilling::ReadTap(bs, read, [&](jobstore::CAMTool& t) {
         read.SubType = enginekit::ToolText(t, "CAM_ToolSubType");
         read.RetractionRatio = enginekit::ToolNumber(t, "CAM_ToolTHRetractionRatio");
-      }))
+      }, &why)) {
+    if (why) SetLastFailure(*why);
     return false;
+  }
   tool = read;
   return true;
 }
@@ -186,7 +189,7 @@ bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
     params.Set("CAM_TapHeadRetractionFeed", Variant(corrected));
     try {
       bs.SetPropertyByName("CAM_TapHeadRetractionFeed", Variant(corrected));
-    } catch (...) {
+    } catch (const com::ComError&) {
       // The run goes on with the corrected feed; the block set keeps its old one.
     }
   }
@@ -195,7 +198,7 @@ bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
   try {
     if (auto g = bs.GetGraphic(); g && g->Properties().Has("Feed"))
       g->Properties().SetValue("Feed", Variant(insertion));
-  } catch (...) {
+  } catch (const com::ComError&) {
     // The graphic's shown feed is a copy; the saved operation takes the insertion feed.
   }
   return true;

@@ -104,10 +104,13 @@ void Tap::SaveParameters(jobstore::CAMBlockSet& bs) const {
 
 bool Tap::ReadTool(jobstore::CAMBlockSet& bs) {
   TapTool read;
+  std::optional<com::Failure> why;
   if (!drilling::ReadTap(bs, read, [&](jobstore::CAMTool& t) {
         read.Rotation = enginekit::ToolText(t, "CAM_ToolRotation");
-      }))
+      }, &why)) {
+    if (why) SetLastFailure(*why);
     return false;
+  }
   if (read.Rotation.empty()) read.Rotation = "CW";
   tool = read;
   return true;
@@ -215,7 +218,9 @@ host::GraphicPtr Tap::RemovedBodyTapPart(jobstore::CAMBlockSet& bs) {
     SetParameters(bs);
     if (!TakeTool(bs)) return nullptr;
     return TapBody(bs, true);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // No body, as for a tool that cannot be taken: the toolpath stands, and the part keeps
+    // the material the display shows.
     return nullptr;
   }
 }
@@ -223,13 +228,13 @@ host::GraphicPtr Tap::RemovedBodyTapPart(jobstore::CAMBlockSet& bs) {
 bool Tap::AddBodyToPart(jobstore::CAMBlockSet& bs) {
   try {
     if (!bs.GetPart()) return false;
-  } catch (...) {
-    return false;
+  } catch (const com::ComError&) {
+    return false;  // an operation whose part cannot be read has no part to give back to
   }
   const bool result = enginekit::AddBodyToPart(bs);
   try {
     GiveBackExtras(bs);
-  } catch (...) {
+  } catch (const std::exception&) {
     // The body went back to the blank; a thread body left behind stays hidden.
   }
   return result;

@@ -1,6 +1,7 @@
 #include "MillText.h"
 
 #include <cmath>
+#include <optional>
 
 #include "Boolean3D.h"
 #include "CAMProps.h"
@@ -43,9 +44,10 @@ constexpr const char* kKnownKinds[] = {"Flat End Mill",       "Ball End Mill",
 
 enum class ToolReadResult { Ok, Refused, Unreadable, UnknownUnit };
 
-// The tool values in drawing units; `refusals` counts the check-tool boxes owed.
+// The tool values in drawing units; `refusals` counts the check-tool boxes owed, and `why`
+// gets the cause of a tool that cannot be read.
 ToolReadResult ReadTextTool(jobstore::CAMBlockSet& bs, geometry::ToolData& out, int& refusals,
-                            std::string& unit) {
+                            std::string& unit, std::optional<com::Failure>& why) {
   auto t = enginekit::OperationTool(bs);
   if (!t) return ToolReadResult::Unreadable;
   geometry::ToolData r;
@@ -60,7 +62,8 @@ ToolReadResult ReadTextTool(jobstore::CAMBlockSet& bs, geometry::ToolData& out, 
     r.TopDiameter = enginekit::ToolNumber(*t, "CAM_ToolTopDiameter");
     r.BottomDiameter = enginekit::ToolNumber(*t, "CAM_ToolBottomDiameter");
     r.FluteLength = enginekit::ToolNumber(*t, "Flute_Length");
-  } catch (...) {
+  } catch (const std::exception& e) {
+    why = com::FailureOf(e, kProgId).In("the tool cannot be read: ");
     return ToolReadResult::Unreadable;
   }
   bool known = false;
@@ -118,8 +121,8 @@ bool FirstGraphicFramed(jobstore::CAMBlockSet& bs) {
   try {
     const Variant style = g->GetProperty("TextStyle");
     return !style.IsEmpty() && (style.ToI2() & kFramedTextBit) != 0;
-  } catch (...) {
-    return false;
+  } catch (const com::ComError&) {
+    return false;  // a style that is no number frames nothing: the text is milled as drawn
   }
 }
 
@@ -156,7 +159,8 @@ jobstore::CAMBlockSetPtr MillText::CreateBlockSet(host::GraphicSet& gxCntrSet) {
 bool MillText::ReadToolData(jobstore::CAMBlockSet& camBSet, geometry::ToolData& tool) {
   int refusals = 0;
   std::string unit;
-  switch (ReadTextTool(camBSet, tool, refusals, unit)) {
+  std::optional<com::Failure> why;
+  switch (ReadTextTool(camBSet, tool, refusals, unit, why)) {
     case ToolReadResult::Ok:
       return true;
     case ToolReadResult::Refused:
@@ -167,6 +171,7 @@ bool MillText::ReadToolData(jobstore::CAMBlockSet& camBSet, geometry::ToolData& 
       messages_.ShowCheckText(enginekit::FillFirst(messages_.Text(textmsg::kUnknownUnit), unit));
       return false;
     case ToolReadResult::Unreadable:
+      if (why) SetLastFailure(*why);
       break;
   }
   messages_.ShowCheckText(enginekit::FillFirst(messages_.Text(textmsg::kToolUnreadable),
@@ -245,7 +250,9 @@ bool MillText::Run(jobstore::CAMBlockSet& bs, bool load) {
         [&] {
           enginekit::ShowRemovedMaterial(bs, server.get(), [&] { return RemovedBodyMillText(bs); });
         });
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The user reads that the function failed; the cause goes with the operation.
+    SetLastFailure(com::FailureOf(e, kProgId));
     return fail();
   }
 }
@@ -269,7 +276,8 @@ host::GraphicPtr MillText::RemovedBodyMillText(jobstore::CAMBlockSet& camBSet) {
     geometry::ToolData tool;
     int refusals = 0;
     std::string unit;
-    if (ReadTextTool(camBSet, tool, refusals, unit) != ToolReadResult::Ok) return nullptr;
+    std::optional<com::Failure> why;  // the operation's own run has told it
+    if (ReadTextTool(camBSet, tool, refusals, unit, why) != ToolReadResult::Ok) return nullptr;
     auto trajectory = graphic->Graphics().Find("Trajectory");
     geometry::Contour path;
     if (!trajectory || !enginekit::ReadTrajectoryGraphic(*trajectory, path) || path.NumSegm < 1)
@@ -283,8 +291,8 @@ host::GraphicPtr MillText::RemovedBodyMillText(jobstore::CAMBlockSet& camBSet) {
     const double top = number("MaterialZTop"), bottom = number("FinalZDepth");
     geometry::RemovedMaterial builder(kFamily.form, tool, server, FirstGraphicFramed(camBSet));
     return builder.RemovedBody(camBSet.ContourGraphics(), path, tool.Diameter, top, bottom);
-  } catch (...) {
-    return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // no body, as for a path that removes nothing: the toolpath stands
   }
 }
 

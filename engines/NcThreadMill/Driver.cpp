@@ -25,8 +25,8 @@ std::shared_ptr<host::GraphicSet> ContoursOf(jobstore::CAMBlockSet& camBSet) {
   try {
     auto set = camBSet.ContourGraphics();
     return set && set->Count() > 0 ? set : nullptr;
-  } catch (...) {
-    return nullptr;
+  } catch (const com::ComError&) {
+    return nullptr;  // read as no contours: the caller refuses with its message
   }
 }
 
@@ -35,8 +35,8 @@ std::shared_ptr<host::GraphicSet> ContoursOf(jobstore::CAMBlockSet& camBSet) {
 bool ReadCentres(host::GraphicSet& set, std::vector<enginekit::CircleParam>& holes) {
   try {
     enginekit::ReadCircleParams(set, holes);
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // as a coordinate that is no number: the caller refuses the centres
   }
   for (const auto& h : holes)
     if (!std::isfinite(h.xc) || !std::isfinite(h.yc)) return false;
@@ -68,7 +68,8 @@ bool MillThread::Compute(jobstore::CAMBlockSet& camBSet, Run& run) {
   try {
     run.graphic = camBSet.GetGraphic();
     run.drawing = DrawingOf(run.graphic);
-  } catch (...) {
+  } catch (const com::ComError& e) {
+    SetLastFailure(com::FailureOf(e, kProgId));
     return false;
   }
   if (!run.graphic || !run.drawing) return false;
@@ -190,8 +191,8 @@ host::GraphicPtr MillThread::RemovedBodyMillThread(jobstore::CAMBlockSet& camBSe
     std::vector<enginekit::CircleParam> holes;
     if (!set || !drawing || !ReadCentres(*set, holes)) return nullptr;
     return BuildBody(*drawing, holes);
-  } catch (...) {
-    return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // no body, as for holes with no depth: the toolpath stands
   }
 }
 

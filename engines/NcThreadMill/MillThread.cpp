@@ -178,7 +178,9 @@ bool MillThread::ReadToolData(jobstore::CAMBlockSet& camBSet) {
     read.FluteLength = enginekit::ToolNumber(*tool, "Flute_Length");
     read.PitchMax = enginekit::ToolNumber(*tool, "CAM_ToolPitchMax");
     read.PitchMin = enginekit::ToolNumber(*tool, "CAM_ToolPitchMin");
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The user reads the tool database message; the cause goes with the operation.
+    SetLastFailure(com::FailureOf(e, kProgId).In("the tool cannot be read: "));
     messages_.ShowCheck(msg::kToolDataBase);
     return false;
   }
@@ -212,7 +214,9 @@ bool MillThread::CheckParameters(jobstore::CAMBlockSet& camBSet) {
     statedDiameter = enginekit::ToolNumber(*tool, "Diameter");
     max = enginekit::ToolNumber(*tool, "CAM_ToolPitchMax");
     min = enginekit::ToolNumber(*tool, "CAM_ToolPitchMin");
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The user reads the tool database message; the cause goes with the operation.
+    SetLastFailure(com::FailureOf(e, kProgId).In("the tool cannot be read: "));
     messages_.ShowCheck(msg::kToolDataBase);
     return false;
   }

@@ -138,8 +138,8 @@ bool ToolMove::SetParameters(jobstore::CAMBlockSet& bs) {
     Variant v;
     try {
       v = bs.GetPropertyByName(key);
-    } catch (...) {
-      continue;
+    } catch (const com::ComError&) {
+      continue;  // a value the operation does not hold keeps the engine's own, as an empty one
     }
     if (v.IsEmpty()) continue;
     const auto kind = params.Table()[params.IndexOf(key)].kind;
@@ -201,7 +201,8 @@ bool ToolMove::CheckParameters() {
         jobstore::progid::kNcJobStore);
     auto toolSet = store ? store->GetToolSet() : nullptr;
     tool = toolSet ? toolSet->GetToolByPosition(params.Get("ToolNumber").ToI4()) : nullptr;
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // No tool to be had: told below as no tool in this position.
   }
   if (!tool) {
     messages.Show("There is no tool in this position. Function couldn't be performed", kComponent);
@@ -212,7 +213,8 @@ bool ToolMove::CheckParameters() {
   try {
     can = tool->CanDo("Milling");
     if (!can) subType = enginekit::ToolText(*tool, "CAM_ToolSubType");
-  } catch (...) {
+  } catch (const com::ComError&) {
+    // A tool whose kinds cannot be read cannot mill: told below.
   }
   if (!can)
     messages.Show("Current Tool - \"" + subType + "\" can't perform Milling function", kComponent);
@@ -302,11 +304,13 @@ host::GraphicPtr ToolMove::MillBody(jobstore::CAMBlockSet& bs, const host::Graph
   }
   try {
     if (contours) contours->Call("Clear", {Variant(false)});
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The contour set is this call's own and goes with it; it holds nothing of the user's.
   }
   for (auto& g : {millGraphic, contour}) try {
       if (g && g->InDrawing()) g->Delete();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A scratch graphic already gone leaves nothing behind.
     }
   objMill.reset();
   return body;
@@ -357,9 +361,10 @@ bool ToolMove::MakeToolPath(jobstore::CAMBlockSet& bs) {
     return false;
   }
   // Only now does anything change: the old body goes back to the blank, the new path in.
-  if (!drilling::CommitHoles(bs, toolpath, nullptr, nullptr)) {
+  if (const auto committed = drilling::CommitHoles(bs, toolpath, nullptr, nullptr); !committed) {
     for (auto& g : {toolpath, contour})
       if (g && g->InDrawing() && g->IsFree()) g->Delete();
+    SetLastFailure(committed.Error());
     messages.Show("The toolpath cannot be attached.", kDriverTitle);
     return false;
   }
@@ -367,7 +372,8 @@ bool ToolMove::MakeToolPath(jobstore::CAMBlockSet& bs) {
   if (auto body = MillBody(bs, contour)) {
     try {
       graphic->Graphics().AddGraphic(body);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The toolpath stands; a body the operation's graphic refuses is not shown with it.
     }
   }
   return true;

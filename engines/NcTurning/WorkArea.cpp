@@ -124,7 +124,9 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
     if (!g) continue;
     try {
       joined.UpdateJoinContour(g);
-    } catch (...) {
+    } catch (const std::exception&) {
+      // A graphic that cannot be joined is read on its own below, and refused there when
+      // it cannot be read either.
     }
     if (g->Name() == "WorkContour") workGraphic = g;
   }

@@ -409,7 +409,8 @@ host::GraphicPtr RemovedMaterial::StackedBody(Call& call, const Contours& runs, 
         double diameter =
             2 * steps[j].r > 10 * kPadding ? 2 * steps[j].r - kPadding : 2 * steps[j].r;
         if (!SweptRegions(merged, regions[j], diameter, late)) stopped = true;
-      } catch (...) {
+      } catch (const std::exception&) {
+        // A step whose regions cannot be made gives no body, as a step that found none.
         stopped = true;
       }
     }

@@ -42,25 +42,41 @@ struct Source {
   bool closed = false;
 };
 
-std::optional<Source> ReadSource(const Contour& cont) {
-  if (cont.NumSegm <= 0 || static_cast<size_t>(cont.NumSegm) > cont.Segm.size())
-    return std::nullopt;
+// The error of an input the offset cannot read, named as the user reads it.
+com::Failure Unusable(std::string text) {
+  return {com::E_INVALIDARG, 0, std::move(text), "CreateOffset.RunOffset"};
+}
+
+std::string SegmentName(int32_t i) {
+  return "segment " + std::to_string(i + 1);
+}
+
+com::Expected<Source> ReadSource(const Contour& cont) {
+  if (cont.NumSegm <= 0) return Unusable("the contour has no segments");
+  if (static_cast<size_t>(cont.NumSegm) > cont.Segm.size())
+    return Unusable("the contour counts " + std::to_string(cont.NumSegm) + " segments but holds " +
+                    std::to_string(cont.Segm.size()));
   Source src;
   for (int32_t i = 0; i < cont.NumSegm; ++i) {
     const Segment& sg = cont.Segm[i];
     bool isLine = sg.SegType == "Line", isArc = sg.SegType == "Arc",
          isCircle = sg.SegType == "Circle";
-    if (!isLine && !isArc && !isCircle) return std::nullopt;
-    if (!Finite(sg.xyBeg) || !Finite(sg.xyEnd)) return std::nullopt;
-    if ((isArc || isCircle) && (!Finite(sg.xyCent) || !std::isfinite(sg.R) || !(sg.R > 0)))
-      return std::nullopt;
+    if (!isLine && !isArc && !isCircle)
+      return Unusable(SegmentName(i) + " is of the kind \"" + sg.SegType +
+                      "\", not a line, an arc or a circle");
+    if (!Finite(sg.xyBeg) || !Finite(sg.xyEnd))
+      return Unusable(SegmentName(i) + " has a coordinate that is not a finite number");
+    if ((isArc || isCircle) && (!Finite(sg.xyCent) || !std::isfinite(sg.R)))
+      return Unusable(SegmentName(i) + " has a centre or radius that is not a finite number");
+    if ((isArc || isCircle) && !(sg.R > 0))
+      return Unusable(SegmentName(i) + " has a radius that is not above 0");
     if (isCircle) {
       if (i == 0) src.circle = &sg;
       break;
     }
     if (!src.segments.empty() &&
         !offsetting::Near(XY(src.segments.back()->xyEnd), XY(sg.xyBeg), kPointTol * (1 + 1e-9)))
-      return std::nullopt;
+      return Unusable(SegmentName(i) + " does not begin where " + SegmentName(i - 1) + " ends");
     src.segments.push_back(&sg);
   }
   if (src.circle) return src;
@@ -78,7 +94,7 @@ std::optional<Source> ReadSource(const Contour& cont) {
     if (cv.arc && cv.sweep < kZeroSweep) continue;
     src.curves.push_back(cv);
   }
-  if (src.curves.empty()) return std::nullopt;
+  if (src.curves.empty()) return Unusable("the contour has no segment of any length");
   if (src.closed) {
     Curve& last = src.curves.back();
     Point2 b = src.curves.front().a;
@@ -220,11 +236,19 @@ Point2 ProbePoint(const std::vector<Curve>& loop) {
   return offsetting::PointAt(loop[best], offsetting::Length(loop[best]) / 2);
 }
 
+// True with the offset in `conts`; false when nothing results, or with the cause in
+// `unusable` when the input cannot be offset at all.
 bool Offset(const Contour& cont0, const std::string& direction, double offsetValue,
-            int16_t lineLineInt, Contours& conts) {
-  if (!std::isfinite(offsetValue)) return false;
-  std::optional<Source> src = ReadSource(cont0);
-  if (!src) return false;
+            int16_t lineLineInt, Contours& conts, std::optional<com::Failure>& unusable) {
+  if (!std::isfinite(offsetValue)) {
+    unusable = Unusable("the offset distance is not a finite number");
+    return false;
+  }
+  com::Expected<Source> src = ReadSource(cont0);
+  if (!src) {
+    unusable = src.Error();
+    return false;
+  }
   double d = std::abs(offsetValue);
   bool external = direction == "External";
   if (src->circle) return OffsetCircle(cont0, *src->circle, external, d, conts);
@@ -304,7 +328,7 @@ bool CreateOffset::RunOffset(const Contour& Cont0, const std::string& Direction,
   lastFailure_.reset();
   try {
     Contours result;
-    if (Offset(Cont0, Direction, OffsetValue, LineLineInt, result)) {
+    if (Offset(Cont0, Direction, OffsetValue, LineLineInt, result, lastFailure_)) {
       Conts = std::move(result);
       return true;
     }

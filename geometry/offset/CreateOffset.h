@@ -25,9 +25,11 @@ class CreateOffset : public com::Object {
   // never changed and nothing is thrown.
   bool RunOffset(const Contour& Cont0, const std::string& Direction, double OffsetValue,
                  const std::string& Sing_Seq, int16_t LineLineInt, Contours& Conts);
-  // Why the last RunOffset answered false when a routine inside refused its input (an
-  // argument that is not finite, an arc of radius 0); nothing when it succeeded or when
-  // nothing resulted from a usable input (no room at that distance).
+  // Why the last RunOffset answered false when its input cannot be offset (a coordinate,
+  // radius or distance that is not a finite number, a gap between segments, a kind that is
+  // no line, arc or circle: the segment is named) or a routine inside refused its input;
+  // nothing when it succeeded or when nothing resulted from a usable input (no room at
+  // that distance).
   const std::optional<com::Failure>& LastFailure() const { return lastFailure_; }
 
  private:

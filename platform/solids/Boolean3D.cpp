@@ -17,6 +17,7 @@
 #include "ComError.h"
 #include "Drawing.h"
 #include "ObjectFactory.h"
+#include "Guard.h"
 #include "SolidShape.h"
 #include "Solids.h"
 #include "Text.h"
@@ -311,27 +312,39 @@ com::Variant Answer(const GraphicPtr& g) {
 }  // namespace
 
 GraphicPtr Boolean3D::Union(const GraphicPtr& a, const GraphicPtr& b) {
-  return Binary(Op::Fuse, a, b, switchA_, switchB_, deadline_);
+  return Guard("NcSolidBool.Union", [&]() -> GraphicPtr {
+    return Binary(Op::Fuse, a, b, switchA_, switchB_, deadline_);
+  });
 }
 
 GraphicPtr Boolean3D::Subtract(const GraphicPtr& a, const GraphicPtr& b) {
-  return Binary(Op::Cut, a, b, switchA_, switchB_, deadline_);
+  return Guard("NcSolidBool.Subtract", [&]() -> GraphicPtr {
+    return Binary(Op::Cut, a, b, switchA_, switchB_, deadline_);
+  });
 }
 
 GraphicPtr Boolean3D::Intersect(const GraphicPtr& a, const GraphicPtr& b) {
-  return Binary(Op::Common, a, b, switchA_, switchB_, deadline_);
+  return Guard("NcSolidBool.Intersect", [&]() -> GraphicPtr {
+    return Binary(Op::Common, a, b, switchA_, switchB_, deadline_);
+  });
 }
 
 GraphicPtr Boolean3D::AddBack(const GraphicPtr& blank, const GraphicPtr& body) {
-  return Binary(Op::Fuse, blank, body, true, false, deadline_);
+  return Guard("NcSolidBool.AddBack", [&]() -> GraphicPtr {
+    return Binary(Op::Fuse, blank, body, true, false, deadline_);
+  });
 }
 
 GraphicPtr Boolean3D::UnionAll(const GraphicPtr& body, const std::vector<GraphicPtr>& pieces) {
-  return AllAtOnce(true, body, pieces);
+  return Guard("NcSolidBool.UnionAll", [&]() -> GraphicPtr {
+    return AllAtOnce(true, body, pieces);
+  });
 }
 
 GraphicPtr Boolean3D::SubtractAll(const GraphicPtr& body, const std::vector<GraphicPtr>& pieces) {
-  return AllAtOnce(false, body, pieces);
+  return Guard("NcSolidBool.SubtractAll", [&]() -> GraphicPtr {
+    return AllAtOnce(false, body, pieces);
+  });
 }
 
 GraphicPtr Boolean3D::AllAtOnce(bool fuse, const GraphicPtr& body,
@@ -387,39 +400,43 @@ GraphicPtr Boolean3D::AllAtOnce(bool fuse, const GraphicPtr& body,
 }
 
 GraphicPtr Boolean3D::MakeSingleBody(const GraphicPtr& g) {
-  CheckLive(g);
-  if (!g || g->TypeName() != kResultKind || !g->Matrix().IsIdentity()) return g;
-  TopoDS_Shape s = SolidShape(*g);
-  if (s.IsNull()) return g;
-  try {
-    std::vector<TopoDS_Shape> solids;
-    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) solids.push_back(ex.Current());
-    TopoDS_Shape fused = solids.size() == 1 ? solids[0] : s;
-    if (solids.size() > 1) {
-      TopTools_ListOfShape tools;
-      for (size_t i = 1; i < solids.size(); ++i) tools.Append(solids[i]);
-      Known known;
-      known.Add(*g);
-      TopoDS_Shape r = RunOp(Op::Fuse, solids[0], tools, true, deadline_, known);
-      if (!r.IsNull()) fused = r;
+  return Guard("NcSolidBool.MakeSingleBody", [&]() -> GraphicPtr {
+    CheckLive(g);
+    if (!g || g->TypeName() != kResultKind || !g->Matrix().IsIdentity()) return g;
+    TopoDS_Shape s = SolidShape(*g);
+    if (s.IsNull()) return g;
+    try {
+      std::vector<TopoDS_Shape> solids;
+      for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) solids.push_back(ex.Current());
+      TopoDS_Shape fused = solids.size() == 1 ? solids[0] : s;
+      if (solids.size() > 1) {
+        TopTools_ListOfShape tools;
+        for (size_t i = 1; i < solids.size(); ++i) tools.Append(solids[i]);
+        Known known;
+        known.Add(*g);
+        TopoDS_Shape r = RunOp(Op::Fuse, solids[0], tools, true, deadline_, known);
+        if (!r.IsNull()) fused = r;
+      }
+      ShapeUpgrade_UnifySameDomain unify(fused, Standard_True, Standard_True, Standard_False);
+      unify.Build();
+      TopoDS_Shape merged = unify.Shape();
+      if (!HasSolid(merged) || !IsValidShape(merged)) merged = fused;
+      if (merged.IsSame(s)) return g;
+      if (auto d = g->Drawing())
+        if (auto rec = d->OpenUndoRecord()) rec->AddGraphic(g, host::UndoAction::Modified);
+      ReplaceResultShape(*g, merged);
+    } catch (const Standard_Failure&) {
+      // The body stays in its pieces: the same material, not merged into one solid.
     }
-    ShapeUpgrade_UnifySameDomain unify(fused, Standard_True, Standard_True, Standard_False);
-    unify.Build();
-    TopoDS_Shape merged = unify.Shape();
-    if (!HasSolid(merged) || !IsValidShape(merged)) merged = fused;
-    if (merged.IsSame(s)) return g;
-    if (auto d = g->Drawing())
-      if (auto rec = d->OpenUndoRecord()) rec->AddGraphic(g, host::UndoAction::Modified);
-    ReplaceResultShape(*g, merged);
-  } catch (const Standard_Failure&) {
-    // The body stays in its pieces: the same material, not merged into one solid.
-  }
-  return g;
+    return g;
+  });
 }
 
 void Boolean3D::Refresh(const GraphicPtr& g) {
-  CheckLive(g);
-  if (g) CurrentExtra(*g);
+  Guard("NcSolidBool.Refresh", [&]() -> void {
+    CheckLive(g);
+    if (g) CurrentExtra(*g);
+  });
 }
 
 com::Variant Boolean3D::Invoke(std::string_view name, com::InvokeKind kind,

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "ComError.h"
+#include "Guard.h"
 #include "SolidShape.h"
 #include "Solids.h"
 
@@ -91,33 +92,37 @@ bool InchDrawing(const host::Graphic& g) {
 }  // namespace
 
 void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
-  std::vector<TopoDS_Shape> shapes = Shapes(graphics);
-  bool inch = InchDrawing(*graphics.front());
-  WriteThroughTemporary(path, [&](const fs::path& temp) {
-    // The unit settings are process-wide; they are set for this writer and put back.
-    STEPControl_Controller::Init();  // defines the settings read below
-    struct UnitSetting {
-      TCollection_AsciiString old = Interface_Static::CVal("write.step.unit");
-      ~UnitSetting() { Interface_Static::SetCVal("write.step.unit", old.ToCString()); }
-    } restore;
-    Interface_Static::SetCVal("write.step.unit", inch ? "INCH" : "MM");
-    STEPControl_Writer writer;
-    writer.Model(Standard_True)->SetLocalLengthUnit(inch ? kInch : 1.0);
-    writer.Model()->SetWriteLengthUnit(inch ? kInch : 1.0);
-    bool ok = true;
-    for (const auto& s : shapes)
-      ok = ok && writer.Transfer(s, STEPControl_AsIs) == IFSelect_RetDone;
-    return ok && writer.Write(temp.string().c_str()) == IFSelect_RetDone;
+  Guard("solids.ExportStep", [&]() -> void {
+    std::vector<TopoDS_Shape> shapes = Shapes(graphics);
+    bool inch = InchDrawing(*graphics.front());
+    WriteThroughTemporary(path, [&](const fs::path& temp) {
+      // The unit settings are process-wide; they are set for this writer and put back.
+      STEPControl_Controller::Init();  // defines the settings read below
+      struct UnitSetting {
+        TCollection_AsciiString old = Interface_Static::CVal("write.step.unit");
+        ~UnitSetting() { Interface_Static::SetCVal("write.step.unit", old.ToCString()); }
+      } restore;
+      Interface_Static::SetCVal("write.step.unit", inch ? "INCH" : "MM");
+      STEPControl_Writer writer;
+      writer.Model(Standard_True)->SetLocalLengthUnit(inch ? kInch : 1.0);
+      writer.Model()->SetWriteLengthUnit(inch ? kInch : 1.0);
+      bool ok = true;
+      for (const auto& s : shapes)
+        ok = ok && writer.Transfer(s, STEPControl_AsIs) == IFSelect_RetDone;
+      return ok && writer.Write(temp.string().c_str()) == IFSelect_RetDone;
+    });
   });
 }
 
 void ExportStl(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
-  std::vector<TopoDS_Shape> shapes = Shapes(graphics);
-  WriteThroughTemporary(path, [&](const fs::path& temp) {
-    TopoDS_Shape meshed = MeshedCopy(shapes);
-    StlAPI_Writer writer;
-    writer.ASCIIMode() = Standard_False;
-    return writer.Write(meshed, temp.string().c_str()) == Standard_True;
+  Guard("solids.ExportStl", [&]() -> void {
+    std::vector<TopoDS_Shape> shapes = Shapes(graphics);
+    WriteThroughTemporary(path, [&](const fs::path& temp) {
+      TopoDS_Shape meshed = MeshedCopy(shapes);
+      StlAPI_Writer writer;
+      writer.ASCIIMode() = Standard_False;
+      return writer.Write(meshed, temp.string().c_str()) == Standard_True;
+    });
   });
 }
 

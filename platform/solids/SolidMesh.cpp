@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "Guard.h"
 #include "SolidShape.h"
 #include "Solids.h"
 
@@ -65,29 +66,31 @@ Mesh MeshOf(const std::vector<TopoDS_Shape>& shapes) {
 }
 
 Mesh TriangleMesh(const std::vector<GraphicPtr>& graphics) {
-  // Each graphic's own display mesh, kept with its shape, placed by its matrix.
-  Mesh all;
-  for (const auto& g : graphics) {
-    auto e = g ? CurrentExtra(*g) : nullptr;
-    if (!e || e->shape.IsNull()) continue;
-    Mesh m = DisplayMesh(*e);
-    const host::Matrix4& matrix = g->Matrix();
-    bool mirrored = false;
-    if (!matrix.IsIdentity()) {
-      for (auto& p : m.vertices) p = matrix.Apply(p);
-      const double det = matrix.At(0, 0) * (matrix.At(1, 1) * matrix.At(2, 2) - matrix.At(1, 2) * matrix.At(2, 1)) -
-                         matrix.At(0, 1) * (matrix.At(1, 0) * matrix.At(2, 2) - matrix.At(1, 2) * matrix.At(2, 0)) +
-                         matrix.At(0, 2) * (matrix.At(1, 0) * matrix.At(2, 1) - matrix.At(1, 1) * matrix.At(2, 0));
-      mirrored = det < 0;  // a mirror turns the triangles' sense round
+  return Guard("solids.TriangleMesh", [&]() -> Mesh {
+    // Each graphic's own display mesh, kept with its shape, placed by its matrix.
+    Mesh all;
+    for (const auto& g : graphics) {
+      auto e = g ? CurrentExtra(*g) : nullptr;
+      if (!e || e->shape.IsNull()) continue;
+      Mesh m = DisplayMesh(*e);
+      const host::Matrix4& matrix = g->Matrix();
+      bool mirrored = false;
+      if (!matrix.IsIdentity()) {
+        for (auto& p : m.vertices) p = matrix.Apply(p);
+        const double det = matrix.At(0, 0) * (matrix.At(1, 1) * matrix.At(2, 2) - matrix.At(1, 2) * matrix.At(2, 1)) -
+                           matrix.At(0, 1) * (matrix.At(1, 0) * matrix.At(2, 2) - matrix.At(1, 2) * matrix.At(2, 0)) +
+                           matrix.At(0, 2) * (matrix.At(1, 0) * matrix.At(2, 1) - matrix.At(1, 1) * matrix.At(2, 0));
+        mirrored = det < 0;  // a mirror turns the triangles' sense round
+      }
+      const auto base = static_cast<uint32_t>(all.vertices.size());
+      all.vertices.insert(all.vertices.end(), m.vertices.begin(), m.vertices.end());
+      for (auto t : m.triangles) {
+        if (mirrored) std::swap(t[1], t[2]);
+        all.triangles.push_back({base + t[0], base + t[1], base + t[2]});
+      }
     }
-    const auto base = static_cast<uint32_t>(all.vertices.size());
-    all.vertices.insert(all.vertices.end(), m.vertices.begin(), m.vertices.end());
-    for (auto t : m.triangles) {
-      if (mirrored) std::swap(t[1], t[2]);
-      all.triangles.push_back({base + t[0], base + t[1], base + t[2]});
-    }
-  }
-  return all;
+    return all;
+  });
 }
 
 std::vector<host::Stroke> FeatureEdges(const Mesh& m) {

@@ -39,6 +39,7 @@
 
 #include "Boolean3D.h"
 #include "ComError.h"
+#include "Guard.h"
 #include "HostInterfaces.h"
 #include "ObjectFactory.h"
 #include "SolidBuild.h"
@@ -210,117 +211,129 @@ class SolidKindGeometry : public host::IKindGeometry {
       : plain_(std::move(plain)) {}
 
   Box3 BoundingBox(const Graphic& g) const override {
-    auto e = CurrentExtra(g);
-    if (e && !e->shape.IsNull()) return ExtraBox(*e);
-    if (plain_) return plain_->BoundingBox(g);
-    Box3 b;
-    for (const auto& v : g.Vertices().Data()) b.Add({v.x, v.y, v.z});
-    return b;
+    return Guard("solids.BoundingBox", [&]() -> Box3 {
+      auto e = CurrentExtra(g);
+      if (e && !e->shape.IsNull()) return ExtraBox(*e);
+      if (plain_) return plain_->BoundingBox(g);
+      Box3 b;
+      for (const auto& v : g.Vertices().Data()) b.Add({v.x, v.y, v.z});
+      return b;
+    });
   }
 
   // A shape that no longer matches its definition is dropped before the move, so that
   // the moved definition is built afresh instead.
   void Transforming(const Graphic& g) const override {
-    auto e = ExtraOf(g);
-    if (!e || e->result || !e->built) return;
-    if (e->fingerprint == Fingerprint(g)) return;
-    auto stale = std::make_shared<ShapeExtra>();
-    stale->frame = e->frame;
-    g.SetExtra(stale);
+    Guard("solids.Transforming", [&]() -> void {
+      auto e = ExtraOf(g);
+      if (!e || e->result || !e->built) return;
+      if (e->fingerprint == Fingerprint(g)) return;
+      auto stale = std::make_shared<ShapeExtra>();
+      stale->frame = e->frame;
+      g.SetExtra(stale);
+    });
   }
 
   void Transformed(Graphic& g, const host::Matrix4& t, bool verticesMoved) const override {
-    if (!verticesMoved) return;  // the graphic's matrix carries the move
-    auto e = ExtraOf(g);
-    gp_Trsf move;
-    try {
-      move = ToTrsf(t);
-    } catch (const Standard_Failure&) {
-      if (e && !e->result) g.SetExtra(std::make_shared<ShapeExtra>());  // rebuilt when needed
-      return;
-    }
-    if (!e) {
-      if (move.Form() == gp_Identity || move.Form() == gp_Translation) return;
-      if (g.TypeName() == kResultKind) return;
-      auto framed = std::make_shared<ShapeExtra>();
-      framed->frame = move;
-      g.SetExtra(framed);
-      return;
-    }
-    if (!e->damagedText.empty()) {
-      // A definition is built afresh where it now lies; a result's damaged text is all
-      // there is of it and stays as it was read.
-      if (!e->result) g.SetExtra(nullptr);
-      return;
-    }
-    auto n = std::make_shared<ShapeExtra>(*e);
-    n->text.clear();
-    n->validFaces = nullptr;  // the moved faces are not the faces checked
-    n->volume.reset();
-    n->stack = nullptr;
-    n->cutStack = nullptr;
-    n->cutPrism.Nullify();
-    n->within.clear();
-    n->cutFrom.Nullify();
-    n->cutOut.Nullify();
-    gp_Trsf frame = move;
-    frame.Multiply(e->frame);
-    n->frame = frame;
-    if (!n->shape.IsNull()) n->shape = MovedShape(n->shape, move);
-    if (n->box && !n->box->IsEmpty() && !n->shape.IsNull() && IsTranslation(t)) {
-      const host::Point3 d{t.At(0, 3), t.At(1, 3), t.At(2, 3)};
-      n->box->min = {n->box->min.x + d.x, n->box->min.y + d.y, n->box->min.z + d.z};
-      n->box->max = {n->box->max.x + d.x, n->box->max.y + d.y, n->box->max.z + d.z};
-    } else {
-      n->box.reset();
-    }
-    // The mesh of a shape moved rigidly is the mesh moved: it goes on with the move noted.
-    if (n->display && !n->shape.IsNull() && IsRigid(move)) {
-      n->displayMove = t * e->displayMove;
-    } else {
-      n->display = nullptr;
-      n->displayMove = host::Matrix4();
-    }
-    if (!e->shape.IsNull() && n->shape.IsNull()) n->built = false;  // rebuilt from the definition
-    if (!n->result && n->built) n->fingerprint = Fingerprint(g);
-    g.SetExtra(n);
+    Guard("solids.Transformed", [&]() -> void {
+      if (!verticesMoved) return;  // the graphic's matrix carries the move
+      auto e = ExtraOf(g);
+      gp_Trsf move;
+      try {
+        move = ToTrsf(t);
+      } catch (const Standard_Failure&) {
+        if (e && !e->result) g.SetExtra(std::make_shared<ShapeExtra>());  // rebuilt when needed
+        return;
+      }
+      if (!e) {
+        if (move.Form() == gp_Identity || move.Form() == gp_Translation) return;
+        if (g.TypeName() == kResultKind) return;
+        auto framed = std::make_shared<ShapeExtra>();
+        framed->frame = move;
+        g.SetExtra(framed);
+        return;
+      }
+      if (!e->damagedText.empty()) {
+        // A definition is built afresh where it now lies; a result's damaged text is all
+        // there is of it and stays as it was read.
+        if (!e->result) g.SetExtra(nullptr);
+        return;
+      }
+      auto n = std::make_shared<ShapeExtra>(*e);
+      n->text.clear();
+      n->validFaces = nullptr;  // the moved faces are not the faces checked
+      n->volume.reset();
+      n->stack = nullptr;
+      n->cutStack = nullptr;
+      n->cutPrism.Nullify();
+      n->within.clear();
+      n->cutFrom.Nullify();
+      n->cutOut.Nullify();
+      gp_Trsf frame = move;
+      frame.Multiply(e->frame);
+      n->frame = frame;
+      if (!n->shape.IsNull()) n->shape = MovedShape(n->shape, move);
+      if (n->box && !n->box->IsEmpty() && !n->shape.IsNull() && IsTranslation(t)) {
+        const host::Point3 d{t.At(0, 3), t.At(1, 3), t.At(2, 3)};
+        n->box->min = {n->box->min.x + d.x, n->box->min.y + d.y, n->box->min.z + d.z};
+        n->box->max = {n->box->max.x + d.x, n->box->max.y + d.y, n->box->max.z + d.z};
+      } else {
+        n->box.reset();
+      }
+      // The mesh of a shape moved rigidly is the mesh moved: it goes on with the move noted.
+      if (n->display && !n->shape.IsNull() && IsRigid(move)) {
+        n->displayMove = t * e->displayMove;
+      } else {
+        n->display = nullptr;
+        n->displayMove = host::Matrix4();
+      }
+      if (!e->shape.IsNull() && n->shape.IsNull()) n->built = false;  // rebuilt from the definition
+      if (!n->result && n->built) n->fingerprint = Fingerprint(g);
+      g.SetExtra(n);
+    });
   }
 
   void Update(Graphic& g) const override {
-    auto e = CurrentExtra(g);
-    Definition def = DefinitionOf(g);
-    if (def == Definition::None) return;
-    if (!e || e->shape.IsNull())
-      throw com::ComError(
-          com::E_FAIL,
-          "graphic " + std::to_string(g.ID()) + " gives no solid: " +
-              (e && !e->problem.empty() ? e->problem : std::string("no solid is stored")),
-          "NcSolidBool");
+    Guard("solids.Update", [&]() -> void {
+      auto e = CurrentExtra(g);
+      Definition def = DefinitionOf(g);
+      if (def == Definition::None) return;
+      if (!e || e->shape.IsNull())
+        throw com::ComError(
+            com::E_FAIL,
+            "graphic " + std::to_string(g.ID()) + " gives no solid: " +
+                (e && !e->problem.empty() ? e->problem : std::string("no solid is stored")),
+            "NcSolidBool");
+    });
   }
 
   // A solid draws the feature edges of its mesh; other graphics of these kinds draw
   // as the host or the kind registered before draws them.
   bool DrawnLines(const Graphic& g, double tolerance,
                   std::vector<host::Stroke>& out) const override {
-    if (DrawsAsSolid(g)) {
-      out = DisplayEdges(*CurrentExtra(g));
-      return true;
-    }
-    return plain_ && plain_->DrawnLines(g, tolerance, out);
+    return Guard("solids.DrawnLines", [&]() -> bool {
+      if (DrawsAsSolid(g)) {
+        out = DisplayEdges(*CurrentExtra(g));
+        return true;
+      }
+      return plain_ && plain_->DrawnLines(g, tolerance, out);
+    });
   }
 
   std::shared_ptr<const host::GraphicExtra> ReadExtra(const Graphic& g, const std::string& text,
                                                       std::string& problem) const override {
-    auto e = ParseShapeText(text, problem);
-    if (!e) {
-      e = std::make_shared<ShapeExtra>();
-      e->damagedText = text;
-      e->problem = "the stored solid is damaged (" + problem + ")";
-    }
-    e->result = g.TypeName() == kResultKind;
-    e->built = true;
-    e->fingerprint = e->result ? 0 : Fingerprint(g);
-    return e;
+    return Guard("solids.ReadExtra", [&]() -> std::shared_ptr<const host::GraphicExtra> {
+      auto e = ParseShapeText(text, problem);
+      if (!e) {
+        e = std::make_shared<ShapeExtra>();
+        e->damagedText = text;
+        e->problem = "the stored solid is damaged (" + problem + ")";
+      }
+      e->result = g.TypeName() == kResultKind;
+      e->built = true;
+      e->fingerprint = e->result ? 0 : Fingerprint(g);
+      return e;
+    });
   }
 
  private:
@@ -396,15 +409,17 @@ gp_Trsf ToTrsf(const host::Matrix4& m) {
 }
 
 std::string ShapeExtra::SavedText(const Graphic& g) const {
-  if (!damagedText.empty()) return damagedText;
-  if (!result && (!built || fingerprint != Fingerprint(g))) {
-    // Stale: the current definition's shape is saved (when it gives one).
-    auto current = CurrentExtra(g);
-    return current && current.get() != this ? current->SavedText(g) : std::string();
-  }
-  if (shape.IsNull()) return {};
-  if (text.empty()) text = ShapeText(*this);
-  return text;
+  return Guard("solids.SavedText", [&]() -> std::string {
+    if (!damagedText.empty()) return damagedText;
+    if (!result && (!built || fingerprint != Fingerprint(g))) {
+      // Stale: the current definition's shape is saved (when it gives one).
+      auto current = CurrentExtra(g);
+      return current && current.get() != this ? current->SavedText(g) : std::string();
+    }
+    if (shape.IsNull()) return {};
+    if (text.empty()) text = ShapeText(*this);
+    return text;
+  });
 }
 
 std::string ShapeText(const ShapeExtra& e) {
@@ -681,6 +696,14 @@ Box3 ShapeBox(const TopoDS_Shape& s) {
 
 // ---------------------------------------------------------------- public
 
+com::Failure OccFailure(const Standard_Failure& e, std::string_view where) {
+  std::string text = "the solid modeller failed: ";
+  text += e.DynamicType()->Name();
+  const char* message = e.GetMessageString();
+  if (message && *message) text += std::string(": ") + message;
+  return {com::E_FAIL, 0, std::move(text), std::string(where)};
+}
+
 void Register() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -693,58 +716,72 @@ void Register() {
 }
 
 bool HoldsShape(const Graphic& g) {
-  auto e = CurrentExtra(g);
-  return e && !e->shape.IsNull();
+  return Guard("solids.HoldsShape", [&]() -> bool {
+    auto e = CurrentExtra(g);
+    return e && !e->shape.IsNull();
+  });
 }
 
 bool DrawsAsSolid(const Graphic& g) {
-  const std::string& kind = g.TypeName();
-  bool solidKind = kind == "WFW40SPIN" || kind == "WFW40EXTRUDE" || kind == kResultKind;
-  if (!solidKind) {
-    // "Solid" as a number or a text of a number, as the display reads it.
-    const com::Variant flag = g.GetProperty("Solid");
-    if (flag.IsNumeric() || flag.IsString()) {
-      try {
-        double d = flag.ToDouble();
-        solidKind = std::isfinite(d) && d != 0;
-      } catch (const com::ComError&) {  // a text that is no number
+  return Guard("solids.DrawsAsSolid", [&]() -> bool {
+    const std::string& kind = g.TypeName();
+    bool solidKind = kind == "WFW40SPIN" || kind == "WFW40EXTRUDE" || kind == kResultKind;
+    if (!solidKind) {
+      // "Solid" as a number or a text of a number, as the display reads it.
+      const com::Variant flag = g.GetProperty("Solid");
+      if (flag.IsNumeric() || flag.IsString()) {
+        try {
+          double d = flag.ToDouble();
+          solidKind = std::isfinite(d) && d != 0;
+        } catch (const com::ComError&) {  // a text that is no number
+        }
       }
     }
-  }
-  return solidKind && HoldsShape(g);
+    return solidKind && HoldsShape(g);
+  });
 }
 
 bool IsSolid(const Graphic& g) {
-  return !SolidShape(g).IsNull();
+  return Guard("solids.IsSolid", [&]() -> bool {
+    return !SolidShape(g).IsNull();
+  });
 }
 
 std::string WhyNoShape(const Graphic& g) {
-  auto e = CurrentExtra(g);
-  return e && e->shape.IsNull() ? e->problem : std::string();
+  return Guard("solids.WhyNoShape", [&]() -> std::string {
+    auto e = CurrentExtra(g);
+    return e && e->shape.IsNull() ? e->problem : std::string();
+  });
 }
 
 bool IsValidSolid(const Graphic& g) {
-  TopoDS_Shape s = SolidShape(g);
-  return !s.IsNull() && IsValidShape(s);
+  return Guard("solids.IsValidSolid", [&]() -> bool {
+    TopoDS_Shape s = SolidShape(g);
+    return !s.IsNull() && IsValidShape(s);
+  });
 }
 
 std::optional<double> Volume(const Graphic& g) {
-  TopoDS_Shape s = WorldShape(g);
-  if (s.IsNull()) return std::nullopt;
-  try {
-    return ShapeVolume(s);
-  } catch (const Standard_Failure&) {
-    return std::nullopt;
-  }
+  return Guard("solids.Volume", [&]() -> std::optional<double> {
+    TopoDS_Shape s = WorldShape(g);
+    if (s.IsNull()) return std::nullopt;
+    try {
+      return ShapeVolume(s);
+    } catch (const Standard_Failure&) {
+      return std::nullopt;
+    }
+  });
 }
 
 bool ReadSolidText(const std::string& text, std::string& problem) {
-  try {
-    return ParseShapeText(text, problem) != nullptr;
-  } catch (const Standard_Failure& e) {
-    problem = e.GetMessageString();
-    return false;
-  }
+  return Guard("solids.ReadSolidText", [&]() -> bool {
+    try {
+      return ParseShapeText(text, problem) != nullptr;
+    } catch (const Standard_Failure& e) {
+      problem = e.GetMessageString();
+      return false;
+    }
+  });
 }
 
 std::string WrapSolidText(const std::string& brep) {

@@ -31,6 +31,7 @@
 #include <gp_Pln.hxx>
 
 #include "MathConstants.h"
+#include "Guard.h"
 #include "SolidShape.h"
 #include "Solids.h"
 
@@ -484,22 +485,24 @@ bool UprightPrism(const TopoDS_Shape& s, Outline& outline, double& z0, double& z
 }  // namespace
 
 host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<StackLevel>& levels) {
-  if (!Contiguous(levels)) return nullptr;
-  try {
-    auto stack = std::make_shared<Stack>();
-    stack->levels = levels;
-    for (const StackLevel& level : levels) {
-      stack->built.push_back(BuildLevel(level));
-      if (!stack->built.back()) return nullptr;
+  return Guard("solids.StackedSolid", [&]() -> host::GraphicPtr {
+    if (!Contiguous(levels)) return nullptr;
+    try {
+      auto stack = std::make_shared<Stack>();
+      stack->levels = levels;
+      for (const StackLevel& level : levels) {
+        stack->built.push_back(BuildLevel(level));
+        if (!stack->built.back()) return nullptr;
+      }
+      TopoDS_Shape solid = StackShape(*stack, {});
+      if (solid.IsNull()) return nullptr;
+      host::GraphicPtr g = MakeResultGraphic(like, solid, true);
+      if (g) RememberStack(*g, std::move(stack));
+      return g;
+    } catch (const Standard_Failure&) {
+      return nullptr;
     }
-    TopoDS_Shape solid = StackShape(*stack, {});
-    if (solid.IsNull()) return nullptr;
-    host::GraphicPtr g = MakeResultGraphic(like, solid, true);
-    if (g) RememberStack(*g, std::move(stack));
-    return g;
-  } catch (const Standard_Failure&) {
-    return nullptr;
-  }
+  });
 }
 
 StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool inside) {

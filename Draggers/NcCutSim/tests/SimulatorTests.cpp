@@ -1,7 +1,10 @@
 // One simulation run: the removed material hidden while the window is open, the
 // references the window reads, and everything put back on every way out.
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "HostUi.h"
 #include "SimFixture.h"
 #include "Simulator.h"
 
@@ -65,6 +68,31 @@ TEST_F(SimulatorTest, AFailingWindowStillPutsEverythingBack) {
   EXPECT_NO_THROW(SimulateOperationGraphic(state, operation, Recorder(seen, true)));
   EXPECT_EQ(seen.calls, 1);
   ExpectCleared();
+}
+
+// The error lines the host shows, as a window's error pane does.
+class ErrorLines : public host::IHostUi {
+ public:
+  void OnError(const std::string& line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
+// A run that a failing window ends tells why, once until a run succeeds.
+TEST_F(SimulatorTest, AFailingWindowIsReportedWithItsCauseOnce) {
+  AddMove();
+  ErrorLines ui;
+  app->SetHostUi(&ui);
+  const std::shared_ptr<void> detach(nullptr, [this](void*) { app->SetHostUi(nullptr); });
+  Seen seen;
+  SimulateOperationGraphic(state, operation, Recorder(seen, true));
+  SimulateOperationGraphic(state, operation, Recorder(seen, true));
+  EXPECT_EQ(seen.calls, 2);
+  ASSERT_EQ(ui.lines.size(), 1u);
+  EXPECT_NE(ui.lines[0].find("the simulation cannot run: the window failed"), std::string::npos) << ui.lines[0];
+  // A good run, then a failing one again: told again.
+  SimulateOperationGraphic(state, operation, Recorder(seen));
+  SimulateOperationGraphic(state, operation, Recorder(seen, true));
+  EXPECT_EQ(ui.lines.size(), 2u);
 }
 
 // A child whose vertices cannot be read, as a host call that fails.

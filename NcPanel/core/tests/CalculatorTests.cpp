@@ -4,6 +4,7 @@
 #include "Calculator.h"
 #include "NcToolDb.h"
 #include "NcToolDbUi.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "StoreFixture.h"
 
@@ -22,6 +23,15 @@ class RecordingCalculator : public com::Object {
     ++g_execCalls;
     g_exec = args;
     return Variant(true);
+  }
+};
+
+// A calculator that cannot open, as one whose window fails.
+class FailingCalculator : public com::Object {
+ public:
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name != "Exec") return com::Object::Invoke(name, kind, args);
+    throw com::ComError(com::E_FAIL, "the calculator's window cannot be made", "NcFeedCalc");
   }
 };
 
@@ -133,6 +143,21 @@ TEST_F(CalculatorTest, WithoutServers) {
   g_execCalls = 0;
   EXPECT_NO_THROW(OpenFeedSpeedCalculator(store_));
   EXPECT_EQ(g_execCalls, 0);
+}
+
+// The calculator the user asked for that cannot open says why, and nothing is thrown into
+// the palette's command.
+TEST_F(CalculatorTest, ACalculatorThatCannotOpenSaysWhy) {
+  auto& factory = com::ObjectFactory::Instance();
+  factory.Unregister(ncfeedcalc::kCalculatorProgId);
+  factory.Register<FailingCalculator>(ncfeedcalc::kCalculatorProgId, ncfeedcalc::kCalculatorClsid);
+  auto sink = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scoped(sink);
+  EXPECT_NO_THROW(OpenFeedSpeedCalculator(store_));
+  const auto boxes = sink->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].request.text,
+            "The feed and speed calculator cannot open: the calculator's window cannot be made");
 }
 
 }  // namespace

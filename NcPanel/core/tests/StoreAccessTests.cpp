@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "HostBuilders.h"
 #include "HostHelpers.h"
@@ -134,18 +135,25 @@ class FailingUndoListener : public host::IApplicationEvents {
   }
 };
 
+// The one box `edit` shows while the undo list fails to change; empty when it shows none or
+// several, or throws.
+std::string OnlyBoxWhileTheUndoListFails(host::Application& app, ui::RecordingSink& sink,
+                                         const std::function<void()>& edit) {
+  const uint32_t cookie = app.Events().Connect(std::make_shared<FailingUndoListener>(), host::EventUndoChanged);
+  sink.Clear();
+  EXPECT_NO_THROW(edit());
+  app.Events().Disconnect(cookie);
+  const auto boxes = sink.Boxes();
+  EXPECT_EQ(boxes.size(), 1u);
+  return boxes.size() == 1 ? boxes[0].request.text : std::string();
+}
+
 TEST_F(StoreAccessTest, AFailingUndoRecordCloseIsReportedWithItsCause) {
   const auto record = OpenUndoRecord(store_, "Modify Feed");
   ASSERT_TRUE(record);
   const auto circle = host::testing::AddCircle(d_->Graphics(), 0, 0, 5);
   record->AddGraphic(circle, host::UndoAction::Added);
-  const uint32_t cookie =
-      app_->Events().Connect(std::make_shared<FailingUndoListener>(), host::EventUndoChanged);
-  sink_->Clear();
-  EXPECT_NO_THROW(CloseStoreUndoRecord(store_, record));
-  app_->Events().Disconnect(cookie);
-  ASSERT_EQ(sink_->Boxes().size(), 1u);
-  const std::string text = sink_->Boxes()[0].request.text;
+  const std::string text = OnlyBoxWhileTheUndoListFails(*app_, *sink_, [&] { CloseStoreUndoRecord(store_, record); });
   EXPECT_NE(text.find("Undo \"Modify Feed\": closing the step failed: the undo list cannot grow"), std::string::npos)
       << text;
   EXPECT_TRUE(circle->InDrawing()) << "the change is kept";
@@ -155,6 +163,20 @@ TEST_F(StoreAccessTest, AFailingUndoRecordCloseIsReportedWithItsCause) {
   next->AddGraphic(host::testing::AddCircle(d_->Graphics(), 9, 0, 5), host::UndoAction::Added);
   CloseStoreUndoRecord(store_, next);
   EXPECT_TRUE(sink_->Boxes().empty());
+}
+
+// The delete of an operation whose undo step fails to close tells the user so, with the
+// cause, and keeps what was done.
+TEST_F(StoreAccessTest, AFailingUndoStepOfADeleteIsReportedWithItsCause) {
+  AddPart();
+  auto contour = host::testing::AddCircle(d_->Graphics(), 50, 25, 10);
+  auto pocket = AddOperation("PocketMilling", 1, {contour});
+  const int32_t id = pocket->ID();
+  const std::string text = OnlyBoxWhileTheUndoListFails(*app_, *sink_, [&] { DeleteBlockSetWithContours(store_, id); });
+  EXPECT_NE(text.find("closing the step failed: the undo list cannot grow"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cannot be deleted"), std::string::npos) << text;
+  EXPECT_EQ(store_->GetBlockSetByID(id), nullptr) << "the operation is deleted";
+  EXPECT_TRUE(contour->Deleted());
 }
 
 TEST_F(StoreAccessTest, RecordGraphicSetInUndoAndHostUndo) {

@@ -209,6 +209,42 @@ TEST_F(WindowSaveRefuses, AnOperationThatCannotBeComputedNamesTheCauseAsTheComma
   EXPECT_NE(boxes.find("the tool has no \"Diameter\""), std::string::npos) << boxes;
 }
 
+// A regeneration that fails through a contour's tie tells the palette, which keeps the
+// operation's node and shows the cause as the command line prints it; a good one says
+// nothing.
+TEST_F(WindowSaveRefuses, ARegenerationFailingThroughATieShowsItsCauseInThePalette) {
+  Variant diameter;
+  const fs::path bad = NoDiameterPlate(&diameter);
+  const Run cli = Kcam(bad);
+  ASSERT_EQ(cli.status, 2) << cli.err;
+  std::string line;
+  for (const std::string& l : RefusalLines(cli, bad))
+    if (l.find("(PocketMilling, ID " + std::to_string(kPocket) + "): tool ") != std::string::npos) line = l;
+  ASSERT_NE(line.find(": the tool has no \"Diameter\""), std::string::npos) << cli.err;
+
+  const auto d = Open(bad);
+  ASSERT_TRUE(d);
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  const auto contours = store->GetBlockSetByID(kPocket)->ContourIDs().ArrayRef();
+  ASSERT_FALSE(contours.empty());
+  const host::GraphicPtr contour = d->GraphicByID(contours[0].ToI4());
+  ASSERT_TRUE(contour);
+  messages->Clear();
+  window->Host().SelectByUser(contour);
+  ASSERT_TRUE(window->Host().MoveSelection(1.0, 0));
+  Pump();
+  EXPECT_NE(BoxTexts().find(line + "\n"), std::string::npos) << "window: " << BoxTexts() << "\ncommand line: " << line;
+  EXPECT_NE(NodeOf(kPocket), nullptr);
+
+  // Computed again through the tie with its diameter back: no word of the old failure.
+  PocketTool(*d)->SetProperty("Diameter", diameter);
+  messages->Clear();
+  window->Host().SelectByUser(contour);
+  ASSERT_TRUE(window->Host().MoveSelection(-1.0, 0));
+  Pump();
+  EXPECT_EQ(BoxTexts().find("the tool has no"), std::string::npos) << BoxTexts();
+}
+
 TEST_F(WindowSaveRefuses, NothingInADrawingInOrderAndWritesTheCommandLinesBytes) {
   fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd", work / "plate.kcd");
   const Run cli = Kcam(work / "plate.kcd");

@@ -21,10 +21,10 @@ using Damage = std::function<void(jobstore::NcJobStore&)>;
 
 // A copy of the example after `damage`, written past the store's checks as a damaged or
 // hand-edited file could hold it.
-fs::path ExampleWith(const std::string& name, const Damage& damage) {
+fs::path ExampleWith(const std::string& name, const Damage& damage, const char* example = "examples/plate.kcd") {
   kcamjob::RegisterComponents();
   auto app = host::Application::Instance();
-  auto d = app->OpenDrawing(Source("examples/plate.kcd").string());
+  auto d = app->OpenDrawing(Source(example).string());
   auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
   damage(*store);
   const fs::path path = Scratch() / (name + ".kcd");
@@ -33,15 +33,20 @@ fs::path ExampleWith(const std::string& name, const Damage& damage) {
   return path;
 }
 
-// The tool of the example's pocket operation.
-jobstore::CAMToolPtr PocketTool(jobstore::NcJobStore& store) {
+// The tool of the example's first operation of `type`.
+jobstore::CAMToolPtr OperationTool(jobstore::NcJobStore& store, const std::string& type) {
   for (int32_t i = 0; i < store.GetBlockSetsCount(); ++i) {
     auto bs = store.GetBlockSetByInd(i);
-    if (bs->GetPropertyByName("OperationType").ToString() == "PocketMilling")
+    if (bs->GetPropertyByName("OperationType").ToString() == type)
       return store.GetToolSet()->GetToolByPosition(bs->GetPropertyByName("ToolNumber").ToI4());
   }
-  ADD_FAILURE() << "the example has no pocket";
+  ADD_FAILURE() << "the example has no " << type;
   return nullptr;
+}
+
+// The tool of the example's pocket operation.
+jobstore::CAMToolPtr PocketTool(jobstore::NcJobStore& store) {
+  return OperationTool(store, "PocketMilling");
 }
 
 TEST(KcamFailureCause, TheLineOfTheFailedOperationNamesTheCause) {
@@ -106,6 +111,49 @@ TEST(KcamFailureCause, TheLineOfTheFailedOperationNamesTheCause) {
       EXPECT_NE(first.find(c.cause), std::string::npos) << first;
       EXPECT_NE(r.err.find("could not be regenerated\n"), std::string::npos) << r.err;
     }
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// Every kind of operation whose tool holds a value that is no number says which, on the
+// failed operation's own line, where its engine used to say only that the tool's data
+// cannot be read.
+TEST(KcamFailureCause, AToolValueThatIsNoNumberIsNamedForEveryKindOfOperation) {
+  struct Case {
+    const char* example;
+    const char* operation;
+  };
+  const Case cases[] = {
+      {"examples/holes.kcd", "Drilling"},         {"examples/holes.kcd", "Tapping"},
+      {"examples/bores.kcd", "Boring"},           {"examples/bores.kcd", "TappingHead"},
+      {"examples/threads.kcd", "ThreadMilling"},  {"examples/engraving.kcd", "TextMilling"},
+      {"examples/chain.kcd", "ChainOffsetMilling"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const std::string name = std::string("unreadable tool of ") + c.operation;
+    const fs::path drawing = ExampleWith(
+        name,
+        [&](jobstore::NcJobStore& s) {
+          auto tool = OperationTool(s, c.operation);
+          ASSERT_TRUE(tool);
+          tool->GetGraphic()->Properties().Set("Diameter", Variant("wide"));
+        },
+        c.example);
+    const fs::path out = Scratch() / (name + ".nc");
+    fs::remove(out);
+    const auto r = Kcam("gcode " + Quote(drawing) + " -o " + Quote(out));
+    EXPECT_EQ(r.status, 2) << r.err;
+    const std::string lead = std::string("(") + c.operation + ", ID ";
+    size_t line = std::string::npos;
+    for (size_t at = r.err.find("kcam: operation "); at != std::string::npos; at = r.err.find("kcam: operation ", at + 1))
+      if (r.err.compare(r.err.find('(', at), lead.size(), lead) == 0 && r.err.find("): ", at) < r.err.find('\n', at)) {
+        line = at;
+        break;
+      }
+    ASSERT_NE(line, std::string::npos) << r.err;
+    const std::string first = r.err.substr(line, r.err.find('\n', line) - line);
+    EXPECT_NE(first.find("the tool's \"Diameter\" is not a number"), std::string::npos) << first;
     EXPECT_FALSE(fs::exists(out));
   }
 }

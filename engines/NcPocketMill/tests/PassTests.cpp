@@ -99,6 +99,43 @@ TEST_F(PassTest, AFailedOffsetInThePassBuildIsTheCauseOfTheFailure) {
   }
 }
 
+// A coordinate that is not a number makes the offset answer false without an error of a
+// routine inside: the engine names the contour and what is wrong with it, never a tool
+// that finds no room.
+TEST_F(PassTest, ACoordinateThatIsNoNumberIsNamedNotCalledNoRoom) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    size_t contour;  // in the work contours: 0 the boundary, 1 the island
+    size_t segment;
+    double value;  // put in the segment's end (its start for the first segment)
+    std::string why;
+  };
+  const Case cases[] = {
+      {"in the island", 1, 1, kNaN, "the offset of contour 2 by 5: segment 2 has a coordinate that is not a finite number"},
+      {"in the boundary", 0, 2, kNaN, "the offset of contour 1 by 5.00001: segment 3 has a coordinate that is not a finite number"},
+      {"the boundary beyond any size", 0, 0, std::numeric_limits<double>::infinity(), "contour 1 has a coordinate that is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto e = Engine();
+    ASSERT_TRUE(e->ReadContours(*SetOf({Rect(100, 60), Poly({{40, 20}, {60, 20}, {60, 40}, {40, 40}})})));
+    auto& work = e->lists.WorkContours;
+    ASSERT_EQ(work.NumCont, 2);
+    auto& seg = work.Cont[c.contour].Segm.at(c.segment);
+    (c.segment == 0 ? seg.xyBeg : seg.xyEnd)[1] = c.value;
+    int16_t done = 0;
+    sink_->Clear();
+    EXPECT_FALSE(e->BuildPocketPasses(done));
+    ASSERT_TRUE(e->LastFailure());
+    EXPECT_EQ(e->LastFailure()->Text(), c.why);
+    EXPECT_EQ(e->LastFailure()->code, com::E_INVALIDARG);
+    ASSERT_EQ(sink_->Boxes().size(), 1u);
+    EXPECT_EQ(sink_->Boxes()[0].request.text.find("Tool Diameter is too large"), std::string::npos)
+        << sink_->Boxes()[0].request.text;
+  }
+}
+
 TEST_F(PassTest, AWideStepoverRetriesOnceAtASmallerDistance) {
   auto e = Engine({{"CAM_MillOffsetAmount", Variant(6.0)}});
   ASSERT_TRUE(Build(*e, {Rect(100, 32)}));

@@ -615,6 +615,64 @@ TEST(Offset, BadInputFailsCleanly) {
   }
 }
 
+// An input that cannot be offset says what is wrong with it, naming the segment, so that a
+// caller never reports it as an offset that found no room; an offset that finds no room
+// from a usable input leaves no failure.
+TEST(Offset, AnUnusableInputSaysWhatIsWrongAndNoRoomSaysNothing) {
+  struct Case {
+    std::string what;
+    Contour src;
+    double d;
+    std::string why;  // empty: no failure, only no result
+  };
+  std::vector<Case> cases;
+  cases.push_back({"no segments", Contour{}, 5, "the contour has no segments"});
+  Contour big = RectR();
+  big.NumSegm = 7;
+  cases.push_back({"count beyond the array", big, 5, "the contour counts 7 segments but holds 4"});
+  Contour nanEnd = RectR();
+  nanEnd.Segm[2].xyEnd[1] = kNaN;
+  cases.push_back({"NaN end", nanEnd, 5, "segment 3 has a coordinate that is not a finite number"});
+  Contour infBegin = RectR();
+  infBegin.Segm[0].xyBeg[0] = std::numeric_limits<double>::infinity();
+  cases.push_back(
+      {"infinite start", infBegin, 5, "segment 1 has a coordinate that is not a finite number"});
+  Contour nanCentre = StadiumS();
+  nanCentre.Segm[1].xyCent[0] = kNaN;
+  cases.push_back(
+      {"NaN centre", nanCentre, 1, "segment 2 has a centre or radius that is not a finite number"});
+  Contour zeroR = StadiumS();
+  zeroR.Segm[1].R = 0;
+  cases.push_back({"arc with R 0", zeroR, 1, "segment 2 has a radius that is not above 0"});
+  Contour gap = RectR();
+  gap.Segm[2].xyBeg[0] += 0.1;
+  cases.push_back({"gap of 0.1", gap, 5, "segment 3 does not begin where segment 2 ends"});
+  Contour spline = RectR();
+  spline.Segm[1].SegType = "Spline";
+  cases.push_back(
+      {"unknown kind", spline, 5, "segment 2 is of the kind \"Spline\", not a line, an arc or a circle"});
+  cases.push_back({"NaN distance", RectR(), kNaN, "the offset distance is not a finite number"});
+  cases.push_back({"no room", RectR(), 1000, ""});
+  for (const Case& c : cases) {
+    CreateOffset off;
+    Contours conts;
+    EXPECT_FALSE(off.RunOffset(c.src, "Internal", c.d, "Single", 1, conts)) << c.what;
+    if (c.why.empty()) {
+      EXPECT_FALSE(off.LastFailure()) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(off.LastFailure()) << c.what;
+    EXPECT_EQ(off.LastFailure()->Text(), c.why) << c.what;
+    EXPECT_EQ(off.LastFailure()->code, com::E_INVALIDARG) << c.what;
+  }
+  // A good offset after a refused one leaves no failure behind.
+  CreateOffset off;
+  Contours conts;
+  EXPECT_FALSE(off.RunOffset(nanEnd, "Internal", 5, "Single", 1, conts));
+  EXPECT_TRUE(off.RunOffset(RectR(), "Internal", 5, "Single", 1, conts));
+  EXPECT_FALSE(off.LastFailure());
+}
+
 TEST(Offset, SelfCrossingContourStaysAtTheDistance) {
   // A figure eight of four lines.
   Contour eight = Poly({{0, 0}, {20, 20}, {20, 0}, {0, 20}, {0, 0}});
