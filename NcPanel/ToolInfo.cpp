@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "Lingo.h"
+#include "MathConstants.h"
 
 namespace ncpanel {
 
 namespace {
 
 // The literal the tool geometry is computed with.
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 
 struct Length {
   const char* key;

@@ -5,7 +5,9 @@
 namespace {
 constexpr double kShort = 1e-6;
 constexpr double kZero = 1e-12;
-constexpr double kTwoPi = 6.283185307179586;
+// The angle between two vectors is reflected with the full double value of 2π, not with
+// the system's kcam::kTwoPi: the angle is defined with that value.
+constexpr double kVectorFullTurn = 6.283185307179586;
 }  // namespace
 
 const CGPoint3D ZeroPoint(0, 0, 0);
@@ -86,7 +88,7 @@ double AngleBetween(const CGPoint3D& a, const CGPoint3D& b) {
   if (!na.Normalize() || !nb.Normalize()) return 0;
   double d = Dot(na, nb);
   double angle = std::acos(d);
-  return Cross(na, nb).Z >= 0 ? angle : kTwoPi - angle;
+  return Cross(na, nb).Z >= 0 ? angle : kVectorFullTurn - angle;
 }
 
 CGMatrix::CGMatrix(const double values[16]) {

@@ -16,15 +16,13 @@
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
 #include "Text.h"
+#include "TrajectoryCodec.h"
 
 using Known = CGPropertyMap;
 
 namespace {
 
 constexpr double kTolerance = 1e-6;
-constexpr int32_t kRapidColour = 65535;
-constexpr int32_t kCyanColour = 16776960;
-constexpr int32_t kRedColour = 255;
 
 // The host's type number of a toolpath graphic: 11 for a polyline, 2 for an arc.
 int32_t TypeNumber(const host::Graphic& g) {
@@ -708,14 +706,14 @@ void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
 
 void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
   if (!fixedCycle_) {
-    int32_t colour = graphic.PenColor();
-    if (colour == kRapidColour)
+    const auto kind = toolpath::KindOfPen(graphic.PenColor());
+    if (kind == toolpath::MoveKind::Rapid)
       SetMoving("Rapid");
-    else if (colour == kCyanColour || colour == kRedColour)
+    else if (kind)
       SetMoving(latheThreadMoves_ ? "LatheThread_G32" : "Linear");
   }
   // A rapid keeps the feed the cut before it ran at.
-  if (graphic.PenColor() != kRapidColour) ApplyMoveFeed(graphic);
+  if (toolpath::KindOfPen(graphic.PenColor()) != toolpath::MoveKind::Rapid) ApplyMoveFeed(graphic);
   CGProperty* id = P(Known::kGraphicID);
   id->SetInt(graphic.ID());
   id->Changed = true;

@@ -7,6 +7,7 @@
 
 #include "ComError.h"
 #include "CommonStrings.h"
+#include "MathConstants.h"
 #include "MessageSink.h"
 #include "Numbers.h"
 #include "ObjectFactory.h"
@@ -16,7 +17,7 @@ namespace common {
 namespace {
 
 // The π literal the system's worked numbers are computed with.
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 
 // A numeric column; missing or not a number counts as 0.
 double Number(const CPropertyArray* props, std::string_view name) {

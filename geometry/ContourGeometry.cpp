@@ -8,6 +8,7 @@
 
 #include "ArcMath.h"
 #include "ComError.h"
+#include "CoreQueries.h"
 #include "PointIntoContour.h"
 
 namespace geometry {
@@ -37,10 +38,7 @@ namespace {
 
 // An angle brought into [0, 2π).
 double ReduceAngle(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  if (r >= kTwoPi) r -= kTwoPi;
-  return r;
+  return core::ReduceAngle(a);
 }
 
 bool Finite3(const std::array<double, 3>& p) {
@@ -51,12 +49,7 @@ bool Finite3(const std::array<double, 3>& p) {
 
 double AngleFromSinCos(double s, double c) {
   RequireFinite("AngleFromSinCos", {{"s", s}, {"c", c}});
-  if (std::abs(c) < tol::kAngleBranch) return s > tol::kAngleBranch ? kHalfPi : 3 * kHalfPi;
-  if (std::abs(s) < tol::kAngleBranch) return c > tol::kAngleBranch ? 0.0 : kPi;
-  const double t = std::atan(s / c);
-  if (c < 0) return kPi + t;
-  if (s >= 0) return t;
-  return kTwoPi + t;
+  return core::AngleFromSinCos(s, c);
 }
 
 void LineLengthAngle(double x1, double y1, double x2, double y2, double& L, double& a,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ContourRecords.h"
+#include "CoreNumbers.h"
 
 namespace geometry {
 
@@ -19,8 +20,7 @@ bool ProbePoint(const Contour& cont, double x, double y, double a0, double limit
 
 // The base angle of the milling commands' probes, π/13: oblique to the usual drawing
 // directions, so a probe seldom runs along a line.
-inline constexpr double kMillingProbeAngle = 3.14159265358979 / 13;
-
+inline constexpr double kMillingProbeAngle = kPi / 13;
 
 // The same probe with its own schedule: half-lengths from `firstHalfLength`, ten times
 // longer each round, each at a0 and a0 + π/2, up to the first round longer than `limit`.

@@ -23,10 +23,6 @@ bool Eq(double x1, double y1, double x2, double y2) {
   return std::fabs(x1 - x2) < kEq && std::fabs(y1 - y2) < kEq;
 }
 
-int16_t Pic(const Contour& c, double x, double y) {
-  return PointIntoContour().PointInsideContour(c, x, y);
-}
-
 Point Project(const Segment& arc, double x, double y) {
   const double dx = x - arc.xyCent[0], dy = y - arc.xyCent[1];
   const double d = std::hypot(dx, dy);
@@ -99,13 +95,13 @@ enum class LineOnOutline { Extend, KeepWhenStaysOn };
 // Moves one open end of a work segment 0.0001 back out of the blank.
 void ExtendEnd(Segment& s, const Contour& blank, End end, LineOnOutline rule) {
   auto& p0 = end == End::First ? s.xyBeg : s.xyEnd;
-  const int16_t pic0 = Pic(blank, p0[0], p0[1]);
+  const int16_t pic0 = PointInside(blank, p0[0], p0[1]);
   if (pic0 == -1) return;
   const double dir = end == End::First ? -1.0 : 1.0;
   const double a = end == End::First || s.IsLine() ? s.Alp[0] : s.Alp[1];
   const double px = p0[0] + dir * kOverhang * std::cos(a), py = p0[1] + dir * kOverhang * std::sin(a);
   if (s.IsLine()) {
-    if (rule == LineOnOutline::Extend || pic0 == 1 || Pic(blank, px, py) != 0) {
+    if (rule == LineOnOutline::Extend || pic0 == 1 || PointInside(blank, px, py) != 0) {
       p0[0] = px;
       p0[1] = py;
       s.L += kOverhang;
@@ -114,7 +110,7 @@ void ExtendEnd(Segment& s, const Contour& blank, End end, LineOnOutline rule) {
   }
   if (!s.IsArc()) return;
   const Point pp = Project(s, px, py);
-  if (Pic(blank, pp.x, pp.y) == -1) {
+  if (PointInside(blank, pp.x, pp.y) == -1) {
     p0[0] = pp.x;
     p0[1] = pp.y;
     Tangents(s);
@@ -304,7 +300,8 @@ void FitWorkContourToBlank(Contour& work, const Contour& blank) {
   for (int32_t i = 1; i + 1 < n; ++i) {
     Segment& s = work.Segm[i];
     if (!s.IsArc()) continue;
-    if (Pic(blank, s.xyBeg[0], s.xyBeg[1]) != 0 && Pic(blank, s.xyEnd[0], s.xyEnd[1]) != 0)
+    if (PointInside(blank, s.xyBeg[0], s.xyBeg[1]) != 0 &&
+        PointInside(blank, s.xyEnd[0], s.xyEnd[1]) != 0)
       continue;
     Contour one;
     one.AddSegment(s);
@@ -327,13 +324,15 @@ void FitWorkContourToBlank(Contour& work, const Contour& blank) {
     Segment& s = work.Segm[i];
     if (!s.IsLine() || !(s.L > kEq)) continue;
     const double mx = (s.xyBeg[0] + s.xyEnd[0]) / 2, my = (s.xyBeg[1] + s.xyEnd[1]) / 2;
-    if (Pic(blank, mx, my) != 0) continue;
+    if (PointInside(blank, mx, my) != 0) continue;
     // A line that only crosses the outline at its middle does not run along it.
     const double qx = (s.xyEnd[0] - s.xyBeg[0]) / 4, qy = (s.xyEnd[1] - s.xyBeg[1]) / 4;
-    if (Pic(blank, mx - qx, my - qy) != 0 || Pic(blank, mx + qx, my + qy) != 0) continue;
+    if (PointInside(blank, mx - qx, my - qy) != 0 || PointInside(blank, mx + qx, my + qy) != 0)
+      continue;
     const double nx = -std::sin(s.Alp[0]), ny = std::cos(s.Alp[0]);
-    const double d =
-        Pic(blank, mx + kLineShift * nx, my + kLineShift * ny) == 1 ? -kLineShift : kLineShift;
+    const double d = PointInside(blank, mx + kLineShift * nx, my + kLineShift * ny) == 1
+                         ? -kLineShift
+                         : kLineShift;
     s.xyBeg[0] += d * nx;
     s.xyBeg[1] += d * ny;
     s.xyEnd[0] += d * nx;
@@ -467,7 +466,7 @@ bool StartPointClear(const Contour& blank, double x, double y, double clearance)
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   const Contour mirror = MirrorAboutAxis(blank);
   for (const Contour* c : {&blank, &mirror}) {
-    if (Pic(*c, x, y) != -1) return false;
+    if (PointInside(*c, x, y) != -1) return false;
     if (clearance > 0 && DistanceToContour(*c, x, y) < clearance) return false;
   }
   return true;
@@ -649,8 +648,8 @@ const char* RegionSide(const Contour& regionWork, const Contour& blank, const Co
   for (int32_t i = 0; i < regionWork.NumSegm; ++i) {
     const Segment& s = regionWork.Segm[i];
     if (s.IsLine() || s.IsArc()) SideProbe(s, kOverhang, x, y);
-    if (Pic(blank, x, y) != 1) continue;
-    return Pic(region, x, y) == 1 ? kSideExternal : kSideInternal;
+    if (PointInside(blank, x, y) != 1) continue;
+    return PointInside(region, x, y) == 1 ? kSideExternal : kSideInternal;
   }
   return kSideExternal;
 }
@@ -677,8 +676,8 @@ std::optional<RadialProbe> FirstRadialProbe(const Contour& regionWork, const Con
     p.leftOut = ly > ry;
     p.ox = p.leftOut ? lx : rx, p.oy = p.leftOut ? ly : ry;
     p.ix = p.leftOut ? rx : lx, p.iy = p.leftOut ? ry : ly;
-    p.outerInBlank = Pic(blank, p.ox, p.oy) == 1;
-    if (p.outerInBlank || Pic(blank, p.ix, p.iy) == 1) return p;
+    p.outerInBlank = PointInside(blank, p.ox, p.oy) == 1;
+    if (p.outerInBlank || PointInside(blank, p.ix, p.iy) == 1) return p;
   }
   return std::nullopt;
 }
@@ -688,8 +687,9 @@ std::optional<RadialProbe> FirstRadialProbe(const Contour& regionWork, const Con
 const char* RegionRadialSide(const Contour& regionWork, const Contour& blank, const Contour& region) {
   const auto p = FirstRadialProbe(regionWork, blank);
   if (!p) return RegionSide(regionWork, blank, region);
-  if (p->outerInBlank) return Pic(region, p->ox, p->oy) == 1 ? kSideExternal : kSideInternal;
-  return Pic(region, p->ix, p->iy) == 1 ? kSideInternal : kSideExternal;
+  if (p->outerInBlank)
+    return PointInside(region, p->ox, p->oy) == 1 ? kSideExternal : kSideInternal;
+  return PointInside(region, p->ix, p->iy) == 1 ? kSideInternal : kSideExternal;
 }
 
 const char* RadialSideOfRunSide(const Contour& regionWork, const Contour& blank, const std::string& runSide) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "ArcMath.h"
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "CoreQueries.h"
+#include "CoreRecords.h"
 #include "ScratchVector.h"
 #include "SegmentBoxIndex.h"
 
@@ -16,105 +18,14 @@ namespace geometry {
 
 namespace {
 
-struct Xy {
-  double x;
-  double y;
-};
-
-double DistanceToLine(Xy a, Xy b, double px, double py) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  double t = 0;
-  if (len2 > 0) t = std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0);
-  const double ex = a.x + t * dx - px;
-  const double ey = a.y + t * dy - py;
-  return std::sqrt(ex * ex + ey * ey);  // decides only against a small margin: no overflow care
-}
-
-// Whether a point lies within the on-outline margin of an arc between its own ends: near
-// one of its ends, or near its circle within its sweep. The sweep needs angles, so it is
-// only looked at for points near the circle.
-bool NearArc(const Segment& s, double px, double py) {
-  auto dist = [](double dx, double dy) { return std::sqrt(dx * dx + dy * dy); };
-  const double toEnds =
-      std::min(dist(s.xyBeg[0] - px, s.xyBeg[1] - py), dist(s.xyEnd[0] - px, s.xyEnd[1] - py));
-  if (toEnds <= tol::kOnOutline) return true;
-  const double radial = std::abs(dist(px - s.xyCent[0], py - s.xyCent[1]) - s.R);
-  if (radial > tol::kOnOutline) return false;
-  const double a0 = detail::AngleAbout(s.xyCent, s.R, s.xyBeg[0], s.xyBeg[1]);
-  const double a1 = detail::AngleAbout(s.xyCent, s.R, s.xyEnd[0], s.xyEnd[1]);
-  const double ap = detail::AngleAbout(s.xyCent, s.R, px, py);
-  const double sweep = detail::SweepBetween(a0, a1, s.Rot);
-  double at = detail::SweepBetween(a0, ap, s.Rot);
-  if (at > kTwoPi - tol::kSweep) at = 0;
-  return at <= sweep + tol::kSweep;
-}
-
-// Counts crossings of the ray from (px, py) towards +x with the straight piece a-b. The
-// half-open rule (an end counts when it lies above the ray) counts a vertex on the ray
-// once for two pieces that cross there and zero or two times for two that only touch.
-int LineCrossing(Xy a, Xy b, double px, double py) {
-  if ((a.y > py) == (b.y > py)) return 0;
-  const double x = a.x + (py - a.y) * (b.x - a.x) / (b.y - a.y);
-  return x > px ? 1 : 0;
-}
-
-// A y-monotone piece of a circle from a to b, on the right half (x >= centre) or left.
-int CirclePieceCrossing(Xy a, Xy b, double cx, double cy, double R, bool right, double px,
-                        double py) {
-  if ((a.y > py) == (b.y > py)) return 0;
-  const double dy = py - cy;
-  const double half = std::sqrt(std::max(0.0, R * R - dy * dy));
-  const double x = right ? cx + half : cx - half;
-  return x > px ? 1 : 0;
-}
-
-// Crossings with an arc running from vertex a to vertex b (the chain's own vertices, so
-// that neighbouring pieces share them exactly), split at its top and bottom points.
-int ArcCrossings(const Segment& s, Xy a, Xy b, double px, double py) {
-  const double cx = s.xyCent[0];
-  const double cy = s.xyCent[1];
-  const double a0 = detail::AngleAbout(s.xyCent, s.R, a.x, a.y);
-  const double a1 = detail::AngleAbout(s.xyCent, s.R, b.x, b.y);
-  const double sweep = detail::SweepBetween(a0, a1, s.Rot);
-  struct Stop {
-    double at;
-    Xy p;
-  };
-  Stop stops[4];
-  int n = 0;
-  stops[n++] = {0, a};
-  for (double extreme : {kHalfPi, 3 * kHalfPi}) {
-    const double at = detail::SweepBetween(a0, extreme, s.Rot);
-    if (at > 0 && at < sweep) stops[n++] = {at, {cx, extreme == kHalfPi ? cy + s.R : cy - s.R}};
-  }
-  if (n == 3 && stops[2].at < stops[1].at) std::swap(stops[1], stops[2]);
-  stops[n++] = {sweep, b};
-  int count = 0;
-  for (int k = 0; k + 1 < n; ++k) {
-    const double mid = stops[k].at + (stops[k + 1].at - stops[k].at) / 2;
-    const double angle = s.Rot == 1 ? a0 + mid : a0 - mid;
-    const bool right = std::cos(angle) >= 0;
-    count += CirclePieceCrossing(stops[k].p, stops[k + 1].p, cx, cy, s.R, right, px, py);
-  }
-  return count;
-}
-
-int FullCircleCrossings(const Segment& s, double px, double py) {
-  const double cx = s.xyCent[0];
-  const double cy = s.xyCent[1];
-  const Xy bottom{cx, cy - s.R};
-  const Xy top{cx, cy + s.R};
-  return CirclePieceCrossing(bottom, top, cx, cy, s.R, true, px, py) +
-         CirclePieceCrossing(top, bottom, cx, cy, s.R, false, px, py);
-}
+using core::Point2;
+namespace cn = core::containment;
 
 // A box that holds every point an arc piece from a to b can answer for: the segment's
 // own box (its ends and axis points) with a and b, grown past the distance and sweep
 // tolerances of the test and the 1e-6 by which b may stand off the segment's end. Ends
 // that nearly meet may stand for a whole turn or for none: the whole circle then.
-Box ArcReach(const Segment& s, Xy a, Xy b) {
+Box ArcReach(const Segment& s, Point2 a, Point2 b) {
   constexpr double kNear = 10 * tol::kClosure;
   Box box = SegmentBox(s);
   if (PointsEqual(a.x, a.y, b.x, b.y, kNear) ||
@@ -134,15 +45,15 @@ Box ArcReach(const Segment& s, Xy a, Xy b) {
 // distances do not change under it.
 struct Outline {
   struct Piece {
-    const Segment* seg;  // null for a chord
-    bool arc;
-    Xy a;
-    Xy b;
+    core::Segment arc;  // the arc the piece lies on, when it is one
+    bool isArc;
+    Point2 a;
+    Point2 b;
     Box box;  // holds every point the piece is near or its crossing test uses
   };
-  const Segment* onlyCircle = nullptr;  // the first segment is a Circle: nothing else counts
+  std::optional<core::Segment> onlyCircle;  // the first segment is a Circle: nothing else counts
   ScratchVector<Piece> pieces;
-  ScratchVector<const Segment*> circles;
+  ScratchVector<core::Segment> circles;
   // The mirrored copies of the arcs and circles that pieces and circles point at; a line
   // piece reads only its ends, which are mirrored as they are stored. (Few: a plain array.)
   std::vector<Segment> mirroredCurves;
@@ -166,7 +77,7 @@ Outline::Outline(const Contour& Cont, bool mirrored) {
     return &m;
   };
   auto xy = [&](const std::array<double, 3>& p) {
-    return mirrored ? Xy{p[1], p[0]} : Xy{p[0], p[1]};
+    return mirrored ? Point2{p[1], p[0]} : Point2{p[0], p[1]};
   };
   if (mirrored) {
     // The copies must not move once pointed at.
@@ -176,7 +87,7 @@ Outline::Outline(const Contour& Cont, bool mirrored) {
     mirroredCurves.reserve(curves);
   }
   if (Cont.Segm.front().IsCircle()) {
-    onlyCircle = curve(Cont.Segm.front());
+    onlyCircle = ToCore(*curve(Cont.Segm.front()));
     return;
   }
 
@@ -185,13 +96,14 @@ Outline::Outline(const Contour& Cont, bool mirrored) {
   // exactly; a gap (an open contour's ends) is closed by a straight chord.
   ScratchVector<int32_t> chain;
   ScratchVector<const Segment*> chainCurves;  // the segment each chain piece reads
+  ScratchVector<const Segment*> circleCurves;
   for (int32_t i = 0; i < Cont.NumSegm; ++i) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
     if (s.IsLine() || s.IsArc()) {
       chain.push_back(i);
       chainCurves.push_back(curve(s));
     } else if (s.IsCircle()) {
-      circles.push_back(curve(s));
+      circleCurves.push_back(curve(s));
     }
   }
 
@@ -204,20 +116,20 @@ Outline::Outline(const Contour& Cont, bool mirrored) {
       haveAll = true;
     }
   };
-  auto addPiece = [&](const Segment* seg, Xy a, Xy b) {
+  auto addPiece = [&](const Segment* seg, Point2 a, Point2 b) {
     const bool arc = seg && seg->IsArc();
     const Box box =
         arc ? ArcReach(*seg, a, b)
             : Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     addToAll(box);
-    pieces.push_back({seg, arc, a, b, box});
+    pieces.push_back({arc ? *ToCore(*seg) : core::Segment{}, arc, a, b, box});
   };
   for (size_t k = 0; k < chain.size(); ++k) {
     const Segment& s = Cont.Segm[static_cast<size_t>(chain[k])];
     const Segment& next = Cont.Segm[static_cast<size_t>(chain[(k + 1) % chain.size()])];
-    const Xy a = xy(s.xyBeg);
-    const Xy nb = xy(next.xyBeg);
-    const Xy e = xy(s.xyEnd);
+    const Point2 a = xy(s.xyBeg);
+    const Point2 nb = xy(next.xyBeg);
+    const Point2 e = xy(s.xyEnd);
     if (PointsEqual(e.x, e.y, nb.x, nb.y, tol::kClosure)) {
       addPiece(chainCurves[k], a, nb);
     } else {
@@ -225,15 +137,19 @@ Outline::Outline(const Contour& Cont, bool mirrored) {
       addPiece(nullptr, e, nb);
     }
   }
-  for (const Segment* c : circles) addToAll(SegmentBox(*c));
+  circles.reserve(circleCurves.size());
+  for (const Segment* c : circleCurves) {
+    addToAll(SegmentBox(*c));
+    circles.push_back(*ToCore(*c));
+  }
   if (haveAll) all.Grow(tol::kOnOutline);
 }
 
 int16_t Outline::Classify(const int32_t* ids, size_t count, double xP, double yP) const {
   if (onlyCircle) {
-    const double d = std::hypot(xP - onlyCircle->xyCent[0], yP - onlyCircle->xyCent[1]);
-    if (std::abs(d - onlyCircle->R) <= tol::kOnOutline) return 0;
-    return d < onlyCircle->R ? 1 : -1;
+    const double d = std::hypot(xP - onlyCircle->centre.x, yP - onlyCircle->centre.y);
+    if (std::abs(d - onlyCircle->radius) <= tol::kOnOutline) return 0;
+    return d < onlyCircle->radius ? 1 : -1;
   }
   if (!haveAll || !all.Contains(xP, yP)) return -1;
 
@@ -245,14 +161,14 @@ int16_t Outline::Classify(const int32_t* ids, size_t count, double xP, double yP
     if (yP + tol::kOnOutline < p.box.yMin || yP - tol::kOnOutline > p.box.yMax ||
         xP - tol::kOnOutline > p.box.xMax)
       continue;
-    if (p.arc ? NearArc(*p.seg, xP, yP) : DistanceToLine(p.a, p.b, xP, yP) <= tol::kOnOutline)
+    const Point2 at{xP, yP};
+    if (p.isArc ? cn::NearArc(p.arc, at) : cn::DistanceToLine(p.a, p.b, at) <= tol::kOnOutline)
       return 0;
-    crossings += p.arc ? ArcCrossings(*p.seg, p.a, p.b, xP, yP) : LineCrossing(p.a, p.b, xP, yP);
+    crossings += p.isArc ? cn::ArcCrossings(p.arc, p.a, p.b, at) : cn::LineCrossings(p.a, p.b, at);
   }
-  for (const Segment* s : circles) {
-    if (std::abs(std::hypot(xP - s->xyCent[0], yP - s->xyCent[1]) - s->R) <= tol::kOnOutline)
-      return 0;
-    crossings += FullCircleCrossings(*s, xP, yP);
+  for (const core::Segment& c : circles) {
+    if (cn::NearCircle(c, {xP, yP})) return 0;
+    crossings += cn::CircleCrossings(c, {xP, yP});
   }
   return crossings % 2 == 1 ? 1 : -1;
 }
@@ -264,10 +180,19 @@ void RequireFinitePoint(double xP, double yP, const std::string& source) {
 
 }  // namespace
 
-int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, double yP) const {
+int16_t PointInside(const Contour& Cont, double xP, double yP) {
   CheckContour(Cont, "PointInsideContour", "Cont");
-  RequireFinitePoint(xP, yP, ClassName());
+  RequireFinitePoint(xP, yP, ids::kPointIntoContour.progId);
   return Outline(Cont).Classify(nullptr, 0, xP, yP);
+}
+
+int16_t FirstPointInside(const Contour& Cont, const Contour& probe) {
+  if (probe.NumSegm < 1 || probe.Segm.empty()) return -1;
+  return PointInside(Cont, probe.Segm[0].xyBeg[0], probe.Segm[0].xyBeg[1]);
+}
+
+int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, double yP) const {
+  return PointInside(Cont, xP, yP);
 }
 
 // The pieces sorted into horizontal bands of equal height; a piece is listed in every band

@@ -18,6 +18,14 @@ class PointIntoContour : public com::Object {
   int16_t PointInsideContour(const Contour& Cont, double xP, double yP) const;
 };
 
+// PointInsideContour as a free function, for the routines that ask it of their own
+// contours: 1 inside, 0 on the outline, -1 outside (-1 for a contour without segments).
+// Raises as PointInsideContour does for a malformed contour or a point not finite.
+int16_t PointInside(const Contour& Cont, double xP, double yP);
+// PointInside of the first start point of `probe`, the usual test of whether one contour
+// lies in another that it does not cross; -1 when the probe has no segments.
+int16_t FirstPointInside(const Contour& Cont, const Contour& probe);
+
 // A contour prepared once for several containment probes. Every answer is the one
 // PointInsideContour gives. With bands, for walks that probe the same contour again and
 // again, a probe only visits the pieces that share its horizontal band; without, each

@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "CorePoint.h"
 #include "Drawing.h"
 
 namespace arraycopycmd {
 
-struct PlanePoint {
-  double x = 0, y = 0;
-};
+// A point of the drawing's plane (the geometry core's point).
+using PlanePoint = geometry::core::Point2;
 
 // The copy positions of a line from (x0, y0) to (x1, y1) for `rows` × `cols` copies, the
 // base left out: a grid row by row when both counts are above 1, else a single line of

@@ -51,11 +51,8 @@ class HostChild final : public MoveChild {
 
 int16_t KindOfPen(const com::Variant& pen, int16_t previous) {
   if (!pen.IsNumeric()) return previous;
-  const double rgb = pen.ToDouble();
-  if (rgb == kRapidPen) return 0;
-  if (rgb == kCutPen) return 1;
-  if (rgb == kEntryPen) return 2;
-  return previous;
+  const auto kind = toolpath::KindOfPen(pen.ToDouble());
+  return kind ? toolpath::UpDownOf(*kind) : previous;
 }
 
 }  // namespace

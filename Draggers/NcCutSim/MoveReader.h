@@ -10,12 +10,15 @@
 
 #include "ContourRecords.h"
 #include "Graphic.h"
+#include "TrajectoryCodec.h"
 #include "Variant.h"
 
 namespace cutsim {
 
 // The pens the engines draw toolpath lines with: rapid, cutting feed, entry feed.
-inline constexpr int32_t kRapidPen = 65535, kCutPen = 255, kEntryPen = 16776960;
+inline constexpr int32_t kRapidPen = toolpath::PenOf(toolpath::MoveKind::Rapid);
+inline constexpr int32_t kCutPen = toolpath::PenOf(toolpath::MoveKind::Feed);
+inline constexpr int32_t kEntryPen = toolpath::PenOf(toolpath::MoveKind::FeedDown);
 
 // What the reader asks of one child of the "Trajectory" graphic. Any call may throw; a
 // throw ends the reading.

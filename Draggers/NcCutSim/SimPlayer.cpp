@@ -6,6 +6,7 @@
 
 #include "ContourGeometry.h"
 #include "Drawing.h"
+#include "MathConstants.h"
 #include "MoveReader.h"
 
 namespace cutsim {
@@ -13,7 +14,7 @@ namespace cutsim {
 namespace {
 
 // A full turn as the play measures circles.
-constexpr double kFullTurn = 6.28318530717958;
+using kcam::kTwoPi;
 // Lines shorter than this are passed over by a play.
 constexpr double kShortestPlayedLine = 9.999999999999999e-6;
 // T / D above this plays in T / kFinePositions steps, else in T / kCoarsePositions.
@@ -33,12 +34,8 @@ constexpr double kIsoUpXY = 0.408, kIsoUpZ = 0.8165;
 host::Point3 P(const std::array<double, 3>& a) { return {a[0], a[1], a[2]}; }
 
 int32_t KindPen(int16_t kind) {
-  switch (kind) {
-    case 0: return kRapidPen;
-    case 1: return kCutPen;
-    case 2: return kEntryPen;
-    default: return -1;
-  }
+  const auto move = toolpath::KindOfUpDown(kind);
+  return move ? toolpath::PenOf(*move) : -1;
 }
 
 bool IsFinitePositive(double v) { return std::isfinite(v) && v != 0; }
@@ -53,7 +50,8 @@ double TotalLength(const geometry::Contour& moves) {
     const auto& m = moves.Segm[i];
     if (m.IsLine()) t += Distance(P(m.xyBeg), P(m.xyEnd));
     else if (m.IsArc()) t += std::fabs(m.R);
-    else if (m.IsCircle()) t += kFullTurn * std::fabs(m.R);
+    else if (m.IsCircle())
+      t += kTwoPi * std::fabs(m.R);
   }
   return t;
 }
@@ -85,10 +83,10 @@ std::vector<host::Point3> ArcPositions(const geometry::Segment& m, double s, boo
   const bool fromEnd = !forward && !circle;
   const host::Point3 from = fromEnd ? e : b, to = fromEnd ? b : e;
   const double a0 = geometry::AngleFromSinCos((from.y - c.y) / R, (from.x - c.x) / R);
-  double theta = kFullTurn;
+  double theta = kTwoPi;
   if (!circle) {
     theta = SweepFrom(a0, to.x - c.x, to.y - c.y, R);
-    if (rho == (forward ? -1 : 1)) theta = kFullTurn - theta;
+    if (rho == (forward ? -1 : 1)) theta = kTwoPi - theta;
   }
   const double A = theta * R;
   const double N = std::max(kLeastArcPositions, std::floor(A / s));

@@ -99,7 +99,8 @@ void NormaliseLengthAndTaper(SimulatorState& s) {
   if (s.SimToolSubType == "Angle Cutter") {
     s.SimToolLength = s.SimFluteLength;
     s.SimTopDiameter = s.SimDiameter;
-    s.SimBottomDiameter = s.SimDiameter - 2 * s.SimFluteLength * std::tan(1.570796326794895 - s.SimPointAngle);
+    s.SimBottomDiameter =
+        s.SimDiameter - 2 * s.SimFluteLength * std::tan(kcam::kHalfPi - s.SimPointAngle);
   }
 }
 

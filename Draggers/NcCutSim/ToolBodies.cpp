@@ -14,6 +14,7 @@
 #include "DefineIntersections.h"
 #include "Drawing.h"
 #include "Lingo.h"
+#include "MathConstants.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "ProfileWalk.h"
@@ -26,8 +27,8 @@ namespace {
 constexpr double kProfileTol = 1e-5;   // closing gap and least drawn line
 constexpr double kLeastRadius = 1e-6;  // arcs of no larger radius and short chord are dropped
 constexpr double kLargestCoordinate = 1e6;
-constexpr double kPi = 3.14159265358979;
-constexpr double kHalfPi = 1.570796326794895;
+using kcam::kHalfPi;
+using kcam::kPi;
 
 // Reads one field; a property that is missing or does not convert leaves it as it was.
 // The body is a picture of the tool: the engines refuse a tool whose values cannot be read,

@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "ContourRecords.h"
+#include "CorePoint.h"
 
 namespace lathethreadcmd {
 
-struct Point2 {
-  double x = 0, y = 0;
-};
+// A point of the drawing's plane (the geometry core's point).
+using geometry::core::Point2;
 
 // The two ends of a thread line: `a` has the larger X.
 struct ThreadEnds {

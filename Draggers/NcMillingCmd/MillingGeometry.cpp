@@ -5,6 +5,7 @@
 
 #include "ContourGeometry.h"
 #include "ContourSplit.h"
+#include "MathConstants.h"
 #include "ToolReading.h"
 
 namespace millingcmd {
@@ -13,7 +14,7 @@ namespace {
 
 using geometry::Segment;
 
-inline constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 inline constexpr double kZero = 1e-6;
 // The probes of the preview reach this half-length at the most.
 inline constexpr double kProbeLimit = 1;

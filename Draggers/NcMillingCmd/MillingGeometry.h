@@ -12,6 +12,7 @@
 
 #include "AreaChecks.h"
 #include "ContourRecords.h"
+#include "CorePoint.h"
 #include "NcJobStore.h"
 
 namespace millingcmd {
@@ -37,9 +38,8 @@ std::optional<ArrowPlace> PathDirectionAt(const geometry::Contour& contour, doub
 // when it starts there already, unchanged; true otherwise, also when no probe reaches it.
 bool StartPathAtPick(geometry::Contour& contour, double px, double py);
 
-struct PlanePoint {
-  double x = 0, y = 0;
-};
+// A point of the drawing's plane (the geometry core's point).
+using PlanePoint = geometry::core::Point2;
 // The arrow's outline (tail to tip 1, head 0.8 wide, shaft 0.3), scaled to `length`,
 // turned to the arrow's direction and moved to its place.
 std::vector<PlanePoint> ArrowOutline(const ArrowPlace& at, double length);

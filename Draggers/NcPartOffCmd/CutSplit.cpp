@@ -5,12 +5,13 @@
 
 #include "Boolean2D.h"
 #include "DefineIntersections.h"
+#include "MathConstants.h"
 
 namespace partoffcmd {
 
 namespace {
 
-inline constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 // How far the rectangles reach beyond the contour's box.
 inline constexpr double kMargin = 1;
 

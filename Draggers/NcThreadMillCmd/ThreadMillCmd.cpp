@@ -6,6 +6,7 @@
 #include "CAMProps.h"
 #include "ComError.h"
 #include "HoleLevels.h"
+#include "MathConstants.h"
 #include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "ThreadMillTexts.h"
@@ -22,7 +23,7 @@ constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -265;
 // Values below this are taken for zero; the flanks' depth is compared with it too.
 constexpr double kThreadTolerance = 1e-6;
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 constexpr const char* kInch = "in";
 constexpr const char* kExternal = "External";
 constexpr const char* kInternal = "Internal";

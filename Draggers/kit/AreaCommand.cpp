@@ -25,8 +25,6 @@ inline constexpr double kClosedTolerance = 1e-6;
 // The layer of the contours of an operation made of joined contours.
 inline constexpr const char* kHideContoursLayer = "CAMHideContours";
 
-inline constexpr const char* kExternalRole = "External";
-inline constexpr const char* kInternalRole = "Internal";
 // The engine parameters written before the checks: the tool number and diameter.
 inline constexpr size_t kRowsBeforeChecks = 2;
 
@@ -296,7 +294,7 @@ void AreaCommand::OnClick(const MouseEvent& event) {
 }
 
 bool AreaCommand::AddToCollection(const host::GraphicPtr& g, bool first) {
-  const std::string role = first ? kExternalRole : kInternalRole;
+  const std::string role = first ? geometry::contype::kExternal : geometry::contype::kInternal;
   if (traits_.roleAdd == RoleAdd::Pocket) return contours_->AddPocketContourGraphic(g, role, true);
   return contours_->AddSideContourGraphic(g, role, true);
 }

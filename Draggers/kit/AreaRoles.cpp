@@ -10,10 +10,6 @@ namespace {
 
 inline constexpr int16_t kInside = 1, kOutside = -1;
 
-int16_t Where(const geometry::Contour& c, double x, double y) {
-  return geometry::PointIntoContour().PointInsideContour(c, x, y);
-}
-
 }  // namespace
 
 void ContourRoles::TakeExternal(geometry::Contour external) {
@@ -30,11 +26,11 @@ bool ContourRoles::MeetsAny(const geometry::Contour& c) const {
 
 bool ContourRoles::Allows(const geometry::Contour& island, double x, double y) const {
   if (records_.empty() || island.NumSegm == 0 || MeetsAny(island)) return false;
-  if (Where(records_.front(), x, y) == kOutside) return false;
+  if (geometry::PointInside(records_.front(), x, y) == kOutside) return false;
   for (size_t i = 1; i < records_.size(); ++i) {
-    if (Where(records_[i], x, y) == kInside) return false;
+    if (geometry::PointInside(records_[i], x, y) == kInside) return false;
     const auto& start = records_[i].Segm[0].xyBeg;
-    if (Where(island, start[0], start[1]) == kInside) return false;
+    if (geometry::PointInside(island, start[0], start[1]) == kInside) return false;
   }
   return true;
 }

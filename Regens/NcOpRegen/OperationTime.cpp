@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "CAMProps.h"
+#include "TrajectoryCodec.h"
 
 namespace opregen {
 
@@ -23,7 +24,7 @@ constexpr double kCosineZero = 1e-5;
 // Rapid moves run at this many times the feed.
 constexpr double kRapidFactor = 10.0;
 
-enum class MoveKind { Rapid, Feed, SecondFeed };
+using toolpath::MoveKind;
 
 // The three times of the estimate, added to in toolpath order, at the feed rate `rate`.
 struct Sums {
@@ -53,12 +54,7 @@ double Distance(const Point3& a, const Point3& b) {
 
 // The kind a straight segment's pen names; any other colour keeps the kind before it.
 void TakePenKind(int32_t pen, MoveKind& current) {
-  if (pen == kRapidPen)
-    current = MoveKind::Rapid;
-  else if (pen == kFeedPen)
-    current = MoveKind::Feed;
-  else if (pen == kSecondFeedPen)
-    current = MoveKind::SecondFeed;
+  if (const auto kind = toolpath::KindOfPen(pen)) current = *kind;
 }
 
 // Length of an arc from its centre c, start s, end e and direction point dir: the sweep in
@@ -79,7 +75,7 @@ void Add(Sums& sums, double length, MoveKind kind) {
   switch (kind) {
     case MoveKind::Rapid: sums.rapid += std::fabs(length) / (kRapidFactor * sums.rate); break;
     case MoveKind::Feed: sums.feed += std::fabs(length) / sums.rate; break;
-    case MoveKind::SecondFeed: sums.secondFeed += std::fabs(length) / sums.rate; break;
+    case MoveKind::FeedDown: sums.secondFeed += std::fabs(length) / sums.rate; break;
   }
 }
 

@@ -6,11 +6,6 @@
 
 namespace opregen {
 
-// Move kinds by the pen colour (RGB, red in the low byte) of a straight segment.
-inline constexpr int32_t kRapidPen = 65535;           // yellow: rapid move
-inline constexpr int32_t kFeedPen = 255;              // light red: feed move
-inline constexpr int32_t kSecondFeedPen = 16776960;   // light cyan: the second feed kind
-
 // Writes the estimate into the operation's "OperationTime" (a double). Without a
 // "Trajectory" child, or when a segment cannot be read, the old value stays. A "Feed" of
 // 0, not finite or unreadable writes 0; no infinite or NaN time is ever written. Every

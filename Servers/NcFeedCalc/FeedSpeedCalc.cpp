@@ -276,7 +276,7 @@ bool CFeedSpeedCalc::Calculate() {
         tables_.InterpolatedValue("T5_DEPTH", "DEPTH", iRadialDepth_, "DEPTH_FACTOR").value_or(1.0);
   }
   if (iCuttingSpeed_ == 0.0) iCuttingSpeed_ = v;
-  speed_ = iDiameter_ == 0.0 ? 0.0 : iCuttingSpeed_ * 12.0 / iDiameter_ / kPi;
+  speed_ = iDiameter_ == 0.0 ? 0.0 : iCuttingSpeed_ * 12.0 / iDiameter_ / kCalculatorPi;
   iFeed_ = effectiveFeed_ * speed_;
   if (teeth_ <= 0) teeth_ = 1;
   if (IsMilling()) iFeed_ *= teeth_;
@@ -300,7 +300,7 @@ void CFeedSpeedCalc::RecalculateFromEdits() {
   } else {
     iFeedPerTooth_ = speed_ != 0.0 ? iFeed_ / teeth_ / speed_ : 0.0;
   }
-  iCuttingSpeed_ = speed_ * iDiameter_ * kPi / 12.0;
+  iCuttingSpeed_ = speed_ * iDiameter_ * kCalculatorPi / 12.0;
   CalcPower();
   DisplayResults();
 }

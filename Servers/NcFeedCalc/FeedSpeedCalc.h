@@ -21,7 +21,9 @@ inline constexpr double kFeetPerMetre = 3.2808398950131235;
 inline constexpr double kMetresPerFoot = 0.30479999999999996;
 inline constexpr double kHpPerKw = 1.3411811888952152;
 inline constexpr double kKwPerHp = 0.7456114119999999;
-inline constexpr double kPi = 3.141592653589793;
+// The calculator turns speeds into revolutions with the full double value of π, not with
+// the system's kcam::kPi, so that its figures agree with the stored cutting data.
+inline constexpr double kCalculatorPi = 3.141592653589793;
 
 // The seven operation types the cutting-data tables know.
 inline constexpr const char* kEndMilling = "End milling";

@@ -20,7 +20,8 @@ namespace nctooldbui {
 
 namespace {
 
-// The panel's own value of pi.
+// The panel's own value of π (five decimals), not the system's kcam::kPi: its cutting
+// speeds and spindle speeds are worked with it.
 constexpr double kPanelPi = 3.14159;
 constexpr int32_t kMinPercent = 1, kMaxPercent = 5000;
 constexpr int32_t kSilentMode = -75;

@@ -11,6 +11,8 @@
 
 namespace chainmill {
 
+namespace contype = geometry::contype;
+
 using geometry::Contour;
 using geometry::Segment;
 using geometry::kPi;
@@ -164,7 +166,7 @@ bool MakeCAMOperation::RunMakeOperation(Contour& ContRes, bool& MakeOffset, Cont
       reversed = true;
     }
     const bool inside = state_.OffsetDirection == "Internal";
-    ContRes.ConType = inside ? "ExternalBase" : "InternalBase";
+    ContRes.ConType = inside ? contype::kExternalBase : contype::kInternalBase;
     side = inside ? "Internal" : "External";
     passSide = (inside ? 1 : -1) * (reversed ? -1 : 1);
     work = ContRes;

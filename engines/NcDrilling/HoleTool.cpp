@@ -1,7 +1,8 @@
 #include "HoleTool.h"
 
 #include <cmath>
-#include <numbers>
+
+#include "MathConstants.h"
 
 namespace drilling {
 
@@ -39,7 +40,6 @@ ToolRead ReadHoleToolData(jobstore::CAMBlockSet& blockSet, HoleTool& out,
     if (!(read.PilotLength >= 1e-6 && read.PilotLength <= 2 * read.PilotDiameter))
       read.PilotLength = read.PilotDiameter;
   }
-  const double pi = std::numbers::pi;
   if (read.SubType == "Taper Reamer") {
     // The included angle of the taper; a reamer without flutes is a cylinder.
     read.Angle =
@@ -49,10 +49,10 @@ ToolRead ReadHoleToolData(jobstore::CAMBlockSet& blockSet, HoleTool& out,
     if (read.Angle < 0) return ToolRead::Unreadable;
   } else {
     if (read.SubType == "Straight Reamer") degrees = 0;
-    if (std::fabs(std::sin(degrees * pi / 180)) < 0.01) degrees = 180;
+    if (std::fabs(std::sin(degrees * kcam::kPi / 180)) < 0.01) degrees = 180;
     // A tip beyond these would reach below the hole bottom.
     if (!(degrees > 0 && degrees <= 180)) return ToolRead::Unreadable;
-    read.Angle = degrees / 180 * pi;
+    read.Angle = degrees / 180 * kcam::kPi;
   }
   if (read.Measure == "in" && read.Pitch > 1e-6) read.Pitch = 1 / read.Pitch;
   const auto scale = enginekit::ToolUnitScale(read.Measure, enginekit::DrawingUnitName(blockSet));

@@ -22,10 +22,6 @@ namespace {
 constexpr double kEps = 1e-6;
 const double kLimit = 100 * kEps;  // just below 1e-4, as the walks compare it
 
-int16_t Pic(const Contour& c, double x, double y) {
-  return geometry::PointIntoContour().PointInsideContour(c, x, y);
-}
-
 // The first contour of an offset, or false.
 bool OffsetOf(const Contour& from, double value, Contour& out) {
   geometry::Contours conts;
@@ -138,8 +134,8 @@ bool Groove::BuildCentreArea() {
     for (const auto& s : out.Segm) {
       const double x = s.IsLine() ? (s.xyBeg[0] + s.xyEnd[0]) / 2 : s.xyMid[0];
       const double y = s.IsLine() ? (s.xyBeg[1] + s.xyEnd[1]) / 2 : s.xyMid[1];
-      if (Pic(ContBlank, x, y) != 1) continue;
-      if (Pic(ContWorkArea, x, y) == -1) {
+      if (geometry::PointInside(ContBlank, x, y) != 1) continue;
+      if (geometry::PointInside(ContWorkArea, x, y) == -1) {
         ContWork.ClickDirection = static_cast<int16_t>(-ContWork.ClickDirection);
         if (failRepeatedOffset || !OffsetOf(ContWork, value, out)) return Offset::RepeatFailed;
       }
@@ -214,10 +210,10 @@ bool Groove::CloseCentreArea(const Contour& final, bool offsetMade, Contour& are
   auto walk = [&](double x0, double y0, double a, double& xe, double& ye) {
     xe = x0;
     ye = y0;
-    if (Pic(ContWorkArea, x0, y0) == -1) return false;
+    if (geometry::PointInside(ContWorkArea, x0, y0) == -1) return false;
     for (double d = kLimit; d <= 100; d += kLimit) {
       const double px = x0 + d * std::cos(a), py = y0 + d * std::sin(a);
-      if (Pic(ContWorkArea, px, py) == -1) {
+      if (geometry::PointInside(ContWorkArea, px, py) == -1) {
         xe = px;
         ye = py;
         return true;
@@ -229,7 +225,7 @@ bool Groove::CloseCentreArea(const Contour& final, bool offsetMade, Contour& are
     Segment& s = x.Segm.front();
     const double a = s.Alp[0];
     double ax, ay;
-    if (walk(s.xyBeg[0], s.xyBeg[1], a + 3.14159265358979, ax, ay)) {
+    if (walk(s.xyBeg[0], s.xyBeg[1], a + kcam::kPi, ax, ay)) {
       if (s.IsLine()) {
         s.xyBeg[0] = ax;
         s.xyBeg[1] = ay;

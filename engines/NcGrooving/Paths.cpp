@@ -16,6 +16,7 @@
 #include "DefineIntersections.h"
 #include "Groove.h"
 #include "LatheContours.h"
+#include "MathConstants.h"
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
 
@@ -29,14 +30,10 @@ namespace {
 constexpr double kEps = 1e-6;
 const double kTol5 = 10 * kEps;   // just below 1e-5
 const double kTol4 = 100 * kEps;  // just below 1e-4
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 constexpr int16_t kRapid = 0, kFeed = 1;
 // Finish-pass moves carry this mark so that they get the finish feed.
 constexpr const char* kFinishMark = "Finish";
-
-int16_t Pic(const Contour& c, double x, double y) {
-  return geometry::PointIntoContour().PointInsideContour(c, x, y);
-}
 
 Contour One(const Segment& s) {
   Contour c;
@@ -243,7 +240,7 @@ Contour MaterialChain(Contour& region, const Contour& blank, double arcOffset, b
       px = s.xyMid[0] + arcOffset * std::sin(v);
       py = s.xyMid[1] - arcOffset * std::cos(v);
     }
-    if (Pic(blank, px, py) == 1) chain.AddSegment(s);
+    if (geometry::PointInside(blank, px, py) == 1) chain.AddSegment(s);
   }
   auto closed = [&] {
     const auto& a = chain.Segm.front().xyBeg;
@@ -322,7 +319,7 @@ void ExtendOutOfBlank(Segment& s, bool start, const Contour& blank, double W) {
         y = s.xyCent[1] + s.R * dy / len;
       }
     }
-    if (Pic(blank, x, y) != 1) {
+    if (geometry::PointInside(blank, x, y) != 1) {
       p[0] = x;
       p[1] = y;
       Rederive(s);
@@ -340,8 +337,8 @@ bool FinishContour(Contour chain, const Contour& region, const Contour& blank, d
   for (const auto& s : out.Segm) {
     const double mx = s.IsLine() ? (s.xyBeg[0] + s.xyEnd[0]) / 2 : s.xyMid[0];
     const double my = s.IsLine() ? (s.xyBeg[1] + s.xyEnd[1]) / 2 : s.xyMid[1];
-    if (Pic(blank, mx, my) != 1) continue;
-    if (Pic(region, mx, my) == 1) {
+    if (geometry::PointInside(blank, mx, my) != 1) continue;
+    if (geometry::PointInside(region, mx, my) == 1) {
       // The offset went into the region; the other side, or no finish passes at all.
       chain.ClickDirection = -1;
       if (!FirstOffset(chain, finish, out)) return false;
@@ -511,7 +508,7 @@ bool Groove::ToolRegion(PathCase which, Contour& region) {
       const Segment& S = region.Segm[i];
       const Segment& T = region.Segm[i + 1];
       const double vx = S.xyEnd[0], vy = S.xyEnd[1];
-      if (!candidate(S, T) || Pic(ContBlank, vx, vy) != 1) continue;
+      if (!candidate(S, T) || geometry::PointInside(ContBlank, vx, vy) != 1) continue;
       double px0 = vx + kTol5, py0 = vy + kTol5, px1, py1;
       if (which == PathCase::TurnExternal) py0 = vy - kTol5;
       if (turn) {

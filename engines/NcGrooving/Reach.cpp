@@ -435,7 +435,6 @@ bool Groove::ReachWorkContour() {
 
 bool Groove::Reach() {
   const bool turn = Text("CAM_TurningTrajectoryType") == "Turn";
-  const double pi = 3.14159265358979;
   const double W = tool.dblToolWidth;
   // 1. The blank's extents and the case.
   Contour blank = ContBlank;
@@ -444,11 +443,11 @@ bool Groove::Reach() {
   c.m = turn ? 0 : 1;
   c.d = turn ? 1 : 0;
   if (turn) {
-    c.a = nDirection == 1 ? 3 * pi / 2 : pi / 2;
+    c.a = nDirection == 1 ? 3 * kcam::kPi / 2 : kcam::kPi / 2;
     c.lp = blank.yMax - blank.yMin + (nDirection == 1 ? 0 : 1e-4);
     c.forwardNegative = nDirection == 1;
   } else {
-    c.a = nDirection == 1 ? pi : 0;
+    c.a = nDirection == 1 ? kcam::kPi : 0;
     c.lp = blank.xMax - blank.xMin;
     c.forwardNegative = nDirection != 1;
   }
@@ -665,7 +664,7 @@ bool Groove::Reach() {
   // 12. Both ends reach 1e-4 past the blank, so that they cross it.
   auto extend = [](Segment& g, bool atStart) {
     auto& p = atStart ? g.xyBeg : g.xyEnd;
-    const double b = atStart ? g.Alp[0] + 3.14159265358979 : (g.IsArc() ? g.Alp[1] : g.Alp[0]);
+    const double b = atStart ? g.Alp[0] + kcam::kPi : (g.IsArc() ? g.Alp[1] : g.Alp[0]);
     double x = p[0] + 1e-4 * std::cos(b), y = p[1] + 1e-4 * std::sin(b);
     if (g.IsArc()) {
       const double dist = std::hypot(x - g.xyCent[0], y - g.xyCent[1]);

@@ -11,6 +11,7 @@
 #include "EnginePlumbing.h"
 #include "LatheThread.h"
 #include "Lingo.h"
+#include "MathConstants.h"
 
 namespace lathethread {
 
@@ -21,7 +22,7 @@ namespace {
 
 using Point = std::pair<double, double>;
 
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 
 // The groove profile in the thread's own frame: x along the spindle from the thread start
 // towards its end (negative x), y radial. V grooves of pitch `p` and height `h` hang from

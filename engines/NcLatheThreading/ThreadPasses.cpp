@@ -8,6 +8,7 @@
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
 #include "LatheThread.h"
+#include "MathConstants.h"
 
 namespace lathethread {
 
@@ -17,7 +18,7 @@ using geometry::lathe::LineMove;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 
 bool Crosses(const Contour& blank, double x0, double y0, double x1, double y1) {
   Contour probe;

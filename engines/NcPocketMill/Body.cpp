@@ -14,6 +14,8 @@
 
 namespace pocketmill {
 
+namespace contype = geometry::contype;
+
 using geometry::Contour;
 using geometry::Contours;
 
@@ -48,9 +50,9 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
   for (int32_t i = 0; i < lists.ContsFirst.NumCont; ++i) {
     Contour c = lists.ContsFirst.Cont[i];
     const std::string& tag = c.ConType;
-    if (tag == "InternalBase" || c.NumSegm < 1) continue;
+    if (tag == contype::kInternalBase || c.NumSegm < 1) continue;
     const std::string head = tag.substr(0, 3);
-    const bool outward = head == "Ext" || head == "Div" || tag == "IntExt";
+    const bool outward = head == "Ext" || head == "Div" || tag == contype::kIntExt;
     if (!outward) {
       geometry::FlattenShallowArcs(c, work.WorkToolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
@@ -65,7 +67,7 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
       if (!outward || !outer) {
         holes.push_back(geometry::ExtrudedContour(g, depth + 0.1, -0.05, scratch));
       } else {
-        (tag == "IntExt" ? enclosed : regions)
+        (tag == contype::kIntExt ? enclosed : regions)
             .push_back(geometry::ExtrudedContour(g, depth, 0, scratch));
       }
     }

@@ -8,6 +8,8 @@
 
 namespace pocketmill {
 
+namespace contype = geometry::contype;
+
 using com::Variant;
 
 namespace {
@@ -79,7 +81,7 @@ bool MillPocket::MillLetterHoles(geometry::Contour& path) {
     for (int32_t i = 0; i < lists.ContsFirst.NumCont; ++i)
       if (lists.ContsFirst.Cont[i].ConType == geometry::contype::kExternal) {
         geometry::Contour c = lists.ContsFirst.Cont[i];
-        c.ConType = "IntExt";
+        c.ConType = contype::kIntExt;
         kept.AddContour(c);
       }
   }

@@ -12,6 +12,8 @@
 
 namespace pocketmill {
 
+namespace contype = geometry::contype;
+
 using geometry::Contour;
 using geometry::Contours;
 
@@ -65,9 +67,9 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
       for (const Contours& letter : letters)
         for (int32_t k = 0; k < letter.NumCont; ++k) {
           if (letter.Cont[k].ConType == geometry::contype::kExternal)
-            Append(work, letter.Cont[k], "InternalBase");
+            Append(work, letter.Cont[k], contype::kInternalBase);
           else
-            Append(lists.LetterHoleContours, letter.Cont[k], "ExternalBase");
+            Append(lists.LetterHoleContours, letter.Cont[k], contype::kExternalBase);
         }
       continue;
     }
@@ -81,7 +83,7 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
     }
     if (geometry::FindSelfIntersections(c)) return fail(msg::kSelfIntersections);
     if (!EndsMeet(c)) return fail(msg::kUnclosed);
-    Append(work, c, i == 0 ? "ExternalBase" : "InternalBase");
+    Append(work, c, i == 0 ? contype::kExternalBase : contype::kInternalBase);
   }
   // No two contours may cross, and no contour may start on another.
   const geometry::DefineIntersections crossing;

@@ -14,6 +14,8 @@
 
 namespace pocketmill {
 
+namespace contype = geometry::contype;
+
 using geometry::Contour;
 using geometry::Contours;
 
@@ -37,12 +39,6 @@ bool IsInt(const std::string& tag) {
 bool Crosses(const Contour& a, const Contour& b) {
   geometry::IntersTwoCont at;
   return geometry::DefineIntersections().RunIntersect(a, b, at);
-}
-
-int16_t Inside(const Contour& c, const Contour& of) {
-  if (of.NumSegm < 1) return -1;
-  return geometry::PointIntoContour().PointInsideContour(c, of.Segm[0].xyBeg[0],
-                                                         of.Segm[0].xyBeg[1]);
 }
 
 }  // namespace
@@ -138,7 +134,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       for (int k = 0;;) {
         Contour copy = wc.Cont[i];
         const std::string& tag = copy.ConType;
-        if (IsExt(tag) || tag == "IntExt")
+        if (IsExt(tag) || tag == contype::kIntExt)
           direction = "Internal";
         else if (IsInt(tag))
           direction = "External";
@@ -148,14 +144,14 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         }
         conts.Clear();
         if (offsetter.RunOffset(copy, direction, d, "Single", lineLineInt, conts)) break;
-        const bool base = tag == "ExternalBase" || tag == "InternalBase";
+        const bool base = tag == contype::kExternalBase || tag == contype::kInternalBase;
         if (base || k > kMaxRetries) {
           SetLastFailure(OffsetFailure(offsetter, i, d, D));
           // An input the offset cannot read is no tool too large for the pocket.
           return offsetter.LastFailure() ? cannot() : tooLarge();
         }
         if (D / 2 - 1e-6 >= d) {
-          wc.Cont[i].ConType = tag == "IntExt" ? "LastInt" : "Last";
+          wc.Cont[i].ConType = tag == contype::kIntExt ? contype::kLastInt : contype::kLast;
           wc.Cont[i].TakePart = true;
           conts.Clear();
           break;
@@ -166,13 +162,13 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       if (conts.NumCont == 0) continue;
       offsetSomething = true;
       const std::string source = wc.Cont[i].ConType;
-      if (source == "InternalBase" && j == 0)
+      if (source == contype::kInternalBase && j == 0)
         for (int32_t r = 0; r < conts.NumCont; ++r)
           lists.IslandOffsetContours.AddContour(conts.Cont[r]);
-      if (conts.NumCont > 1 && !(source == "InternalBase" && j == 0))
-        wc.Cont[i].ConType = source == "Internal" ? "InternalDivided"
-                             : i == 0             ? "ExternalBaseDivided"
-                                                  : "Divided";
+      if (conts.NumCont > 1 && !(source == contype::kInternalBase && j == 0))
+        wc.Cont[i].ConType = source == contype::kInternal ? contype::kInternalDivided
+                             : i == 0                     ? contype::kExternalBaseDivided
+                                                          : contype::kDivided;
       // Arcs nearly flat are milled as lines, except in the passes beside the walls: a
       // chord lies nearer the arc's centre than the arc, and the centre of a corner arc is
       // the wall's corner, so the tool would cut up to the threshold into the wall there.
@@ -187,13 +183,14 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         pass.Deleted = false;
         pass.ParentIndex = i;
         if (IsExt(source))
-          pass.ConType = finish && j == 0 ? "ExternalFinish" : "External";
+          pass.ConType = finish && j == 0 ? contype::kExternalFinish : contype::kExternal;
         else if (IsInt(source))
-          pass.ConType = conts.NumCont == 1 ? (finish && j == 0 ? "InternalFinish" : "Internal")
-                         : outerLoop        ? "Internal"
-                                            : "IntExt";
+          pass.ConType = conts.NumCont == 1
+                             ? (finish && j == 0 ? contype::kInternalFinish : contype::kInternal)
+                         : outerLoop ? contype::kInternal
+                                     : contype::kIntExt;
         else
-          pass.ConType = "IntExt";
+          pass.ConType = contype::kIntExt;
         wc.AddContour(pass);
       }
     }
@@ -204,16 +201,18 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       return !wc.Cont[i].TakePart && (wc.Cont[i].ConType == a || wc.Cont[i].ConType == b);
     };
     for (int32_t a = 0; a < wc.NumCont; ++a) {
-      if (!open(a, "External", "ExternalFinish")) continue;
+      if (!open(a, contype::kExternal, contype::kExternalFinish)) continue;
       for (int32_t b = 0; b < wc.NumCont; ++b) {
-        if (!open(b, "Internal", "InternalFinish")) continue;
-        if (Crosses(wc.Cont[a], wc.Cont[b]) || Inside(wc.Cont[b], wc.Cont[a]) != 1) continue;
+        if (!open(b, contype::kInternal, contype::kInternalFinish)) continue;
+        if (Crosses(wc.Cont[a], wc.Cont[b]) ||
+            geometry::FirstPointInside(wc.Cont[b], wc.Cont[a]) != 1)
+          continue;
         if (j == 0) return tooLarge();
         wc.Cont[a].Deleted = true;
         const int32_t parent = wc.Cont[a].ParentIndex;
         if (parent >= 0 && parent < wc.NumCont &&
-            (wc.Cont[parent].ConType == "ExternalBase" ||
-             wc.Cont[parent].ConType == "ExternalBaseDivided"))
+            (wc.Cont[parent].ConType == contype::kExternalBase ||
+             wc.Cont[parent].ConType == contype::kExternalBaseDivided))
           return tooLarge();
         wc.Cont[b].Deleted = true;
       }
@@ -225,11 +224,12 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       lists.ContsFirst.Clear();
       for (int32_t i = 0; i < wc.NumCont; ++i) {
         Contour c = wc.Cont[i];
-        if (c.ConType == "ExternalBase" || c.ConType == "ExternalBaseDivided") continue;
+        if (c.ConType == contype::kExternalBase || c.ConType == contype::kExternalBaseDivided)
+          continue;
         if (StartsWith(c.ConType, "External"))
-          c.ConType = "External";
-        else if (c.ConType != "InternalBase" && StartsWith(c.ConType, "Internal"))
-          c.ConType = "Internal";
+          c.ConType = contype::kExternal;
+        else if (c.ConType != contype::kInternalBase && StartsWith(c.ConType, "Internal"))
+          c.ConType = contype::kInternal;
         lists.ContsFirst.AddContour(c);
       }
     } else if (lists.ContsFirst.NumCont > 0) {
@@ -247,7 +247,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       if (!wc.Cont[i].TakePart) geometry::DropDegenerateSegments(wc.Cont[i]);
     generationDone = -1;
     for (int32_t i = 0; i < wc.NumCont; ++i)
-      if (wc.Cont[i].ConType == "Last" && !wc.Cont[i].TakePart) wc.Cont[i].TakePart = true;
+      if (wc.Cont[i].ConType == contype::kLast && !wc.Cont[i].TakePart) wc.Cont[i].TakePart = true;
 
     if (guarded) {
       Contours was, made;
@@ -275,10 +275,11 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
   // The first passes of the pocket must keep clear of the first passes of its islands.
   const Contours& first = lists.ContsFirst;
   for (int32_t e = 0; e < first.NumCont; ++e) {
-    if (first.Cont[e].ConType != "External") continue;
+    if (first.Cont[e].ConType != contype::kExternal) continue;
     for (int32_t f = 0; f < first.NumCont; ++f) {
-      if (first.Cont[f].ConType != "Internal") continue;
-      if (Crosses(first.Cont[e], first.Cont[f]) || Inside(first.Cont[f], first.Cont[e]) == 1)
+      if (first.Cont[f].ConType != contype::kInternal) continue;
+      if (Crosses(first.Cont[e], first.Cont[f]) ||
+          geometry::FirstPointInside(first.Cont[f], first.Cont[e]) == 1)
         return tooLarge();
     }
   }

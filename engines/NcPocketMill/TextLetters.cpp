@@ -6,6 +6,8 @@
 
 namespace pocketmill {
 
+namespace contype = geometry::contype;
+
 using geometry::Contour;
 using geometry::Contours;
 
@@ -58,7 +60,7 @@ bool MillPocket::PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contou
       Contour& outline = letter.Cont[k];
       if (outline.ConType != geometry::contype::kExternal || outline.TakePart) continue;
       lists.WorkContours.Clear();
-      lists.WorkContours.AddContour(AsBase(outline, "ExternalBase"));
+      lists.WorkContours.AddContour(AsBase(outline, contype::kExternalBase));
       outline.TakePart = true;
       for (int32_t m = 0; m < letter.NumCont; ++m) {
         Contour& hole = letter.Cont[m];
@@ -67,7 +69,7 @@ bool MillPocket::PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contou
         if (inside.PointInsideContour(lists.WorkContours.Cont[0], hole.Segm[0].xyBeg[0],
                                       hole.Segm[0].xyBeg[1]) != 1)
           continue;
-        lists.WorkContours.AddContour(AsBase(hole, "InternalBase"));
+        lists.WorkContours.AddContour(AsBase(hole, contype::kInternalBase));
         hole.TakePart = true;
       }
       int16_t done = 0;

@@ -12,6 +12,8 @@
 
 namespace sidemill {
 
+namespace contype = geometry::contype;
+
 using geometry::Contour;
 using geometry::Contours;
 using geometry::IntersTwoCont;
@@ -156,7 +158,7 @@ bool MergeOverlappingContours(Contours& set) {
     set.Cont[k].Deleted = set.Cont[k].TakePart = true;
     anyDeleted = true;
   };
-  const auto islands = {"Internal", "InternalFinish"};
+  const auto islands = {contype::kInternal, contype::kInternalFinish};
 
   // Island passes that cross are united.
   for (bool merged = true; merged;) {
@@ -171,17 +173,19 @@ bool MergeOverlappingContours(Contours& set) {
         if (!CombinePair(set.Cont[i], set.Cont[k], Boolean::Add, r)) continue;
         const Contour ci = set.Cont[i], ck = set.Cont[k];
         retire(i, k);
-        const char* kind = ci.ConType == "InternalFinish" ? "InternalFinish" : "Internal";
+        const char* kind =
+            ci.ConType == contype::kInternalFinish ? contype::kInternalFinish : contype::kInternal;
         std::vector<bool> hole(r.NumCont, false);
         for (int32_t a = 0; a < r.NumCont && r.NumCont > 1; ++a)
           for (int32_t b = 0; b < r.NumCont; ++b)
-            if (a != b && Inside(r.Cont[b], r.Cont[a]) == 1) hole[a] = true;
+            if (a != b && geometry::FirstPointInside(r.Cont[b], r.Cont[a]) == 1) hole[a] = true;
         for (int32_t a = 0; a < r.NumCont; ++a) {
           Contour piece = r.Cont[a];
           piece.TakePart = false;
           if (hole[a]) {
-            piece.ConType = ck.ConType == "InternalFinish" ? "IntExtFinish" : "IntExt";
-            if (ck.ConType == "InternalFinish") result = false;
+            piece.ConType =
+                ck.ConType == contype::kInternalFinish ? contype::kIntExtFinish : contype::kIntExt;
+            if (ck.ConType == contype::kInternalFinish) result = false;
             piece.ParentIndex = -1;
           } else {
             piece.ConType = kind;
@@ -200,7 +204,7 @@ bool MergeOverlappingContours(Contours& set) {
     merged = false;
     for (size_t li = 0; li < live.size() && !merged; ++li) {
       const int32_t i = live[li];
-      if (!open(i, {"External", "ExternalFinish"})) continue;
+      if (!open(i, {contype::kExternal, contype::kExternalFinish})) continue;
       for (size_t lk = 0; lk < live.size() && !merged; ++lk) {
         const int32_t k = live[lk];
         if (k == i || !open(k, islands)) continue;
@@ -211,14 +215,16 @@ bool MergeOverlappingContours(Contours& set) {
         for (int32_t a = 0; a < r.NumCont; ++a) {
           Contour piece = r.Cont[a];
           piece.TakePart = false;
-          piece.ConType = ci.ConType == "ExternalFinish" ? "ExternalFinish" : "External";
+          piece.ConType = ci.ConType == contype::kExternalFinish ? contype::kExternalFinish
+                                                                 : contype::kExternal;
           piece.ParentIndex = ci.ParentIndex;
           add(piece);
         }
         if (r.NumCont > 1 && ci.ParentIndex >= 0 && ci.ParentIndex < set.NumCont) {
           std::string& parent = set.Cont[ci.ParentIndex].ConType;
-          parent = IsIn(parent, {"ExternalBase", "ExternalBaseDivided"}) ? "ExternalBaseDivided"
-                                                                         : "Divided";
+          parent = IsIn(parent, {contype::kExternalBase, contype::kExternalBaseDivided})
+                       ? contype::kExternalBaseDivided
+                       : contype::kDivided;
         }
         merged = cut = true;
       }
@@ -232,10 +238,11 @@ bool MergeOverlappingContours(Contours& set) {
   };
   // An outer pass closed around an island pass is the innermost one.
   if (!cut) {
-    const int32_t e = lastOf({"External"}, false), n = lastOf({"Internal"}, false);
-    if (e >= 0 && n >= 0 && set.Cont[e].NumSegm > 0 && Inside(set.Cont[n], set.Cont[e]) == 1) {
+    const int32_t e = lastOf({contype::kExternal}, false), n = lastOf({contype::kInternal}, false);
+    if (e >= 0 && n >= 0 && set.Cont[e].NumSegm > 0 &&
+        geometry::FirstPointInside(set.Cont[n], set.Cont[e]) == 1) {
       set.Cont[n].Deleted = anyDeleted = true;
-      set.Cont[e].ConType = "Last";
+      set.Cont[e].ConType = contype::kLast;
     }
   }
 
@@ -245,7 +252,7 @@ bool MergeOverlappingContours(Contours& set) {
     again = false;
     for (size_t li = 0; li < live.size() && !again; ++li) {
       const int32_t i = live[li];
-      if (!open(i, {"IntExt", "IntExtFinish"})) continue;
+      if (!open(i, {contype::kIntExt, contype::kIntExtFinish})) continue;
       for (size_t lk = 0; lk < live.size() && !again; ++lk) {
         const int32_t k = live[lk];
         if (k == i || !open(k, islands)) continue;
@@ -271,13 +278,15 @@ bool MergeOverlappingContours(Contours& set) {
     }
   }
   if (!subtracted) {
-    const int32_t x = lastOf({"IntExt", "IntExtFinish"}, true), n = lastOf({"Internal"}, false);
+    const int32_t x = lastOf({contype::kIntExt, contype::kIntExtFinish}, true),
+                  n = lastOf({contype::kInternal}, false);
     if (x >= 0 && n >= 0) {
       const int32_t p = set.Cont[x].ParentIndex;
       if (p < set.NumCont && set.Cont[p].NumSegm > 0 && set.Cont[x].NumSegm > 0 &&
-          Inside(set.Cont[n], set.Cont[p]) == -1 && Inside(set.Cont[n], set.Cont[x]) == 1) {
+          geometry::FirstPointInside(set.Cont[n], set.Cont[p]) == -1 &&
+          geometry::FirstPointInside(set.Cont[n], set.Cont[x]) == 1) {
         set.Cont[n].Deleted = anyDeleted = true;
-        set.Cont[x].ConType = "LastInt";
+        set.Cont[x].ConType = contype::kLastInt;
         set.Cont[x].TakePart = true;
       }
     }
@@ -306,7 +315,9 @@ bool PassesLeaveBand(Contours before, Contours after, double radius) {
     // pieces carry the tag of what they were cut from, so it is not told by the tag.
     bool inside = true;
     for (int32_t o = 0; o < before.NumCont; ++o)
-      if (o != w && before.Cont[o].NumSegm > 0 && Inside(before.Cont[o], c) == 1) inside = !inside;
+      if (o != w && before.Cont[o].NumSegm > 0 &&
+          geometry::FirstPointInside(before.Cont[o], c) == 1)
+        inside = !inside;
     // The side of the material left of the direction of travel, or right of it.
     const double side = (inside ? 1.0 : -1.0) * geometry::ContourOrientation(c);
     for (int32_t i = 0; i < c.NumSegm; ++i) {

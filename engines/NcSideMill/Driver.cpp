@@ -9,6 +9,8 @@
 
 namespace sidemill {
 
+namespace contype = geometry::contype;
+
 using com::Variant;
 
 namespace {
@@ -228,7 +230,7 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
     const std::string trajectory = work.TrajectoryCode;
     bool unbounded = work.MachiningKind == "Boss";
     for (int32_t i = 0; i < lists.PartContours.NumCont && unbounded; ++i)
-      unbounded = lists.PartContours.Cont[i].ConType == "InternalBase";
+      unbounded = lists.PartContours.Cont[i].ConType == contype::kInternalBase;
     if (unbounded) work.TrajectoryCode = "Spiral";
     const bool passes = BuildOffsetPasses();
     if (passes) DropRedundantLaps();
@@ -268,9 +270,9 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
         path.AddSegment(link);
         for (int32_t k = 0; k < hole.NumSegm; ++k) path.AddSegment(hole.Segm[k]);
         for (int32_t k = 0; k < lists.PassContours.NumCont; ++k)
-          if (lists.PassContours.Cont[k].ConType == "External") {
+          if (lists.PassContours.Cont[k].ConType == contype::kExternal) {
             geometry::Contour c = lists.PassContours.Cont[k];
-            c.ConType = "IntExt";
+            c.ConType = contype::kIntExt;
             kept.AddContour(c);
           }
       }

@@ -16,6 +16,8 @@
 
 namespace sidemill {
 
+namespace contype = geometry::contype;
+
 using geometry::Contour;
 using geometry::Contours;
 using geometry::Point;
@@ -117,9 +119,9 @@ void MillSide::ReadTextLetters(host::Graphic& text) {
   for (const auto& letter : letters)
     for (int32_t i = 0; i < letter.NumCont; ++i) {
       if (letter.Cont[i].ConType == geometry::contype::kExternal)
-        AppendBase(lists.PartContours, letter.Cont[i], "InternalBase");
+        AppendBase(lists.PartContours, letter.Cont[i], contype::kInternalBase);
       else
-        AppendBase(lists.BossContours, letter.Cont[i], "ExternalBase");
+        AppendBase(lists.BossContours, letter.Cont[i], contype::kExternalBase);
     }
 }
 
@@ -165,7 +167,7 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
     reader.RunInitialize(*g, c, 0, 0);
     if (FindSelfIntersections(c)) return fail(msg::kSelfIntersections);
     if (!IsClosed(c)) return fail(msg::kUnclosed);
-    AppendBase(lists.PartContours, c, i == 0 ? "ExternalBase" : "InternalBase");
+    AppendBase(lists.PartContours, c, i == 0 ? contype::kExternalBase : contype::kInternalBase);
   }
   // A set without a base contour has nothing to mill.
   if (lists.PartContours.NumCont < 1) {

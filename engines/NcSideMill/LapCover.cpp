@@ -52,10 +52,6 @@ struct Piece {
   int32_t lap = 0;   // the lap it belongs to
 };
 
-double Cross(Point u, Point v) {
-  return u.x * v.y - u.y * v.x;
-}
-
 // The sweep of an arc from its ends, centre and turning sense; a whole turn when the ends
 // meet.
 double ArcSweep(const Segment& s) {

@@ -31,10 +31,5 @@ inline bool Crossing(const geometry::Contour& a, const geometry::Contour& b) {
   geometry::IntersTwoCont at;
   return Crossing(a, b, at);
 }
-// PointInsideContour of the probe's first point: 1 inside, 0 on the outline, -1 outside.
-inline int16_t Inside(const geometry::Contour& c, const geometry::Contour& probe) {
-  return geometry::PointIntoContour().PointInsideContour(c, probe.Segm[0].xyBeg[0],
-                                                         probe.Segm[0].xyBeg[1]);
-}
 
 }  // namespace sidemill::passes

@@ -12,6 +12,8 @@
 
 namespace sidemill {
 
+namespace contype = geometry::contype;
+
 using geometry::Contour;
 using geometry::Contours;
 using geometry::IntersTwoCont;
@@ -30,7 +32,7 @@ void MillSide::PrepareBossOutline() {
   lists.BossOutline = part.Cont[0];
   const double d = work.WorkToolDiameter / 2 + work.WorkFinishThickness + 100 * kTol;
   for (int32_t i = 0; i < part.NumCont; ++i) {
-    if (part.Cont[i].ConType != "InternalBase") continue;
+    if (part.Cont[i].ConType != contype::kInternalBase) continue;
     Contours grown;
     if (!geometry::CreateOffset().RunOffset(part.Cont[i], "External", d, "Single", 1, grown) ||
         grown.NumCont < 1)
@@ -45,7 +47,7 @@ void MillSide::PrepareBossOutline() {
       } catch (const com::ComError&) {
         // As a union that gives none: the boss keeps the outline it had.
       }
-    } else if (Inside(o, lists.BossOutline) == 1) {
+    } else if (geometry::FirstPointInside(o, lists.BossOutline) == 1) {
       lists.BossOutline = o;
     }
   }
@@ -145,24 +147,26 @@ bool MillSide::BuildPassLevels(bool area) {
         }
         Contours r;
         if (!offsetter.RunOffset(wc, side, d, "Single", corners, r) || r.NumCont < 1) {
-          if (src == "ExternalBase" || (!area && src == "InternalBase") || retries > 10)
+          if (src == contype::kExternalBase || (!area && src == contype::kInternalBase) ||
+              retries > 10)
             return tooLarge();
           if (d > D / 2 - kTol) {
             d = D / 2.1;
             ++retries;
             continue;
           }
-          part.Cont[i].ConType = src == "IntExt" ? "LastInt" : "Last";
+          part.Cont[i].ConType = src == contype::kIntExt ? contype::kLastInt : contype::kLast;
           part.Cont[i].TakePart = true;
           break;
         }
         offsetDone = true;
-        if (src == "InternalBase" && level == 0)
+        if (src == contype::kInternalBase && level == 0)
           for (int32_t k = 0; k < r.NumCont; ++k) lists.IslandOffsetContours.AddContour(r.Cont[k]);
-        if (r.NumCont > 1 && !(src == "InternalBase" && level == 0))
-          part.Cont[i].ConType = part.Cont[i].ConType == "Internal" ? "InternalDivided"
-                                 : i == 0                           ? "ExternalBaseDivided"
-                                                                    : "Divided";
+        if (r.NumCont > 1 && !(src == contype::kInternalBase && level == 0))
+          part.Cont[i].ConType = part.Cont[i].ConType == contype::kInternal
+                                     ? contype::kInternalDivided
+                                 : i == 0 ? contype::kExternalBaseDivided
+                                          : contype::kDivided;
         // The passes beside the walls keep their arcs: a chord lies nearer the arc's centre,
         // which for a corner arc is the wall's corner.
         if (level > 0) geometry::StraightenFlatArcs(r);
@@ -174,24 +178,25 @@ bool MillSide::BuildPassLevels(bool area) {
           pass.ParentIndex = i;
           bool substitute = false;
           if (StartsWith(src, "Ext")) {
-            pass.ConType = (F && level == 0) ? "ExternalFinish" : "External";
+            pass.ConType = (F && level == 0) ? contype::kExternalFinish : contype::kExternal;
             if (area) {
               // An enclosed area has no outline to put in.
             } else if (level == 0 && lists.BossOutline.NumSegm > 0) {
               substitute = true;
             } else if (boss && level == 1 && straight) {
-              pass.ConType = "External";
+              pass.ConType = contype::kExternal;
               substitute = true;
             }
           } else if (StartsWith(src, "Int") && src != "IntExt") {
             if (F && level == 0 && r.NumCont == 1)
-              pass.ConType = "InternalFinish";
+              pass.ConType = contype::kInternalFinish;
             else if (r.NumCont == 1)
-              pass.ConType = "Internal";
+              pass.ConType = contype::kInternal;
             else
-              pass.ConType = offsetKind == "External" ? "Internal" : "IntExt";
+              pass.ConType =
+                  offsetKind == contype::kExternal ? contype::kInternal : contype::kIntExt;
           } else {
-            pass.ConType = "IntExt";
+            pass.ConType = contype::kIntExt;
           }
           if (substitute) {
             // The outline takes the place of the pass, with the pass's tags.
@@ -220,20 +225,23 @@ bool MillSide::BuildPassLevels(bool area) {
     for (int32_t i = 0; i < part.NumCont; ++i) {
       part.Cont[i].Deleted = false;
       if (part.Cont[i].TakePart) continue;
-      if (IsIn(part.Cont[i].ConType, {"External", "ExternalFinish"})) outer.push_back(i);
-      if (IsIn(part.Cont[i].ConType, {"Internal", "InternalFinish"})) island.push_back(i);
+      if (IsIn(part.Cont[i].ConType, {contype::kExternal, contype::kExternalFinish}))
+        outer.push_back(i);
+      if (IsIn(part.Cont[i].ConType, {contype::kInternal, contype::kInternalFinish}))
+        island.push_back(i);
     }
     bool marked = false;
     for (int32_t o : outer)
       for (int32_t n : island) {
         if (part.Cont[o].NumSegm < 1 || Crossing(part.Cont[o], part.Cont[n]) ||
-            Inside(part.Cont[n], part.Cont[o]) != 1)
+            geometry::FirstPointInside(part.Cont[n], part.Cont[o]) != 1)
           continue;
         if (level == 0) return tooLarge();
         part.Cont[o].Deleted = marked = true;
         const int32_t p = part.Cont[o].ParentIndex;
-        const bool fromBase = p >= 0 && p < part.NumCont &&
-                              IsIn(part.Cont[p].ConType, {"ExternalBase", "ExternalBaseDivided"});
+        const bool fromBase =
+            p >= 0 && p < part.NumCont &&
+            IsIn(part.Cont[p].ConType, {contype::kExternalBase, contype::kExternalBaseDivided});
         if (!fromBase || boss)
           part.Cont[n].Deleted = true;
         else
@@ -246,11 +254,11 @@ bool MillSide::BuildPassLevels(bool area) {
       lists.PassContours.Clear();
       for (int32_t i = 0; i < part.NumCont; ++i) {
         Contour c = part.Cont[i];
-        if (IsIn(c.ConType, {"ExternalBase", "ExternalBaseDivided"})) continue;
+        if (IsIn(c.ConType, {contype::kExternalBase, contype::kExternalBaseDivided})) continue;
         if (StartsWith(c.ConType, "External"))
-          c.ConType = "External";
-        else if (c.ConType != "InternalBase" && StartsWith(c.ConType, "Internal"))
-          c.ConType = "Internal";
+          c.ConType = contype::kExternal;
+        else if (c.ConType != contype::kInternalBase && StartsWith(c.ConType, "Internal"))
+          c.ConType = contype::kInternal;
         lists.PassContours.AddContour(c);
       }
     } else if (lists.PassContours.NumCont > 0) {
@@ -263,7 +271,7 @@ bool MillSide::BuildPassLevels(bool area) {
     }
     for (int32_t i = 0; i < part.NumCont; ++i) {
       if (!part.Cont[i].TakePart) geometry::DropDegenerateSegments(part.Cont[i]);
-      if (part.Cont[i].ConType == "Last") part.Cont[i].TakePart = true;
+      if (part.Cont[i].ConType == contype::kLast) part.Cont[i].TakePart = true;
     }
 
     if (guarded) {
@@ -298,10 +306,11 @@ bool MillSide::BuildPassLevels(bool area) {
   if (area) {
     const auto& limits = lists.PassContours;
     for (int32_t x = 0; x < limits.NumCont; ++x) {
-      if (limits.Cont[x].ConType != "External" || limits.Cont[x].NumSegm < 1) continue;
+      if (limits.Cont[x].ConType != contype::kExternal || limits.Cont[x].NumSegm < 1) continue;
       for (int32_t y = 0; y < limits.NumCont; ++y)
-        if (limits.Cont[y].ConType == "Internal" && (Crossing(limits.Cont[x], limits.Cont[y]) ||
-                                                     Inside(limits.Cont[y], limits.Cont[x]) == 1))
+        if (limits.Cont[y].ConType == contype::kInternal &&
+            (Crossing(limits.Cont[x], limits.Cont[y]) ||
+             geometry::FirstPointInside(limits.Cont[y], limits.Cont[x]) == 1))
           return tooLarge();
     }
   }

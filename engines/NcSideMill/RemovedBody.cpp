@@ -13,6 +13,8 @@
 
 namespace sidemill {
 
+namespace contype = geometry::contype;
+
 namespace {
 
 using geometry::Contour;
@@ -64,7 +66,7 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
       if (offsetter.RunOffset(c, "Internal", R, "Single", 2, S))
         for (int32_t k = 0; k < S.NumCont; ++k) holes.push_back(S.Cont[k]);
       islandPasses.push_back(c);
-    } else if (tag == "IntExt") {
+    } else if (tag == contype::kIntExt) {
       geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);

@@ -20,8 +20,8 @@ using geometry::IntersTwoCont;
 using geometry::Segment;
 
 constexpr double kStub = 0.0015;
-constexpr const char* kInBorder = "InBorder";
-constexpr const char* kInBorderOffset = "InBorderOffset";
+using geometry::contype::kInBorder;
+using geometry::contype::kInBorderOffset;
 
 // The crossings of two contours with points less than 1e-6 apart counted once.
 bool Meet(const Contour& a, const Contour& b, IntersTwoCont& out) {
@@ -168,10 +168,6 @@ class BorderPath {
   }
 
  private:
-  int16_t Inside(double x, double y) const {
-    return geometry::PointIntoContour().PointInsideContour(side_, x, y);
-  }
-
   // A lead piece at the start (atEnd false) or end of an offset path about the wall's end
   // point (sx, sy).
   bool LeadEnd(Contour& path, double sx, double sy, bool atEnd) {
@@ -179,7 +175,7 @@ class BorderPath {
     const double a = Direction(F, atEnd);
     const double ua = std::cos(a), va = std::sin(a);
     double px = atEnd ? F.xyEnd[0] : F.xyBeg[0], py = atEnd ? F.xyEnd[1] : F.xyBeg[1];
-    const int16_t K = Inside(px, py);
+    const int16_t K = geometry::PointInside(side_, px, py);
     if (K < 0) return true;
     int16_t K2 = K;
     if (K == 1) {
@@ -209,7 +205,7 @@ class BorderPath {
             MoveSegmentStart(F, px, py);
         }
       }
-      K2 = Inside(px, py);
+      K2 = geometry::PointInside(side_, px, py);
     }
     if (K == 1 && K2 == 1) {
       const double d = std::hypot(px - sx, py - sy);
@@ -233,7 +229,7 @@ class BorderPath {
                      : LeadArc(sx, sy, xx, xy, px, py, d, rot);
       };
       Segment arc = build();
-      if (Inside(xx, xy) != 0) {
+      if (geometry::PointInside(side_, xx, xy) != 0) {
         Contour alone;
         alone.AddSegment(arc);
         IntersTwoCont cross;
@@ -243,7 +239,7 @@ class BorderPath {
           arc = build();
         }
       }
-      const bool onSide = Inside(xx, xy) == 0;
+      const bool onSide = geometry::PointInside(side_, xx, xy) == 0;
       std::vector<Segment> s(path.Segm.begin(), path.Segm.begin() + path.NumSegm);
       if (atEnd) {
         s.push_back(arc);

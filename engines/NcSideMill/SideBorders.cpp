@@ -10,6 +10,8 @@
 
 namespace sidemill {
 
+namespace contype = geometry::contype;
+
 namespace {
 
 using geometry::Contour;
@@ -105,10 +107,10 @@ bool PartitionSideBorders(const Contour& side, const geometry::Contours& borders
       if (next >= 0) break;
     }
     if (next >= 0) {
-      stretch(end + 1, n, "InBorder");
+      stretch(end + 1, n, contype::kInBorder);
       p = n + 1;
     } else {
-      stretch(end + 1, P.NumSegm - 1, "InBorder");
+      stretch(end + 1, P.NumSegm - 1, contype::kInBorder);
       break;
     }
   }

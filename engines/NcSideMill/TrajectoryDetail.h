@@ -6,8 +6,6 @@
 
 namespace sidemill::traj {
 
-// PointInsideContour: 1 inside, 0 on the outline, -1 outside (-1 for an empty contour).
-int16_t Inside(const geometry::Contour& c, double x, double y);
 // True when the two contours cross.
 bool Crosses(const geometry::Contour& a, const geometry::Contour& b);
 // A "Line" move with its length and direction.

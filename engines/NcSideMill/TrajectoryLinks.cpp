@@ -19,11 +19,6 @@ using geometry::Segment;
 
 namespace traj {
 
-int16_t Inside(const Contour& c, double x, double y) {
-  if (c.NumSegm <= 0) return -1;
-  return geometry::PointIntoContour().PointInsideContour(c, x, y);
-}
-
 bool Crosses(const Contour& a, const Contour& b) {
   if (a.NumSegm <= 0 || b.NumSegm <= 0) return false;
   geometry::IntersTwoCont inter;
@@ -157,11 +152,11 @@ bool AreaTrajectory::LinkCrossesContours(double x1, double y1, double x2, double
     const Contour& c = PassContours.Cont[i];
     if (c.ConType != geometry::contype::kExternal || c.NumSegm <= 0) continue;
     anyOuter = true;
-    inOuter = inOuter || Inside(c, mx, my) >= 0;
+    inOuter = inOuter || geometry::PointInside(c, mx, my) >= 0;
   }
   if (anyOuter && !inOuter) return true;
   for (int32_t i = 0; i < IslandOffsetContours.NumCont; ++i)
-    if (Inside(IslandOffsetContours.Cont[i], mx, my) == 1) return true;
+    if (geometry::PointInside(IslandOffsetContours.Cont[i], mx, my) == 1) return true;
   return false;
 }
 
@@ -184,7 +179,7 @@ void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom
   const double D = params.WorkToolDiameter;
   bool ramp = params.WorkEntryCode == "ZigZag" && D > 0;
   if (ramp && options.plungeOutsideOuter && outerContour && outerContour->NumSegm > 0 &&
-      Inside(*outerContour, px, py) == -1)
+      geometry::PointInside(*outerContour, px, py) == -1)
     ramp = false;
   // The forward leg must stay inside the area: a leg that runs past a corner of the pass
   // would cut into the wall.
@@ -194,8 +189,10 @@ void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom
     if (LinkCrossesContours(px, py, ex, ey, len)) ramp = false;
     for (int32_t i = 0; ramp && i < PassContours.NumCont; ++i) {
       const Contour& lim = PassContours.Cont[i];
-      if (lim.ConType == geometry::contype::kExternal && Inside(lim, ex, ey) == -1) ramp = false;
-      if (lim.ConType == geometry::contype::kInternal && Inside(lim, ex, ey) == 1) ramp = false;
+      if (lim.ConType == geometry::contype::kExternal && geometry::PointInside(lim, ex, ey) == -1)
+        ramp = false;
+      if (lim.ConType == geometry::contype::kInternal && geometry::PointInside(lim, ex, ey) == 1)
+        ramp = false;
     }
   }
   if (!ramp) {
@@ -216,7 +213,8 @@ void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom
 bool AreaTrajectory::InIslandLimit(double x, double y) const {
   for (int32_t i = 0; i < PassContours.NumCont; ++i) {
     const Contour& lim = PassContours.Cont[i];
-    if (lim.ConType == geometry::contype::kInternal && Inside(lim, x, y) == 1) return true;
+    if (lim.ConType == geometry::contype::kInternal && geometry::PointInside(lim, x, y) == 1)
+      return true;
   }
   return false;
 }
@@ -238,7 +236,7 @@ void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,
     if (InIslandLimit(x, y)) return true;
     for (int32_t i = 0; i < PassContours.NumCont && mode != ExternalBoss; ++i) {
       const Contour& lim = PassContours.Cont[i];
-      if (lim.ConType == kExternal && Inside(lim, x, y) == -1) return true;
+      if (lim.ConType == kExternal && geometry::PointInside(lim, x, y) == -1) return true;
     }
     return false;
   };
@@ -269,7 +267,7 @@ void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,
       double t = S.Alp[0];
       double tx = std::cos(t), ty = std::sin(t), nx = -ty, ny = tx;
       const double z = S.xyBeg[2];
-      const int16_t v = Inside(pass, S.xyBeg[0] + 1e-4 * nx, S.xyBeg[1] + 1e-4 * ny);
+      const int16_t v = geometry::PointInside(pass, S.xyBeg[0] + 1e-4 * nx, S.xyBeg[1] + 1e-4 * ny);
       const double sigma = (v == want) ? 1 : -1;
       double kx = S.xyBeg[0], ky = S.xyBeg[1];
       double p1x = 0, p1y = 0, p2x = 0, p2y = 0;
@@ -280,7 +278,8 @@ void AreaTrajectory::PassExitMoves(const Contour& pass, Contour& out,
         p1y = ky + sigma * r * ny;
         p2x = p1x + r * tx;
         p2y = p1y + r * ty;
-        if (Inside(pass, p1x, p1y) == want && Inside(pass, p2x, p2y) == want) {
+        if (geometry::PointInside(pass, p1x, p1y) == want &&
+            geometry::PointInside(pass, p2x, p2y) == want) {
           placed = true;
           break;
         }

@@ -8,6 +8,7 @@
 #include "AreaPaths.h"
 #include "ContourGeometry.h"
 #include "CreateOffset.h"
+#include "PointIntoContour.h"
 #include "RunCleanup.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
@@ -395,7 +396,7 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
     for (int32_t f = 0; f < n; ++f) {
       double x = 0, y = 0;
       if (!parts.Cont[f].TakePart && parts.Cont[f].ConType == kInternalFinish &&
-          firstPoint(f, x, y) && Inside(island, x, y) == 1)
+          firstPoint(f, x, y) && geometry::PointInside(island, x, y) == 1)
         cut(f, Builder::Link::Direct);
     }
   };
@@ -410,7 +411,7 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
         c.TakePart = true;
         current = i;
         passedOver = true;
-      } else if (!firstExternal || b.moves.empty() || Inside(c, b.X(), b.Y()) >= 0) {
+      } else if (!firstExternal || b.moves.empty() || geometry::PointInside(c, b.X(), b.Y()) >= 0) {
         current = i;
       }
     }
@@ -420,7 +421,7 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
       cut(current, Builder::Link::Tested);
       for (int32_t f = 0; f < n; ++f)
         if (!parts.Cont[f].TakePart && parts.Cont[f].ConType == kExternalFinish &&
-            Inside(parts.Cont[f], b.X(), b.Y()) == 1) {
+            geometry::PointInside(parts.Cont[f], b.X(), b.Y()) == 1) {
           cut(f, Builder::Link::Tested);
           break;
         }
@@ -428,7 +429,7 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
     for (int32_t i = 0; i < n; ++i) {
       double x = 0, y = 0;
       if (parts.Cont[i].TakePart || parts.Cont[i].ConType != kInternal || !firstPoint(i, x, y) ||
-          Inside(parts.Cont[current], x, y) != 1)
+          geometry::PointInside(parts.Cont[current], x, y) != 1)
         continue;
       finishPassesOf(cut(i, Builder::Link::Tested));
     }

@@ -228,7 +228,7 @@ void AreaTrajectory::SpiralTrajectory(Contours& parts, Contour& path) {
     for (int32_t k = n - 1; k > p; --k) {
       double x = 0, y = 0;
       if (uncut(k) && kind(k) == kLast && parts.Cont[k].ParentIndex >= p && firstPoint(k, x, y) &&
-          Inside(parts.Cont[p], x, y) == 1)
+          geometry::PointInside(parts.Cont[p], x, y) == 1)
         return true;
     }
     return false;

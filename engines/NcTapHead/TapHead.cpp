@@ -4,6 +4,7 @@
 
 #include "HoleEngine.h"
 #include "Lingo.h"
+#include "MathConstants.h"
 
 namespace taphead {
 
@@ -37,7 +38,7 @@ constexpr lingo::Entry kTexts[] = {
 // from a block set.
 constexpr size_t kFirstBlockSetParameter = 3;
 constexpr const char* kFeedSpeedTool = "CAM_FeedSpeedToolNumber";
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 
 void Add(geometry::Contour& path, double x0, double y0, double z0, double x1, double y1, double z1,
          int16_t kind) {

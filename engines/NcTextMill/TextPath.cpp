@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "CorePoint.h"
 #include "HostText.h"
 #include "Levels.h"
+#include "MathConstants.h"
 #include "RunCleanup.h"
 
 namespace textmill {
@@ -14,7 +16,7 @@ using geometry::Segment;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+using kcam::kPi;
 
 struct PenPoint {
   double x, y;
@@ -28,9 +30,7 @@ Segment StrokeLine(const PenPoint& a, const PenPoint& b, int16_t upDown) {
   return s;
 }
 
-struct Point2 {
-  double x, y;
-};
+using geometry::core::Point2;
 
 // One zig-zag leg's points: the stretch of length `Lr` from S along the first run.
 std::vector<Point2> RampStretch(const Contour& strokes, double D) {

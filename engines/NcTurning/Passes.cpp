@@ -16,11 +16,7 @@ using geometry::lathe::LineMove;
 
 namespace {
 
-constexpr double kPiT = geometry::kPi;
-
-bool Inside(const Contour& c, double x, double y) {
-  return c.NumSegm > 0 && geometry::PointIntoContour().PointInsideContour(c, x, y) == 1;
-}
+using geometry::kPi;
 
 bool Crosses(const Contour& c, const Segment& move) {
   if (c.NumSegm == 0) return false;
@@ -207,7 +203,7 @@ void Turning::BuildTurnPasses() {
           }
         }
         if (!found) break;
-        if (std::fabs(xR - xL) > 2 * r && Inside(RoughRegion, (xR + xL) / 2, y))
+        if (std::fabs(xR - xL) > 2 * r && geometry::PointInside(RoughRegion, (xR + xL) / 2, y) == 1)
           spans.push_back({xR, xL, y});
         xR = xL;
       }
@@ -232,11 +228,11 @@ void Turning::BuildTurnPasses() {
   for (Span sp : ordered) {
     double b = sp.b;
     const double y = sp.y;
-    if (!Inside(BlankContour, b + 1e-5, y)) b += hc;
+    if (geometry::PointInside(BlankContour, b + 1e-5, y) != 1) b += hc;
     if (ToolPath.NumSegm > 0) {
       const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
       const double px = last.xyEnd[0], py = last.xyEnd[1];
-      const int16_t kind = Inside(BlankContour, b, y) ? 1 : 0;
+      const int16_t kind = geometry::PointInside(BlankContour, b, y) == 1 ? 1 : 0;
       Segment link = LineMove(px, py, b, y, kind);
       Segment probe = link;
       if (link.L > 2e-5) {
@@ -253,7 +249,7 @@ void Turning::BuildTurnPasses() {
       }
     }
     AddMove(b, y, sp.e, y, 1);
-    const double lx = sp.e + h * std::cos(kPiT / 6), ly = y + s * h * std::sin(kPiT / 6);
+    const double lx = sp.e + h * std::cos(kPi / 6), ly = y + s * h * std::sin(kPi / 6);
     AddMove(sp.e, y, lx, ly, 1);
     AddMove(lx, ly, b, ly, 0);
   }
@@ -270,7 +266,7 @@ void Turning::BuildTurnPasses() {
     const double qx = c.Segm[0].xyBeg[0], qy = c.Segm[0].xyBeg[1];
     geometry::ContourBoundingBox(c);
     if (c.xMax > xMax + 1e-6) xMax = c.xMax;
-    if (Inside(NewBlankContour, xMax + hc, qy)) a = 0;
+    if (geometry::PointInside(NewBlankContour, xMax + hc, qy) == 1) a = 0;
     if (ToolPath.NumSegm > 0) {
       const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
       const double px = last.xyEnd[0], py = last.xyEnd[1];
@@ -352,7 +348,7 @@ void Turning::BuildFacePasses() {
         AddMove(last.xyEnd[0], last.xyEnd[1], x, y0, 0);
       }
       AddMove(x, y0, x, yL, 1);
-      const double angle = s == 1 ? kPiT / 2 - kPiT / 6 : kPiT / 2 + kPiT / 6;
+      const double angle = s == 1 ? kPi / 2 - kPi / 6 : kPi / 2 + kPi / 6;
       const double lx = x + h * std::cos(angle), ly = yL + h * std::sin(angle);
       AddMove(x, yL, lx, ly, 1);
       AddMove(lx, ly, lx, y0, 0);

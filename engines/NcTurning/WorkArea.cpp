@@ -27,10 +27,6 @@ bool Eq(double x1, double y1, double x2, double y2, double tol = kEq) {
   return std::fabs(x1 - x2) < tol && std::fabs(y1 - y2) < tol;
 }
 
-int16_t Pic(const Contour& c, double x, double y) {
-  return geometry::PointIntoContour().PointInsideContour(c, x, y);
-}
-
 int32_t Crossings(const Contour& a, const Contour& b, IntersTwoCont* out = nullptr) {
   IntersTwoCont inter;
   if (!geometry::DefineIntersections().RunIntersect(a, b, inter)) inter.NumInt = 0;
@@ -224,8 +220,8 @@ bool Turning::BuildOffsetContours() {
       const Segment& s = o.Segm[i];
       const double x = s.IsLine() ? (s.xyBeg[0] + s.xyEnd[0]) / 2 : s.xyMid[0];
       const double y = s.IsLine() ? (s.xyBeg[1] + s.xyEnd[1]) / 2 : s.xyMid[1];
-      if (Pic(BlankContour, x, y) != 1) continue;
-      return Pic(WorkArea, x, y) == -1;
+      if (geometry::PointInside(BlankContour, x, y) != 1) continue;
+      return geometry::PointInside(WorkArea, x, y) == -1;
     }
     return false;
   };
@@ -265,7 +261,7 @@ bool Turning::BuildOffsetContours() {
     return true;
   }
   if (Crossings(BlankContour, inner) == 0 &&
-      Pic(BlankContour, First(inner).xyBeg[0], First(inner).xyBeg[1]) == -1) {
+      geometry::PointInside(BlankContour, First(inner).xyBeg[0], First(inner).xyBeg[1]) == -1) {
     RoughRegion = Contour{};  // a light cut: the finishing passes make it all
     return true;
   }

@@ -5,6 +5,7 @@
 #include "ArcPieces.h"
 #include "CAMProps.h"
 #include "ContourGeometry.h"
+#include "CorePoint.h"
 #include "Messages.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
@@ -17,14 +18,12 @@ using geometry::kTwoPi;
 
 namespace {
 
-struct Pt {
-  double x, y;
-};
+using geometry::core::Point2;
 
 // An "ARC" child about (xc, yc) from angle a to angle b (b < a runs clockwise) at z,
 // beginning at `from` and ending at `to`.
 void AddArcChild(host::Graphic& parent, double xc, double yc, double r, double a, double b,
-                 Pt from, Pt to, double z) {
+                 Point2 from, Point2 to, double z) {
   auto arc = parent.Graphics().Add("ARC");
   auto& v = arc->Vertices();
   v.SetWorldCoordinates(true);
@@ -54,14 +53,16 @@ void AddArcMove(host::Graphic& toolpath, const geometry::Segment& s, double maxA
   // A full circle always goes out as arcs: the program output takes no circles.
   if (s.IsCircle() && n < 2) n = 2;
   const double step = sweep / n;
-  auto at = [&](double angle) { return Pt{xc + r * std::cos(angle), yc + r * std::sin(angle)}; };
+  auto at = [&](double angle) {
+    return Point2{xc + r * std::cos(angle), yc + r * std::sin(angle)};
+  };
   for (int32_t k = 0; k < n; ++k) {
     const double a = start + k * step * rot, b = start + (k + 1) * step * rot;
     // The pieces begin and end exactly where the move does.
-    const Pt from = k == 0 ? Pt{s.xyBeg[0], s.xyBeg[1]} : at(a);
-    const Pt to = k + 1 == n && s.IsArc() ? Pt{s.xyEnd[0], s.xyEnd[1]}
-                  : k + 1 == n            ? Pt{s.xyBeg[0], s.xyBeg[1]}
-                                          : at(b);
+    const Point2 from = k == 0 ? Point2{s.xyBeg[0], s.xyBeg[1]} : at(a);
+    const Point2 to = k + 1 == n && s.IsArc() ? Point2{s.xyEnd[0], s.xyEnd[1]}
+                      : k + 1 == n            ? Point2{s.xyBeg[0], s.xyBeg[1]}
+                                              : at(b);
     AddArcChild(toolpath, xc, yc, r, a, b, from, to, s.xyBeg[2]);
   }
 }
@@ -96,16 +97,8 @@ double ReadMaxArcAngle() {
 }
 
 int32_t PenOfMove(int16_t upDown) {
-  switch (upDown) {
-    case 0:
-      return kRapidPen;
-    case 1:
-      return kCutPen;
-    case 2:
-      return kPlungePen;
-    default:
-      return -1;
-  }
+  const auto kind = toolpath::KindOfUpDown(upDown);
+  return kind ? toolpath::PenOf(*kind) : -1;
 }
 
 void SetMovePen(host::Graphic& g) {
@@ -185,19 +178,9 @@ bool ReadTrajectoryGraphic(const host::Graphic& graphic, geometry::Contour& path
       } else {
         if (v.size() != 2) return false;
         s.SegType = geometry::segtype::kLine;
-        switch (child->PenColor()) {
-          case kRapidPen:
-            s.UpDown = 0;
-            break;
-          case kCutPen:
-            s.UpDown = 1;
-            break;
-          case kPlungePen:
-            s.UpDown = 2;
-            break;
-          default:
-            return false;
-        }
+        const auto kind = toolpath::KindOfPen(child->PenColor());
+        if (!kind) return false;
+        s.UpDown = toolpath::UpDownOf(*kind);
         s.xyBeg = {v[0].x, v[0].y, v[0].z};
         s.xyEnd = {v[1].x, v[1].y, v[1].z};
         geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);

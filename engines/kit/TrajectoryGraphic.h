@@ -7,11 +7,14 @@
 
 #include "ContourRecords.h"
 #include "Drawing.h"
+#include "TrajectoryCodec.h"
 
 namespace enginekit {
 
 // The pens of the moves: rapid, cutting (and every arc), feed down.
-inline constexpr int32_t kRapidPen = 65535, kCutPen = 255, kPlungePen = 16776960;
+inline constexpr int32_t kRapidPen = toolpath::PenOf(toolpath::MoveKind::Rapid);
+inline constexpr int32_t kCutPen = toolpath::PenOf(toolpath::MoveKind::Feed);
+inline constexpr int32_t kPlungePen = toolpath::PenOf(toolpath::MoveKind::FeedDown);
 inline constexpr int32_t kGroupKind = 7, kOutlineKind = 11;
 
 // The machine's largest arc angle in radians from the tool set's "CAM_MaxArcAngle"; a

@@ -440,7 +440,7 @@ host::GraphicPtr RemovedMaterial::PassBody(Call& call, const Contours& passes, d
   for (int32_t i = 0; i < passes.NumCont && i < static_cast<int32_t>(passes.Cont.size()); ++i) {
     const Contour& p = passes.Cont[i];
     if (p.ConType == contype::kInternalBase) continue;
-    if (p.ConType == "IntExt") {
+    if (p.ConType == contype::kIntExt) {
       intExt.push_back(p);
       continue;
     }

@@ -235,7 +235,7 @@ bool CAMContours::AddMillingContourGraphic(const host::GraphicPtr& gxGr) {
   InitializeContour reader(InitializeOptions::ForGeometry());
   Contour c;
   reader.RunInitialize(*gxGr, c, 0, 0);
-  c.ConType = "ExternalBase";
+  c.ConType = contype::kExternalBase;
   c.ParentIndex = -1;
   c.TakePart = false;
   const bool wasCreated = setCreated_;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "ContourGeometry.h"
+#include "CorePoint.h"
 #include "InitializeContourInternal.h"
 
 namespace geometry::init {
@@ -205,30 +206,28 @@ void OpenAtStart(Contour& Cont) {
 
 namespace {
 
-struct Pt {
-  double x, y;
-};
+using core::Point2;
 
 // The line through q perpendicular to the direction beta, as k1·x + k2·y = k3.
 struct Perp {
   double k1, k2, k3;
 };
-Perp PerpendicularAt(Pt q, double beta) {
+Perp PerpendicularAt(Point2 q, double beta) {
   double k1 = -std::sin(beta + kHalfPi), k2 = std::cos(beta + kHalfPi);
   return {k1, k2, k1 * q.x + k2 * q.y};
 }
 
-bool Meet(const Perp& a, const Perp& b, Pt& c) {
+bool Meet(const Perp& a, const Perp& b, Point2& c) {
   return LineLineIntersection(a.k1, a.k2, a.k3, b.k1, b.k2, b.k3, c.x, c.y);
 }
 
-Pt Start(const Segment& s) {
+Point2 Start(const Segment& s) {
   return {s.xyBeg[0], s.xyBeg[1]};
 }
-Pt End(const Segment& s) {
+Point2 End(const Segment& s) {
   return {s.xyEnd[0], s.xyEnd[1]};
 }
-Pt Mid(const Segment& s) {
+Point2 Mid(const Segment& s) {
   return {(s.xyBeg[0] + s.xyEnd[0]) / 2, (s.xyBeg[1] + s.xyEnd[1]) / 2};
 }
 double EndDir(const Segment& s) {
@@ -241,7 +240,7 @@ bool Smooth(double a0, double a1) {
   return std::fabs(std::cos(th) - 1) < kPi / 18;
 }
 
-void WriteArc(Segment& s, Pt c, double R, int16_t rot, Pt mid, int16_t distinct) {
+void WriteArc(Segment& s, Point2 c, double R, int16_t rot, Point2 mid, int16_t distinct) {
   s.SegType = segtype::kArc;
   s.xyCent[0] = c.x;
   s.xyCent[1] = c.y;
@@ -268,14 +267,14 @@ void ConvertShortLinesToArcs(Contour& Cont, double RefSize) {
     if (!cur.IsLine() || !(cur.L <= RefSize / 5)) continue;
     const Segment& prv = W.Segm[static_cast<size_t>(ip)];
     const Segment& nxt = W.Segm[static_cast<size_t>(in)];
-    const Pt S = Start(cur), E = End(cur), M = Mid(cur);
+    const Point2 S = Start(cur), E = End(cur), M = Mid(cur);
     const Perp bisector = PerpendicularAt(M, cur.Alp[0]);
     bool prevSmooth = ip != i && Smooth(cur.Alp[0], EndDir(prv));
     const bool nextSmooth = in != i && Smooth(nxt.Alp[0], cur.Alp[0]);
     if (prevSmooth) {
       double a1prv = EndDir(prv);
       if (prv.IsLine()) {
-        Pt c2;
+        Point2 c2;
         if (Meet(bisector, PerpendicularAt(Mid(prv), prv.Alp[0]), c2)) {
           double R2 = std::hypot(S.x - c2.x, S.y - c2.y);
           if (R2 > 0) {
@@ -286,12 +285,12 @@ void ConvertShortLinesToArcs(Contour& Cont, double RefSize) {
           }
         }
       }
-      Pt c;
+      Point2 c;
       if (!Meet(PerpendicularAt(S, a1prv), bisector, c)) continue;
       double R = std::hypot(S.x - c.x, S.y - c.y);
       if (!(R > 0)) continue;
       int16_t rot = ArcDirectionSign(S.x, S.y, M.x, M.y, c.x, c.y, R);
-      Pt mid;
+      Point2 mid;
       ArcMidPoint(c.x, c.y, S.x, S.y, E.x, E.y, R, rot, mid.x, mid.y);
       int16_t distinct = PointSideOfLine(S.x, S.y, E.x, E.y, mid.x, mid.y, rot);
       if (prv.IsArc() && prv.Rot != rot) {
@@ -302,12 +301,12 @@ void ConvertShortLinesToArcs(Contour& Cont, double RefSize) {
       }
     }
     if (!prevSmooth && nextSmooth && nxt.IsLine()) {
-      Pt c;
+      Point2 c;
       if (!Meet(bisector, PerpendicularAt(Mid(nxt), nxt.Alp[0]), c)) continue;
       double R = std::hypot(S.x - c.x, S.y - c.y);
       if (!(R > 0)) continue;
       int16_t rot = ArcDirectionSign(S.x, S.y, E.x, E.y, c.x, c.y, R);
-      Pt mid;
+      Point2 mid;
       ArcMidPoint(c.x, c.y, S.x, S.y, E.x, E.y, R, rot, mid.x, mid.y);
       WriteArc(cur, c, R, rot, mid, PointSideOfLine(S.x, S.y, E.x, E.y, mid.x, mid.y, rot));
     }
@@ -327,7 +326,6 @@ PointList BuildContourPointList(const std::vector<Segment>& segs) {
     ++pts.PointCount;
   };
   add(segs[0].xyBeg[0], segs[0].xyBeg[1]);
-  const double twoPi = 6.28318530717958;
   for (const Segment& s : segs) {
     if (s.IsLine()) {
       add(s.xyEnd[0], s.xyEnd[1]);
@@ -337,8 +335,8 @@ PointList BuildContourPointList(const std::vector<Segment>& segs) {
       double ex = s.xyEnd[0] - xc, ey = s.xyEnd[1] - yc;
       double phi = AngleFromSinCos((ey * std::cos(t0) - ex * std::sin(t0)) / R,
                                    (ey * std::sin(t0) + ex * std::cos(t0)) / R);
-      if (s.Rot == -1) phi = twoPi - phi;
-      auto steps = static_cast<int32_t>(phi * 60 / twoPi);
+      if (s.Rot == -1) phi = kTwoPi - phi;
+      auto steps = static_cast<int32_t>(phi * 60 / kTwoPi);
       if (steps == 0) steps = 1;
       for (int32_t j = 1; j <= steps; ++j) {
         double th = s.Rot * j * (phi / steps) + t0;

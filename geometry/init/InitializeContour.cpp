@@ -5,6 +5,7 @@
 
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "CorePoint.h"
 #include "Curves.h"
 #include "Graphic.h"
 #include "InitializeContourInternal.h"
@@ -112,17 +113,14 @@ namespace {
 
 constexpr double kEndTolerance = 1e-6;  // polyline arc group ends, least line length
 constexpr double kRatioTolerance = 1e-6;
-constexpr double kHalfPiLiteral = 1.570796326794895;
 
 [[noreturn]] void Fail(const std::string& reason) {
   throw com::ComError(com::E_INVALIDARG, reason, ids::kInitializeContour.progId);
 }
 
-struct Xy {
-  double x, y;
-};
+using core::Point2;
 
-Xy VertexXY(const host::Graphic& g, int32_t i) {
+Point2 VertexXY(const host::Graphic& g, int32_t i) {
   host::Point3 p = g.Vertices().Point(i);
   return {p.x, p.y};
 }
@@ -139,7 +137,7 @@ void RequireVertices(const host::Graphic& g, int32_t n, const char* what) {
          std::to_string(g.Vertices().Count()));
 }
 
-Segment MakeArcSegment(Xy c, Xy b, Xy e, double R, int16_t rot) {
+Segment MakeArcSegment(Point2 c, Point2 b, Point2 e, double R, int16_t rot) {
   Segment s;
   s.SegType = segtype::kArc;
   SetXY(s.xyBeg, b.x, b.y);
@@ -154,7 +152,7 @@ Segment MakeArcSegment(Xy c, Xy b, Xy e, double R, int16_t rot) {
 
 std::vector<Segment> ReadCircle(const host::Graphic& g, Options::CircleForm form) {
   RequireVertices(g, 2, "a circle");
-  Xy c = VertexXY(g, 0), p = VertexXY(g, 1);
+  Point2 c = VertexXY(g, 0), p = VertexXY(g, 1);
   double R = std::hypot(p.x - c.x, p.y - c.y);
   if (!(R >= kEndTolerance)) Fail("the circle's point lies on its centre");
   std::vector<Segment> out;
@@ -162,7 +160,7 @@ std::vector<Segment> ReadCircle(const host::Graphic& g, Options::CircleForm form
     case Options::CircleForm::SingleCircle:
     case Options::CircleForm::CircleFromAngleZero: {
       bool fromZero = form == Options::CircleForm::CircleFromAngleZero;
-      Xy b = fromZero ? Xy{c.x + R, c.y} : p;
+      Point2 b = fromZero ? Point2{c.x + R, c.y} : p;
       Segment s;
       s.SegType = segtype::kCircle;
       SetXY(s.xyBeg, b.x, b.y);
@@ -172,12 +170,12 @@ std::vector<Segment> ReadCircle(const host::Graphic& g, Options::CircleForm form
       s.R = R;
       s.Rot = 1;
       s.Distinct = 1;
-      if (fromZero) s.Alp[0] = s.Alp[1] = kHalfPiLiteral;
+      if (fromZero) s.Alp[0] = s.Alp[1] = kHalfPi;
       out.push_back(s);
       break;
     }
     case Options::CircleForm::HalfArcsFromPoint: {
-      Xy q{2 * c.x - p.x, 2 * c.y - p.y};
+      Point2 q{2 * c.x - p.x, 2 * c.y - p.y};
       out.push_back(MakeArcSegment(c, p, q, R, 1));
       out.push_back(MakeArcSegment(c, q, p, R, 1));
       for (auto& s : out) s.Distinct = 1;
@@ -185,7 +183,7 @@ std::vector<Segment> ReadCircle(const host::Graphic& g, Options::CircleForm form
     }
     case Options::CircleForm::HalfArcsFromAngleZero: {
       const double threeHalfPi = 3 * kPi / 2;
-      Xy right{c.x + R, c.y}, left{c.x - R, c.y};
+      Point2 right{c.x + R, c.y}, left{c.x - R, c.y};
       Segment a;
       a.SegType = segtype::kArc;
       SetXY(a.xyCent, c.x, c.y);
@@ -196,13 +194,13 @@ std::vector<Segment> ReadCircle(const host::Graphic& g, Options::CircleForm form
       SetXY(a.xyBeg, right.x, right.y);
       SetXY(a.xyEnd, left.x, left.y);
       SetXY(a.xyMid, c.x, c.y + R);
-      a.Alp[0] = kHalfPiLiteral;
+      a.Alp[0] = kHalfPi;
       a.Alp[1] = threeHalfPi;
       SetXY(b.xyBeg, left.x, left.y);
       SetXY(b.xyEnd, right.x, right.y);
       SetXY(b.xyMid, c.x, c.y - R);
       b.Alp[0] = threeHalfPi;
-      b.Alp[1] = kHalfPiLiteral;
+      b.Alp[1] = kHalfPi;
       out = {a, b};
       break;
     }
@@ -212,8 +210,8 @@ std::vector<Segment> ReadCircle(const host::Graphic& g, Options::CircleForm form
 
 std::vector<Segment> ReadCircularArc(const host::Graphic& g) {
   RequireVertices(g, 3, "an arc");
-  Xy c = VertexXY(g, 0), p1 = VertexXY(g, 1), p2 = VertexXY(g, 2);
-  Xy p3 = g.Vertices().Count() > 3 ? VertexXY(g, 3) : p2;
+  Point2 c = VertexXY(g, 0), p1 = VertexXY(g, 1), p2 = VertexXY(g, 2);
+  Point2 p3 = g.Vertices().Count() > 3 ? VertexXY(g, 3) : p2;
   double R = std::hypot(p1.x - c.x, p1.y - c.y);
   if (!(R >= kEndTolerance)) Fail("the arc's start lies on its centre");
   double k = ((p1.x - c.x) / R) * (p3.y - c.y) - ((p1.y - c.y) / R) * (p3.x - c.x);
@@ -221,7 +219,7 @@ std::vector<Segment> ReadCircularArc(const host::Graphic& g) {
   Segment s;
   s.SegType = segtype::kArc;
   ArcMidPoint(c.x, c.y, p1.x, p1.y, p2.x, p2.y, R, d, s.xyMid[0], s.xyMid[1]);
-  Xy b = k > 0 ? p1 : p2, e = k > 0 ? p2 : p1;
+  Point2 b = k > 0 ? p1 : p2, e = k > 0 ? p2 : p1;
   SetXY(s.xyBeg, b.x, b.y);
   SetXY(s.xyEnd, e.x, e.y);
   SetXY(s.xyCent, c.x, c.y);
@@ -239,7 +237,7 @@ std::vector<Segment> ReadPolyline(const host::Graphic& g) {
   const host::Vertices& v = g.Vertices();
   const int32_t n = v.Count();
   if (n < 2) Fail("a polyline needs at least two vertices, it has " + std::to_string(n));
-  std::vector<Xy> pts;
+  std::vector<Point2> pts;
   pts.reserve(static_cast<size_t>(n) + 1);
   for (int32_t i = 0; i < n; ++i) pts.push_back(VertexXY(g, i));
   std::vector<bool> arcFlag(static_cast<size_t>(n) + 1, false);
@@ -256,8 +254,8 @@ std::vector<Segment> ReadPolyline(const host::Graphic& g) {
   do {
     if (i + 1 < n && arcFlag[static_cast<size_t>(i + 1)]) {
       if (i + 3 >= count) Fail("the arc group at vertex " + std::to_string(i) + " lacks vertices");
-      Xy b = pts[static_cast<size_t>(i)], c = pts[static_cast<size_t>(i + 1)],
-         m = pts[static_cast<size_t>(i + 2)], e = pts[static_cast<size_t>(i + 3)];
+      Point2 b = pts[static_cast<size_t>(i)], c = pts[static_cast<size_t>(i + 1)],
+             m = pts[static_cast<size_t>(i + 2)], e = pts[static_cast<size_t>(i + 3)];
       if (std::fabs(b.x - e.x) >= kEndTolerance || std::fabs(b.y - e.y) >= kEndTolerance) {
         double R = std::hypot(b.x - c.x, b.y - c.y);
         if (!(R >= kEndTolerance))
@@ -269,7 +267,7 @@ std::vector<Segment> ReadPolyline(const host::Graphic& g) {
       }
       i += 3;
     } else {
-      Xy b = pts[static_cast<size_t>(i)], e = pts[static_cast<size_t>(i + 1)];
+      Point2 b = pts[static_cast<size_t>(i)], e = pts[static_cast<size_t>(i + 1)];
       Segment s;
       s.SegType = segtype::kLine;
       SetXY(s.xyBeg, b.x, b.y);
@@ -295,7 +293,7 @@ void RequireEllipse(const host::Graphic& g) {
   if (!(std::hypot(p[3] - p[0], p[4] - p[1]) >= kEndTolerance))
     Fail("the ellipse's axis end lies on its centre");
   for (int32_t i : {1, 2}) {
-    Xy q = VertexXY(g, i);
+    Point2 q = VertexXY(g, i);
     if (!(std::hypot(q.x - p[0], q.y - p[1]) >= kEndTolerance))
       Fail(std::string("the elliptic arc's ") + (i == 1 ? "start" : "end") + " lies on its centre");
   }
@@ -402,7 +400,7 @@ void InitializeContour::RunInitialize(const host::Graphic& Gr, Contour& Cont, do
       }
       result.Closed = closed;
       if (Gr.TypeName() == "ARC" && !host::IsElliptic(Gr)) {
-        Xy c = VertexXY(Gr, 0), p1 = VertexXY(Gr, 1);
+        Point2 c = VertexXY(Gr, 0), p1 = VertexXY(Gr, 1);
         double R = std::hypot(p1.x - c.x, p1.y - c.y);
         if (std::hypot(xP - c.x, yP - c.y) > R) {
           if (options_.arcOutsidePick == Options::ArcOutsidePick::Reverse)

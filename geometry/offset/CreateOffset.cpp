@@ -18,7 +18,7 @@ namespace {
 
 using offsetting::Curve;
 using offsetting::OffsetChain;
-using offsetting::Pt;
+using offsetting::Point2;
 
 constexpr double kPointTol = 1e-6;     // closure and continuity of the source
 constexpr double kZeroLength = 1e-9;   // a source segment shorter than this is skipped
@@ -30,7 +30,7 @@ bool Finite(const std::array<double, 3>& p) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-Pt XY(const std::array<double, 3>& p) {
+Point2 XY(const std::array<double, 3>& p) {
   return {p[0], p[1]};
 }
 
@@ -84,7 +84,7 @@ com::Expected<Source> ReadSource(const Contour& cont) {
       offsetting::Near(XY(src.segments.front()->xyBeg), XY(src.segments.back()->xyEnd), kPointTol);
   for (size_t i = 0; i < src.segments.size(); ++i) {
     const Segment& sg = *src.segments[i];
-    Pt a = XY(sg.xyBeg), b = XY(sg.xyEnd);
+    Point2 a = XY(sg.xyBeg), b = XY(sg.xyEnd);
     // Consecutive segments meet exactly in the working copy.
     if (!src.curves.empty()) a = src.curves.back().b;
     if (offsetting::Dist(a, b) < kZeroLength) continue;
@@ -97,7 +97,7 @@ com::Expected<Source> ReadSource(const Contour& cont) {
   if (src.curves.empty()) return Unusable("the contour has no segment of any length");
   if (src.closed) {
     Curve& last = src.curves.back();
-    Pt b = src.curves.front().a;
+    Point2 b = src.curves.front().a;
     last = last.arc ? offsetting::MakeArc(last.c, last.r, last.rot, last.a, b, last.src)
                     : offsetting::MakeLine(last.a, b, last.src);
   }
@@ -152,7 +152,7 @@ Contour NewContour(const Contour& cont0, bool closed) {
   c.TakePart = false;
   c.ParentIndex = -1;
   c.Deleted = false;
-  c.ConType = "External";
+  c.ConType = contype::kExternal;
   c.OffsetID = 0;
   c.ClickDirection = cont0.ClickDirection;
   c.Closed = closed;
@@ -229,7 +229,7 @@ int32_t SmallestOrigin(const std::vector<Curve>& curves) {
 }
 
 // A point of a loop well inside one of its segments, for the nesting test.
-Pt ProbePoint(const std::vector<Curve>& loop) {
+Point2 ProbePoint(const std::vector<Curve>& loop) {
   size_t best = 0;
   for (size_t i = 1; i < loop.size(); ++i)
     if (offsetting::Length(loop[i]) > offsetting::Length(loop[best])) best = i;
@@ -293,11 +293,11 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
   PointIntoContour inside;
   for (size_t i = 0; i < chains.size(); ++i) {
     if (!chains[i].closed) continue;
-    Pt p = ProbePoint(chains[i].curves);
+    Point2 p = ProbePoint(chains[i].curves);
     for (size_t j = 0; j < chains.size(); ++j) {
       if (j == i || !chains[j].closed) continue;
       if (inside.PointInsideContour(made[j], p.x, p.y) == 1) {
-        made[i].ConType = "Internal";
+        made[i].ConType = contype::kInternal;
         break;
       }
     }
@@ -307,7 +307,7 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (src->closed) {
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      bool ia = made[a].ConType == "Internal", ib = made[b].ConType == "Internal";
+      bool ia = made[a].ConType == contype::kInternal, ib = made[b].ConType == contype::kInternal;
       if (ia != ib) return ib;
       return SmallestOrigin(chains[a].curves) < SmallestOrigin(chains[b].curves);
     });

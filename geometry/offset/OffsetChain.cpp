@@ -32,8 +32,8 @@ constexpr double kTinySegment = 1e-9;
 
 std::optional<Curve> OffsetOne(const Curve& cv, double s) {
   if (!cv.arc) {
-    Pt t = StartTangent(cv);
-    Pt n{-t.y, t.x};
+    Point2 t = StartTangent(cv);
+    Point2 n{-t.y, t.x};
     Curve out = MakeLine(cv.a + s * n, cv.b + s * n, cv.src);
     return out;
   }
@@ -46,7 +46,7 @@ std::optional<Curve> OffsetOne(const Curve& cv, double s) {
   return out;
 }
 
-void SetStart(Curve& cv, Pt p) {
+void SetStart(Curve& cv, Point2 p) {
   if (cv.arc) {
     double e = cv.a0 + cv.rot * cv.sweep;
     double a = std::atan2(p.y - cv.c.y, p.x - cv.c.x);
@@ -62,7 +62,7 @@ void SetStart(Curve& cv, Pt p) {
   cv.a = p;
 }
 
-void SetEnd(Curve& cv, Pt p) {
+void SetEnd(Curve& cv, Point2 p) {
   if (cv.arc) {
     double a = std::atan2(p.y - cv.c.y, p.x - cv.c.x);
     double t = cv.rot > 0 ? a - cv.a0 : cv.a0 - a;
@@ -96,14 +96,14 @@ Curve Merge(const Curve& p, const Curve& q) {
 // Finds pieces by their start point, or by their end point.
 class EndIndex {
  public:
-  EndIndex(const std::vector<Curve>& pieces, Pt Curve::*end) : pieces_(pieces), end_(end) {
+  EndIndex(const std::vector<Curve>& pieces, Point2 Curve::*end) : pieces_(pieces), end_(end) {
     order_.resize(pieces.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
     std::sort(order_.begin(), order_.end(),
               [&](int i, int j) { return (pieces[i].*end_).x < (pieces[j].*end_).x; });
   }
   template <class F>
-  void ForEachNear(Pt p, F&& visit) const {
+  void ForEachNear(Point2 p, F&& visit) const {
     auto lo = std::lower_bound(order_.begin(), order_.end(), p.x - kPointTol,
                                [&](int i, double x) { return (pieces_[i].*end_).x < x; });
     for (auto it = lo; it != order_.end() && (pieces_[*it].*end_).x <= p.x + kPointTol; ++it)
@@ -112,7 +112,7 @@ class EndIndex {
 
  private:
   const std::vector<Curve>& pieces_;
-  Pt Curve::*end_;
+  Point2 Curve::*end_;
   std::vector<int> order_;
 };
 
@@ -146,8 +146,8 @@ class OffsetBuilder {
       off[k] = OffsetOne(src[k], rq_.s);
       if (auto other = OffsetOne(src[k], -rq_.s)) cutters_.push_back(*other);
     }
-    auto addCircle = [&](Pt v) {
-      Curve c = MakeArc(v, d_, 1, Pt{v.x + d_, v.y}, Pt{v.x + d_, v.y}, -1);
+    auto addCircle = [&](Point2 v) {
+      Curve c = MakeArc(v, d_, 1, Point2{v.x + d_, v.y}, Point2{v.x + d_, v.y}, -1);
       c.full = true;
       cutters_.push_back(c);
     };
@@ -160,8 +160,8 @@ class OffsetBuilder {
     for (size_t k = 0; k < joins; ++k) {
       size_t k2 = (k + 1) % n;
       if (!off[k] || !off[k2]) continue;
-      Pt v = src[k].b;
-      Pt p1 = off[k]->b, p2 = off[k2]->a;
+      Point2 v = src[k].b;
+      Point2 p1 = off[k]->b, p2 = off[k2]->a;
       if (Near(p1, p2, kPointTol)) {
         SetStart(*off[k2], p1);
         continue;
@@ -179,11 +179,13 @@ class OffsetBuilder {
         continue;
       }
       if (!rq_.roundLineCorners && !off[k]->arc && !off[k2]->arc) {
-        std::vector<Pt> meet;
+        std::vector<Point2> meet;
         bool overlap = false;
         CarrierMeet(*off[k], *off[k2], tol_, meet, overlap);
         // The meeting point must extend both lines, never cut one back past its start.
-        auto ahead = [](const Curve& ln, Pt from, Pt p) { return Dot(p - from, ln.b - ln.a) > 0; };
+        auto ahead = [](const Curve& ln, Point2 from, Point2 p) {
+          return Dot(p - from, ln.b - ln.a) > 0;
+        };
         if (meet.size() == 1 && Dist(meet[0], v) <= 2 * d_ && ahead(*off[k], off[k]->a, meet[0]) &&
             ahead(*off[k2], meet[0], off[k2]->b)) {
           SetEnd(*off[k], meet[0]);
@@ -204,17 +206,18 @@ class OffsetBuilder {
     // An arc whose offset collapsed leaves only its two end points within reach on this
     // side; the circles about them, from one neighbour's offset to the other's, take its
     // place, meeting where the two circles cross.
-    std::vector<std::optional<Pt>> apex(n);
+    std::vector<std::optional<Point2>> apex(n);
     for (size_t k = 0; k < n; ++k) {
       if (off[k]) continue;
       Point p1, p2;
-      Pt a = src[k].a, b = src[k].b;
+      Point2 a = src[k].a, b = src[k].b;
       if (CircleCircleIntersectionChecked({a.x, a.y}, d_, {b.x, b.y}, d_, p1, p2))
-        apex[k] = rq_.s > 0 ? Pt{p1.x, p1.y} : Pt{p2.x, p2.y};
+        apex[k] = rq_.s > 0 ? Point2{p1.x, p1.y} : Point2{p2.x, p2.y};
       else
         apex[k] = 0.5 * (a + b);
     }
-    auto vertexArc = [&](Pt v, Pt from, Pt to, int32_t carries) -> std::optional<Curve> {
+    auto vertexArc = [&](Point2 v, Point2 from, Point2 to,
+                         int32_t carries) -> std::optional<Curve> {
       if (Near(from, to, kPointTol)) return std::nullopt;
       Curve arc = MakeArc(v, d_, rot, from, to, -1);
       if (arc.sweep > kPi + 1e-9) arc = MakeArc(v, d_, -rot, from, to, -1);
@@ -229,7 +232,7 @@ class OffsetBuilder {
       }
       bool hasPrev = rq_.closed || k > 0, hasNext = rq_.closed || k + 1 < n;
       size_t kp = (k + n - 1) % n, kn = (k + 1) % n;
-      std::optional<Pt> prevEnd;
+      std::optional<Point2> prevEnd;
       if (hasPrev) prevEnd = off[kp] ? off[kp]->b : *apex[kp];
       if (prevEnd)
         if (auto arc = vertexArc(src[k].a, *prevEnd, *apex[k], src[hasPrev ? kp : k].src))
@@ -239,13 +242,13 @@ class OffsetBuilder {
     }
   }
 
-  bool TrimAtMeeting(Curve& p, Curve& q, Pt v) const {
-    std::vector<Pt> meet;
+  bool TrimAtMeeting(Curve& p, Curve& q, Point2 v) const {
+    std::vector<Point2> meet;
     bool overlap = false;
     CarrierMeet(p, q, tol_, meet, overlap);
     double up = 0, uq = 0, best = 0;
-    std::optional<Pt> at;
-    for (Pt x : meet) {
+    std::optional<Point2> at;
+    for (Point2 x : meet) {
       double u = 0, w = 0;
       if (!ParamOf(p, x, tol_, u) || !ParamOf(q, x, tol_, w)) continue;
       if (!at || Dist(x, v) < best) {
@@ -261,7 +264,7 @@ class OffsetBuilder {
     return true;
   }
 
-  void AddCut(std::vector<std::vector<std::pair<double, Pt>>>& cuts, int i, Pt p) {
+  void AddCut(std::vector<std::vector<std::pair<double, Point2>>>& cuts, int i, Point2 p) {
     double u = 0;
     if (ParamOf(raw_[i], p, tol_, u)) cuts[i].push_back({u, p});
   }
@@ -271,15 +274,15 @@ class OffsetBuilder {
     std::vector<Curve> all = raw_;
     all.insert(all.end(), cutters_.begin(), cutters_.end());
     SegmentBoxIndex index = IndexOf(all, 2 * tol_);
-    std::vector<std::vector<std::pair<double, Pt>>> cuts(raw_.size());
-    std::vector<Pt> pts;
+    std::vector<std::vector<std::pair<double, Point2>>> cuts(raw_.size());
+    std::vector<Point2> pts;
     // Neighbours that run on smoothly touch only at their joint; crossings that rounding
     // finds beside it would only leave slivers.
     auto smooth = [&](int i, int j) {
       const Curve& p = raw_[i];
       const Curve& q = raw_[j];
       if (!Near(p.b, q.a, kPointTol)) return false;
-      Pt t1 = EndTangent(p), t2 = StartTangent(q);
+      Point2 t1 = EndTangent(p), t2 = StartTangent(q);
       return Dot(t1, t2) > 0 && std::abs(Cross(t1, t2)) < 1e-6;
     };
     std::vector<int32_t> near;
@@ -303,7 +306,7 @@ class OffsetBuilder {
           }
           continue;
         }
-        for (Pt p : pts) {
+        for (Point2 p : pts) {
           double u = 0, w = 0;
           if (!ParamOf(raw_[i], p, tol_, u) || !ParamOf(q, p, tol_, w)) continue;
           cuts[i].push_back({u, p});
@@ -316,7 +319,7 @@ class OffsetBuilder {
       std::sort(c.begin(), c.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
       double len = Length(raw_[i]);
       double u0 = 0;
-      Pt p0 = raw_[i].a;
+      Point2 p0 = raw_[i].a;
       for (const auto& [u, p] : c) {
         if (u - u0 <= kTinySegment || len - u <= kTinySegment) continue;
         pieces_.push_back(SubCurve(raw_[i], u0, u, p0, p));
@@ -339,12 +342,12 @@ class OffsetBuilder {
     // place of the limit, which are measured as before: the answer is the same, without a
     // root for every line near a piece of a finely divided contour.
     const double in2 = limit * limit * (1 - 1e-9), out2 = limit * limit * (1 + 1e-9);
-    auto closer = [&](const Curve& cv, Pt m) {
+    auto closer = [&](const Curve& cv, Point2 m) {
       if (!cv.arc && limit > 0 && std::isfinite(out2)) {
-        Pt d = cv.b - cv.a;
+        Point2 d = cv.b - cv.a;
         double l2 = Dot(d, d);
         double t = l2 > 0 ? std::clamp(Dot(m - cv.a, d) / l2, 0.0, 1.0) : 0.0;
-        Pt e = m - (cv.a + t * d);
+        Point2 e = m - (cv.a + t * d);
         double e2 = Dot(e, e);
         if (e2 < in2) return true;
         if (e2 > out2) return false;
@@ -353,14 +356,14 @@ class OffsetBuilder {
     };
     // One look-up per piece: the lines near any of its five points, those near each point
     // among them (a line within the limit of a point meets that point's box).
-    auto inside = [&](Pt m) {
+    auto inside = [&](Point2 m) {
       return std::any_of(near.begin(), near.end(),
                          [&](int32_t j) { return closer(rq_.source[j], m); });
     };
     for (const Curve& pc : pieces_) {
       double len = Length(pc);
-      Pt m = PointAt(pc, len / 2);
-      Pt at[4];
+      Point2 m = PointAt(pc, len / 2);
+      Point2 at[4];
       Box around{m.x, m.y, m.x, m.y};
       const double fractions[4] = {0.0, 0.25, 0.75, 1.0};
       for (int k = 0; k < 4; ++k) {
@@ -383,14 +386,14 @@ class OffsetBuilder {
   // "Strictly" is by the working tolerance: the corner's own extensions lie on two of its
   // edges, and far from the origin rounding alone moves them a few units of the last place
   // inside.
-  bool InWedge(Pt m) {
+  bool InWedge(Point2 m) {
     if (wedges_.empty()) return false;
     if (!wedgeIndex_) {
       // Each triangle enters the index as the diagonal of its box.
       std::vector<Curve> diagonals;
       for (const auto& w : wedges_) {
-        Pt lo{std::min({w[0].x, w[1].x, w[2].x}), std::min({w[0].y, w[1].y, w[2].y})};
-        Pt hi{std::max({w[0].x, w[1].x, w[2].x}), std::max({w[0].y, w[1].y, w[2].y})};
+        Point2 lo{std::min({w[0].x, w[1].x, w[2].x}), std::min({w[0].y, w[1].y, w[2].y})};
+        Point2 hi{std::max({w[0].x, w[1].x, w[2].x}), std::max({w[0].y, w[1].y, w[2].y})};
         diagonals.push_back(MakeLine(lo, hi, -1));
       }
       wedgeIndex_.emplace(IndexOf(diagonals, 0));
@@ -402,7 +405,7 @@ class OffsetBuilder {
       double sign = orient > 0 ? 1 : -1;
       bool inside = true;
       for (int e = 0; e < 3 && inside; ++e) {
-        Pt a = w[e], b = w[(e + 1) % 3];
+        Point2 a = w[e], b = w[(e + 1) % 3];
         double len = Dist(a, b);
         inside = len > 0 && sign * Cross(b - a, m - a) / len > tol_;
       }
@@ -475,15 +478,15 @@ class OffsetBuilder {
     double away = rq_.s > 0 ? 1 : -1;
     // Pieces cut at one point share it exactly, so an exact match goes before one that
     // is only within the point tolerance.
-    auto next = [&](size_t last, Pt end, size_t head, bool allowClose) -> long {
+    auto next = [&](size_t last, Point2 end, size_t head, bool allowClose) -> long {
       long chosen = -1;
       double best = 0;
       bool bestExact = false;
-      Pt in = EndTangent(pieces_[last]);
+      Point2 in = EndTangent(pieces_[last]);
       starts.ForEachNear(end, [&](int j) {
         bool closes = allowClose && static_cast<size_t>(j) == head;
         if (used[j] && !closes) return;
-        Pt out = StartTangent(pieces_[j]);
+        Point2 out = StartTangent(pieces_[j]);
         double turn = away * std::atan2(Cross(in, out), Dot(in, out));
         // Turning back on itself is never the outline; such slivers come from rounding
         // where two offsets touch.
@@ -590,7 +593,7 @@ class OffsetBuilder {
   std::vector<Curve> raw_;
   std::vector<Curve> cutters_;
   std::vector<Curve> pieces_;
-  std::vector<std::array<Pt, 3>> wedges_;  // sharp corners: old end, meeting point, old start
+  std::vector<std::array<Point2, 3>> wedges_;  // sharp corners: old end, meeting point, old start
   std::optional<SegmentBoxIndex> wedgeIndex_;
   std::vector<int32_t> nearWedges_;
 };

@@ -10,7 +10,7 @@ namespace geometry::offsetting {
 
 namespace {
 
-double Angle(Pt c, Pt p) {
+double Angle(Point2 c, Point2 p) {
   return std::atan2(p.y - c.y, p.x - c.x);
 }
 
@@ -19,13 +19,13 @@ double AngleFrom(double a0, double a1, int rot) {
   return detail::SweepBetween(a0, a1, static_cast<int16_t>(rot > 0 ? 1 : -1));
 }
 
-Pt Polar(Pt c, double r, double a) {
+Point2 Polar(Point2 c, double r, double a) {
   return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
 }
 
 }  // namespace
 
-Curve MakeLine(Pt a, Pt b, int32_t src) {
+Curve MakeLine(Point2 a, Point2 b, int32_t src) {
   Curve cv;
   cv.a = a;
   cv.b = b;
@@ -34,7 +34,7 @@ Curve MakeLine(Pt a, Pt b, int32_t src) {
   return cv;
 }
 
-Curve MakeArc(Pt c, double r, int rot, Pt a, Pt b, int32_t src) {
+Curve MakeArc(Point2 c, double r, int rot, Point2 a, Point2 b, int32_t src) {
   Curve cv;
   cv.arc = true;
   cv.a = a;
@@ -54,7 +54,7 @@ double Length(const Curve& cv) {
   return cv.arc ? cv.r * cv.sweep : Dist(cv.a, cv.b);
 }
 
-Pt PointAt(const Curve& cv, double u) {
+Point2 PointAt(const Curve& cv, double u) {
   if (!cv.arc) {
     double len = Dist(cv.a, cv.b);
     if (len <= 0) return cv.a;
@@ -63,16 +63,16 @@ Pt PointAt(const Curve& cv, double u) {
   return Polar(cv.c, cv.r, cv.a0 + cv.rot * u / cv.r);
 }
 
-Pt StartTangent(const Curve& cv) {
+Point2 StartTangent(const Curve& cv) {
   if (!cv.arc) {
-    Pt d = cv.b - cv.a;
+    Point2 d = cv.b - cv.a;
     double n = Norm(d);
-    return n > 0 ? (1 / n) * d : Pt{1, 0};
+    return n > 0 ? (1 / n) * d : Point2{1, 0};
   }
   return {-cv.rot * std::sin(cv.a0), cv.rot * std::cos(cv.a0)};
 }
 
-Pt EndTangent(const Curve& cv) {
+Point2 EndTangent(const Curve& cv) {
   if (!cv.arc) return StartTangent(cv);
   double e = cv.a0 + cv.rot * cv.sweep;
   return {-cv.rot * std::sin(e), cv.rot * std::cos(e)};
@@ -99,9 +99,9 @@ SegmentBoxIndex IndexOf(const std::vector<Curve>& curves, double grow) {
   return SegmentBoxIndex(c, grow);
 }
 
-double Distance(const Curve& cv, Pt p) {
+double Distance(const Curve& cv, Point2 p) {
   if (!cv.arc) {
-    Pt d = cv.b - cv.a;
+    Point2 d = cv.b - cv.a;
     double l2 = Dot(d, d);
     double t = l2 > 0 ? std::clamp(Dot(p - cv.a, d) / l2, 0.0, 1.0) : 0.0;
     return Dist(p, cv.a + t * d);
@@ -112,9 +112,9 @@ double Distance(const Curve& cv, Pt p) {
   return std::min(Dist(p, cv.a), Dist(p, cv.b));
 }
 
-bool ParamOf(const Curve& cv, Pt p, double tol, double& u) {
+bool ParamOf(const Curve& cv, Point2 p, double tol, double& u) {
   if (!cv.arc) {
-    Pt d = cv.b - cv.a;
+    Point2 d = cv.b - cv.a;
     double len = Norm(d);
     if (len <= 0) return false;
     u = Dot(p - cv.a, d) / len;
@@ -138,8 +138,8 @@ bool ParamOf(const Curve& cv, Pt p, double tol, double& u) {
 
 namespace {
 
-void LineCircle(Pt a, Pt b, Pt c, double r, std::vector<Pt>& pts) {
-  Pt d = b - a;
+void LineCircle(Point2 a, Point2 b, Point2 c, double r, std::vector<Point2>& pts) {
+  Point2 d = b - a;
   double len = Norm(d);
   if (len <= 0) return;
   // A carrier that passes the circle by more than rounding could explain meets it nowhere:
@@ -159,10 +159,11 @@ void LineCircle(Pt a, Pt b, Pt c, double r, std::vector<Pt>& pts) {
 
 }  // namespace
 
-void CarrierMeet(const Curve& p, const Curve& q, double tol, std::vector<Pt>& pts, bool& overlap) {
+void CarrierMeet(const Curve& p, const Curve& q, double tol, std::vector<Point2>& pts,
+                 bool& overlap) {
   overlap = false;
   if (!p.arc && !q.arc) {
-    Pt d1 = p.b - p.a, d2 = q.b - q.a;
+    Point2 d1 = p.b - p.a, d2 = q.b - q.a;
     double n1 = Norm(d1), n2 = Norm(d2);
     if (n1 <= 0 || n2 <= 0) return;
     if (std::abs(Cross(d1, d2)) <= 1e-13 * n1 * n2) {
@@ -170,7 +171,7 @@ void CarrierMeet(const Curve& p, const Curve& q, double tol, std::vector<Pt>& pt
       return;
     }
     // Each line as n·x = n·a with its unit normal n.
-    Pt m1{-d1.y / n1, d1.x / n1}, m2{-d2.y / n2, d2.x / n2};
+    Point2 m1{-d1.y / n1, d1.x / n1}, m2{-d2.y / n2, d2.x / n2};
     double x = 0, y = 0;
     if (LineLineIntersection(m1.x, m1.y, Dot(m1, p.a), m2.x, m2.y, Dot(m2, q.a), x, y))
       pts.push_back({x, y});
@@ -190,10 +191,10 @@ void CarrierMeet(const Curve& p, const Curve& q, double tol, std::vector<Pt>& pt
 
 bool LineMissesCircle(const Curve& line, const Curve& circle, double tol) {
   if (line.arc || !circle.arc || !circle.full) return false;
-  const Pt d = line.b - line.a;
+  const Point2 d = line.b - line.a;
   const double len = Norm(d);
   if (!(len > 0)) return false;
-  const Pt u{d.x / len, d.y / len}, w = circle.c - line.a;
+  const Point2 u{d.x / len, d.y / len}, w = circle.c - line.a;
   const double r = std::abs(circle.r), along = Dot(w, u), off = std::abs(Cross(u, w));
   const double m = 1e-9 * (r + len + std::abs(line.a.x) + std::abs(line.a.y) +
                            std::abs(circle.c.x) + std::abs(circle.c.y));
@@ -207,7 +208,7 @@ bool LineMissesCircle(const Curve& line, const Curve& circle, double tol) {
   return beyond(along - hHi - m, along - hLo + m) && beyond(along + hLo - m, along + hHi + m);
 }
 
-Curve SubCurve(const Curve& cv, double u0, double u1, Pt p0, Pt p1) {
+Curve SubCurve(const Curve& cv, double u0, double u1, Point2 p0, Point2 p1) {
   Curve s = cv;
   s.full = false;
   s.a = p0;
@@ -233,7 +234,7 @@ double SignedArea(const std::vector<Curve>& loop) {
   if (loop.empty()) return 0;
   // Measured from a point of the loop: about the drawing's origin, far from it, the terms
   // would dwarf the area and leave only rounding.
-  const Pt o = loop.front().a;
+  const Point2 o = loop.front().a;
   double area = 0;
   for (const Curve& cv : loop) {
     area += 0.5 * Cross(cv.a - o, cv.b - o);

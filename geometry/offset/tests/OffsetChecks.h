@@ -16,7 +16,7 @@ namespace offsettest {
 
 inline geometry::offsetting::Curve AsCurve(const Segment& s) {
   using namespace geometry::offsetting;
-  Pt a{s.xyBeg[0], s.xyBeg[1]}, b{s.xyEnd[0], s.xyEnd[1]};
+  Point2 a{s.xyBeg[0], s.xyBeg[1]}, b{s.xyEnd[0], s.xyEnd[1]};
   if (s.SegType == "Line") return MakeLine(a, b, 0);
   Curve c = MakeArc({s.xyCent[0], s.xyCent[1]}, s.R, s.Rot == 1 ? 1 : -1, a, b, 0);
   if (s.SegType == "Circle") c.full = true;
@@ -27,17 +27,17 @@ inline geometry::offsetting::Curve AsCurve(const Segment& s) {
 inline bool SegmentsMeet(const Segment& s, const Segment& t, const std::vector<P>& joints) {
   using namespace geometry::offsetting;
   Curve p = AsCurve(s), q = AsCurve(t);
-  std::vector<Pt> pts;
+  std::vector<Point2> pts;
   bool overlap = false;
   CarrierMeet(p, q, 1e-9, pts, overlap);
   if (overlap) {
     // Sharing a carrier, they meet unless they lie apart on it.
     double u = 0;
-    auto inside = [&](const Curve& cv, Pt x) { return ParamOf(cv, x, -1e-7, u); };
+    auto inside = [&](const Curve& cv, Point2 x) { return ParamOf(cv, x, -1e-7, u); };
     return inside(p, q.a) || inside(p, q.b) || inside(q, p.a) || inside(q, p.b) ||
            (Near(p.a, q.a, 1e-9) && Near(p.b, q.b, 1e-9));
   }
-  for (Pt x : pts) {
+  for (Point2 x : pts) {
     double u = 0;
     if (!ParamOf(p, x, 1e-9, u) || !ParamOf(q, x, 1e-9, u)) continue;
     bool atJoint = false;

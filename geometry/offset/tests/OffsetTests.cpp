@@ -876,27 +876,27 @@ void ForRandomOffsets(unsigned seed, int count, double maxD, int16_t lineLineInt
 TEST(OffsetProperties, ALineSaidToMissACircleGetsNoCutFromIt) {
   namespace off = geometry::offsetting;
   using off::Curve;
-  using off::Pt;
+  using off::Point2;
   std::mt19937 random(102);
   std::uniform_real_distribution<double> unit(-1, 1);
   int missed = 0, met = 0;
   for (int k = 0; k < 20000; ++k) {
     const double far = k % 4 == 0 ? 1e6 : 0, r = 0.01 + std::abs(unit(random)) * 5;
-    const Pt c{far + unit(random) * 10, unit(random) * 10};
+    const Point2 c{far + unit(random) * 10, unit(random) * 10};
     const double angle = unit(random) * 3.2, len = std::abs(unit(random)) * (k % 3 ? 0.01 : 8);
-    const Pt dir{std::cos(angle), std::sin(angle)}, normal{-dir.y, dir.x};
+    const Point2 dir{std::cos(angle), std::sin(angle)}, normal{-dir.y, dir.x};
     // The carrier at r from the centre (touching), or a hair or more either side of it.
     const double apart = r * (1 + (k % 5 == 0 ? 0 : unit(random) * (k % 2 ? 1e-9 : 0.3)));
-    const Pt a = c + apart * normal + (unit(random) * 2 * r) * dir;
+    const Point2 a = c + apart * normal + (unit(random) * 2 * r) * dir;
     const Curve line = off::MakeLine(a, a + len * dir, 0);
-    Curve circle = off::MakeArc(c, r, 1, Pt{c.x + r, c.y}, Pt{c.x + r, c.y}, -1);
+    Curve circle = off::MakeArc(c, r, 1, Point2{c.x + r, c.y}, Point2{c.x + r, c.y}, -1);
     circle.full = true;
     const double tol = 1e-7;
-    std::vector<Pt> pts;
+    std::vector<Point2> pts;
     bool overlap = false;
     off::CarrierMeet(line, circle, tol, pts, overlap);
     bool cut = false;
-    for (Pt p : pts) {
+    for (Point2 p : pts) {
       double u = 0, w = 0;
       cut = cut || (off::ParamOf(line, p, tol, u) && off::ParamOf(circle, p, tol, w));
     }
