@@ -69,6 +69,10 @@ ToolReadResult ReadTextTool(jobstore::CAMBlockSet& bs, geometry::ToolData& out, 
   bool known = false;
   for (const char* kind : kKnownKinds) known = known || r.SubType == kind;
   if (!known) r.SubType = "Flat End Mill";
+  // A missing diameter is refused as a diameter of 0 is, and the cause says which it was.
+  if (std::string cause; !enginekit::MillToolHasDiameter(*t, r.SubType, &cause))
+    why = com::Failure{com::DISP_E_TYPEMISMATCH, textmsg::kCheckTool,
+                       "tool " + std::to_string(enginekit::BlockSetToolNumber(bs)) + ": " + cause, kProgId};
   if (r.SubType == "Corner Rounding End Mill") r.Diameter = r.TopDiameter;
   if (r.SubType == "Tapered End Mill") {
     if (r.Angle < 1e-6) {
@@ -164,6 +168,7 @@ bool MillText::ReadToolData(jobstore::CAMBlockSet& camBSet, geometry::ToolData& 
     case ToolReadResult::Ok:
       return true;
     case ToolReadResult::Refused:
+      if (why) SetLastFailure(*why);
       for (int i = 0; i < refusals; ++i)
         messages_.ShowText(textmsg::kCheckTool, enginekit::msg::kCannotPerform);
       return false;
