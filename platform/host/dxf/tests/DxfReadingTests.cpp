@@ -30,10 +30,16 @@ std::string Text(const fs::path& p) {
   return s.str();
 }
 
+struct EzdxfText {
+  std::string text;
+  double height, rotation;  // rotation in degrees
+};
+
 struct EzdxfReading {
   std::map<std::string, int> counts;
   std::vector<double> bbox;  // x0, y0, x1, y1
   std::vector<std::vector<P2>> shapes;
+  std::vector<EzdxfText> texts;  // a MTEXT's lines one by one
 };
 
 EzdxfReading ReadingOf(const std::string& fixture) {
@@ -47,16 +53,22 @@ EzdxfReading ReadingOf(const std::string& fixture) {
     for (const auto& q : s) pts.push_back({q[0].get<double>(), q[1].get<double>()});
     r.shapes.push_back(pts);
   }
+  if (j.contains("texts"))
+    for (const auto& t : j["texts"])
+      r.texts.push_back({t["text"].get<std::string>(), t["height"].get<double>(), t["rotation"].get<double>()});
   return r;
 }
 
-// The import of a fixture against ezdxf's reading: the same counts by kind, all imported;
-// the bounding box of the contours within 5e-4 of the diagonal; every one of ezdxf's
-// points within `within` of the contours (the accuracy for curves, 1e-3 of the diagonal
-// at most), and the contours of graphic i within it of ezdxf's shape i.
-host::DxfImport CompareWithEzdxf(const std::string& fixture, double within) {
-  auto imported = host::ImportDxf(Fixture(fixture));
-  EzdxfReading ez = ReadingOf(fixture);
+// An import against ezdxf's reading of its file, whose coordinates are in the file's unit
+// and are taken times `scale` (the import's scale into mm or inch): the same counts by
+// kind, all imported; the bounding box of the contours within 5e-4 of the diagonal; every
+// one of ezdxf's points within `within` of the contours (the accuracy for curves, 1e-3 of
+// the diagonal at most), and the contours of graphic i within it of ezdxf's shape i.
+void CompareWithReading(const host::DxfImport& imported, EzdxfReading ez, const std::string& fixture,
+                        double within, double scale = 1) {
+  for (double& v : ez.bbox) v *= scale;
+  for (auto& shape : ez.shapes)
+    for (P2& q : shape) q = {q.x * scale, q.y * scale};
   EXPECT_EQ(imported.report.entities, ez.counts) << fixture;
   EXPECT_EQ(imported.report.imported, ez.counts) << fixture;
   auto gs = imported.drawing->Graphics().Live();
@@ -79,6 +91,11 @@ host::DxfImport CompareWithEzdxf(const std::string& fixture, double within) {
     for (bool arcs : {false, true})
       EXPECT_LE(Deviation(Segments(*gs[i], arcs), ez.shapes[i]), within)
           << fixture << " graphic " << i << " arcs " << arcs;
+}
+
+host::DxfImport CompareWithEzdxf(const std::string& fixture, double within, double scale = 1) {
+  auto imported = host::ImportDxf(Fixture(fixture));
+  CompareWithReading(imported, ReadingOf(fixture), fixture, within, scale);
   return imported;
 }
 
@@ -149,7 +166,8 @@ TEST(DxfReading, UnitsScaleIntoMmOrInchAndGuessesAreWarned) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    auto r = host::ImportDxf(Fixture(c.file));
+    // Every point where ezdxf reads it, scaled by the unit (the R12 outline has bulges).
+    auto r = CompareWithEzdxf(c.file, kAccuracy + 2e-4, c.scale);
     EXPECT_EQ(r.report.units, c.units);
     EXPECT_EQ(r.drawing->Properties().Get("LinearUnitName").ToString(), c.units);
     EXPECT_EQ(r.report.unitScale, c.scale);
@@ -183,6 +201,18 @@ TEST(DxfReading, NamesInTheFilesCodePageBecomeUtf8) {
     EXPECT_EQ(gs[0]->Layer(), "Maß-Ø");
     EXPECT_EQ(gs[1]->Layer(), "Ω-Kreis");  // the block's circle, on the insert's layer
     EXPECT_TRUE(imported.report.skipped.empty());
+    // The geometry as written: ezdxf cannot read these files back (it refuses the escaped
+    // layer name), so the numbers are the ones the fixture was made with.
+    const std::map<std::string, int> kinds{{"INSERT", 1}, {"LINE", 1}};
+    EXPECT_EQ(imported.report.entities, kinds);
+    EXPECT_EQ(imported.report.imported, kinds);
+    EXPECT_EQ(gs[0]->Vertices().Point(1), (host::Point3{10, 0, 0}));
+    auto rim = Segments(*gs[1]);
+    ASSERT_EQ(rim.size(), 1u);
+    EXPECT_TRUE(rim[0].IsCircle());
+    EXPECT_NEAR(rim[0].xyCent[0], 5, 1e-12);
+    EXPECT_NEAR(rim[0].xyCent[1], 5, 1e-12);
+    EXPECT_NEAR(rim[0].R, 2, 1e-12);
     auto p = fs::temp_directory_path() / "kcam-dxf-codepage.kcd";
     imported.drawing->Save(p);
     auto back = host::OpenDrawing(p);
@@ -213,11 +243,13 @@ TEST(DxfReading, LenientWhereEveryCadIs) {
       {"carriage returns and line feeds", crlf},
       {"a comment of 3000 characters", comment},
   };
+  const EzdxfReading ez = ReadingOf("line.dxf");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto imported = host::dxfimport::ImportText(c.text, "lenient.dxf", {});
     ASSERT_EQ(imported.drawing->Graphics().Count(), 1);
     EXPECT_EQ(imported.drawing->Graphics().Item(0)->Vertices().Point(1), (host::Point3{70, -5, 0}));
+    CompareWithReading(imported, ez, c.name, 1e-9);
   }
   // Cut before the EOF marker's group code.
   std::string cut = line.substr(0, line.rfind('\n', line.rfind("EOF") - 2) + 1);
@@ -256,8 +288,16 @@ TEST(DxfReading, TextsComeInAsHostTexts) {
   auto imported = host::ImportDxf(Fixture("text.dxf"));
   auto gs = imported.drawing->Graphics().Live();
   ASSERT_EQ(gs.size(), 4u);
-  EXPECT_EQ(imported.report.imported.at("TEXT"), 2);
-  EXPECT_EQ(imported.report.imported.at("MTEXT"), 1);
+  const EzdxfReading ez = ReadingOf("text.dxf");
+  EXPECT_EQ(imported.report.entities, ez.counts);
+  EXPECT_EQ(imported.report.imported, ez.counts);
+  ASSERT_EQ(ez.texts.size(), gs.size());
+  for (size_t i = 0; i < gs.size(); ++i) {
+    SCOPED_TRACE(ez.texts[i].text);
+    EXPECT_EQ(gs[i]->GetProperty("Text").ToString(), ez.texts[i].text);
+    EXPECT_NEAR(gs[i]->GetProperty("TextHeight").ToDouble(), ez.texts[i].height, 1e-12);
+    EXPECT_NEAR(gs[i]->GetProperty("TextAngle").ToDouble(), ez.texts[i].rotation * kPi / 180, 1e-12);
+  }
   struct Want {
     const char* text;
     double height, angle, x, y;

@@ -224,12 +224,36 @@ def faults():
     save(doc, "nan_coordinate.dxf", [("11\n12.5\n", "11\nnan\n")])
 
 
+def polyline_points(e):
+    """Points along a 2D polyline on its exact arcs (ezdxf's paths bend each bulge into
+    Bezier curves, up to 2.7e-4 of the radius off the circle), in the world."""
+    if e.dxftype() == "LWPOLYLINE":
+        pts, z = list(e.get_points("xyb")), e.dxf.elevation
+    else:
+        pts = [v.format("xyb") for v in e.vertices]
+        z = e.dxf.elevation.z if e.dxf.hasattr("elevation") else e.vertices[0].dxf.location.z
+    n = len(pts)
+    out = []
+    closed = e.closed if e.dxftype() == "LWPOLYLINE" else e.is_closed
+    for i in range(n if closed else n - 1):
+        (x0, y0, b), (x1, y1, _) = pts[i], pts[(i + 1) % n]
+        if abs(b) < 1e-12:
+            along = [ezdxf.math.Vec2(x0, y0), ezdxf.math.Vec2(x1, y1)]
+        else:
+            c, a0, a1, r = ezdxf.math.bulge_to_arc((x0, y0), (x1, y1), b)
+            along = list(ezdxf.math.ConstructionArc(c, r, math.degrees(a0), math.degrees(a1)).flattening(0.0002))
+            if b < 0:
+                along.reverse()
+        out += along if not out else along[1:]
+    return [[q.x, q.y] for q in e.ocs().points_to_wcs(ezdxf.math.Vec3(q.x, q.y, z) for q in out)]
+
+
 def expect(doc, name):
     """Writes what ezdxf reads of the model space beside the fixture: counts by kind, the
     bounding box and, for every curve and outline, points along it in file order."""
     from ezdxf import path
     msp = doc.modelspace()
-    counts, shapes = {}, []
+    counts, shapes, texts = {}, [], []
     for e in msp:
         counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
         if e.dxftype() == "POLYLINE" and e.dxf.flags & 4:
@@ -241,9 +265,20 @@ def expect(doc, name):
             ts = sorted(set([k[p] + (k[n] - k[p]) * i / 20000 for i in range(20001)] +
                             [t for t in k if k[p] < t < k[n]]))
             shapes.append([[q.x, q.y] for q in bs.points(ts)])
-        elif e.dxftype() in ("LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE"):
+        elif e.dxftype() in ("LWPOLYLINE", "POLYLINE"):
+            shapes.append(polyline_points(e))
+        elif e.dxftype() in ("LINE", "ARC", "CIRCLE", "ELLIPSE"):
             shapes.append([[q.x, q.y] for q in path.make_path(e).flattening(0.0002)])
+        elif e.dxftype() == "TEXT":
+            texts.append({"text": e.plain_text(), "height": e.dxf.height,
+                          "rotation": e.dxf.rotation})
+        elif e.dxftype() == "MTEXT":
+            for line in e.plain_text().split("\n"):
+                texts.append({"text": line, "height": e.dxf.char_height,
+                              "rotation": e.get_rotation()})
     out = {"counts": counts, "shapes": shapes}
+    if texts:
+        out["texts"] = texts
     points = [q for shape in shapes for q in shape]
     if points:
         out["bbox"] = [min(q[0] for q in points), min(q[1] for q in points),
@@ -333,8 +368,15 @@ def import_faults():
     save(doc, "text.dxf")
 
 
+def readings():
+    # ezdxf's reading of fixtures written above, read back from their files.
+    for name in ["line.dxf", "units_dm.dxf", "units_ft.dxf", "units_disagree.dxf",
+                 "measurement_inch.dxf", "polyline_r12.dxf", "text.dxf", "tilted_polyline.dxf"]:
+        expect(ezdxf.readfile(name), name)
+
+
 GROUPS = {"entity_rows": entity_rows, "blocks": blocks, "units_and_layers": units_and_layers,
-          "plate": plate, "faults": faults, "import_faults": import_faults}
+          "plate": plate, "faults": faults, "import_faults": import_faults, "readings": readings}
 
 if __name__ == "__main__":
     # With names, only those groups are written (so the other fixtures stay as they are).
