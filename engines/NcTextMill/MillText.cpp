@@ -253,7 +253,7 @@ bool MillText::Run(jobstore::CAMBlockSet& bs, bool load) {
     return enginekit::CommitToolpath(
         bs, computed.toolpath, [&] { enginekit::AddBodyToPart(bs); },
         [&] {
-          enginekit::ShowRemovedMaterial(bs, server.get(), [&] { return RemovedBodyMillText(bs); });
+          enginekit::ShowRemovedMaterial(bs, server.get(), [&] { return BuildRemovedBody(bs); });
         });
   } catch (const std::exception& e) {
     // The user reads that the function failed; the cause goes with the operation.
@@ -275,30 +275,34 @@ bool MillText::DoMillText(jobstore::CAMBlockSet& camBSet) {
 
 host::GraphicPtr MillText::RemovedBodyMillText(jobstore::CAMBlockSet& camBSet) {
   try {
-    auto graphic = camBSet.GetGraphic();
-    auto server = host_.Boolean3D();
-    if (!graphic || !server) return nullptr;
-    geometry::ToolData tool;
-    int refusals = 0;
-    std::string unit;
-    std::optional<com::Failure> why;  // the operation's own run has told it
-    if (ReadTextTool(camBSet, tool, refusals, unit, why) != ToolReadResult::Ok) return nullptr;
-    auto trajectory = graphic->Graphics().Find("Trajectory");
-    geometry::Contour path;
-    if (!trajectory || !enginekit::ReadTrajectoryGraphic(*trajectory, path) || path.NumSegm < 1)
-      return nullptr;
-    auto number = [&](const char* name) {
-      const Variant v = camBSet.GetPropertyByName(name);
-      if (v.IsEmpty()) return params_.Number(name);
-      const double d = v.ToDouble();
-      return std::isfinite(d) ? d : params_.Number(name);
-    };
-    const double top = number("MaterialZTop"), bottom = number("FinalZDepth");
-    geometry::RemovedMaterial builder(kFamily.form, tool, server, FirstGraphicFramed(camBSet));
-    return builder.RemovedBody(camBSet.ContourGraphics(), path, tool.Diameter, top, bottom);
+    return BuildRemovedBody(camBSet);
   } catch (const std::exception&) {
     return nullptr;  // no body, as for a path that removes nothing: the toolpath stands
   }
+}
+
+host::GraphicPtr MillText::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
+  auto graphic = camBSet.GetGraphic();
+  auto server = host_.Boolean3D();
+  if (!graphic || !server) return nullptr;
+  geometry::ToolData tool;
+  int refusals = 0;
+  std::string unit;
+  std::optional<com::Failure> why;  // the operation's own run has told it
+  if (ReadTextTool(camBSet, tool, refusals, unit, why) != ToolReadResult::Ok) return nullptr;
+  auto trajectory = graphic->Graphics().Find("Trajectory");
+  geometry::Contour path;
+  if (!trajectory || !enginekit::ReadTrajectoryGraphic(*trajectory, path) || path.NumSegm < 1)
+    return nullptr;
+  auto number = [&](const char* name) {
+    const Variant v = camBSet.GetPropertyByName(name);
+    if (v.IsEmpty()) return params_.Number(name);
+    const double d = v.ToDouble();
+    return std::isfinite(d) ? d : params_.Number(name);
+  };
+  const double top = number("MaterialZTop"), bottom = number("FinalZDepth");
+  geometry::RemovedMaterial builder(kFamily.form, tool, server, FirstGraphicFramed(camBSet));
+  return builder.RemovedBody(camBSet.ContourGraphics(), path, tool.Diameter, top, bottom);
 }
 
 }  // namespace textmill
