@@ -180,26 +180,43 @@ inline com::Variant InvokeEngineMember(OperationEngine& engine, const EngineRow&
                       engine.ClassName());
 }
 
+// Why an operation of `type` cannot be computed here: no engine answers for it.
+inline std::string NoEngineText(std::string_view type) {
+  return "no engine is registered for type \"" + std::string(type) + "\"";
+}
+
 // Why an operation needs the user's attention: its last regeneration failed ("Failed: " and
-// the cause kept with it), or, before anything is computed, the first value it stores that
-// no machine can run, as its engine refuses it (the text `kcam gcode` then stops with). Nothing when every stored value passes, and nothing when the operation's type
-// has no engine to ask (the regeneration names that itself).
+// the cause kept with it); its type has no engine here (NoEngineText, shown only: the
+// operation keeps its saved bytes); or, before anything is computed, the first value it
+// stores that no machine can run, as its engine refuses it (the text `kcam gcode` then stops
+// with). Nothing when every stored value passes.
 inline std::optional<std::string> OperationAttention(const jobstore::CAMBlockSetPtr& blockSet) {
   if (!blockSet) return std::nullopt;
+  std::shared_ptr<com::Object> engine;
   try {
     // A regeneration that failed: its toolpath is not what the operation's values cut.
     const com::Variant failed = blockSet->GetPropertyByName(camprops::key::CAM_UpdateFailure);
     if (failed.IsString()) return "Failed: " + failed.StringRef();
     const com::Variant type = blockSet->GetPropertyByName("OperationType");
+    std::string typeText;
+    try {
+      typeText = type.ToString();
+    } catch (const com::ComError&) {
+      typeText.clear();  // a type with no text of its own is named as none
+    }
     const EngineRow* row = type.IsString() ? FindEngine(type.StringRef()) : nullptr;
-    if (!row) return std::nullopt;
-    auto engine = com::ObjectFactory::Instance().Create(row->engineProgId);
+    if (!row) return NoEngineText(typeText);
+    try {
+      engine = com::ObjectFactory::Instance().Create(row->engineProgId);
+    } catch (const com::ComError&) {
+      return NoEngineText(typeText);
+    }
     const com::Variant refusal =
         engine->Call("StoredValueRefusal", {com::Variant(std::static_pointer_cast<com::Object>(blockSet))});
     if (refusal.IsString()) return refusal.StringRef();
   } catch (const com::ComError&) {
-    // An engine that is not registered here, or an operation graphic gone, is no stored
-    // value to refuse: computing the operation names its own failure.
+    // An operation graphic gone is no stored value to refuse: computing the operation names
+    // its own failure.
   }
   return std::nullopt;
 }

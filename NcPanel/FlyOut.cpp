@@ -1,6 +1,7 @@
 // The tools box's fly-out: the chosen tool's number and name, its dimensions and a picture
 // of its geometry, shown while the pointer rests on the box or its open list, or on the
-// drawing while a command with a setup panel runs. Timer 990 watches, timer 991 ends it.
+// drawing for a while when the pointer comes onto it while a command with a setup panel
+// runs. Timer 990 watches, timer 991 ends it.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
@@ -114,10 +115,15 @@ void CNcPanelDlg::OnFlyOutWatch() {
     }
   }
   if (profile_.IsFlyOutShownInDrawing() && panel_) {
+    const bool overView = PointerOverView(pos);
+    // Put away, the fly-out comes back only once the pointer has left the drawing, so that
+    // it never stands over the geometry the running command is picking.
+    if (!overView) drawingTipDismissed_ = false;
     if (drawingTipShown_) {
       QRect tip;
       common::AdvancedToolTip_GetCurrentRect(tip);
-      if (tip.contains(pos)) {
+      const bool pressed = pointerPressed ? pointerPressed() : QApplication::mouseButtons() != Qt::NoButton;
+      if (tip.contains(pos) || (overView && pressed)) {
         common::AdvancedToolTip_Hide(box, 0);
         flyOutHide_->stop();
         drawingTipShown_ = false;
@@ -125,7 +131,7 @@ void CNcPanelDlg::OnFlyOutWatch() {
       }
     }
     QWidget* view = ActiveViewWidget();
-    if (!drawingTipDismissed_ && PointerOverView(pos) &&
+    if (!drawingTipDismissed_ && overView &&
         (pointerOverView || (view && view->hasFocus()))) {
       const QPoint at = view ? view->mapToGlobal(QPoint(1, 1)) : pos;
       showingEntry_ = box->currentIndex();
@@ -146,6 +152,8 @@ void CNcPanelDlg::OnFlyOutTimeOut() {
   if (!box || box->IsDroppedDown()) return;
   common::AdvancedToolTip_Hide(box, 0);
   tipItem_ = -1;
+  // Shown over the drawing, it has had its time there.
+  if (drawingTipShown_) drawingTipDismissed_ = true;
   drawingTipShown_ = false;
 }
 

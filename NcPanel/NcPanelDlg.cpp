@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -42,6 +43,14 @@ QString Q(const std::string& s) {
 
 // Split bars are this thick (the common library's placement).
 constexpr int kLowerPaneGap = 2;
+// The width, in average characters of the palette's font, that the lower pane keeps from
+// the start: the widest setup panel of the shipped commands (Lathe Turning, Chain-Offset
+// Milling) fits in it, so that the first command shown does not widen the palette and
+// shift the drawing beside it. In a main window too narrow for that beside a useful
+// drawing, the palette keeps at most this share of the window's width, and a panel that
+// needs more widens it when it shows (ShowPanel).
+constexpr int kCommandPanelChars = 54;
+constexpr int kMostWindowShareDivisor = 3;
 // The command states are brought up to date this often.
 constexpr int kStateTimerMs = 500;
 // A group name of ordinary length, which the group name box shows whole.
@@ -316,6 +325,20 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   QObject::connect(focusReturn, &QTimer::timeout, w, [this] { OnFocusTimer(); });
   focusReturn->start(500);
   StartFlyOut(w);
+  ReserveCommandPanelWidth(w);
+}
+
+void CNcPanelDlg::ReserveCommandPanelWidth(QWidget* w) {
+  if (!w || !propList_) return;
+  // Measured once, as laid out at the start: the palette around its lower pane.
+  if (!panelFrame_) panelFrame_ = std::max(0, w->width() - propList_->width());
+  int reserve = kCommandPanelChars * w->fontMetrics().averageCharWidth() + *panelFrame_;
+  QWidget* main = w->parentWidget();
+  while (main && !qobject_cast<QMainWindow*>(main)) main = main->parentWidget();
+  if (main && main->width() > 0) reserve = std::min(reserve, main->width() / kMostWindowShareDivisor);
+  // What a shown panel widened the palette to stays.
+  const int least = std::max(reserve, widenedTo_);
+  if (w->minimumWidth() != least) w->setMinimumWidth(least);
 }
 
 void CNcPanelDlg::OnDestroy() {
@@ -376,6 +399,7 @@ QRect CNcPanelDlg::LowerPaneRect() const {
 void CNcPanelDlg::OnSize(int, int) {
   QWidget* w = Window();
   if (!w || !tree_ || !propList_ || !codeView_) return;
+  ReserveCommandPanelWidth(w);
   PlaceBoxRow();
   // The Autoapply box shows its text whole, its right edge kept.
   QRect autoapply = autoapply_->geometry();

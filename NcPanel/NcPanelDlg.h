@@ -175,6 +175,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   std::function<bool()> pointerOverView;
   // The pointer's screen position for the fly-out; tests replace it.
   std::function<QPoint()> pointerPos;
+  // Whether a mouse button is held down (a pick or a drag in the drawing); tests replace it.
+  std::function<bool()> pointerPressed;
   // The fly-out watch (timer 990, every 100 ms) and its end (timer 991, 2.5 s after it
   // showed); tests step both.
   void OnFlyOutWatch();
@@ -210,6 +212,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   QWidget* Panel() const { return panel_; }
   bool PanelShown() const { return panelShown_; }
   void ShowPanel(bool show);
+  // Widens the palette from the start to hold the command panels it will show.
+  void ReserveCommandPanelWidth(QWidget* w);
   // Ends the running command through the host (View Code while its panel is shown).
   void EndRunningCommand();
   // Writes an entry of the running tool's properties that exists; false otherwise.
@@ -343,11 +347,16 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   std::shared_ptr<nctooldb::INcToolDbObj> toolDb_;
   bool toolSetShown_ = false;
   // The fly-out: the entry last drawn (-1 none), the entry being shown, whether it shows
-  // over the drawing and whether the user moved onto it there.
+  // over the drawing, and whether it was put away there (the user moved onto it, clicked
+  // in the drawing, or its time ran out) until the pointer leaves the drawing.
   int tipItem_ = -1;
   int showingEntry_ = -1;
   bool drawingTipShown_ = false;
   bool drawingTipDismissed_ = false;
+  // The palette's width around its lower pane, as laid out at the start, and the width a
+  // shown panel widened it to (0: none did).
+  std::optional<int> panelFrame_;
+  int widenedTo_ = 0;
   QPointer<QTimer> flyOutHide_;
   PropertyFormat format_;
   PaletteObjects objects_;

@@ -116,8 +116,9 @@ void CNcPanelDlg::ShowPanel(bool show) {
       OnSize(0, 0);
       const int shortBy = least - LowerPaneRect().width();
       if (shortBy <= 0) break;
-      Window()->setMinimumWidth(Window()->width() + shortBy);
-      Window()->resize(Window()->width() + shortBy, Window()->height());
+      widenedTo_ = Window()->width() + shortBy;
+      Window()->setMinimumWidth(widenedTo_);
+      Window()->resize(widenedTo_, Window()->height());
     }
     panel_->setGeometry(LowerPaneRect());
     panel_->raise();

@@ -89,7 +89,7 @@ bool CGCodeSystem::CanOmitDecimalPoint() const {
 }
 
 bool CGCodeSystem::LatheToolNumberWithOffset() const {
-  const CGProperty* p = Properties.FindValue("@LatheToolNumberWithOffset");
+  const CGProperty* p = Properties.FindCached("@LatheToolNumberWithOffset", toolOffsetRef_);
   return !(p && p->Kind == CGProperty::KindInt && p->IntValue == 0);
 }
 

@@ -156,7 +156,7 @@ class CGCodeSystem {
   };
   mutable CodeMemo codeMemo_[kCodeMemoSize];
   // Where two properties read for every word are.
-  mutable HashRef<CGProperty> machineKindRef_, omitPointRef_;
+  mutable HashRef<CGProperty> machineKindRef_, omitPointRef_, toolOffsetRef_;
   mutable struct {
     bool valid = false;
     std::string raw, decoded;

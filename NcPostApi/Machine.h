@@ -120,6 +120,13 @@ class CGMachine {
   bool SetPartProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet,
                          const std::shared_ptr<jobstore::CAMPart>& part);
   bool SetEditingBSProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
+  // The refusal writing the operation graphic would meet at its spindle speed or feed, read
+  // from its stored values alone, as if the program were in `units` ("M" or "In"): a missing
+  // Speed, or a Speed or Feed that no word holds or that the word format writes as 0. The
+  // feed is left out when `feedFromToolpath` (an engine that sets it as it computes).
+  // Nothing when both pass. Only the machine's speed and feed words change.
+  std::optional<std::string> StoredWordRefusal(host::Graphic& operation, std::string_view units,
+                                               bool feedFromToolpath);
 
  private:
   struct Snapshot;
@@ -147,6 +154,9 @@ class CGMachine {
   void AddBlockSetSteps(jobstore::CAMBlockSet& blockSet);
   // Starts the operation; a tool it loads comes over the first toolpath point at `travelZ`.
   void StartOperation(host::Graphic& graphic, double travelZ);
+  // The operation's spindle speed and feed into their words, refused as CopyBlockSetProperty
+  // refuses them; an operation that cuts has to store a Speed.
+  void CopySpeedAndFeed(host::Graphic& graphic, const std::string& type, bool withFeed);
   void StartKind(host::Graphic& graphic, const std::string& type);
   void LoadTool();
   // Copies the block set's `key` into `property` as `kind` (-1: the property's own kind);
@@ -292,6 +302,8 @@ class CGMachine {
   CGProgram* current_ = nullptr;
   // The operation being started moves at rapid only (a tool move): its feed is not written.
   bool rapidOnly_ = false;
+  // The units a word is written in while no program is open (StoredWordRefusal).
+  std::string unitsWithoutProgram_ = "M";
   struct SubprogramEnd {
     CGPoint3D position;
     std::string moving, sequence;

@@ -140,7 +140,7 @@ void CGMachine::RefuseStoppingWord(std::string_view key, const CGProperty& prope
   const int decimals =
       property.Kind == CGProperty::KindInt || !entry
           ? 0
-          : std::clamp(entry->PrecisionFor(current_ ? current_->Units() : "M"), 0,
+          : std::clamp(entry->PrecisionFor(current_ ? current_->Units() : unitsWithoutProgram_), 0,
                        gcode::kMaxDecimals);
   const double scaled = property.NumericValueOr(0) * std::pow(10.0, decimals);
   // A negative word is refused as it is written, naming its letter and number.
@@ -323,6 +323,39 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   }
 }
 
+void CGMachine::CopySpeedAndFeed(host::Graphic& graphic, const std::string& type, bool withFeed) {
+  rapidOnly_ = type == "ToolMoving" || type == "ToolMove";
+  // The spindle runs at the operation's own speed: one without a Speed would start it at
+  // whatever the word held before (S0 on the first operation).
+  if (!CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt) && !rapidOnly_)
+    throw MachineFailure(gcode::FormatText(168, {"reading the operation's Speed"}));
+  if (withFeed) CopyBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
+}
+
+std::optional<std::string> CGMachine::StoredWordRefusal(host::Graphic& operation,
+                                                        std::string_view units,
+                                                        bool feedFromToolpath) {
+  std::string type;
+  jGetProperty(&operation, "OperationType", type);
+  const bool rapidOnly = rapidOnly_;
+  CGProgram* const current = current_;
+  const CGProperty speed = *P("@Speed"), feed = *P(Known::kFeed);
+  current_ = nullptr;
+  unitsWithoutProgram_ = std::string(units);
+  std::optional<std::string> refusal;
+  try {
+    CopySpeedAndFeed(operation, type, !feedFromToolpath);
+  } catch (const MachineFailure& e) {
+    refusal = e.what();
+  }
+  unitsWithoutProgram_ = "M";
+  current_ = current;
+  rapidOnly_ = rapidOnly;
+  *P("@Speed") = speed;
+  *P(Known::kFeed) = feed;
+  return refusal;
+}
+
 void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
   const int32_t previousTool = P("@CurToolNumber")->IntValue;
   std::string type;
@@ -339,12 +372,7 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
     CloseMoveKind();
     RenderSequenceProperty(current_, "@SeqToolUnload", "ToolUnload");
   }
-  rapidOnly_ = type == "ToolMoving" || type == "ToolMove";
-  // The spindle runs at the operation's own speed: one without a Speed would start it at
-  // whatever the word held before (S0 on the first operation).
-  if (!CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt) && !rapidOnly_)
-    throw MachineFailure(gcode::FormatText(168, {"reading the operation's Speed"}));
-  CopyBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
+  CopySpeedAndFeed(graphic, type, true);
   moveFeed_ = false;
   CopyBlockSetProperty(graphic, "ClearPlaneHeight", "@ClearZPlane", CGProperty::KindReal);
   CopyBlockSetProperty(graphic, "MaterialZTop", "@MaterialZTop", CGProperty::KindReal);
@@ -763,10 +791,17 @@ void CGMachine::SetHoleReturn(const CGPoint3D& p) {
 void CGMachine::ApplyMoveFeed(host::Graphic& move) {
   double feed = 0;
   bool own = false;
-  const com::Variant value = move.GetProperty("Feed");
-  if (!value.IsEmpty()) {
+  // A move's own feed is one of its stored properties ("Feed" names none of a graphic's
+  // attributes): read in place, as the writing asks it of every move.
+  const com::Variant* value = nullptr;
+  for (const auto& [name, v] : move.Properties().Entries())
+    if (EqualsNoCase(name, "Feed")) {
+      value = &v;
+      break;
+    }
+  if (value && !value->IsEmpty()) {
     try {
-      feed = value.ToDouble();
+      feed = value->ToDouble();
       own = std::isfinite(feed) && feed > 1e-6;
     } catch (const com::ComError&) {
       own = false;  // a feed of its own that is no number counts as none

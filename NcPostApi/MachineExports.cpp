@@ -108,6 +108,14 @@ int gcMachineAddBlockSet(CGMachine* machine, const std::shared_ptr<com::Object>&
   return machine->AddBlockSet(bs) ? 1 : 0;
 }
 
+std::optional<std::string> gcMachineStoredWordRefusal(CGMachine* machine, const std::shared_ptr<com::Object>& blockSet,
+                                                      std::string_view units, bool feedFromToolpath) {
+  auto bs = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(blockSet);
+  auto graphic = bs ? bs->GetGraphic() : nullptr;
+  if (!machine || !graphic) return std::nullopt;
+  return machine->StoredWordRefusal(*graphic, EqualsNoCase(units, "in") ? "In" : "M", feedFromToolpath);
+}
+
 int gcMachineSetEditingBSProperties(CGMachine* machine,
                                     const std::shared_ptr<com::Object>& blockSet) {
   if (!machine) return 0;

@@ -104,6 +104,13 @@ std::string gcMachineGetCodeSystem(CGMachine* machine);
 int gcSetPartPropertiesOfMachine(CGMachine* machine, const std::shared_ptr<com::Object>& object);
 int gcMachineAddBlockSet(CGMachine* machine, const std::shared_ptr<com::Object>& blockSet);
 int gcMachineSetEditingBSProperties(CGMachine* machine, const std::shared_ptr<com::Object>& blockSet);
+// What writing the block set would refuse at its spindle speed or feed, read from its stored
+// values alone with the program in `units` ("mm" or "in"), in the words of that refusal: a
+// missing Speed, or a Speed or Feed that no word holds or that the code system writes as 0.
+// `feedFromToolpath` leaves the feed out (an engine that sets it as it computes). Nothing
+// when they pass, and without a machine or a block set graphic.
+std::optional<std::string> gcMachineStoredWordRefusal(CGMachine* machine, const std::shared_ptr<com::Object>& blockSet,
+                                                      std::string_view units, bool feedFromToolpath);
 
 // Programs of a machine.
 int gcMachineOutputToGProgram(CGMachine* machine);

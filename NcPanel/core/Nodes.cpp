@@ -8,7 +8,7 @@
 #include "LatheKit.h"
 #include "Lingo.h"
 #include "Numbers.h"
-#include "OperationEngine.h"
+#include "GCGenerator.h"
 #include "OperationTypes.h"
 #include "PanelTexts.h"
 #include "StoreAccess.h"
@@ -362,9 +362,9 @@ BOOL CCAMBlockSet::InitFromBlockSet(const jobstore::CAMBlockSetPtr& blockSet, in
     m_strGroupName = Formatted(text::kOperationLabel, number);
     pending_.emplace_back(names[5], m_strGroupName);
   }
-  // A stored value no machine can run marks the node as soon as it is read, not only when a
-  // program is written.
-  m_strAttention = engines::OperationAttention(blockSet).value_or(std::string());
+  // A stored value no machine can run, or a speed or feed the job's control would write as 0,
+  // marks the node as soon as it is read, not only when a program is written.
+  m_strAttention = ncpostgen::OperationAttention(blockSet).value_or(std::string());
   const bool differs = oldName != m_strName || oldGroup != m_strGroupName || m_strParentName != v[1];
   m_strParentName = v[1];
 

@@ -6,6 +6,7 @@
 #include "Drawing.h"
 #include "MessageSink.h"
 #include "ObjectFactory.h"
+#include "OperationEngine.h"
 #include "PanelTexts.h"
 
 namespace ncpanel {
@@ -102,15 +103,21 @@ bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
   } catch (const com::ComError&) {
     return false;
   }
+  // Nothing is computed, so nothing of the operation changes: the cause is shown only.
+  auto noEngine = [&] {
+    ui::MessageBox(OperationLabel(*blockSet, type) + ": " + engines::NoEngineText(type), PanelText(text::kModify),
+                   ui::Buttons::OK, ui::Icon::Warning);
+    return false;
+  };
   const auto* row = FindOperationRow(type);
-  if (!row) return false;
+  if (!row) return noEngine();
   std::shared_ptr<com::Object> engine;
   try {
     engine = com::ObjectFactory::Instance().Create(row->engineProgId);
   } catch (const com::ComError&) {
-    return false;
+    return noEngine();
   }
-  if (!engine) return false;
+  if (!engine) return noEngine();
   Variant previous;
   try {
     previous = engine->Get("UseUndo");

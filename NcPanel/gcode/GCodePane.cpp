@@ -16,6 +16,7 @@
 #include "Paths.h"
 #include "Palette.h"
 #include "Profile.h"
+#include "ProgramFileTypes.h"
 #include "StoreAccess.h"
 
 namespace ncpanel {
@@ -31,44 +32,11 @@ constexpr const char* kEmptyPaneQuestion = "The G-code pane is empty. Delete the
 constexpr const char* kNotGenerated =
     "The G-code of \"%s\" could not be made; nothing was written.";
 constexpr const char* kSavedPathKey = "strGCodeFilePath";
-constexpr const char* kSavedTo = "G-code saved to %s";
-
-using FileFilter = std::pair<std::string, std::string>;
-
-// The program file type a control reads, by the start of its code system's name
-// in any case ("LINUXCNC-LATHE" is a LINUXCNC control).
-struct ControlFileType {
-  std::string_view control;
-  FileFilter filter;
-};
-const ControlFileType kControlFileTypes[] = {
-    {"LINUXCNC", {"LinuxCNC programs(*.ngc)", "*.ngc"}},
-    {"FANUC", {"FANUC programs(*.nc)", "*.nc"}},
-};
 
 // The code system the job's programs are made for, or "" when the job names none.
 std::string JobControl() {
-  try {
-    const auto store = CreateJobStore();
-    const auto toolSet = store ? store->GetToolSet() : nullptr;
-    const com::Variant control = toolSet ? toolSet->GetPropertyByName("CAM_CNCControl") : com::Variant();
-    return control.IsString() ? control.StringRef() : std::string();
-  } catch (const com::ComError&) {
-    return {};  // a job that cannot answer gets the plain text type only
-  }
+  return ncpostgen::JobControl(CreateJobStore());
 }
-
-}  // namespace
-
-std::vector<std::pair<std::string, std::string>> ProgramFileFilters(std::string_view control) {
-  std::vector<FileFilter> filters = {{"G-Code text files(*.txt)", "*.txt"}};
-  for (const auto& type : kControlFileTypes)
-    if (com::EqualsNoCase(control.substr(0, type.control.size()), type.control)) filters.push_back(type.filter);
-  filters.push_back({"All files(*.*)", "*.*"});
-  return filters;
-}
-
-namespace {
 
 // The wait cursor for the life of the object.
 struct WaitCursor {
@@ -539,7 +507,7 @@ void CNcPanelDlg::OnSaveGCodeToFile() {
     }
   }
   if (written)
-    if (hostwin::IPaletteHost* host = hostwin::PaletteHost()) host->ReportStatus(lingo::Format(kSavedTo, *chosen));
+    if (hostwin::IPaletteHost* host = hostwin::PaletteHost()) host->ReportStatus(ncpostgen::SavedReport(*chosen));
   if (written && m_gcodeEditor.CanUndo() && progress_)
     progress_->SetText(QString::fromUtf8(kUnappliedNotSaved));
   WriteProfileValue(kSavedPathKey, *chosen, kCommonSection);

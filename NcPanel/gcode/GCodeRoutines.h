@@ -11,6 +11,7 @@
 
 #include "NcJobStore.h"
 #include "Object.h"
+#include "ProgramFileTypes.h"
 #include "StoreAccess.h"
 #include "Variant.h"
 
@@ -35,10 +36,8 @@ bool CreateBlockSetsFromGCode(const jobstore::CAMBlockSetPtr& blockSet, int32_t 
                               const std::string& text, const UndoRecordPtr& record,
                               std::string& error);
 
-// The file types Save G-Code to File offers, as (label, pattern): G-code text files first,
-// then the type the control `control` reads (its code system's name, "" for none) where
-// one is known, then every file.
-std::vector<std::pair<std::string, std::string>> ProgramFileFilters(std::string_view control);
+// The file types Save G-Code to File offers: those of every program output.
+using ncpostgen::ProgramFileFilters;
 
 // Every CR LF as LF.
 std::string ToLf(std::string text);

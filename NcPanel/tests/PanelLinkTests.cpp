@@ -1,5 +1,6 @@
 // The running command's setup panel in the lower pane, and the boxes and group name that
 // feed the command's tool.
+#include "AdvancedToolTip.h"
 #include "ObjectFactory.h"
 #include "PaletteFixture.h"
 #include "PanelSite.h"
@@ -70,6 +71,59 @@ TEST_F(PanelLinkTest, AShownPanelTakesTheLowerPaneAndTheToolGetsTheChoices) {
   EXPECT_EQ(Prop("ToolNumber").Type(), com::VarType::I4);
   EXPECT_EQ(Prop("ToolNumber").ToI4(), 1);
   EXPECT_EQ(Prop("OperationGroupName").ToString(), Dlg().GroupNameEdit()->text().toStdString());
+}
+
+// While a command with a setup panel runs, the fly-out of the chosen tool shows over the
+// drawing when the pointer comes onto it, and is put away, until the pointer leaves the
+// drawing, by its time running out, by a click in the drawing (a pick) or by the pointer
+// moving onto it: it never stays over the geometry being picked.
+TEST_F(PanelLinkTest, TheFlyOutOverTheDrawingGoesAwayForThePicks) {
+  Site().OnSetCustomPanel(tool, static_cast<int32_t>(handle), true, true);
+  ASSERT_TRUE(Dlg().HasPanel());
+  ASSERT_TRUE(Palette().Profile().IsFlyOutShownInDrawing());
+  common::AdvancedToolTip_SetHideParams(QPoint(-1, -1), 0xFFFFFFFF);
+  bool overView = true, pressed = false;
+  QPoint at = window->mapToGlobal(QPoint(300, 300));
+  Dlg().pointerOverView = [&] { return overView; };
+  Dlg().pointerPos = [&] { return at; };
+  Dlg().pointerPressed = [&] { return pressed; };
+  auto watch = [&](int steps) {
+    for (int i = 0; i < steps; ++i) Dlg().OnFlyOutWatch();
+  };
+  auto enter = [&] {
+    overView = false;
+    watch(1);
+    overView = true;
+    watch(1);
+  };
+  const struct {
+    const char* how;
+    std::function<void()> putAway;
+  } rows[] = {
+      {"its time runs out", [&] { Dlg().OnFlyOutTimeOut(); }},
+      {"a click in the drawing", [&] { pressed = true; watch(1); pressed = false; }},
+      {"the pointer onto it",
+       [&] {
+         QRect tip;
+         common::AdvancedToolTip_GetCurrentRect(tip);
+         at = tip.center();
+         watch(1);
+         at = window->mapToGlobal(QPoint(300, 300));
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.how);
+    enter();
+    ASSERT_TRUE(Dlg().FlyOutVisible());
+    row.putAway();
+    EXPECT_FALSE(Dlg().FlyOutVisible());
+    watch(40);  // four seconds of picking
+    EXPECT_FALSE(Dlg().FlyOutVisible());
+  }
+  // Back onto the drawing, it shows again.
+  enter();
+  EXPECT_TRUE(Dlg().FlyOutVisible());
+  common::AdvancedToolTip_Hide(Dlg().ToolsCombo(), 0);
 }
 
 TEST_F(PanelLinkTest, APanelTallerThanThePaletteLeavesTheTreeItsSmallestShare) {

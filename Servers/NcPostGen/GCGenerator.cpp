@@ -19,7 +19,6 @@ using com::Variant;
 namespace {
 
 constexpr size_t kMaxMessage = 1024;
-constexpr const char* kDefaultControl = "fanuc";
 
 // A property read that never throws; a failed read gives an empty value.
 template <class T>

@@ -29,6 +29,8 @@ inline constexpr const char* kProgId = "CAM.GCGenerator.1";
 inline constexpr const char* kVersionIndependentProgId = "CAM.GCGenerator";
 inline constexpr const char* kClsid = "{DB291C16-53BE-4CAB-9042-4D2FFE33BE9E}";
 inline constexpr const char* kIID = "{8AB647F6-9DF7-4C98-A220-F711AFC2D180}";
+// The control whose code system is used when the job names none, or one with no file here.
+inline constexpr const char* kDefaultControl = "fanuc";
 // The component name of the string table.
 inline constexpr const char* kStrings = "NcPostGen";
 
@@ -224,5 +226,17 @@ struct RegeneratedJobGCode : JobGCode {
 };
 RegeneratedJobGCode BuildRegeneratedJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
                                              const std::shared_ptr<IGCGenerator>& generator, bool release);
+
+// What writing the operation with the job's own control would refuse at its spindle speed or
+// feed, found from its stored values alone, in the very words of that refusal (naming the
+// key): a missing Speed, or a Speed or Feed the control's word format writes as 0 in the
+// job's units. Nothing when they pass, and when the job has no G-code unit or its code
+// system cannot be loaded (the program names that failure itself).
+std::optional<std::string> StoredWordRefusal(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
+
+// Why the operation needs the user's attention before anything is computed, as `kcam info`
+// and the palette's tree show it: the engines' reason (engines::OperationAttention), else the
+// program's (StoredWordRefusal). Nothing when the operation is in order.
+std::optional<std::string> OperationAttention(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
 
 }  // namespace ncpostgen

@@ -306,7 +306,17 @@ void RestoreLaterOperationBodies(jobstore::CAMBlockSet& op) {
 }
 
 void RegenerateLaterOperations(jobstore::CAMBlockSet& op) {
-  ForLaterOperations(op, [](const jobstore::CAMBlockSetPtr& later) { later->Update(true, false); });
+  ForLaterOperations(op, [](const jobstore::CAMBlockSetPtr& later) {
+    auto mark = [&] {
+      const Variant failure = later->GetPropertyByName(camprops::key::CAM_UpdateFailure);
+      return failure.IsString() ? std::optional<std::string>(failure.StringRef()) : std::nullopt;
+    };
+    const auto before = mark();
+    RegenerateOperation(*later);
+    // A mark that came, went or changed its cause with this regeneration is shown in the
+    // later operation's node at once, not at the tree's next rebuild.
+    if (mark() != before) NotifyOperationComputedAgain(later->ID());
+  });
 }
 
 namespace {

@@ -148,7 +148,8 @@ bool RestoreOperationBody(jobstore::CAMBlockSet& op);
 // The removed body of every operation after this one back into that operation's own
 // part (nothing when this one has no part).
 void RestoreLaterOperationBodies(jobstore::CAMBlockSet& op);
-// Regenerates every operation after this one, in job order (nothing without a part).
+// Regenerates every operation after this one, in job order (nothing without a part); the
+// palette is told of each whose failure mark changed.
 void RegenerateLaterOperations(jobstore::CAMBlockSet& op);
 
 // Tells the palette's event site that the operation could not be regenerated; without a
@@ -158,8 +159,9 @@ void NotifyOperationFailed(int32_t operationId);
 // An error the store raises instead of marking the operation marks it with its cause, so
 // that the palette, told of the failure, reads why.
 bool RegenerateOperation(jobstore::CAMBlockSet& op);
-// Tells it that an operation marked failed has been computed again, so that its node drops
-// the mark; without a site nothing happens.
+// Tells the palette's event site that an operation's failure mark changed (it was computed
+// again, or a later operation's regeneration marked or cleared it), so that its node shows
+// the mark as it stands; without a site nothing happens.
 void NotifyOperationComputedAgain(int32_t operationId);
 
 // Regenerates a changed operation with its stock: on a job that is not a lathe job its

@@ -15,6 +15,7 @@
 #include "LoadPages.h"
 #include "MessageSink.h"
 #include "NcProgramFilesObj.h"
+#include "ProgramFileTypes.h"
 #include "ProgramFilesText.h"
 #include "Settings.h"
 
@@ -28,8 +29,13 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// The program files a folder lists, group by group.
-constexpr const char* kPatterns[] = {"*.txt", "*.gcp", "*.tap"};
+// The program files a folder lists, group by group: G-code text files, then the types
+// the controls read.
+std::vector<std::string> ListedPatterns() {
+  std::vector<std::string> patterns = {"*.txt", "*.gcp", "*.tap"};
+  for (auto& own : ncpostgen::ControlProgramPatterns()) patterns.push_back(std::move(own));
+  return patterns;
+}
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -81,7 +87,7 @@ void COpenFilePage::Fill() {
   std::vector<fs::directory_entry> found;
   for (fs::directory_iterator it(state_->folder, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec)) found.push_back(*it);
-  for (const char* pattern : kPatterns) {
+  for (const std::string& pattern : ListedPatterns()) {
     std::vector<Entry> group;
     for (const auto& f : found) {
       const std::string name = f.path().filename().string();

@@ -15,7 +15,9 @@
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
+#include "Palette.h"
 #include "Paths.h"
+#include "ProgramFileTypes.h"
 #include "ProgramFilesText.h"
 #include "ProgramText.h"
 #include "Settings.h"
@@ -59,7 +61,7 @@ constexpr lingo::Entry kStrings[] = {
     {229, "Warning."},
     {230, "File \"%s\"\n cannot be created."},
     {231, "&CAM|&Settings|   &CNC Setup"},
-    {232, "GCP TAP TXT - All G-Code^*.GCP;*.TAP;*.TXT^All files (*.*)^*.*^^"},
+    {232, "GCP TAP TXT NGC NC - All G-Code^*.GCP;*.TAP;*.TXT;*.NGC;*.NC^All files (*.*)^*.*^^"},
     {233, "Open G-Code File"},
     {234, "&CAM|&Settings|   &Tool Set Setup"},
     {235, "Open File"},
@@ -201,7 +203,7 @@ bool SaveJobProgram() {
   std::string stored = RememberedPath();
   if (stored.empty()) stored = DefaultProgramFolder();
   ui::FileDialogRequest request;
-  request.filters = FilterPairs(Text(251), '|');
+  request.filters = ncpostgen::ProgramFileFilters(ncpostgen::JobControl(ncpostgen::JobStoreRoot()));
   request.defaultExtension = "txt";
   request.confirmOverwrite = true;
   request.folder = FolderOfPath(stored);
@@ -247,6 +249,8 @@ bool SaveJobProgram() {
   // A program without operations is written all the same, and the user hears why it is bare.
   if (written && operations == 0)
     ui::MessageBox(FormatText(255, *chosen), kAppName, ui::Buttons::OK, ui::Icon::Information);
+  if (written)
+    if (hostwin::IPaletteHost* window = hostwin::PaletteHost()) window->ReportStatus(ncpostgen::SavedReport(*chosen));
   RememberPath(*chosen);
   return written;
 }

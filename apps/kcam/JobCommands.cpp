@@ -225,8 +225,9 @@ void PrintJob(const host::Drawing& d, std::ostream& out) {
         << Plural(static_cast<int64_t>(contours), "contour", "contours") << ", "
         << Plural(elements, "toolpath element", "toolpath elements") << " (ID " << bs->ID()
         << ")";
-    // A stored value no machine can run is named now, not only when a program is written.
-    if (auto attention = engines::OperationAttention(bs)) out << ", needs attention: " << OneLine(*attention);
+    // A stored value no machine can run, or a speed or feed the job's control would write as
+    // 0, is named now, not only when a program is written.
+    if (auto attention = ncpostgen::OperationAttention(bs)) out << ", needs attention: " << OneLine(*attention);
     out << "\n";
   }
   (void)d;

@@ -1,6 +1,9 @@
 #include "FlatRegions.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Boolean2D.h"
 #include "ContourGeometry.h"
@@ -322,11 +325,36 @@ namespace {
 // The pieces of FlatToolRegions: each segment's envelope and a disc at each of its ends.
 std::vector<Contour> SweepPieces(const Contour& Cont, double D) {
   std::vector<Contour> pieces;
+  // The discs' centres by cells of kOverlap: a centre that matches another lies in its cell
+  // or a neighbouring one, so a path's ends are matched without a look at every piece.
+  using Cell = std::pair<long long, long long>;
+  struct CellHash {
+    size_t operator()(const Cell& c) const {
+      return std::hash<long long>()(c.first) * 1000003u ^ std::hash<long long>()(c.second);
+    }
+  };
+  std::unordered_map<Cell, std::vector<std::pair<double, double>>, CellHash> discs;
+  std::vector<std::pair<double, double>> farDiscs;  // centres beyond any cell's number
   auto addDisc = [&](double x, double y) {
-    for (const auto& p : pieces)
-      if (p.NumSegm == 1 && p.Segm[0].IsCircle() && std::abs(p.Segm[0].xyCent[0] - x) < kOverlap &&
-          std::abs(p.Segm[0].xyCent[1] - y) < kOverlap)
-        return;
+    auto near = [&](const std::pair<double, double>& c) {
+      return std::abs(c.first - x) < kOverlap && std::abs(c.second - y) < kOverlap;
+    };
+    constexpr double kCellLimit = 1e15;
+    const double cx = std::floor(x / kOverlap), cy = std::floor(y / kOverlap);
+    const bool cellular = std::abs(cx) < kCellLimit && std::abs(cy) < kCellLimit;
+    for (const auto& c : farDiscs)
+      if (near(c)) return;
+    if (cellular) {
+      const auto ix = static_cast<long long>(cx), iy = static_cast<long long>(cy);
+      for (long long i = ix - 1; i <= ix + 1; ++i)
+        for (long long k = iy - 1; k <= iy + 1; ++k)
+          if (auto it = discs.find({i, k}); it != discs.end())
+            for (const auto& c : it->second)
+              if (near(c)) return;
+      discs[{ix, iy}].emplace_back(x, y);
+    } else {
+      farDiscs.emplace_back(x, y);
+    }
     Contour disc;
     disc.AddSegment(CircleSeg(x, y, D / 2 + 10 * kEps));
     Finish(disc);

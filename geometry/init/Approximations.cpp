@@ -306,9 +306,10 @@ void ApproximateCurveByArcs(const host::Graphic& Gr, Contour& Cont, double minEd
   Cont.ClearSegments();
   // A curve that keeps its exact definition is fitted with arcs within its accuracy.
   if (auto nurbs = host::SplineNurbs(Gr)) {
-    for (const Segment& s : FitBiarcs(nurbs->Curve().BezierPieces(), nurbs->Tolerance(), minEdge))
-      Cont.AddSegment(s);
-    return;
+    if (auto fitted = TryFitBiarcs(nurbs->Curve().BezierPieces(), nurbs->Tolerance(), minEdge)) {
+      for (const Segment& s : *fitted) Cont.AddSegment(s);
+      return;
+    }
   }
   PointList pts;
   ReadPoints(*CurvePolyline(Gr, false), pts);

@@ -40,9 +40,15 @@ constexpr double kSamePoint = 1e-12;
 // No fit is asked to be finer than this share of the curve's size: below it rounding
 // decides, and a piece would be halved forever.
 constexpr double kFinestShare = 1e-9;
-// The most pieces fitted for one curve, far beyond what any machined curve needs: a
-// curve asking for more (an accuracy its drawing cannot mean) is refused.
-constexpr long long kMostFits = 2000000;
+// The most curve points measured for one curve, far beyond what any machined curve needs:
+// a fixed allowance and a share for each piece, so that the work stays within a bound of
+// the curve's own size. A curve asking for more (an accuracy its drawing cannot mean) is
+// not fitted with arcs.
+constexpr long long kMostSamplesPerCurve = 1000000;
+constexpr long long kMostSamplesPerPiece = 20000;
+
+// Thrown inside the fitter when a curve has used up its allowance.
+struct OverAllowance {};
 
 struct V {
   double x = 0, y = 0;
@@ -185,16 +191,16 @@ std::optional<std::array<Step, 2>> MakeBiarc(V p0, V t0, V p1, V t1) {
 
 class Fitter {
  public:
-  Fitter(double tolerance, double minEdge, double size)
+  Fitter(double tolerance, double minEdge, double size, long long allowance)
       : tolerance_(std::max(tolerance, kFinestShare * std::max(1.0, size))),
-        allowed_(tolerance_ / 2), minEdge_(minEdge), same_(kSamePoint * std::max(1.0, size)) {}
+        allowed_(tolerance_ / 2), minEdge_(minEdge), same_(kSamePoint * std::max(1.0, size)),
+        allowance_(allowance) {}
 
   void Fit(const Piece& b, int depth) {
-    if (++fits_ > kMostFits)
-      throw com::ComError(com::E_INVALIDARG,
-                          "the curve needs more than " + std::to_string(kMostFits) +
-                              " arcs to keep its accuracy",
-                          ids::kInitializeContour.progId);
+    // Every piece costs at least what its least measure would, so that pieces taken as
+    // their chords without measuring still use up the allowance.
+    allowance_ -= kLeastSamples;
+    if (allowance_ < 0) throw OverAllowance{};
     const V p0 = Project(b.front()), p1 = Project(b.back());
     auto t0 = StartTangent(b, same_), t1 = EndTangent(b, same_);
     if (!t0 || !t1) return;  // the piece is a single point
@@ -248,7 +254,7 @@ class Fitter {
  private:
   // Whether the biarc keeps within half the accuracy of the piece at points so close
   // that the two cannot part farther between them, and neither arc turns too far.
-  bool Fits(const Piece& b, const std::array<Step, 2>& biarc) const {
+  bool Fits(const Piece& b, const std::array<Step, 2>& biarc) {
     ArcShape s0 = Shape(biarc[0]), s1 = Shape(biarc[1]);
     if (std::fabs(s0.turn) > kMostHalfSweep || std::fabs(s1.turn) > kMostHalfSweep) return false;
     // Between points h apart a curve of radius ρ parts from an arc close to it by about
@@ -262,6 +268,8 @@ class Fitter {
     double want = std::ceil(hull / spacing);
     int n = std::clamp(static_cast<int>(std::min(want, double(kMostSamples))),
                        std::max(kLeastSamples, 4 * static_cast<int>(b.size())), kMostSamples);
+    allowance_ -= n;
+    if (allowance_ < 0) throw OverAllowance{};
     for (int k = 1; k < n; ++k) {
       V q = PointAt(b, static_cast<double>(k) / n);
       double d = std::min(DistanceToStep(q, biarc[0], s0), DistanceToStep(q, biarc[1], s1));
@@ -283,7 +291,7 @@ class Fitter {
   }
 
   double tolerance_, allowed_, minEdge_, same_;
-  long long fits_ = 0;
+  long long allowance_;
   std::vector<Step> steps_;
 };
 
@@ -318,6 +326,14 @@ Segment ToSegment(const Step& s) {
 
 std::vector<Segment> FitBiarcs(const std::vector<host::RationalBezier>& pieces, double tolerance,
                                double minEdge) {
+  if (auto fitted = TryFitBiarcs(pieces, tolerance, minEdge)) return std::move(*fitted);
+  throw com::ComError(com::E_INVALIDARG,
+                      "the curve needs more arcs than any machined curve to keep its accuracy",
+                      ids::kInitializeContour.progId);
+}
+
+std::optional<std::vector<Segment>> TryFitBiarcs(const std::vector<host::RationalBezier>& pieces,
+                                                 double tolerance, double minEdge) {
   std::vector<Segment> out;
   if (pieces.empty()) return out;
   if (!(tolerance > 0) || !std::isfinite(tolerance))
@@ -326,8 +342,10 @@ std::vector<Segment> FitBiarcs(const std::vector<host::RationalBezier>& pieces, 
   double size = 0;
   for (const auto& p : pieces)
     for (const auto& q : p.control) size = std::max({size, std::fabs(q.x), std::fabs(q.y)});
-  Fitter fit(tolerance, minEdge, size);
-  for (const auto& p : pieces) {
+  Fitter fit(tolerance, minEdge, size,
+             kMostSamplesPerCurve + kMostSamplesPerPiece * static_cast<long long>(pieces.size()));
+  try {
+    for (const auto& p : pieces) {
     if (p.control.size() < 2 || p.control.size() > host::kMaxNurbsDegree + 1 ||
         p.weights.size() != p.control.size())
       continue;
@@ -335,6 +353,9 @@ std::vector<Segment> FitBiarcs(const std::vector<host::RationalBezier>& pieces, 
     for (size_t i = 0; i < p.control.size(); ++i)
       b.push_back({p.control[i].x * p.weights[i], p.control[i].y * p.weights[i], p.weights[i]});
     fit.Fit(b, 0);
+    }
+  } catch (const OverAllowance&) {
+    return std::nullopt;
   }
   const host::Point3 &f = pieces.front().control.front(), &l = pieces.back().control.back();
   V start{f.x, f.y}, end{l.x, l.y};

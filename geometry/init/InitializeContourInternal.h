@@ -1,6 +1,7 @@
 #pragma once
 // The steps of the contour reader, for the reader itself and its tests.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ContourRecords.h"
@@ -42,6 +43,10 @@ void ApproximateEllipseByLines(const host::Graphic& Gr, std::vector<Segment>& Wo
 // closed contour.
 std::vector<Segment> FitBiarcs(const std::vector<host::RationalBezier>& pieces, double tolerance,
                                double minEdge);
+// FitBiarcs, or nothing for a curve that would take more work than any machined curve
+// needs (a bound of the curve's size): its reader then follows the curve's polyline.
+std::optional<std::vector<Segment>> TryFitBiarcs(const std::vector<host::RationalBezier>& pieces,
+                                                 double tolerance, double minEdge);
 // The ellipse or elliptic arc itself (not its polyline) as biarcs within the drawing's
 // accuracy, from its start to its end.
 std::vector<Segment> FitEllipseByBiarcs(const host::Graphic& Gr, double minEdge);

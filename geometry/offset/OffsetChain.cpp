@@ -290,6 +290,7 @@ class OffsetBuilder {
         if (j < nr && j == i + 1 && smooth(i, j)) continue;
         if (rq_.closed && i == 0 && j == nr - 1 && smooth(j, i)) continue;
         const Curve& q = j < nr ? raw_[j] : cutters_[j - nr];
+        if (j >= nr && LineMissesCircle(raw_[i], q, tol_)) continue;
         pts.clear();
         bool overlap = false;
         CarrierMeet(raw_[i], q, tol_, pts, overlap);
@@ -334,16 +335,44 @@ class OffsetBuilder {
     // A piece lies wholly in or out of the band; its mid point tells which. Its ends and
     // quarter points are asked too: a short piece that touches the band's edge where it
     // begins would otherwise pass on its mid point while its far end is already inside.
+    // A line's squared distance settles all but the pieces within a few units of the last
+    // place of the limit, which are measured as before: the answer is the same, without a
+    // root for every line near a piece of a finely divided contour.
+    const double in2 = limit * limit * (1 - 1e-9), out2 = limit * limit * (1 + 1e-9);
+    auto closer = [&](const Curve& cv, Pt m) {
+      if (!cv.arc && limit > 0 && std::isfinite(out2)) {
+        Pt d = cv.b - cv.a;
+        double l2 = Dot(d, d);
+        double t = l2 > 0 ? std::clamp(Dot(m - cv.a, d) / l2, 0.0, 1.0) : 0.0;
+        Pt e = m - (cv.a + t * d);
+        double e2 = Dot(e, e);
+        if (e2 < in2) return true;
+        if (e2 > out2) return false;
+      }
+      return Distance(cv, m) < limit;
+    };
+    // One look-up per piece: the lines near any of its five points, those near each point
+    // among them (a line within the limit of a point meets that point's box).
     auto inside = [&](Pt m) {
-      index.Query(Box{m.x - limit, m.y - limit, m.x + limit, m.y + limit}, near);
       return std::any_of(near.begin(), near.end(),
-                         [&](int32_t j) { return Distance(rq_.source[j], m) < limit; });
+                         [&](int32_t j) { return closer(rq_.source[j], m); });
     };
     for (const Curve& pc : pieces_) {
       double len = Length(pc);
       Pt m = PointAt(pc, len / 2);
+      Pt at[4];
+      Box around{m.x, m.y, m.x, m.y};
+      const double fractions[4] = {0.0, 0.25, 0.75, 1.0};
+      for (int k = 0; k < 4; ++k) {
+        at[k] = PointAt(pc, fractions[k] * len);
+        around = {std::min(around.xMin, at[k].x), std::min(around.yMin, at[k].y),
+                  std::max(around.xMax, at[k].x), std::max(around.yMax, at[k].y)};
+      }
+      index.Query(
+          Box{around.xMin - limit, around.yMin - limit, around.xMax + limit, around.yMax + limit},
+          near);
       bool close = inside(m);
-      for (double f : {0.0, 0.25, 0.75, 1.0}) close = close || inside(PointAt(pc, f * len));
+      for (int k = 0; k < 4; ++k) close = close || inside(at[k]);
       if (!close && !InWedge(m)) kept.push_back(pc);
     }
     pieces_ = std::move(kept);

@@ -142,6 +142,12 @@ void LineCircle(Pt a, Pt b, Pt c, double r, std::vector<Pt>& pts) {
   Pt d = b - a;
   double len = Norm(d);
   if (len <= 0) return;
+  // A carrier that passes the circle by more than rounding could explain meets it nowhere:
+  // told without the angle the intersection is worked out from.
+  const double apart = std::abs(Cross(d, c - a)) / len;
+  const double rounding =
+      1e-9 * (std::abs(r) + std::abs(a.x) + std::abs(a.y) + std::abs(c.x) + std::abs(c.y));
+  if (apart > std::abs(r) + rounding) return;
   Point p1, p2;
   // Tangent points are no cuts: a curve touching the band's edge stays on one side.
   if (!LineCircleIntersection(a.x, a.y, AngleFromSinCos(d.y / len, d.x / len), c.x, c.y, r, p1, p2,
@@ -180,6 +186,25 @@ void CarrierMeet(const Curve& p, const Curve& q, double tol, std::vector<Pt>& pt
   if (!CircleCircleIntersectionChecked({p.c.x, p.c.y}, p.r, {q.c.x, q.c.y}, q.r, p1, p2)) return;
   pts.push_back({p1.x, p1.y});
   if (!(p1 == p2)) pts.push_back({p2.x, p2.y});
+}
+
+bool LineMissesCircle(const Curve& line, const Curve& circle, double tol) {
+  if (line.arc || !circle.arc || !circle.full) return false;
+  const Pt d = line.b - line.a;
+  const double len = Norm(d);
+  if (!(len > 0)) return false;
+  const Pt u{d.x / len, d.y / len}, w = circle.c - line.a;
+  const double r = std::abs(circle.r), along = Dot(w, u), off = std::abs(Cross(u, w));
+  const double m = 1e-9 * (r + len + std::abs(line.a.x) + std::abs(line.a.y) +
+                           std::abs(circle.c.x) + std::abs(circle.c.y));
+  if (!std::isfinite(along) || !std::isfinite(off) || !std::isfinite(m)) return false;
+  if (off > r + m) return true;
+  // The meeting points lie `along` ± h on the carrier, h known within what m allows.
+  const double nearer = std::max(0.0, off - m), farther = off + m;
+  const double hHi = std::sqrt(std::max(0.0, r * r - nearer * nearer));
+  const double hLo = std::sqrt(std::max(0.0, r * r - farther * farther));
+  auto beyond = [&](double lo, double hi) { return hi < -tol - m || lo > len + tol + m; };
+  return beyond(along - hHi - m, along - hLo + m) && beyond(along + hLo - m, along + hHi + m);
 }
 
 Curve SubCurve(const Curve& cv, double u0, double u1, Pt p0, Pt p1) {

@@ -70,6 +70,11 @@ bool ParamOf(const Curve& cv, Pt p, double tol, double& u);
 // The points where the carriers of two curves meet. overlap is set when they share a
 // carrier (one line, or one circle); no points are given then.
 void CarrierMeet(const Curve& p, const Curve& q, double tol, std::vector<Pt>& pts, bool& overlap);
+// True when the line takes no cut from the full circle: their carriers meet nowhere, or
+// only beyond the line's ends and `tol` (by more than rounding could explain), so that
+// CarrierMeet would give no point that ParamOf places on the line. False when unsure or
+// when the curves are not a line and a full circle.
+bool LineMissesCircle(const Curve& line, const Curve& circle, double tol);
 Curve SubCurve(const Curve& cv, double u0, double u1, Pt p0, Pt p1);
 Curve Reversed(const Curve& cv);
 // Signed area enclosed by a closed chain of curves (positive counter-clockwise).

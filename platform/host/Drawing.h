@@ -371,6 +371,9 @@ class UndoRecord : public com::Object {
   // The drawing's next graphic ID when the record was last undone: Redo gives the drawing
   // back at least that, as it stood before the Undo.
   int32_t undoneAtNextId_ = 0;
+  // Undone, the IDs from here on that no graphic or record holds are free again: from the
+  // start of the command the record belongs to, else from the record's own first.
+  int32_t givesBackFrom_ = 0;
   // The drawing's named sets when the record opened and when it closed.
   std::vector<std::shared_ptr<GraphicSet>> setsBefore_, setsAfter_;
 };
@@ -443,6 +446,9 @@ class Drawing : public com::Object, public PropertyOwner {
   // Undo records. Start opens a record (inside an open one, a nested record that merges
   // into it on Close).
   std::shared_ptr<UndoRecord> StartUndoRecord(std::string_view name);
+  // A command starts on the drawing: the next record's Undo gives back the IDs handed out
+  // since (the command's own previews) but none from before (an earlier command's).
+  void NoteCommandStart() { commandStartId_ = nextId_; }
   bool IsUndoRecordOpen() const { return openRecord_ != nullptr; }
   std::shared_ptr<UndoRecord> OpenUndoRecord() const { return openRecord_; }
   bool CanUndo() const { return !undo_.empty(); }
@@ -587,6 +593,9 @@ class Drawing : public com::Object, public PropertyOwner {
   std::string activeLayer_ = "0";
   Matrix4 ucs_;
   int32_t nextId_ = 1;
+  // The next graphic ID when the running command started, until its first record opens
+  // (0: no command noted since).
+  int32_t commandStartId_ = 0;
   int32_t nextVertexId_ = 1;
   bool vertexIdsHandedOut_ = false;
   // Handed-out vertex ID -> the graphic and index that held it last (checked on use).

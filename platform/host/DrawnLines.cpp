@@ -118,7 +118,7 @@ std::vector<Stroke> PolylineStrokes(const Graphic& g, double tol) {
 
 std::vector<Stroke> PlainDrawnLines(const Graphic& g, double tolerance) {
   const std::string& kind = g.TypeName();
-  if (kind == "WFW30CURVE" || kind == "TEXT") return {};
+  if (kind == "WFW30CURVE" || kind == "TEXT" || IsLight(g)) return {};
   if ((kind == "CIRCLE" && g.Vertices().Count() >= 2) || (kind == "ARC" && g.Vertices().Count() >= 3))
     return {CurveStroke(g, tolerance)};
   return PolylineStrokes(g, tolerance);
@@ -135,6 +135,8 @@ std::vector<Stroke> DrawnLines(const Graphic& g, double tolerance) {
 }
 
 bool DrawsAsChild(const Graphic& child) { return child.TypeName() != "DATA"; }
+
+bool IsLight(const Graphic& g) { return g.TypeName() == "WFLight"; }
 
 namespace {
 

@@ -28,6 +28,10 @@ std::vector<Stroke> PlainDrawnLines(const Graphic& g, double tolerance);
 // Whether a child graphic is drawn: the "DATA" child of a spline holds data only.
 bool DrawsAsChild(const Graphic& child);
 
+// A light ("WFLight") shines on shaded faces: its two vertices are where it stands and
+// where it points, not lines of the drawing, so it draws nothing and takes no room in a fit.
+bool IsLight(const Graphic& g);
+
 // The world box within which the graphic and its drawn descendants draw: its bounding box
 // and its lines, measured coarsely and padded by twice their chord tolerance. Empty when
 // it draws nothing; null when it cannot be measured (a kind that throws, or extents that

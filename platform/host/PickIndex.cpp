@@ -66,7 +66,22 @@ struct CellHash {
 
 }  // namespace
 
+namespace {
+
+// Where an entry sits in one plane's grids.
+struct Placed {
+  bool in = false;  // placed at all
+  int level = -1;   // -1: everywhere
+  CellKey lo{0, 0}, hi{0, 0};
+  Rect rect{0, 0, 0, 0};
+};
+
+}  // namespace
+
 struct PickIndex::Entry {
+  // Its place in each plane, by the plane's slot: kept beside the entry, so that placing
+  // every graphic of a large drawing looks nothing up.
+  std::array<Placed, kMaxPlanes> placed;
   Graphic* graphic = nullptr;
   Box3 world;               // what the graphic and its descendants may draw, padded
   bool everywhere = false;  // a box that cannot be trusted: every query looks at it
@@ -77,11 +92,6 @@ struct PickIndex::Entry {
 // The entries of one view plane in a hierarchy of square grids: an entry sits in the
 // level whose cells are at least as large as its box, so it touches at most four cells.
 struct PickIndex::Plane {
-  struct Placed {
-    int level = -1;  // -1: everywhere
-    CellKey lo{0, 0}, hi{0, 0};
-    Rect rect{0, 0, 0, 0};
-  };
   // A cell keeps each entry's rectangle beside it, so a query rejects the entries whose
   // boxes miss it without reaching into them (at 100,000 graphics those are cache misses).
   struct InCell {
@@ -95,7 +105,7 @@ struct PickIndex::Plane {
 
   PlaneKey key{};
   double base = 1;
-  std::unordered_map<Entry*, Placed> placed;
+  size_t slot = 0;  // which of an entry's places is this plane's
   std::unordered_set<Entry*> everywhere;
   std::vector<Level> levels;
   uint64_t lastUse = 0;
@@ -103,8 +113,10 @@ struct PickIndex::Plane {
   double CellSize(int level) const { return std::ldexp(base, level); }
 
   void Place(Entry* e) {
+    e->placed[slot].in = false;
     if (e->world.IsEmpty() && !e->everywhere) return;
     Placed p;
+    p.in = true;
     if (!e->everywhere) {
       p.rect = Project(key, e->world);
       double side = std::max(p.rect.x1 - p.rect.x0, p.rect.y1 - p.rect.y0);
@@ -131,13 +143,12 @@ struct PickIndex::Plane {
         for (int64_t y = p.lo.y; y <= p.hi.y; ++y) l.cells[{x, y}].push_back({e, p.rect});
       ++l.count;
     }
-    placed[e] = p;
+    e->placed[slot] = p;
   }
 
   void Unplace(Entry* e) {
-    auto it = placed.find(e);
-    if (it == placed.end()) return;
-    const Placed& p = it->second;
+    Placed& p = e->placed[slot];
+    if (!p.in) return;
     if (p.level < 0) {
       everywhere.erase(e);
     } else {
@@ -153,7 +164,7 @@ struct PickIndex::Plane {
         }
       --l.count;
     }
-    placed.erase(it);
+    p.in = false;
   }
 
   void Query(double x, double y, double r, uint64_t mark, std::vector<Entry*>& out) {
@@ -304,12 +315,21 @@ PickIndex::Plane& PickIndex::PlaneFor(const View& view) {
       p->lastUse = ++useClock_;
       return *p;
     }
+  // The new plane takes the slot of the one it replaces, or the first that is free; its
+  // placing of every entry below writes over what the slot held.
+  size_t slot = planes_.size();
   if (planes_.size() >= kMaxPlanes) {
     auto oldest = std::min_element(planes_.begin(), planes_.end(),
                                    [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+    slot = (*oldest)->slot;
     planes_.erase(oldest);
+  } else {
+    std::array<bool, kMaxPlanes> used{};
+    for (const auto& p : planes_) used[p->slot] = true;
+    slot = static_cast<size_t>(std::find(used.begin(), used.end(), false) - used.begin());
   }
   auto plane = std::make_unique<Plane>();
+  plane->slot = slot;
   plane->key = key;
   plane->lastUse = ++useClock_;
   // Cells of the finest level hold about one graphic each on average.
@@ -328,7 +348,6 @@ PickIndex::Plane& PickIndex::PlaneFor(const View& view) {
     if (!(base > 0) || !std::isfinite(base)) base = std::max(w, h) / static_cast<double>(n);
     if (base > 0 && std::isfinite(base)) plane->base = base;
   }
-  plane->placed.reserve(entries_.size());
   plane->levels.resize(1);
   plane->levels[0].cells.reserve(entries_.size());
   for (auto& [g, e] : entries_) plane->Place(e.get());

@@ -495,6 +495,8 @@ bool Tools::Run(const ToolPtr& t) {
   if (current_ && current_ != t) current_.reset();
   bool wasCurrent = current_ == t;
   current_ = t;
+  if (!wasCurrent)
+    if (auto d = app->ActiveDrawing()) d->NoteCommandStart();
   bool answer = false;
   app->Gate().Call(t->Command().get(), "Run", t->info_.path, [&] { answer = t->HostTool()->Run(t); });
   // A second Run of the running command ends it; otherwise the host takes the command as

@@ -428,6 +428,10 @@ std::shared_ptr<UndoRecord> Drawing::StartUndoRecord(std::string_view name) {
   auto r = std::make_shared<UndoRecord>(this, std::string(name));
   r->outer_ = openRecord_;
   r->firstNewId_ = r->reservedFrom_ = nextId_;
+  if (!r->outer_) {
+    r->givesBackFrom_ = commandStartId_ > 0 ? std::min(commandStartId_, nextId_) : nextId_;
+    commandStartId_ = 0;
+  }
   r->setsBefore_ = graphicSets_->All();
   openRecord_ = r;
   return r;
@@ -435,12 +439,13 @@ std::shared_ptr<UndoRecord> Drawing::StartUndoRecord(std::string_view name) {
 
 // The IDs an undone record handed out are free again once no graphic holds one, so that
 // a drawing saved after undo is the drawing saved before the step; while the record can be
-// redone they stay reserved for it (TakeID passes over them). IDs handed out since the
-// record closed and held by no graphic now (the previews a command drew and took away after
-// its Finish) are free as well.
+// redone they stay reserved for it (TakeID passes over them). IDs handed out since its
+// command started and held by no graphic now (the previews the command drew before and
+// after its Finish) are free as well; those of an earlier command are not, as a drawing
+// saved before this command holds its next ID past them.
 void Drawing::GiveBackIDs(UndoRecord& r) {
   // Above every ID a graphic holds and every ID a record that can still be undone names.
-  int32_t floor = 1;
+  int32_t floor = std::max(1, r.givesBackFrom_);
   for (const auto& [id, g] : byId_) floor = std::max(floor, id + 1);
   for (const auto& u : undo_) floor = std::max(floor, u->endNextId_);
   if (floor >= nextId_) return;

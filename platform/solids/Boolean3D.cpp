@@ -265,6 +265,23 @@ void NoteOrigin(Op op, const Graphic& result, const Graphic& b, const TopoDS_Sha
   }
 }
 
+// A union leaves the faces of both operands split where they met: material given back
+// to a blank that was cut again since (or whose cut is no longer known) would keep the
+// outline of the old cut as seams across its faces, drawn as edges the solid does not
+// have. Faces on one surface are merged into one; where merging gives no valid solid,
+// the union stays as it was.
+TopoDS_Shape WithoutSeams(const TopoDS_Shape& united) {
+  try {
+    ShapeUpgrade_UnifySameDomain unify(united, Standard_True, Standard_True, Standard_False);
+    unify.Build();
+    TopoDS_Shape merged = unify.Shape();
+    if (!merged.IsNull() && HasSolid(merged) && IsValidShape(merged)) return merged;
+  } catch (const Standard_Failure&) {
+    // The faces stay split: the same material, with seams.
+  }
+  return united;
+}
+
 GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bool ownB,
                   const Deadline& deadline) {
   CheckLive(a);
@@ -283,6 +300,7 @@ GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bo
     double volume = 0;
     TopoDS_Shape r = RunOp(op, sa, sb, deadline, known, &volume);
     if (r.IsNull()) return nullptr;
+    if (op == Op::Fuse) r = WithoutSeams(r);
     result = Result(*a, r, volume);
     if (result) NoteOrigin(op, *result, *b, sa, sb);
   }
@@ -417,10 +435,7 @@ GraphicPtr Boolean3D::MakeSingleBody(const GraphicPtr& g) {
         TopoDS_Shape r = RunOp(Op::Fuse, solids[0], tools, true, deadline_, known);
         if (!r.IsNull()) fused = r;
       }
-      ShapeUpgrade_UnifySameDomain unify(fused, Standard_True, Standard_True, Standard_False);
-      unify.Build();
-      TopoDS_Shape merged = unify.Shape();
-      if (!HasSolid(merged) || !IsValidShape(merged)) merged = fused;
+      TopoDS_Shape merged = WithoutSeams(fused);
       if (merged.IsSame(s)) return g;
       if (auto d = g->Drawing())
         if (auto rec = d->OpenUndoRecord()) rec->AddGraphic(g, host::UndoAction::Modified);

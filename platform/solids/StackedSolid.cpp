@@ -6,9 +6,9 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
-#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepLib.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -21,12 +21,17 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopLoc_Datum3D.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <algorithm>
+#include <tuple>
+#include <unordered_map>
 #include <cmath>
 #include <gp_Pln.hxx>
 
@@ -45,16 +50,20 @@ struct Xy {
 
 // One outline of one level: its walls, its bottom and top wires, and a polygon close to it
 // for telling which outlines lie inside which.
+// Its walls face away from the inside of the outline; a level turns them where the material
+// lies outside (a hole).
 struct Loop {
   TopoDS_Wire bottom, top;
   std::vector<Xy> polygon;
+  std::vector<TopoDS_Shape> walls;
+  Xy probe{0, 0};  // a point just inside the outline
   bool counterClockwise = true;
 };
 
-// What one level's outlines gave: their loops and wall faces.
+// What one level's outlines gave.
 struct LevelFaces {
   std::vector<Loop> loops;
-  std::vector<TopoDS_Shape> walls;
+  bool oriented = true;  // every loop's walls face away from its inside
 };
 
 }  // namespace stacked
@@ -131,55 +140,6 @@ bool InPolygon(const std::vector<Xy>& p, Xy q) {
   return in;
 }
 
-// The outline as a wire at height z with its polygon; false when it gives none.
-bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop,
-              std::vector<TopoDS_Shape>& walls) {
-  // Pieces whose start repeats the previous one's are dropped.
-  std::vector<OutlinePiece> ps;
-  for (const auto& p : o)
-    if (ps.empty() || std::hypot(p.x - ps.back().x, p.y - ps.back().y) > kSame || p.arc)
-      ps.push_back(p);
-  while (ps.size() > 1 &&
-         std::hypot(ps.back().x - ps.front().x, ps.back().y - ps.front().y) <= kSame &&
-         !ps.back().arc)
-    ps.pop_back();
-  if (ps.empty() || (ps.size() == 1 && !ps[0].arc)) return false;
-  std::vector<TopoDS_Vertex> vs;
-  for (const auto& p : ps) vs.push_back(BRepBuilderAPI_MakeVertex(gp_Pnt(p.x, p.y, z0)));
-  BRepBuilderAPI_MakeWire wire;
-  for (size_t i = 0; i < ps.size(); ++i) {
-    const OutlinePiece& p = ps[i];
-    const OutlinePiece& q = ps[(i + 1) % ps.size()];
-    Xy a{p.x, p.y}, b{q.x, q.y};
-    if (p.arc) {
-      ArcPoints(a, {p.xMid, p.yMid}, b, loop.polygon);
-      Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(
-          gp_Pnt(a.x, a.y, z0), gp_Pnt(p.xMid, p.yMid, z0), gp_Pnt(b.x, b.y, z0));
-      if (arc.IsNull()) return false;
-      BRepBuilderAPI_MakeEdge e(arc, vs[i], vs[(i + 1) % vs.size()]);
-      if (!e.IsDone()) return false;
-      wire.Add(e.Edge());
-    } else {
-      loop.polygon.push_back(a);
-      BRepBuilderAPI_MakeEdge e(vs[i], vs[(i + 1) % vs.size()]);
-      if (!e.IsDone()) return false;
-      wire.Add(e.Edge());
-    }
-    if (!wire.IsDone()) return false;
-  }
-  if (!wire.Wire().Closed() || loop.polygon.size() < 3) return false;
-  double area = SignedArea(loop.polygon);
-  if (std::abs(area) < 1e-12) return false;
-  loop.counterClockwise = area > 0;
-  BRepPrimAPI_MakePrism prism(wire.Wire(), gp_Vec(0, 0, z1 - z0));
-  if (!prism.IsDone()) return false;
-  loop.bottom = TopoDS::Wire(prism.FirstShape());
-  loop.top = TopoDS::Wire(prism.LastShape());
-  for (TopExp_Explorer ex(prism.Shape(), TopAbs_FACE); ex.More(); ex.Next())
-    walls.push_back(ex.Current());
-  return true;
-}
-
 // A point just inside the outline (on the side its polygon encloses), off its longest edge.
 Xy Probe(const Loop& l) {
   size_t n = l.polygon.size(), best = 0;
@@ -194,6 +154,125 @@ Xy Probe(const Loop& l) {
   double s = l.counterClockwise ? 1 : -1;  // left of a counter-clockwise edge is inside
   return {(a.x + b.x) / 2 - s * dy / longest * kInward,
           (a.y + b.y) / 2 + s * dx / longest * kInward};
+}
+
+// The normal of a face at the middle of its parameters, turned with the face, and the point
+// where it is taken.
+gp_Vec FaceNormal(const TopoDS_Face& f, gp_Pnt& at) {
+  double u0, u1, v0, v1;
+  BRepTools::UVBounds(f, u0, u1, v0, v1);
+  BRepAdaptor_Surface surface(f, Standard_False);
+  gp_Vec du, dv;
+  surface.D1((u0 + u1) / 2, (v0 + v1) / 2, at, du, dv);
+  gp_Vec n = du.Crossed(dv);
+  return f.Orientation() == TopAbs_REVERSED ? n.Reversed() : n;
+}
+
+// The outline as a wire at height z with its polygon, and its walls facing away from its
+// inside; false when it gives none, or when a wall's side cannot be told (then `walls` gets
+// the walls as made, and what closes them must orient them).
+bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented) {
+  oriented = false;
+  // Pieces whose start repeats the previous one's are dropped.
+  std::vector<OutlinePiece> ps;
+  for (const auto& p : o)
+    if (ps.empty() || std::hypot(p.x - ps.back().x, p.y - ps.back().y) > kSame || p.arc)
+      ps.push_back(p);
+  while (ps.size() > 1 &&
+         std::hypot(ps.back().x - ps.front().x, ps.back().y - ps.front().y) <= kSame &&
+         !ps.back().arc)
+    ps.pop_back();
+  if (ps.empty() || (ps.size() == 1 && !ps[0].arc)) return false;
+  std::vector<TopoDS_Vertex> vs;
+  for (const auto& p : ps) vs.push_back(BRepBuilderAPI_MakeVertex(gp_Pnt(p.x, p.y, z0)));
+  // The wire put together edge by edge: its edges share their vertices as made, which the
+  // wire maker would search for among all the wire's vertices at every edge.
+  BRep_Builder builder;
+  TopoDS_Wire wire;
+  builder.MakeWire(wire);
+  // Each edge as it lies in the wire, and where the right of its travel is at a point.
+  struct Side {
+    TopoDS_Shape edge;
+    Xy a, b, centre;
+    int turn;  // 0 for a line, 1 for a counter-clockwise arc, -1 for a clockwise one
+  };
+  std::vector<Side> sides;
+  for (size_t i = 0; i < ps.size(); ++i) {
+    const OutlinePiece& p = ps[i];
+    const OutlinePiece& q = ps[(i + 1) % ps.size()];
+    Xy a{p.x, p.y}, b{q.x, q.y};
+    Side side{{}, a, b, {0, 0}, 0};
+    if (p.arc) {
+      ArcPoints(a, {p.xMid, p.yMid}, b, loop.polygon);
+      Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(
+          gp_Pnt(a.x, a.y, z0), gp_Pnt(p.xMid, p.yMid, z0), gp_Pnt(b.x, b.y, z0));
+      if (arc.IsNull()) return false;
+      BRepBuilderAPI_MakeEdge e(arc, vs[i], vs[(i + 1) % vs.size()]);
+      if (!e.IsDone()) return false;
+      side.edge = e.Edge();
+      double r;
+      Xy m{p.xMid, p.yMid};
+      // Points in counter-clockwise order round a circle turn left.
+      double cross = (m.x - a.x) * (b.y - m.y) - (m.y - a.y) * (b.x - m.x);
+      side.turn = Circle(a, m, b, side.centre, r) ? (cross > 0 ? 1 : -1) : 0;
+    } else {
+      loop.polygon.push_back(a);
+      BRepBuilderAPI_MakeEdge e(vs[i], vs[(i + 1) % vs.size()]);
+      if (!e.IsDone()) return false;
+      side.edge = e.Edge();
+    }
+    builder.Add(wire, side.edge);
+    sides.push_back(side);
+  }
+  // The last edge ends at the first one's start: the wire is closed.
+  wire.Closed(Standard_True);
+  if (loop.polygon.size() < 3) return false;
+  double area = SignedArea(loop.polygon);
+  if (std::abs(area) < 1e-12) return false;
+  loop.counterClockwise = area > 0;
+  loop.probe = Probe(loop);
+  BRepPrimAPI_MakePrism prism(wire, gp_Vec(0, 0, z1 - z0));
+  if (!prism.IsDone()) return false;
+  loop.bottom = TopoDS::Wire(prism.FirstShape());
+  loop.top = TopoDS::Wire(prism.LastShape());
+  // The outside of a counter-clockwise outline is on the right of its travel.
+  std::vector<TopoDS_Shape> walls;
+  bool known = true;
+  for (const Side& side : sides) {
+    const TopTools_ListOfShape& made = prism.Generated(side.edge);
+    if (made.Extent() != 1 || made.First().ShapeType() != TopAbs_FACE) {
+      known = false;
+      break;
+    }
+    const TopoDS_Face& f = TopoDS::Face(made.First());
+    gp_Pnt at;
+    gp_Vec n = FaceNormal(f, at);
+    double rx, ry;
+    if (side.turn == 0) {
+      rx = side.b.y - side.a.y, ry = side.a.x - side.b.x;
+    } else {
+      rx = side.turn * (at.X() - side.centre.x), ry = side.turn * (at.Y() - side.centre.y);
+    }
+    double dot = n.X() * rx + n.Y() * ry;
+    double scale = std::hypot(n.X(), n.Y()) * std::hypot(rx, ry);
+    if (!(std::abs(dot) > 1e-3 * scale)) {
+      known = false;
+      break;
+    }
+    const bool right = dot > 0;
+    walls.push_back(right == loop.counterClockwise ? TopoDS_Shape(f) : f.Reversed());
+  }
+  size_t faces = 0;
+  for (TopExp_Explorer ex(prism.Shape(), TopAbs_FACE); ex.More(); ex.Next()) ++faces;
+  oriented = known && faces == walls.size();
+  if (oriented) {
+    loop.walls = std::move(walls);
+  } else {
+    loop.walls.clear();
+    for (TopExp_Explorer ex(prism.Shape(), TopAbs_FACE); ex.More(); ex.Next())
+      loop.walls.push_back(ex.Current());
+  }
+  return true;
 }
 
 // The faces at one height between the loops below and the loops above: the parts covered
@@ -212,7 +291,7 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
   for (const Loop* l : above) rings.push_back({l, false});
   size_t n = rings.size();
   std::vector<Xy> probes(n);
-  for (size_t i = 0; i < n; ++i) probes[i] = Probe(*rings[i].loop);
+  for (size_t i = 0; i < n; ++i) probes[i] = rings[i].loop->probe;
   // Nesting: which rings hold which; the parent is the holder nested deepest.
   std::vector<int> depth(n, 0), parent(n, -1);
   std::vector<std::vector<size_t>> holders(n);
@@ -288,15 +367,31 @@ std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level) {
   auto built = std::make_shared<LevelFaces>();
   for (const Outline& o : level.outlines) {
     Loop l;
-    if (MakeLoop(o, level.z0, level.z1, l, built->walls)) built->loops.push_back(std::move(l));
+    bool oriented = false;
+    if (MakeLoop(o, level.z0, level.z1, l, oriented)) {
+      built->loops.push_back(std::move(l));
+      built->oriented = built->oriented && oriented;
+    }
   }
   if (built->loops.empty()) return nullptr;
   return built;
 }
 
-// The faces closed into solids, one per apart piece; null when they do not close.
-TopoDS_Shape CloseFaces(const std::vector<TopoDS_Shape>& faces,
-                        const TopTools_IndexedMapOfShape& floors) {
+// One solid, or the compound of several; null for none.
+TopoDS_Shape Compound(const std::vector<TopoDS_Solid>& solids) {
+  if (solids.empty()) return {};
+  if (solids.size() == 1) return solids.front();
+  BRep_Builder b;
+  TopoDS_Compound all;
+  b.MakeCompound(all);
+  for (const auto& one : solids) b.Add(all, one);
+  return all;
+}
+
+// The faces closed into solids, one per apart piece, by OpenCASCADE's orientation fix: for
+// faces whose sides are not known.
+TopoDS_Shape FixAndClose(const std::vector<TopoDS_Shape>& faces,
+                         const TopTools_IndexedMapOfShape& floors) {
   BRep_Builder b;
   TopoDS_Shell shell;
   b.MakeShell(shell);
@@ -320,28 +415,116 @@ TopoDS_Shape CloseFaces(const std::vector<TopoDS_Shape>& faces,
     if (known == 0) BRepLib::OrientClosedSolid(one);
     solids.push_back(one);
   }
-  if (solids.empty()) return {};
-  TopoDS_Shape solid = solids.front();
-  if (solids.size() > 1) {
-    TopoDS_Compound all;
-    b.MakeCompound(all);
-    for (const auto& one : solids) b.Add(all, one);
-    solid = all;
+  return Compound(solids);
+}
+
+// Faces that each face away from the material closed into solids, one per apart piece: the
+// pieces are the sets of faces joined through shared edges. Null when an edge does not bound
+// exactly two faces that run it in opposite senses (the faces do not close as oriented).
+TopoDS_Shape CloseOriented(const std::vector<TopoDS_Shape>& faces) {
+  // Each edge: the faces along it, and the sum of its senses in them (+1 forward, -1 back).
+  // The faces are made here without locations, so an edge is its own shape.
+  struct Along {
+    int faces[2];
+    int count = 0, sense = 0;
+  };
+  // An edge is its shape and its place: at most one move (the sweep's copies of a wire),
+  // told by the move's own datum; anything placed deeper leaves the faces to the fix.
+  using Key = std::tuple<const TopoDS_TShape*, const TopLoc_Datum3D*, int>;
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      size_t h = std::hash<const void*>()(std::get<0>(k));
+      h ^= std::hash<const void*>()(std::get<1>(k)) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+      return h ^ static_cast<size_t>(std::get<2>(k));
+    }
+  };
+  std::unordered_map<Key, Along, KeyHash> edges;
+  edges.reserve(faces.size() * 4);
+  for (size_t i = 0; i < faces.size(); ++i)
+    for (TopExp_Explorer ex(faces[i], TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Shape& e = ex.Current();
+      if (BRep_Tool::Degenerated(TopoDS::Edge(e))) continue;
+      const TopLoc_Location& place = e.Location();
+      Key key{e.TShape().get(), nullptr, 0};
+      if (!place.IsIdentity()) {
+        if (!place.NextLocation().IsIdentity()) return {};
+        key = {e.TShape().get(), place.FirstDatum().get(), place.FirstPower()};
+      }
+      Along& a = edges[key];
+      if (a.count == 2) return {};
+      a.faces[a.count++] = static_cast<int>(i);
+      a.sense += e.Orientation() == TopAbs_FORWARD ? 1 : e.Orientation() == TopAbs_REVERSED ? -1 : 0;
+    }
+  if (edges.empty()) return {};
+  std::vector<int> root(faces.size());
+  for (size_t i = 0; i < root.size(); ++i) root[i] = static_cast<int>(i);
+  auto find = [&](int i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  for (const auto& [key, a] : edges) {
+    if (a.count != 2 || a.sense != 0) return {};
+    root[find(a.faces[0])] = find(a.faces[1]);
   }
-  return Closed(solid) ? solid : TopoDS_Shape();
+  BRep_Builder b;
+  std::vector<int> shellOf(faces.size(), -1);
+  std::vector<TopoDS_Shell> shells;
+  for (size_t i = 0; i < faces.size(); ++i) {
+    int r = find(static_cast<int>(i));
+    if (shellOf[r] < 0) {
+      shellOf[r] = static_cast<int>(shells.size());
+      shells.emplace_back();
+      b.MakeShell(shells.back());
+    }
+    b.Add(shells[shellOf[r]], faces[i]);
+  }
+  std::vector<TopoDS_Solid> solids;
+  for (TopoDS_Shell& shell : shells) {
+    shell.Closed(Standard_True);
+    TopoDS_Solid one;
+    b.MakeSolid(one);
+    b.Add(one, shell);
+    solids.push_back(one);
+  }
+  return Compound(solids);
+}
+
+// The faces closed into solids; null when they do not close. With `oriented`, every face
+// faces away from the material as it comes; should they still not close so, or without it,
+// OpenCASCADE's fix orients them.
+TopoDS_Shape CloseFaces(const std::vector<TopoDS_Shape>& faces,
+                        const TopTools_IndexedMapOfShape& floors, bool oriented) {
+  if (oriented)
+    if (TopoDS_Shape solid = CloseOriented(faces); !solid.IsNull()) return solid;
+  TopoDS_Shape solid = FixAndClose(faces, floors);
+  return !solid.IsNull() && Closed(solid) ? solid : TopoDS_Shape();
 }
 
 // The solid of the built levels; with a sleeve (an outline standing from s0 to s1 round
 // every level, its walls among `faces`), the sleeve's prism less the levels. `faces` holds
 // any faces beyond the levels' walls. Null when the faces do not close.
 TopoDS_Shape StackShape(const Stack& stack, std::vector<TopoDS_Shape> faces,
-                        const Loop* sleeve = nullptr, double s0 = 0, double s1 = 0) {
-  // The levels' walls first: OpenCASCADE's orientation fix of the shell grows it from its
-  // first faces, and takes a hundred times as long when it starts from the sleeve's walls.
+                        const Loop* sleeve = nullptr, double s0 = 0, double s1 = 0,
+                        bool sleeveOriented = true) {
+  // The levels' walls first: OpenCASCADE's orientation fix of the shell, should it be
+  // needed, grows it from its first faces, and takes a hundred times as long when it starts
+  // from the sleeve's walls.
   std::vector<TopoDS_Shape> extra = std::move(faces);
   faces.clear();
-  for (const auto& level : stack.built)
-    faces.insert(faces.end(), level->walls.begin(), level->walls.end());
+  bool oriented = sleeveOriented;
+  for (const auto& level : stack.built) {
+    oriented = oriented && level->oriented;
+    for (const Loop& l : level->loops) {
+      // A wall faces away from the inside of its outline; where the material lies outside
+      // the outline (a hole in the level, or the sleeve's material round a level cut from
+      // it) it is turned.
+      const Xy q = l.probe;
+      bool inside = sleeve && InPolygon(sleeve->polygon, q);
+      for (const Loop& other : level->loops)
+        if (InPolygon(other.polygon, q)) inside = !inside;
+      for (const TopoDS_Shape& w : l.walls) faces.push_back(inside ? w : w.Reversed());
+    }
+  }
   faces.insert(faces.end(), extra.begin(), extra.end());
   auto pointers = [&](size_t k) {
     std::vector<const Loop*> p;
@@ -369,7 +552,7 @@ TopoDS_Shape StackShape(const Stack& stack, std::vector<TopoDS_Shape> faces,
   for (size_t k = 1; k < n; ++k)
     if (!Interface(pointers(k - 1), pointers(k), levels[k].z0, faces, floors, sleeve)) return {};
   if (!Interface(last, {}, z1, faces, floors, topJoint ? nullptr : sleeve)) return {};
-  return CloseFaces(faces, floors);
+  return CloseFaces(faces, floors, oriented);
 }
 
 // Outlines nearer than this to a blank's walls leave the cut to the booleans: well above the
@@ -511,8 +694,8 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     double z0 = 0, z1 = 0;
     if (!UprightPrism(prism, wall, z0, z1)) return {};
     Loop sleeve;
-    std::vector<TopoDS_Shape> walls;
-    if (!MakeLoop(wall, z0, z1, sleeve, walls)) return {};
+    bool sleeveOriented = false;
+    if (!MakeLoop(wall, z0, z1, sleeve, sleeveOriented)) return {};
     // The outline read from the faces must bound the prism's volume.
     const double volume = ShapeVolume(prism);
     if (std::abs(std::abs(SignedArea(sleeve.polygon)) * (z1 - z0) - volume) > 1e-5 * volume)
@@ -538,7 +721,8 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       for (const Loop& l : level->loops)
         if (!InsideApart(l, sleeve)) return {};
     TopoDS_Shape shape =
-        inside ? StackShape(*clipped, {}) : StackShape(*clipped, std::move(walls), &sleeve, z0, z1);
+        inside ? StackShape(*clipped, {})
+               : StackShape(*clipped, sleeve.walls, &sleeve, z0, z1, sleeveOriented);
     if (shape.IsNull()) return {};
     // What stays of the prism is one solid: a second shell would be a hollow that the stack
     // leaves inside it (a lump that reaches neither end), which the booleans answer.

@@ -19,6 +19,11 @@
 #include "SetupSheet.h"
 #include "UrlRecorder.h"
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
 namespace opdialogs::test {
 namespace {
 
@@ -461,6 +466,50 @@ TEST_F(HelpTest, WhatsThisInTheHostWindowOnTheCamSettingsWindowOpensItsPage) {
   ClearCommandHelpIds();
 }
 
+// The shipped help folder's text of a page, or "" when it cannot be read.
+std::string ShippedHelpText(const std::string& page) {
+  const char* source = std::getenv("KCAM_SOURCE_DIR");
+  std::ifstream in(std::string(source ? source : ".") + "/data/CAM/Help/" + page, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every topic help can open (the command table's rows, the CAM windows' own pages, the
+// numbers of the context map) is a page of the shipped help of at least a few hundred
+// words, holding the anchor the topic names.
+TEST(ShippedHelp, EveryHelpTargetIsARealPageWithItsAnchor) {
+  if (!std::getenv("KCAM_SOURCE_DIR")) GTEST_SKIP() << "KCAM_SOURCE_DIR is not set";
+  constexpr size_t kLeastWords = 300;
+  std::set<std::string> targets;
+  for (int32_t context = 0; context < 2000; ++context)
+    if (IsCamHelpContext(context)) targets.insert(HelpTopicOf(context, {}));
+  for (const std::string& title : {std::string("CAM"), Text(57454), Text(57455)}) {
+    HelpRequest where;
+    where.windowTitle = title;
+    std::string topic;
+    ASSERT_TRUE(IsCamWindow(where, &topic)) << title;
+    targets.insert(topic);
+  }
+  targets.insert("WFC-ch03NcOpDialogs/CAM_Setup.htm");  // What's This on the CAMSettings bar
+  std::istringstream map(ShippedHelpText("context.map"));
+  for (std::string line; std::getline(map, line);)
+    if (!line.empty() && line[0] != '#' && line.find('=') != std::string::npos) targets.insert(line.substr(line.find('=') + 1));
+  ASSERT_GT(targets.size(), 20u);
+  const std::regex tag("<[^>]*>");
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    const std::string page = target.substr(0, target.find('#'));
+    const std::string html = ShippedHelpText(page);
+    ASSERT_FALSE(html.empty()) << "no such page";
+    std::istringstream words(std::regex_replace(html, tag, " "));
+    size_t count = 0;
+    for (std::string w; words >> w;) ++count;
+    EXPECT_GE(count, kLeastWords);
+    if (const size_t hash = target.find('#'); hash != std::string::npos)
+      EXPECT_NE(html.find("id=\"" + target.substr(hash + 1) + "\""), std::string::npos) << "no such anchor";
+  }
+}
+
 }  // namespace
 }  // namespace opdialogs::test
-

@@ -7,6 +7,7 @@
 #include "HostWindow.h"
 #include "MillPocket.h"
 #include "MillSide.h"
+#include "Palette.h"
 #include "Tools.h"
 
 namespace progfiles::test {
@@ -111,8 +112,10 @@ TEST_F(SaveTest, WritesTheJobsProgramByteForByteAndRemembersThePath) {
   EXPECT_TRUE(first.save);
   EXPECT_EQ(first.defaultExtension, "txt");
   EXPECT_EQ(first.folder, DefaultProgramFolder());
-  EXPECT_EQ(first.filters, (std::vector<std::pair<std::string, std::string>>{
-                               {"G-Code text files(*.txt)", "*.txt"}, {"All files(*.*)", "*.*"}}));
+  // The plate's control is a FANUC: its own program type is offered beside plain text.
+  EXPECT_EQ(first.filters, (std::vector<std::pair<std::string, std::string>>{{"G-Code text files(*.txt)", "*.txt"},
+                                                                             {"FANUC programs(*.nc)", "*.nc"},
+                                                                             {"All files(*.*)", "*.*"}}));
   auto expected = ncpostgen::BuildJobGCode(ncpostgen::JobStoreRoot(), NewGenerator());
   ASSERT_TRUE(expected.ok) << expected.error;
   const std::string written = ReadText(target);
@@ -126,6 +129,32 @@ TEST_F(SaveTest, WritesTheJobsProgramByteForByteAndRemembersThePath) {
   ASSERT_EQ(dialogs->Requests().size(), 2u);
   EXPECT_EQ(dialogs->Requests()[1].folder, target.parent_path().string());
   EXPECT_EQ(dialogs->Requests()[1].initialName, target.string());
+  host::Application::Instance()->CloseDrawing(drawing);
+}
+
+// What the window's status line was told.
+class StatusRecorder : public hostwin::IPaletteHost {
+ public:
+  bool ApplyLayout(const std::string&) override { return false; }
+  void ReportStatus(const std::string& text) override { reports.push_back(text); }
+  std::vector<std::string> reports;
+};
+
+TEST_F(SaveTest, TheStatusLineConfirmsAWrittenProgramAndOnlyThat) {
+  StatusRecorder window;
+  hostwin::SetPaletteHost(&window);
+  auto drawing = host::Application::Instance()->OpenDrawing(fs::path(KCAM_EXAMPLES_DIR) / "plate.kcd");
+  const fs::path target = dir / "plate.nc";
+  Save(target.string());
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_EQ(window.reports, std::vector<std::string>{"G-code saved to " + target.string()});
+  // A file that cannot be created is no save: the box says why and the status line nothing.
+  window.reports.clear();
+  Save((dir / "no such folder" / "p.nc").string());
+  EXPECT_FALSE(fs::exists(dir / "no such folder" / "p.nc"));
+  EXPECT_TRUE(window.reports.empty());
+  EXPECT_FALSE(Boxes().empty());
+  hostwin::SetPaletteHost(nullptr);
   host::Application::Instance()->CloseDrawing(drawing);
 }
 

@@ -153,6 +153,17 @@ TEST_F(FilePageTest, ListsTheProgramFilesInEveryOrder) {
   EXPECT_EQ(Names(), rows[3].descending);
 }
 
+TEST_F(FilePageTest, TheControlsOwnProgramTypesAreListedWithTheTextFiles) {
+  TestJob job;
+  for (const char* name : {"m.ngc", "K.NGC", "f.nc", "x.ngcx", "y.nc1"}) WriteText(folder / name, "%\nM30\n%\n");
+  Open();
+  // By type, ascending (the fresh order), with the other names left out.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"K.NGC", "D.TXT", "a.gcp", "f.nc", "m.ngc", "c.tap", "b.txt"}));
+  SelectFile("m.ngc");
+  EXPECT_EQ(sheet->State()->path, (folder / "m.ngc").string());
+  EXPECT_TRUE(NextAllowed());
+}
+
 TEST_F(FilePageTest, SelectingAFileAllowsNext) {
   TestJob job;
   Open();
@@ -199,7 +210,7 @@ TEST_F(FilePageTest, BrowsingTakesTheChosenFilesFolder) {
   EXPECT_EQ(dialogs->Requests()[0].folder, folder.string() + "/");
   EXPECT_EQ(dialogs->Requests()[0].filters,
             (std::vector<std::pair<std::string, std::string>>{
-                {"GCP TAP TXT - All G-Code", "*.GCP;*.TAP;*.TXT"}, {"All files (*.*)", "*.*"}}));
+                {"GCP TAP TXT NGC NC - All G-Code", "*.GCP;*.TAP;*.TXT;*.NGC;*.NC"}, {"All files (*.*)", "*.*"}}));
   EXPECT_EQ(Setting(".\\Common", "strGCodeFilePath"), (dir / "other^place" / "p.TAP").string());
   EXPECT_EQ(Names(), (std::vector<std::string>{"p.TAP", "q.txt"}));
   EXPECT_EQ(Ctl<QListWidget>(sheet->FilePage(), 207)->currentItem()->text(), "p.TAP");

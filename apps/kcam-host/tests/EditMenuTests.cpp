@@ -4,11 +4,17 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
+#include "Boolean3D.h"
+#include "CAMProps.h"
+#include "DrawnLines.h"
 #include "HostAppFixture.h"
 #include "HostBuilders.h"
 #include "NcJobStore.h"
+#include "Nodes.h"
 #include "ObjectFactory.h"
+#include "StrokeDistance.h"
 #include "ViewWidget.h"
 
 namespace {
@@ -134,6 +140,106 @@ TEST_F(EditMenuInHost, UndoAndRedoKeysWorkWhileTheJobTreeHasTheFocus) {
     EXPECT_FALSE(drawing->GraphicByID(pocket->ID()));
     EXPECT_FALSE(drawing->CanRedo());
   }
+}
+
+// The stock of the part cut afresh, in the store's order, by the removed material of every
+// operation the job holds: what the blank is when no operation was ever moved or deleted.
+host::GraphicPtr StockCutAfresh(host::Drawing& d, jobstore::NcJobStore& store) {
+  auto part = store.GetPartByInd(0);
+  auto number = [&](const char* key) { return part->GetPropertyByName(key).ToDouble(); };
+  const double x0 = number(camprops::key::CAM_PartBlankBodyX0), y0 = number(camprops::key::CAM_PartBlankBodyY0);
+  const double z0 = number(camprops::key::CAM_PartBlankBodyZ0), height = number(camprops::key::CAM_PartBlankBodyHeight);
+  auto stock = d.Graphics().Add("WFW50Polyline");
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+           {x0, y0}, {x0 + number(camprops::key::CAM_PartBlankBodyLength), y0},
+           {x0 + number(camprops::key::CAM_PartBlankBodyLength), y0 + number(camprops::key::CAM_PartBlankBodyWidth)},
+           {x0, y0 + number(camprops::key::CAM_PartBlankBodyWidth)}})
+    stock->Vertices().Add(x, y, 0, true, true, false);
+  stock->Vertices().Close();
+  stock->SetProperty("Thickness", height);
+  stock->SetProperty("Solid", 1);
+  stock->Move(0, 0, z0);
+  solids::Boolean3D cut;
+  cut.SetSwitchA(true);
+  cut.SetSwitchB(false);
+  for (int32_t i = 0; i < store.GetBlockSetsCount(); ++i) {
+    auto removed = store.GetBlockSetByInd(i)->GetGraphic()->Graphics().Find("RemovedMaterial");
+    if (!removed) continue;
+    auto rest = cut.Subtract(stock, removed);
+    if (!rest) return nullptr;
+    stock = rest;
+  }
+  return stock;
+}
+
+// After Edit > Move of the pocket's contour, of the boss's (whose material goes back to a
+// stock the pocket cut since), and after the palette deletes the side operation, the blank draws the edges of the stock cut afresh by the operations left, no
+// outline of where the pocket was or of what the side operation cut; and the view shows
+// what a full paint of the drawing shows.
+TEST_F(EditMenuInHost, AfterAMoveOrADeleteTheBlankDrawsOnlyTheEdgesOfTheCutsLeft) {
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  // The job with its solids: the stock as a solid, cut by each operation's removed material.
+  ASSERT_TRUE(store->SetPropertyByName(camprops::key::CAM_Create3DModel, com::Variant(int32_t{-1})));
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) ASSERT_TRUE(store->GetBlockSetByInd(i)->Update(true, false));
+  auto* view = window->ActiveView();
+  ASSERT_TRUE(view);
+  view->Render();  // the scene is kept from here on
+  auto expectAsCutAfresh = [&](const char* when) {
+    SCOPED_TRACE(when);
+    drawing->Selection().Clear();
+    auto blank = store->GetPartByInd(0)->GetGraphic()->Graphics().Find("PartBlank");
+    ASSERT_TRUE(blank);
+    ASSERT_TRUE(blank->BoundingBox().max.z > blank->BoundingBox().min.z) << "the blank is no solid";
+    const auto drawn = host::DrawnLines(*blank);
+    auto fresh = StockCutAfresh(*drawing, *store);
+    ASSERT_TRUE(fresh);
+    EXPECT_LT(host::testing::StrokesApart(drawn, host::DrawnLines(*fresh)), 1e-3);
+    fresh->Delete();
+    Pump();
+    const QImage shown = view->Render();
+    QImage whole(shown.size(), QImage::Format_RGB32);
+    hostwin::PaintView(whole, *drawing, *view->View(), window->StyleOf(view));
+    // The kept scene draws the selected and changed graphics over the others, so a few
+    // pixels where lines cross may differ; an outline left over differs along its length.
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_LT(differing, 40) << "the view shows lines a full paint does not";
+  };
+
+  window->Host().SelectByUser(pocket);
+  messages->QueueFormAnswer(ui::IDOK, {{"dx", "7"}, {"dy", "-4"}});
+  window->MoveAction()->trigger();
+  Pump();
+  ASSERT_EQ(drawing->UndoName(), "Move");
+  expectAsCutAfresh("after the move");
+  // The boss's material goes back to a stock the pocket cut after it.
+  host::GraphicPtr boss;
+  for (const auto& g : drawing->Graphics().Live())
+    if (g->Name() == "Boss") boss = g;
+  ASSERT_TRUE(boss);
+  window->Host().SelectByUser(boss);
+  messages->QueueFormAnswer(ui::IDOK, {{"dx", "-3"}, {"dy", "2"}});
+  window->MoveAction()->trigger();
+  Pump();
+  ASSERT_TRUE(drawing->LastTieError().empty()) << drawing->LastTieError();
+  expectAsCutAfresh("after the boss's move");
+
+  jobstore::CAMBlockSetPtr side;
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i)
+    if (store->GetBlockSetByInd(i)->ID() != pocketOp->ID()) side = store->GetBlockSetByInd(i);
+  ASSERT_TRUE(side);
+  QTreeWidgetItem* item = nullptr;
+  for (QTreeWidgetItemIterator it(Dlg().Tree()); *it; ++it)
+    if (const auto* node = dynamic_cast<ncpanel::CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(*it)))
+      if (static_cast<int32_t>(node->m_nID) == side->ID()) item = *it;
+  ASSERT_TRUE(item);
+  Dlg().SelectNodeItem(item);
+  messages->QueueAnswer(ui::IDYES);
+  Dlg().OnDeleteNode();
+  Pump();
+  ASSERT_EQ(store->GetBlockSetsCount(), 1);
+  expectAsCutAfresh("after the delete");
 }
 
 }  // namespace

@@ -150,6 +150,18 @@ TEST_F(LatheCommandsAcceptance, NoGhostWhenAPartOffIsUndoneAndRedone) {
   ExpectNoGhost(5, [this] { PartOff(); });
 }
 
+// A cycle made after another in the same job: the previews the first command drew after its
+// Finish are its own, so the second's Undo gives back only the second's numbers and the
+// drawing saves, to the byte and its next graphic number with it, as it did before.
+TEST_F(LatheCommandsAcceptance, NoGhostWhenACycleMadeAfterAnotherIsUndoneAndRedone) {
+  Thread();
+  if (HasFatalFailure()) return;
+  host_.Escape();
+  ExpectNoGhost(4, [this] { Drill(); });
+  if (HasFatalFailure()) return;
+  ExpectNoGhost(5, [this] { PartOff(); });
+}
+
 // Each lathe command started with a tool of its kind shows its local menu with a picture
 // that has one cell for every entry.
 TEST_F(LatheCommandsAcceptance, EachLocalMenuHasAPictureCellForEveryEntry) {

@@ -523,10 +523,11 @@ struct PaletteLayout {
   bool operator==(const PaletteLayout&) const = default;
 };
 
-// The palette and the drawing beside it stay where they are from one command to the next:
-// once a command's panel has widened the palette, ending it and running others moves
-// nothing, and the job tree comes back from under the panel, at one height each time
-// (not the sliver it had beside the panel).
+// The palette and the drawing beside it stay where they are from the start and from one
+// command to the next: the first command's panel (and the widest, Chain-Offset Milling's)
+// fits the palette as it opened, ending it and running others moves nothing, and the job
+// tree comes back from under the panel, at one height each time (not the sliver it had
+// beside the panel).
 TEST_F(LayoutTest, ThePalettesLayoutStaysSteadyAcrossCommands) {
   StartOnPlate();
   auto layout = [&] {
@@ -534,10 +535,14 @@ TEST_F(LayoutTest, ThePalettesLayoutStaysSteadyAcrossCommands) {
     return PaletteLayout{Dlg().Window()->width(), Dlg().PartsBox()->geometry(), Dlg().ToolsBox()->geometry(),
                          QRect(view->mapTo(window.get(), QPoint(0, 0)), view->size())};
   };
+  // The window as a user has it on a desktop screen.
+  window->resize(1600, 1000);
+  Pump(200);
   const int treeBefore = Dlg().Tree()->height();
-  std::optional<PaletteLayout> steady;
+  // As the palette stood before any command: the first panel shown does not widen it.
+  const std::optional<PaletteLayout> steady = layout();
   std::optional<int> treeSteady;
-  for (const char* function : {"Pocket Milling", "Side Milling", "Path Milling", "Pocket Milling"}) {
+  for (const char* function : {"Pocket Milling", "Side Milling", "Path Milling", "Chain-Offset Milling", "Pocket Milling"}) {
     SCOPED_TRACE(function);
     QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", function});
     ASSERT_NE(entry, nullptr);
@@ -545,7 +550,6 @@ TEST_F(LayoutTest, ThePalettesLayoutStaysSteadyAcrossCommands) {
     Pump(200);
     ASSERT_TRUE(Dlg().PanelShown());
     const PaletteLayout running = layout();
-    if (!steady) steady = running;
     EXPECT_TRUE(running == *steady) << running.width << " wide, was " << steady->width;
     window->Host().Escape();
     Pump(200);

@@ -1,6 +1,7 @@
 // The window's G-code Save takes the road of `kcam gcode`: a drawing whose operation holds
 // a value no machine can run is refused with the command line's reason and no file, and a
 // drawing in order gives the bytes the command line writes.
+#include <optional>
 #include <sstream>
 
 #include "HostPaletteFixture.h"
@@ -38,7 +39,7 @@ class WindowSaveRefuses : public hostpalette::HostPaletteTest {
   }
   // The plate with its pocket's final depth one no machine can run, saved in the work folder,
   // and `kcam gcode` of it, which refuses it.
-  static constexpr int32_t kPocket = 147, kPart = 4;
+  static constexpr int32_t kPocket = 147, kPart = 4, kGCodeUnit = 9;
   fs::path UnrunnablePlate() {
     const fs::path bad = work / "unrunnable.kcd";
     auto d = host::OpenDrawing(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
@@ -181,6 +182,110 @@ TEST_F(WindowSaveRefuses, AnUnrunnableValueMarksItsOperationAsNeedingAttentionOn
   EXPECT_FALSE(d->CanUndo()) << d->UndoName();
 }
 
+// A spindle speed or feed that the job's control writes as 0, or no speed at all, is refused
+// only when the program is written; opened, the drawing already marks the pocket with that
+// refusal, in its line of `kcam info` and its node in the tree, and so again once the window
+// saved the drawing and opened it anew. A feed the control writes in inches with two decimals
+// is no such value.
+TEST_F(WindowSaveRefuses, ASpeedOrFeedTheControlWritesAs0MarksItsOperationOnOpenAndWhenReopened) {
+  const struct {
+    const char* key;
+    std::optional<double> value;  // nothing: the key removed
+    bool inches;
+    const char* reason;  // null: the program is written
+  } cases[] = {
+      {"Speed", 0.4, false,
+       "the operation's Speed = 0.4 is written as 0 in the control's word format: a feed or spindle speed "
+       "must be above 0"},
+      {"Speed", std::nullopt, false, "step reading the operation's Speed failed"},
+      {"Feed", 0.04, false,
+       "the operation's Feed = 0.04 is written as 0 in the control's word format: a feed or spindle speed "
+       "must be above 0"},
+      {"Feed", 0.04, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.value ? " = " + std::to_string(*c.value) : " removed") +
+                 (c.inches ? " in inches" : ""));
+    const fs::path bad = work / "word.kcd";
+    {
+      auto d = host::OpenDrawing(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+      if (c.value)
+        d->GraphicByID(kPocket)->SetProperty(c.key, Variant(*c.value));
+      else
+        d->GraphicByID(kPocket)->Properties().Remove(c.key);
+      if (c.inches) d->GraphicByID(kGCodeUnit)->SetProperty(camprops::key::CAM_GCodeUnitsSystem, Variant(int32_t{0}));
+      d->Save(bad);
+    }
+    const Run cli = Kcam(bad);
+    const Run info = Kcam(bad, "info");
+    ASSERT_EQ(info.status, 0) << info.err;
+    if (!c.reason) {
+      EXPECT_EQ(cli.status, 0) << cli.err;
+      EXPECT_TRUE(AttentionLines(info.out).empty()) << info.out;
+      continue;
+    }
+    ASSERT_EQ(cli.status, 2) << cli.err;
+    ASSERT_NE(cli.err.find(std::string("(PocketMilling, ID 147): Operation  (2) was not written: ") + c.reason + "\n"),
+              std::string::npos)
+        << cli.err;
+    const auto marked = AttentionLines(info.out);
+    ASSERT_EQ(marked.size(), 1u) << info.out;
+    EXPECT_NE(marked[0].find("(ID " + std::to_string(kPocket) + "), needs attention: " + c.reason), std::string::npos)
+        << marked[0];
+
+    // In the window, as opened and as saved by it and opened again.
+    const fs::path saved = work / "word-saved.kcd";
+    for (const fs::path& file : {bad, saved}) {
+      SCOPED_TRACE(file.filename().string());
+      const auto d = Open(file);
+      ASSERT_TRUE(d);
+      ASSERT_NE(NodeOf(kPocket), nullptr);
+      for (QTreeWidgetItem* item : OperationItems())
+        EXPECT_EQ(item->toolTip(0).toStdString(), item == NodeOf(kPocket) ? std::string("Needs attention: ") + c.reason : "");
+      EXPECT_FALSE(d->Modified());
+      EXPECT_FALSE(d->CanUndo()) << d->UndoName();
+      if (file == bad) ASSERT_TRUE(window->SaveAs(saved));
+      ASSERT_TRUE(window->CloseDrawing(d));
+    }
+  }
+}
+
+// An operation whose type no engine answers for cannot be computed: opened, its line of
+// `kcam info`, its node in the tree and a regeneration the palette asks for each name what is
+// missing, and the drawing stays as it was (nothing was computed, so nothing is marked in it).
+TEST_F(WindowSaveRefuses, AnOperationTypeWithoutAnEngineNamesTheMissingEngineAndChangesNothing) {
+  const fs::path bad = work / "no-engine.kcd";
+  {
+    auto d = host::OpenDrawing(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+    d->GraphicByID(kPocket)->SetProperty("OperationType", Variant("NoSuchType"));
+    d->Save(bad);
+  }
+  const std::string reason = "no engine is registered for type \"NoSuchType\"";
+  const Run info = Kcam(bad, "info");
+  ASSERT_EQ(info.status, 0) << info.err;
+  const auto marked = AttentionLines(info.out);
+  ASSERT_EQ(marked.size(), 1u) << info.out;
+  EXPECT_NE(marked[0].find("(ID " + std::to_string(kPocket) + "), needs attention: " + reason), std::string::npos)
+      << marked[0];
+
+  const auto d = Open(bad);
+  ASSERT_TRUE(d);
+  ASSERT_NE(NodeOf(kPocket), nullptr);
+  EXPECT_EQ(NodeOf(kPocket)->toolTip(0).toStdString(), "Needs attention: " + reason);
+  const std::string opened = host::WriteDrawing(*d);
+  messages->Clear();
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  EXPECT_FALSE(ncpanel::RegenerateBlockSet(store->GetBlockSetByID(kPocket)));
+  EXPECT_NE(BoxTexts().find("operation 2 (NoSuchType, ID " + std::to_string(kPocket) + "): " + reason),
+            std::string::npos)
+      << BoxTexts();
+  EXPECT_EQ(host::WriteDrawing(*d), opened);
+  EXPECT_FALSE(d->Modified());
+  EXPECT_FALSE(d->CanUndo()) << d->UndoName();
+  Dlg().RefreshOperationNode(kPocket);
+  EXPECT_EQ(NodeOf(kPocket)->toolTip(0).toStdString(), "Needs attention: " + reason);
+}
+
 // The plate with the pocket's tool left without its diameter: the pocket cannot be computed,
 // and the command line, the code pane and a regeneration in the palette each name why.
 TEST_F(WindowSaveRefuses, AnOperationThatCannotBeComputedNamesTheCauseAsTheCommandLineDoes) {
@@ -306,6 +411,46 @@ struct Shown {
 };
 
 }  // namespace
+
+// With the part's 3D model on, a move of the profile's contour puts the profile's removed
+// material back into the stock and computes every later operation again on what it leaves.
+// The pocket after it, its tool without a diameter, fails there only: its node shows the mark
+// at once, as the move's own operation would, and loses it with the move undone.
+TEST_F(WindowSaveRefuses, ALaterOperationThatFailsOnlyBecauseAnEarlierChangedShowsItsMarkAtOnce) {
+  fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd", work / "plate.kcd");
+  const auto d = Open(work / "plate.kcd");
+  ASSERT_TRUE(d);
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  // The model on, every operation computed with its removed material, then the pocket's
+  // tool left without its diameter.
+  ASSERT_TRUE(store->SetPropertyByName("CAM_Create3DModel", Variant(true)));
+  for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) ASSERT_TRUE(store->GetBlockSetByInd(i)->Update(true, false));
+  PocketTool(*d)->Properties().Remove("Diameter");
+  Dlg().Refresh();
+  Pump();
+  ASSERT_EQ(store->GetBlockSetByInd(1)->ID(), kPocket);
+  const auto profile = store->GetBlockSetByInd(0);
+  const auto contours = profile->ContourIDs().ArrayRef();
+  ASSERT_FALSE(contours.empty());
+  ASSERT_NE(NodeOf(kPocket), nullptr);
+  ASSERT_EQ(NodeOf(kPocket)->toolTip(0).toStdString(), "");
+
+  window->Host().SelectByUser(d->GraphicByID(contours.back().ToI4()));
+  ASSERT_TRUE(window->Host().MoveSelection(1.0, 0));
+  Pump();
+  ASSERT_TRUE(store->GetBlockSetByID(kPocket)->GetPropertyByName(camprops::key::CAM_UpdateFailure).IsString())
+      << "the pocket was not computed again";
+  ASSERT_NE(NodeOf(kPocket), nullptr);
+  const std::string tip = NodeOf(kPocket)->toolTip(0).toStdString();
+  EXPECT_EQ(tip.rfind("Needs attention: Failed: ", 0), 0u) << tip;
+  EXPECT_NE(tip.find("the tool has no \"Diameter\""), std::string::npos) << tip;
+  EXPECT_NE(NodeOf(kPocket)->foreground(0).color(), Dlg().Tree()->palette().color(QPalette::Text));
+
+  window->Undo();
+  Pump();
+  ASSERT_NE(NodeOf(kPocket), nullptr);
+  EXPECT_EQ(NodeOf(kPocket)->toolTip(0).toStdString(), "");
+}
 
 // A regeneration that fails keeps its operation in the tree, marked "Failed:" with the cause,
 // and its stale toolpath hidden; saved, `kcam info` says the same. Undo of the failing edit

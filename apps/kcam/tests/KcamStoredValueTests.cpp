@@ -17,6 +17,7 @@
 #include "CAMProps.h"
 #include "Drawing.h"
 #include "Files.h"
+#include "GCGenerator.h"
 #include "JobCommands.h"
 #include "KcamRun.h"
 #include "MessageSink.h"
@@ -237,11 +238,13 @@ TEST_P(StoredValues, EveryStoredValueReachesTheProgram) {
 }
 
 // What the drawing says of its operation once opened, as `kcam info` and the palette's tree
-// show it: the engine's refusal of a stored value, found without computing anything.
-std::optional<std::string> AttentionOnOpen(const fs::path& drawing) {
+// show it: the engine's refusal of a stored value, found without computing anything; with
+// `program`, the program's refusal of its speed or feed after that, as they show it too.
+std::optional<std::string> AttentionOnOpen(const fs::path& drawing, bool program = false) {
   auto app = host::Application::Instance();
   auto d = app->OpenDrawing(drawing.string());
-  auto attention = engines::OperationAttention(Store()->GetBlockSetByInd(0));
+  const auto op = Store()->GetBlockSetByInd(0);
+  auto attention = program ? ncpostgen::OperationAttention(op) : engines::OperationAttention(op);
   app->CloseDrawing(d);
   return attention;
 }
@@ -282,6 +285,73 @@ TEST_P(StoredValues, AValueTheEngineRefusesMarksItsOperationWhenTheDrawingOpens)
       }
     }
   EXPECT_GT(marked, 0) << "no value of " << kind.type << " was refused";
+}
+
+// A speed or feed that the job's control writes as 0, or no speed at all, marks the operation
+// when the drawing opens with the very refusal `kcam gcode` then stops with; where the program
+// is written, nothing was marked. The control writes the speed as a whole number and the
+// feed with one decimal in millimetres, two in inches.
+TEST_P(StoredValues, ASpeedOrFeedTheControlWritesAs0MarksItsOperationWhenTheDrawingOpens) {
+  const Kind* found = KindOf(GetParam());
+  ASSERT_NE(found, nullptr) << GetParam() << " is in no example";
+  const Kind& kind = *found;
+  const struct {
+    const char* key;
+    std::optional<double> value;  // nothing: the key removed
+    bool inches;
+    const char* refusal;  // what the program refuses, naming the key; null when it is written
+  } cases[] = {
+      {"Speed", 0.4, false, "the operation's Speed = 0.4 is written as 0 in the control's word format"},
+      {"Speed", 0.6, false, nullptr},
+      {"Speed", std::nullopt, false, "step reading the operation's Speed failed"},
+      {"Feed", 0.04, false, "the operation's Feed = 0.04 is written as 0 in the control's word format"},
+      {"Feed", 0.06, false, nullptr},
+      {"Feed", 0.04, true, nullptr},
+      {"Feed", 0.004, true, "the operation's Feed = 0.004 is written as 0 in the control's word format"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + (c.value ? std::to_string(*c.value) : "none") +
+                 (c.inches ? " in inches" : ""));
+    auto app = host::Application::Instance();
+    auto d = app->OpenDrawing(kind.drawing.string());
+    auto& properties = Store()->GetBlockSetByInd(0)->GetGraphic()->Properties();
+    if (!properties.Has(c.key)) {
+      app->CloseDrawing(d);
+      continue;  // a kind that stores no such value
+    }
+    if (c.value)
+      properties.Set(c.key, Variant(*c.value));
+    else
+      properties.Remove(c.key);
+    Store()->GetGCodeUnit()->SetPropertyByName(camprops::key::CAM_GCodeUnitsSystem,
+                                               Variant(int32_t{c.inches ? 0 : 1}));
+    const fs::path drawing = Scratch() / "word.kcd";
+    d->Save(drawing);
+    app->CloseDrawing(d);
+
+    const auto attention = AttentionOnOpen(drawing, true);
+    const GCodeRun r = GCode(drawing);
+    // A tap's engine first checks the speed against the feed and the pitch: a run it stops
+    // there never reaches the program's words, and a mark is then one more reason to refuse.
+    const bool computed = r.messages.find("could not be regenerated") == std::string::npos;
+    if (attention) {
+      EXPECT_EQ(r.status, 2) << *attention;
+      if (computed) EXPECT_NE(r.messages.find(*attention), std::string::npos) << *attention << "\n" << r.messages;
+    }
+    if (!computed) continue;
+    const bool wordRefused = r.status != 0 && r.messages.find(c.key) != std::string::npos;
+    if (!c.refusal) {
+      EXPECT_FALSE(wordRefused) << r.messages;
+      EXPECT_EQ(attention, std::nullopt);
+    } else if (!wordRefused) {
+      // A kind that never writes the value (a tool move's feed, a tapping head's feed, which
+      // its engine sets from the insertion feed) is not marked for it.
+      EXPECT_EQ(attention, std::nullopt) << r.messages;
+    } else {
+      ASSERT_TRUE(attention) << r.messages;
+      EXPECT_NE(attention->find(c.refusal), std::string::npos) << *attention;
+    }
+  }
 }
 
 std::vector<const char*> KindWords() {

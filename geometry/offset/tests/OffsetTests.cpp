@@ -14,6 +14,7 @@
 #include "NcGeometry.h"
 #include "ObjectFactory.h"
 #include "OffsetChecks.h"
+#include "OffsetCurves.h"
 #include "OffsetTestSupport.h"
 #include "RingFixture.h"
 
@@ -867,6 +868,48 @@ void ForRandomOffsets(unsigned seed, int count, double maxD, int16_t lineLineInt
       also(src, std::string(side) == "External", d, ok, conts);
     }
   }
+}
+
+// A line the quick test says a full circle misses gets no point from their carriers' meet
+// that lies on the line: over random lines and circles, many of them nearly touching, with
+// the centre off either end, inside or beyond the circle, near and far from the origin.
+TEST(OffsetProperties, ALineSaidToMissACircleGetsNoCutFromIt) {
+  namespace off = geometry::offsetting;
+  using off::Curve;
+  using off::Pt;
+  std::mt19937 random(102);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  int missed = 0, met = 0;
+  for (int k = 0; k < 20000; ++k) {
+    const double far = k % 4 == 0 ? 1e6 : 0, r = 0.01 + std::abs(unit(random)) * 5;
+    const Pt c{far + unit(random) * 10, unit(random) * 10};
+    const double angle = unit(random) * 3.2, len = std::abs(unit(random)) * (k % 3 ? 0.01 : 8);
+    const Pt dir{std::cos(angle), std::sin(angle)}, normal{-dir.y, dir.x};
+    // The carrier at r from the centre (touching), or a hair or more either side of it.
+    const double apart = r * (1 + (k % 5 == 0 ? 0 : unit(random) * (k % 2 ? 1e-9 : 0.3)));
+    const Pt a = c + apart * normal + (unit(random) * 2 * r) * dir;
+    const Curve line = off::MakeLine(a, a + len * dir, 0);
+    Curve circle = off::MakeArc(c, r, 1, Pt{c.x + r, c.y}, Pt{c.x + r, c.y}, -1);
+    circle.full = true;
+    const double tol = 1e-7;
+    std::vector<Pt> pts;
+    bool overlap = false;
+    off::CarrierMeet(line, circle, tol, pts, overlap);
+    bool cut = false;
+    for (Pt p : pts) {
+      double u = 0, w = 0;
+      cut = cut || (off::ParamOf(line, p, tol, u) && off::ParamOf(circle, p, tol, w));
+    }
+    if (off::LineMissesCircle(line, circle, tol)) {
+      ++missed;
+      EXPECT_FALSE(cut) << "case " << k;
+    } else if (cut) {
+      ++met;
+    }
+  }
+  // Both answers occur often: the cases test the quick answer on both sides.
+  EXPECT_GT(missed, 1000);
+  EXPECT_GT(met, 1000);
 }
 
 TEST(OffsetProperties, RandomContoursBothWaysAgreeWithClipper) {

@@ -94,7 +94,8 @@ std::string Prose(const std::string& unit) {
   return unit == "in" ? "inch" : unit;
 }
 
-UnitChoice ChooseUnits(const Model& m, const std::string& override, const std::string& file) {
+UnitChoice ChooseUnits(const Model& m, const std::string& override, const std::string& file,
+                       const std::string& advice) {
   if (!override.empty()) {
     if (override != "mm" && override != "in")
       Refuse("--units must be mm or in, not \"" + override + "\"");
@@ -108,7 +109,7 @@ UnitChoice ChooseUnits(const Model& m, const std::string& override, const std::s
       if (k.code == code) u = &k;
     if (!u)
       Refuse(file + ": the drawing unit ($INSUNITS " + std::to_string(code) +
-             ") is neither metric nor imperial; give --units mm or --units in");
+             ") is neither metric nor imperial; " + advice + "mm or --units in");
     UnitChoice c{u->metric ? "mm" : "in", "$INSUNITS " + std::to_string(code)};
     if (u->scale != 1) {
       c.scale = u->scale;
@@ -118,7 +119,7 @@ UnitChoice ChooseUnits(const Model& m, const std::string& override, const std::s
       c.warning = "warning: $INSUNITS " + std::to_string(code) + " (" + u->name +
                   ") and $MEASUREMENT " + std::to_string(*m.measurement) + " (" +
                   (*m.measurement == 1 ? "metric" : "imperial") +
-                  ") disagree; imported in " + Prose(c.name) + " by $INSUNITS; give --units " +
+                  ") disagree; imported in " + Prose(c.name) + " by $INSUNITS; " + advice +
                   (c.name == "mm" ? "in" : "mm") + " if the drawing is in " +
                   (c.name == "mm" ? "inch" : "mm");
     return c;
@@ -126,14 +127,14 @@ UnitChoice ChooseUnits(const Model& m, const std::string& override, const std::s
   if (hasMeasurement) {
     UnitChoice c{*m.measurement == 0 ? "in" : "mm", "$MEASUREMENT " + std::to_string(*m.measurement)};
     c.warning = "warning: the drawing declares no $INSUNITS; imported in " + Prose(c.name) +
-                " by $MEASUREMENT " + std::to_string(*m.measurement) + " alone; give --units " +
+                " by $MEASUREMENT " + std::to_string(*m.measurement) + " alone; " + advice +
                 (c.name == "mm" ? "in" : "mm") + " if the drawing is in " +
                 (c.name == "mm" ? "inch" : "mm");
     return c;
   }
   UnitChoice c{"mm", "default"};
-  c.warning = "warning: the drawing declares no unit ($INSUNITS, $MEASUREMENT); imported in mm; "
-              "give --units in if the drawing is in inch";
+  c.warning = "warning: the drawing declares no unit ($INSUNITS, $MEASUREMENT); imported in mm; " + advice +
+              "in if the drawing is in inch";
   return c;
 }
 
@@ -655,7 +656,7 @@ DxfImport dxfimport::ImportText(std::string text, const std::string& name,
 
   DxfImport out;
   out.report.entities = m.seen;
-  UnitChoice units = ChooseUnits(m, options.units, name);
+  UnitChoice units = ChooseUnits(m, options.units, name, options.unitAdvice);
   out.report.units = units.name;
   out.report.unitsSource = units.source;
   out.report.unitScale = units.scale;

@@ -43,6 +43,9 @@ struct DxfImportOptions {
   // Binds coincident the ends of graphics that meet (Coincidences.h), as a host that adds
   // constraints does while drawing.
   bool recordCoincidences = false;
+  // How a unit warning tells the reader to choose the other unit: a command line takes
+  // --units itself, a window that has no such choice names the command that has.
+  std::string unitAdvice = "give --units ";
 };
 
 // What an import did.

@@ -252,5 +252,43 @@ TEST_F(PickIndexTest, RandomChangesNeverLeaveAStaleAnswer) {
   }
 }
 
+// The index keeps a few view directions at a time and builds a dropped one again: picks
+// through six directions in turn, with graphics moved, added and deleted between them,
+// answer as a measure of every graphic does in each.
+TEST_F(PickIndexTest, ViewsTurningThroughMoreDirectionsThanAreKeptStayExact) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> coord(-4, 4), unit(0, 1);
+  drawing = Drawing::Create();
+  view = drawing->AddView("Turning");
+  view->SetWindow(800, 600, 0.01);
+  std::vector<GraphicPtr> all;
+  for (int i = 0; i < 80; ++i) {
+    double x = coord(rng), y = coord(rng);
+    all.push_back(i % 2 ? AddCircle(drawing->Graphics(), x, y, 0.3)
+                        : Line(drawing->Graphics(), x, y, x + 1, y + 0.5));
+  }
+  for (int round = 0; round < 18; ++round) {
+    const double angle = 0.4 * (round % 6);
+    view->SetViewMatrix(Matrix4::Rotation(angle, {1, 0.2 * (round % 3), 0}, {0, 0, 0}));
+    auto& g = all[rng() % all.size()];
+    switch (round % 3) {
+      case 0: g->Move(unit(rng) - 0.5, unit(rng) - 0.5, unit(rng) - 0.5); break;
+      case 1: all.push_back(Line(drawing->Graphics(), coord(rng), coord(rng), 0, 0)); break;
+      default:
+        if (g->InDrawing()) g->Delete();
+    }
+    for (int k = 0; k < 20; ++k) {
+      double x = coord(rng), y = coord(rng);
+      if (k % 2) {
+        auto& on = all[rng() % all.size()];
+        Point3 p = view->WorldToView(on->Matrix().Apply(on->Vertices().Point(0)));
+        x = p.x, y = p.y;
+      }
+      ExpectSameHits(PickAt(*drawing, *view, x, y), Reference(*drawing, *view, x, y),
+                     "round " + std::to_string(round));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace host::testing

@@ -207,6 +207,49 @@ TEST_F(Undo, EmptyRecordIsDroppedAndANewRecordClearsRedo) {
   EXPECT_THROW(r2->AddGraphic(b_), com::ComError);  // closed
 }
 
+// Undo gives back the numbers its command handed out, previews before and after its Finish
+// included, and no number from before the command: an earlier command's previews stay
+// counted, as a drawing saved before this command counted them. An edit made outside any
+// command gives back from its own first number. Redo takes the drawing back to where it was.
+TEST_F(Undo, UndoGivesBackTheNumbersOfItsCommandAndNoEarlierOnes) {
+  auto preview = [&] { d_->Graphics().Add("ARC")->Delete(); };
+  const struct {
+    const char* name;
+    bool earlierPreviews;  // a command before drew previews after its own record
+    bool commandNoted;     // the record belongs to a command that the host started
+    bool ownPreviews;      // that command drew previews before its record and after it
+  } cases[] = {
+      {"a command alone", false, true, true},
+      {"a command after another one's previews", true, true, true},
+      {"an edit outside a command after a command's previews", true, false, false},
+      {"a command without previews after another one's previews", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    if (c.earlierPreviews) {
+      d_->NoteCommandStart();
+      auto earlier = d_->StartUndoRecord("Earlier");
+      earlier->AddGraphic(d_->Graphics().Add("ARC"));
+      earlier->Close();
+      preview();
+      preview();
+    }
+    const int32_t before = d_->NextID();
+    if (c.commandNoted) d_->NoteCommandStart();
+    if (c.ownPreviews) preview();
+    auto r = d_->StartUndoRecord("Made");
+    r->AddGraphic(d_->Graphics().Add("ARC"));
+    r->Close();
+    if (c.ownPreviews) preview();
+    const int32_t made = d_->NextID();
+    ASSERT_TRUE(d_->Undo());
+    EXPECT_EQ(d_->NextID(), before);
+    ASSERT_TRUE(d_->Redo());
+    EXPECT_EQ(d_->NextID(), made);
+  }
+}
+
 // Drawing properties written through an undo record come back on undo (a property that
 // was missing goes again) and return on redo; a nested record merges into its outer one.
 TEST(DrawingPropertyUndo, UndoRedoAndNesting) {

@@ -3,6 +3,8 @@
 #include <TopExp_Explorer.hxx>
 
 #include "ComError.h"
+#include "DrawnLines.h"
+#include "StrokeDistance.h"
 #include "ObjectFactory.h"
 #include "SolidFixtures.h"
 #include "SolidShape.h"
@@ -223,6 +225,7 @@ TEST_F(Booleans, GivenBackTheRemovedMaterialTheBlankIsWholeAsTheFullUnionMakesIt
     ASSERT_NE(full, nullptr);
     const double fullVolume = *solids::Volume(*full);
     EXPECT_NEAR(fullVolume, whole, whole * 1e-6);
+    EXPECT_EQ(FaceCount(*full), blankFaces);  // united in full, the cut leaves no seams either
     auto rest = op_.Subtract(b1, removed);
     ASSERT_NE(rest, nullptr);
     ExpectVolume(*rest, whole - taken, 1e-6);
@@ -247,6 +250,54 @@ TEST_F(Booleans, GivenBackTheRemovedMaterialTheBlankIsWholeAsTheFullUnionMakesIt
   auto united = op_.Union(partly, above);
   ASSERT_NE(united, nullptr);
   ExpectVolume(*united, whole + 20 * 10 * 5, 1e-6);
+}
+
+// The material of one cut given back to a blank that another cut changed since draws the
+// edges of the blank cut only by the other: the first cut's outline leaves no seam across
+// the faces it lay on (the top face, the walls of a step).
+TEST_F(Booleans, MaterialGivenBackAfterAnotherCutLeavesNoOutlineOfIt) {
+  struct Row {
+    const char* name;
+    std::function<GraphicPtr()> first, second;
+  };
+  const std::vector<Row> rows = {
+      {"pocket, then a step",
+       [&] { return Box(d_->Graphics(), 10, 10, -5, 30, 20, 0); },
+       [&] { return Box(d_->Graphics(), 60, -20, -3, 100, 60, 0); }},
+      {"round-ended slot, then a pocket",
+       [&] {
+         auto g = Slot(d_->Graphics(), 4);
+         g->Move(0, 0, -4);
+         return g;
+       },
+       [&] { return Box(d_->Graphics(), 40, 20, -8, 50, 30, 0); }},
+      {"step, then a pocket",
+       [&] { return Box(d_->Graphics(), 60, -20, -3, 100, 60, 0); },
+       [&] { return Box(d_->Graphics(), 10, 10, -6, 30, 20, 0); }},
+  };
+  auto blank = [&] { return Box(d_->Graphics(), -20, -20, -10, 100, 60, 0); };
+  op_.SetSwitchA(true);
+  op_.SetSwitchB(false);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto b = blank();
+    auto first = op_.Intersect(row.first(), b);
+    ASSERT_NE(first, nullptr);
+    auto second = op_.Intersect(row.second(), b);
+    ASSERT_NE(second, nullptr);
+    auto once = op_.Subtract(b, first);
+    ASSERT_NE(once, nullptr);
+    auto twice = op_.Subtract(once, second);
+    ASSERT_NE(twice, nullptr);
+    auto back = op_.AddBack(twice, first);
+    ASSERT_NE(back, nullptr);
+    auto fresh = op_.Subtract(blank(), second);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(solids::IsValidSolid(*back));
+    ExpectVolume(*back, *solids::Volume(*fresh), 1e-6);
+    EXPECT_EQ(FaceCount(*back), FaceCount(*fresh));
+    EXPECT_LT(host::testing::StrokesApart(host::DrawnLines(*back), host::DrawnLines(*fresh)), 1e-3);
+  }
 }
 
 TEST_F(Booleans, ResultJoinsAGroupOnceAndUndoRedoPutsEverythingBack) {

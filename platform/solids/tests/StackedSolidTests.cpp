@@ -3,8 +3,10 @@
 // by face or by the booleans; and the booleans' deadline.
 #include <TopExp_Explorer.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "SolidFixtures.h"
 #include "SolidShape.h"
@@ -227,6 +229,89 @@ TEST_F(Stacks, BlankCutsHoldTheVolumesOfTheGeometry) {
     ExpectVolume(*removed, row.removed, 1e-6);
     ExpectVolume(*rest, row.blankVolume - row.removed, 1e-6);
     EXPECT_NEAR(rest->BoundingBox().min.z, blankBox.min.z, 1e-7);
+  }
+}
+
+// Random stacks of one or two apart lumps, each of one to four levels of nested outlines of
+// one shape (squares either way round, circles or stadiums), so that rings, holes and
+// islands above and below each other meet at every height. Each body, the part of it
+// within a blank whose top cuts it at a random height or where two levels meet, and what
+// stays of the blank are valid by OpenCASCADE's full checker and hold the volumes the outlines give.
+TEST_F(Stacks, RandomStacksAndTheirCutsAreValidAndHoldTheirVolumes) {
+  std::mt19937 random(102);
+  auto uniform = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+  };
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int trial = 0; trial < 24; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<StackLevel> levels;
+    std::vector<double> area;  // of each level
+    const int lumps = pick(1, 2), count = pick(1, 4);
+    double z = uniform(-2, 0);
+    for (int k = 0; k < count; ++k) {
+      double h = uniform(0.2, 1.5);
+      levels.push_back({z, z + h, {}});
+      area.push_back(0);
+      z += h;
+    }
+    for (int lump = 0; lump < lumps; ++lump) {
+      const double cx = 30.0 * lump, cy = uniform(-1, 1);
+      const int shape = pick(0, 3);
+      const double a = uniform(0.5, 2);  // the stadium's half length
+      // Sizes apart across the whole lump, so that no two outlines of it meet.
+      std::vector<double> sizes;
+      for (int i = 0; i < 12; ++i) sizes.push_back(1 + 0.7 * i + uniform(0, 0.3));
+      std::shuffle(sizes.begin(), sizes.end(), random);
+      size_t next = 0;
+      for (int k = 0; k < count; ++k) {
+        std::vector<double> ring(sizes.begin() + next, sizes.begin() + next + pick(1, 3));
+        next += ring.size();
+        std::sort(ring.rbegin(), ring.rend());
+        for (size_t i = 0; i < ring.size(); ++i) {
+          const double r = ring[i];
+          double inside = 0;
+          if (shape == 0 || shape == 1) {
+            levels[k].outlines.push_back(Square(cx, cy, r, shape == 1));
+            inside = 4 * r * r;
+          } else if (shape == 2) {
+            levels[k].outlines.push_back(Round(cx, cy, r));
+            inside = kPi * r * r;
+          } else {
+            Outline o = Stadium(a, r);
+            for (auto& piece : o) piece.x += cx, piece.xMid += cx, piece.y += cy, piece.yMid += cy;
+            levels[k].outlines.push_back(o);
+            inside = 4 * a * r + kPi * r * r;
+          }
+          area[k] += i % 2 == 0 ? inside : -inside;
+        }
+      }
+    }
+    double volume = 0;
+    for (size_t k = 0; k < levels.size(); ++k) volume += area[k] * (levels[k].z1 - levels[k].z0);
+    auto body = Make(levels);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(solids::IsValidSolid(*body));
+    ExpectVolume(*body, volume, 1e-7);
+
+    // The blank's top through the body, at a level's end or within one.
+    const double z0 = levels.front().z0 - 1;
+    const double top = pick(0, 1) && count > 1 ? levels[pick(1, count - 1)].z0
+                                               : uniform(levels.front().z0 + 0.1, z - 0.1);
+    double within = 0;
+    for (size_t k = 0; k < levels.size(); ++k)
+      within += area[k] * std::max(0.0, std::min(levels[k].z1, top) - levels[k].z0);
+    auto blank = Box(d_->Graphics(), -15, -15, z0, 45, 15, top);
+    const double blankVolume = 60 * 30 * (top - z0);
+    solids::Boolean3D op;
+    op.SetSwitchA(true);
+    auto removed = op.Intersect(body, blank);
+    ASSERT_NE(removed, nullptr);
+    auto rest = op.Subtract(blank, removed);
+    ASSERT_NE(rest, nullptr);
+    for (const auto& g : {removed, rest}) EXPECT_TRUE(solids::IsValidSolid(*g));
+    ExpectVolume(*removed, within, 1e-6);
+    ExpectVolume(*rest, blankVolume - within, 1e-6);
   }
 }
 

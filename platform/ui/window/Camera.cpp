@@ -81,7 +81,7 @@ std::optional<Box3> ShownViewBox(const host::Drawing& d, const host::View& view)
   Box3 box;
   for (const auto& g : d.Graphics().Live()) {
     auto layer = d.Layers().Item(g->Layer());
-    if (!g->Visible() || (layer && !layer->Visible())) continue;
+    if (!g->Visible() || (layer && !layer->Visible()) || host::IsLight(*g)) continue;
     Box3 b = g->BoundingBox();
     if (b.IsEmpty()) continue;
     for (int corner = 0; corner < 8; ++corner)

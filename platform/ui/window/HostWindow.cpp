@@ -800,6 +800,7 @@ std::shared_ptr<host::Drawing> HostWindow::ImportDxfFile(const std::filesystem::
     host::DxfImportOptions options;
     options.application = app_;
     options.recordCoincidences = hostapi::AutoAddConstraint();
+    options.unitAdvice = "import it with kcam import --units ";
     imported = host::ImportDxf(path, options);
   } catch (const std::exception& e) {
     const auto* ce = dynamic_cast<const com::ComError*>(&e);

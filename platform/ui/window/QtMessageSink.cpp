@@ -1,12 +1,16 @@
 #include "QtMessageSink.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 #include <iostream>
 
 #include "Forms.h"
 #include "HelpRouter.h"
 #include "HostWindow.h"
+#include "ViewWidget.h"
 
 namespace hostwin {
 
@@ -36,7 +40,34 @@ QMessageBox::Icon IconOf(ui::Icon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Where a box of `size` stands so that it leaves the view alone: beside it on the right,
+// else on the left, where the available part of the screen has room; else over the view's
+// top right corner, away from its middle where the picked geometry usually is. Its top is
+// level with the view's top, moved up where the box would pass the screen's bottom.
+QPoint BesideView(const QRect& view, const QSize& size, const QRect& available) {
+  constexpr int kGap = 8;  // pixels between the view's edge and the box
+  int x = view.right() + 1 + kGap;
+  if (x + size.width() - 1 > available.right()) {
+    x = view.left() - kGap - size.width();
+    if (x < available.left()) x = std::max(available.left(), view.right() - kGap - size.width() + 1);
+  }
+  int y = std::max(view.top() + kGap, available.top());
+  y = std::max(available.top(), std::min(y, available.bottom() + 1 - size.height()));
+  return {x, y};
+}
+
 }  // namespace
+
+QRect QtMessageSink::BoxPlace(const QSize& frame) const {
+  auto* window = qobject_cast<HostWindow*>(parent_.data());
+  ViewWidget* view = window ? window->ActiveView() : nullptr;
+  // Only while a command runs is there geometry being picked under the box.
+  if (!view || !view->isVisible() || !window->App().Tools().CommandRunning()) return {};
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QRect onScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+  return QRect(BesideView(onScreen, frame, screen->availableGeometry()), frame);
+}
 
 int QtMessageSink::ShowMessage(const ui::MessageBoxRequest& request) {
   return ShowBox(request, parent_);
@@ -53,6 +84,12 @@ int QtMessageSink::ShowBox(const ui::MessageBoxRequest& request, QWidget* parent
   box.setDefaultButton(ButtonOf(ui::DefaultAnswer(request)));
   if (answers.size() == 1 || std::find(answers.begin(), answers.end(), ui::IDCANCEL) != answers.end())
     box.setEscapeButton(ButtonOf(answers.size() == 1 ? answers.front() : ui::IDCANCEL));
+  if (parent == parent_) {
+    // A box of the running command opens beside the view, not over what is being picked.
+    box.adjustSize();
+    const QSize frame = box.frameGeometry().size().expandedTo(box.sizeHint());
+    if (const QRect place = BoxPlace(frame); place.isValid()) box.move(place.topLeft());
+  }
   box.exec();
   auto* clicked = box.clickedButton();
   for (int answer : answers)

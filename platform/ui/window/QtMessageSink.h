@@ -1,6 +1,7 @@
 #pragma once
 // The message sink of the window: message boxes as QMessageBox, modal to the main
-// window, with the request's buttons, icon and default button, each also written to
+// window (while a command runs, beside the drawing view rather than over what is being
+// picked), with the request's buttons, icon and default button, each also written to
 // standard error as "TITLE: TEXT"; beeps through QApplication::beep(); components' forms
 // (Forms.h), shown and asked modally to the main window. F1 in an asked form goes to the
 // help router of the main window's application with the form's help id, and, when the
@@ -31,6 +32,9 @@ class QtMessageSink : public ui::MessageSink {
 
  private:
   int ShowBox(const ui::MessageBoxRequest& request, QWidget* parent);
+  // Where a box of the window, of that frame size, opens while a command runs: beside the
+  // drawing view on the screen (an invalid rectangle: where Qt puts it, over the window).
+  QRect BoxPlace(const QSize& frame) const;
   void AskHelp(int32_t helpId, QWidget* form);
   void ReportMissingForm(const ui::FormRequest& request);
 

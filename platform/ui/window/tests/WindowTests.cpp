@@ -2,6 +2,8 @@
 // Inspector, drawings and their files.
 #include <sys/resource.h>
 
+#include "DrawnLines.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -468,6 +470,28 @@ TEST_F(WindowTests, FitPutsTheBoxAtTheMargin) {
   EXPECT_NEAR((y0 + y1) / 2, 300, 1);
 }
 
+// The default lights stand near the origin: they draw no line, cannot be picked and take no
+// room when the view is fitted to a part that lies far from the origin.
+TEST_F(WindowTests, LightsDrawNothingAndTakeNoRoomInAFit) {
+  auto part = drawing->Graphics().AddCircle(500, 400, 0, 520, 400, 0);  // centre, then a point of the rim
+  for (const host::Point3& p : {host::Point3{1, -1, 1}, host::Point3{-1, 1, 0.5}}) {
+    auto light = drawing->Graphics().Add("WFLight");
+    light->Vertices().Add(p.x, p.y, p.z);
+    light->Vertices().Add(0, 0, 0);
+    EXPECT_TRUE(host::DrawnLines(*light).empty());
+  }
+  auto box = ShownViewBox(*drawing, *View()->View());
+  ASSERT_TRUE(box);
+  const double width = box->max.x - box->min.x, height = box->max.y - box->min.y;
+  EXPECT_NEAR(std::max(width, height), 40, 1e-6) << width << " x " << height;
+  window->FitView();
+  QApplication::processEvents();
+  double x = 0, y = 0;
+  View()->View()->ViewToWindow(View()->View()->WorldToView({0, 0, 0}), x, y);
+  EXPECT_TRUE(x < 0 || y < 0 || x > View()->width() || y > View()->height()) << x << ", " << y;
+  EXPECT_NE(part, nullptr);
+}
+
 // A drawing opened before its window shows (named on the command line) is fitted to the
 // view's final size, as File > Open fits it; once the user zooms, a new size keeps the zoom.
 TEST_F(WindowTests, ADrawingOpenedBeforeTheWindowShowsIsFittedToItsFinalSize) {
@@ -723,6 +747,67 @@ TEST_F(WindowTests, SwitchingTabsDeactivatesTheFirst) {
   };
   EXPECT_NE(find("WindowDeactivate"), calls.end());
   EXPECT_LT(find("DrawingDeactivate"), find("DrawingActivate"));
+}
+
+// A box a running command raises (a refused pick, a value it checks) opens beside the
+// drawing view, on the screen, so that the geometry being picked stays in sight; with no
+// room beside the view it stands over the view's top right corner. A box with no command
+// running stays where Qt puts it.
+TEST_F(WindowTests, ABoxOfTheRunningCommandOpensBesideTheView) {
+  ui::ScopedSink windowSink(std::make_shared<QtMessageSink>(window.get()));
+  const QRect available = window->screen()->availableGeometry();
+  auto tool = AddTool(host::testing::OffsetConfig());
+  // The box's frame as it opened, then closed with its default answer.
+  auto boxFrame = [&] {
+    QRect frame;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        frame = box->frameGeometry();
+        box->close();
+      }
+    });
+    ui::MessageBox("The contour is not closed.", "Offset", ui::Buttons::OK, ui::Icon::Warning);
+    return frame;
+  };
+  const struct {
+    const char* how;
+    QRect window;
+    bool docks;
+  } rows[] = {
+      {"a window on the screen's left half", QRect(available.topLeft(), QSize(available.width() / 2, available.height() * 3 / 4)), true},
+      {"a window filling the screen with its docks", available, true},
+      {"a view filling the screen", available, false},
+  };
+  // The view follows the window here, as it does in the program.
+  View()->setMinimumSize(0, 0);
+  View()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  window->setGeometry(rows[0].window);
+  QApplication::processEvents();
+  ASSERT_FALSE(window->App().Tools().CommandRunning());
+  EXPECT_TRUE(boxFrame().intersects(window->frameGeometry())) << "a box with no command running moved";
+  window->ToolAction("&CAM|&Contours|&Offset")->trigger();
+  ASSERT_TRUE(window->App().Tools().CommandRunning());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.how);
+    for (auto* dock : window->findChildren<QDockWidget*>()) dock->setVisible(row.docks);
+    window->setGeometry(row.window);
+    QApplication::processEvents();
+    const QRect view(View()->mapToGlobal(QPoint(0, 0)), View()->size());
+    const QRect frame = boxFrame();
+    ASSERT_TRUE(frame.isValid());
+    EXPECT_TRUE(available.contains(frame)) << "off the screen";
+    EXPECT_FALSE(frame.contains(view.center()));
+    const bool room = available.right() - view.right() >= frame.width() || view.left() - available.left() >= frame.width();
+    if (&row == &rows[0]) ASSERT_TRUE(room);
+    if (!row.docks) ASSERT_FALSE(room);
+    if (room) {
+      EXPECT_FALSE(frame.intersects(view)) << "over the view";
+    } else {
+      // Over the view's top right corner, within the view.
+      EXPECT_TRUE(view.contains(frame.topRight()));
+      EXPECT_LT(frame.left(), view.right());
+    }
+  }
 }
 
 // Help that cannot be shown is named on the window's status line, with the help folder,
