@@ -130,7 +130,9 @@ bool ContourEngine::MakeToolPath(jobstore::CAMBlockSet& bs) {
   int32_t refusal = 0;
   try {
     refusal = ShapeWorkArea(bs, *set);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The work area's own message says it failed; the cause goes with the operation.
+    SetLastFailure(com::FailureOf(e, traits_.progId));
     refusal = WorkAreaFailure();
   }
   if (refusal != 0) {

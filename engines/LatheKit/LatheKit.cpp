@@ -51,15 +51,19 @@ void Hatch(host::Graphic& g, double hatchScale) {
 
 }  // namespace
 
-bool ReadBlankOutline(const host::Graphic& g, Contour& out) {
+bool ReadBlankOutline(const host::Graphic& g, Contour& out, std::string* cause) {
   Contour c;
   geometry::InitializeContour init;
   init.RunInitialize(g, c, 0, 0);
-  if (c.NumSegm <= 0) return false;
+  auto unreadable = [&](const char* why) {
+    if (cause) *cause = why;
+    return false;
+  };
+  if (c.NumSegm <= 0) return unreadable("the blank's outline holds no segment");
   for (int32_t i = 0; i < c.NumSegm; ++i) {
     const auto& s = c.Segm[i];
     for (double v : {s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R})
-      if (!std::isfinite(v)) return false;
+      if (!std::isfinite(v)) return unreadable("a coordinate of the blank's outline is not a finite number");
   }
   out = std::move(c);
   return true;
@@ -97,27 +101,43 @@ host::GraphicPtr OperationChild(jobstore::CAMBlockSet& op, const char* name) {
   return g->Graphics().Find(name);
 }
 
-bool ReadOperationBlank(jobstore::CAMBlockSet& op, Contour& blank) {
+namespace {
+
+// Runs a blank read, turning what it throws into the cause of an unreadable blank.
+template <class F>
+bool ReadingBlank(std::string* cause, F&& read) {
+  if (cause) cause->clear();
   try {
-    if (auto last = OperationChild(op, kLastPartBlank)) return ReadBlankOutline(*last, blank);
-    auto part = op.GetPart();
-    if (!part) return false;
-    auto profile = BlankProfile(FindBlankBody(part->GetGraphic()));
-    return profile && ReadBlankOutline(*profile, blank);
-  } catch (const std::exception&) {
-    return false;  // read as no blank: the caller refuses with its own message
+    return read();
+  } catch (const std::exception& e) {
+    if (cause) *cause = com::FailureOf(e).Text();
+    return false;  // the caller refuses with its own message and this cause
   }
 }
 
-bool ReadSelectedPartBlank(Contour& blank) {
-  try {
+}  // namespace
+
+bool ReadOperationBlank(jobstore::CAMBlockSet& op, Contour& blank, std::string* cause) {
+  return ReadingBlank(cause, [&] {
+    if (auto last = OperationChild(op, kLastPartBlank)) return ReadBlankOutline(*last, blank, cause);
+    auto part = op.GetPart();
+    if (!part) return false;
+    auto profile = BlankProfile(FindBlankBody(part->GetGraphic()));
+    return profile && ReadBlankOutline(*profile, blank, cause);
+  });
+}
+
+bool ReadSelectedPartBlank(Contour& blank, std::string* cause) {
+  return ReadingBlank(cause, [&] {
     auto part = Store()->GetSelectedPart();
     if (!part) return false;
     auto profile = BlankProfile(FindBlankBody(part->GetGraphic()));
-    return profile && ReadBlankOutline(*profile, blank);
-  } catch (const std::exception&) {
-    return false;  // read as no blank: the caller refuses with its own message
-  }
+    return profile && ReadBlankOutline(*profile, blank, cause);
+  });
+}
+
+com::Failure BlankFailure(const std::string& cause, int32_t messageId, std::string_view where) {
+  return {com::DISP_E_TYPEMISMATCH, messageId, "the blank cannot be read: " + cause, std::string(where)};
 }
 
 std::string DirectionAsPicked(jobstore::CAMBlockSet& op, const std::string& side) {

@@ -7,10 +7,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ContourRecords.h"
 #include "Drawing.h"
+#include "Failure.h"
 #include "LatheContours.h"
 #include "Messages.h"
 #include "NcJobStore.h"
@@ -40,17 +42,22 @@ host::GraphicPtr FindBlankBody(const host::GraphicPtr& partGraphic);
 // whose TypeName is neither "DATA" nor "WFW60ACISSOLID" (null when it has none).
 host::GraphicPtr BlankProfile(const host::GraphicPtr& body);
 // The outline a blank graphic holds, as the contour reader gives it. False, with `out`
-// unchanged, when it gives no segment or a coordinate or radius that is not finite.
-bool ReadBlankOutline(const host::Graphic& g, geometry::Contour& out);
+// unchanged, when it gives no segment or a coordinate or radius that is not finite;
+// `cause` (when given) then says which.
+bool ReadBlankOutline(const host::Graphic& g, geometry::Contour& out, std::string* cause = nullptr);
 // Whether the body is a solid (z extent of 1e-6 or more, or a solid kind).
 bool IsSolidBody(const host::Graphic& body);
 // The operation's child of that name, or null.
 host::GraphicPtr OperationChild(jobstore::CAMBlockSet& op, const char* name);
 // The stock the operation starts from: its own "LastPartBlank", else the part's blank
-// profile. False when there is none or it reads as no closed contour.
-bool ReadOperationBlank(jobstore::CAMBlockSet& op, geometry::Contour& blank);
-// The selected part's blank as the engine's default start point needs it; false without.
-bool ReadSelectedPartBlank(geometry::Contour& blank);
+// profile. False when there is none or it reads as no closed contour; for a blank that is
+// there but cannot be read, `cause` (when given) says why, and stays empty for no blank.
+bool ReadOperationBlank(jobstore::CAMBlockSet& op, geometry::Contour& blank, std::string* cause = nullptr);
+// The selected part's blank as the engine's default start point needs it; false without,
+// `cause` as for ReadOperationBlank.
+bool ReadSelectedPartBlank(geometry::Contour& blank, std::string* cause = nullptr);
+// The failure of a blank that cannot be read, for the operation's refusal `messageId`.
+com::Failure BlankFailure(const std::string& cause, int32_t messageId, std::string_view where);
 // A "Turning" or "Groove" operation's stored "CAM_TurningDirection" (the side of its work
 // contour's run its region lies on) as the user picked it, outside or inside the profile;
 // the same call turns a side picked back into the side of the run. Only "External" and

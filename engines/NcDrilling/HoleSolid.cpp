@@ -50,28 +50,22 @@ enginekit::HoleProfile HoleProfileOf(const HoleTool& tool, double depth, HoleAxi
 
 host::GraphicPtr BuildHoleSolid(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* server,
                                 const HoleTool& tool, double topZ, double finalZ, HoleAxis axis) {
-  try {
-    const auto profile = HoleProfileOf(tool, topZ - finalZ, axis);
-    if (profile.points.empty()) return nullptr;
-    auto contours = blockSet.ContourGraphics();
-    if (!contours || contours->Count() < 1) return nullptr;
-    std::vector<enginekit::CircleParam> centres;
-    enginekit::ReadCircleParams(*contours, centres);
-    auto graphic = blockSet.GetGraphic();
-    auto drawing = graphic ? graphic->Drawing() : nullptr;
-    if (!drawing) return nullptr;
-    auto body = enginekit::RevolveAtCentres(*drawing, server, profile, centres, topZ,
-                                            enginekit::HolePlacement::United);
-    if (body) {
-      body->SetName("RemovedMaterial");
-      body->SetPenColor(enginekit::kHoleBodyPen);
-    }
-    return body;
-  } catch (const std::exception&) {
-    // No body, as for a hole with no profile: the toolpath stands, and the part keeps the
-    // material the display shows.
-    return nullptr;
+  const auto profile = HoleProfileOf(tool, topZ - finalZ, axis);
+  if (profile.points.empty()) return nullptr;
+  auto contours = blockSet.ContourGraphics();
+  if (!contours || contours->Count() < 1) return nullptr;
+  std::vector<enginekit::CircleParam> centres;
+  enginekit::ReadCircleParams(*contours, centres);
+  auto graphic = blockSet.GetGraphic();
+  auto drawing = graphic ? graphic->Drawing() : nullptr;
+  if (!drawing) return nullptr;
+  auto body = enginekit::RevolveAtCentres(*drawing, server, profile, centres, topZ,
+                                          enginekit::HolePlacement::United);
+  if (body) {
+    body->SetName("RemovedMaterial");
+    body->SetPenColor(enginekit::kHoleBodyPen);
   }
+  return body;
 }
 
 }  // namespace drilling

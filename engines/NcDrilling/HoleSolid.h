@@ -15,8 +15,9 @@ enum class HoleAxis { Drilling, Boring };
 enginekit::HoleProfile HoleProfileOf(const HoleTool& tool, double depth, HoleAxis axis);
 
 // The body over the block set's points, named "RemovedMaterial", from `topZ` down to
-// `finalZ`; null when there is no material, no point or no profile. Raises nothing; a point
-// without a vertex gives null.
+// `finalZ`; null when there is no material, no point or no profile. A point that cannot be
+// read or a solid that cannot be made raises its error, for the display to tell; the
+// engine's RemovedBody answers null for it.
 host::GraphicPtr BuildHoleSolid(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* server,
                                 const HoleTool& tool, double topZ, double finalZ, HoleAxis axis);
 

@@ -46,7 +46,10 @@ bool Groove::SplitBlank(const Contour& work) {
 
 int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours) {
   // The stock: the previous operation's "LastPartBlank", else the part's blank.
-  if (!lathekit::ReadOperationBlank(bs, ContBlank) || ContBlank.NumSegm == 0) return text::kNoBlank;
+  if (std::string cause; !lathekit::ReadOperationBlank(bs, ContBlank, &cause) || ContBlank.NumSegm == 0) {
+    if (!cause.empty()) SetLastFailure(lathekit::BlankFailure(cause, text::kNoBlank, kProgId));
+    return text::kNoBlank;
+  }
   if (lathekit::FindSelfIntersections(ContBlank)) return text::kBlankSelfCrossing;
   if (!EndsMeet(ContBlank, true)) return text::kBlankOpen;
   // An outline whose ends miss by the tolerance is taken as closed: made so, or the pieces

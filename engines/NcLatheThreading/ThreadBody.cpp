@@ -92,9 +92,11 @@ bool LatheThread::ThreadBody(jobstore::CAMBlockSet& bs) {
   if (!part) return false;
   if (!part->GetGraphic()) return noBlank();
   Contour blank;
-  if (!lathekit::ReadOperationBlank(bs, blank) || blank.NumSegm <= 0 ||
-      !lathekit::OutlineUsable(blank))
+  if (std::string cause; !lathekit::ReadOperationBlank(bs, blank, &cause) || blank.NumSegm <= 0 ||
+                         !lathekit::OutlineUsable(blank)) {
+    if (!cause.empty()) SetLastFailure(lathekit::BlankFailure(cause, text::kNoBlank, kProgId));
     return noBlank();
+  }
   lathekit::CloseOutline(blank);
   geometry::ContourBoundingBox(blank);
   BlankContour = blank;

@@ -54,7 +54,10 @@ bool LathePartOff::SplitBlank(jobstore::CAMBlockSet& bs) {
   if (!part) return false;
   if (!part->GetGraphic()) return noBlank();
   Contour blank;
-  if (!lathekit::ReadOperationBlank(bs, blank) || !lathekit::OutlineUsable(blank)) return noBlank();
+  if (std::string cause; !lathekit::ReadOperationBlank(bs, blank, &cause) || !lathekit::OutlineUsable(blank)) {
+    if (!cause.empty()) SetLastFailure(lathekit::BlankFailure(cause, text::kNoBlank, kProgId));
+    return noBlank();
+  }
   lathekit::CloseOutline(blank);
   geometry::ContourBoundingBox(blank);
   BlankContour = blank;

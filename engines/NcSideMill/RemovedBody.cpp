@@ -122,6 +122,7 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
   if (!drawing || !server || engine.lists.PassContours.NumCont <= 0) return nullptr;
   host::GraphicPtr body;
   bool timedOut = false;
+  std::string cause;
   const auto& t = engine.tool;
   if (!t.CurToolSubType.empty() && t.CurToolSubType != "Flat End Mill") {
     try {
@@ -135,12 +136,13 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
                                  engine.work.WorkToolDiameter, engine.work.WorkMaterialTopZ,
                                  engine.work.WorkFinalZ);
       timedOut = builder.TimedOut();
-    } catch (const std::exception&) {
-      body = nullptr;  // the flat body below takes its place, and the user is told so
+    } catch (const std::exception& e) {
+      body = nullptr;  // the flat body below takes its place, and the user is told so and why
+      cause = com::FailureOf(e).Text();
     }
     if (!body)
       enginekit::ReportFlatBodyInstead(engine.Messages(), t.CurToolSubType, timedOut,
-                                       engine.BodyTimeLimit());
+                                       engine.BodyTimeLimit(), cause);
   }
   if (!body) body = BuildRemovedBody(engine, *drawing);
   if (!body) return nullptr;

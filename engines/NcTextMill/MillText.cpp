@@ -69,6 +69,10 @@ ToolReadResult ReadTextTool(jobstore::CAMBlockSet& bs, geometry::ToolData& out, 
   bool known = false;
   for (const char* kind : kKnownKinds) known = known || r.SubType == kind;
   if (!known) r.SubType = "Flat End Mill";
+  // A missing diameter is refused as a diameter of 0 is, and the cause says which it was.
+  if (std::string cause; !enginekit::MillToolHasDiameter(*t, r.SubType, &cause))
+    why = com::Failure{com::DISP_E_TYPEMISMATCH, textmsg::kCheckTool,
+                       "tool " + std::to_string(enginekit::BlockSetToolNumber(bs)) + ": " + cause, kProgId};
   if (r.SubType == "Corner Rounding End Mill") r.Diameter = r.TopDiameter;
   if (r.SubType == "Tapered End Mill") {
     if (r.Angle < 1e-6) {
@@ -164,6 +168,7 @@ bool MillText::ReadToolData(jobstore::CAMBlockSet& camBSet, geometry::ToolData& 
     case ToolReadResult::Ok:
       return true;
     case ToolReadResult::Refused:
+      if (why) SetLastFailure(*why);
       for (int i = 0; i < refusals; ++i)
         messages_.ShowText(textmsg::kCheckTool, enginekit::msg::kCannotPerform);
       return false;
@@ -248,7 +253,7 @@ bool MillText::Run(jobstore::CAMBlockSet& bs, bool load) {
     return enginekit::CommitToolpath(
         bs, computed.toolpath, [&] { enginekit::AddBodyToPart(bs); },
         [&] {
-          enginekit::ShowRemovedMaterial(bs, server.get(), [&] { return RemovedBodyMillText(bs); });
+          enginekit::ShowRemovedMaterial(bs, server.get(), [&] { return BuildRemovedBody(bs); });
         });
   } catch (const std::exception& e) {
     // The user reads that the function failed; the cause goes with the operation.
@@ -270,30 +275,34 @@ bool MillText::DoMillText(jobstore::CAMBlockSet& camBSet) {
 
 host::GraphicPtr MillText::RemovedBodyMillText(jobstore::CAMBlockSet& camBSet) {
   try {
-    auto graphic = camBSet.GetGraphic();
-    auto server = host_.Boolean3D();
-    if (!graphic || !server) return nullptr;
-    geometry::ToolData tool;
-    int refusals = 0;
-    std::string unit;
-    std::optional<com::Failure> why;  // the operation's own run has told it
-    if (ReadTextTool(camBSet, tool, refusals, unit, why) != ToolReadResult::Ok) return nullptr;
-    auto trajectory = graphic->Graphics().Find("Trajectory");
-    geometry::Contour path;
-    if (!trajectory || !enginekit::ReadTrajectoryGraphic(*trajectory, path) || path.NumSegm < 1)
-      return nullptr;
-    auto number = [&](const char* name) {
-      const Variant v = camBSet.GetPropertyByName(name);
-      if (v.IsEmpty()) return params_.Number(name);
-      const double d = v.ToDouble();
-      return std::isfinite(d) ? d : params_.Number(name);
-    };
-    const double top = number("MaterialZTop"), bottom = number("FinalZDepth");
-    geometry::RemovedMaterial builder(kFamily.form, tool, server, FirstGraphicFramed(camBSet));
-    return builder.RemovedBody(camBSet.ContourGraphics(), path, tool.Diameter, top, bottom);
+    return BuildRemovedBody(camBSet);
   } catch (const std::exception&) {
     return nullptr;  // no body, as for a path that removes nothing: the toolpath stands
   }
+}
+
+host::GraphicPtr MillText::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
+  auto graphic = camBSet.GetGraphic();
+  auto server = host_.Boolean3D();
+  if (!graphic || !server) return nullptr;
+  geometry::ToolData tool;
+  int refusals = 0;
+  std::string unit;
+  std::optional<com::Failure> why;  // the operation's own run has told it
+  if (ReadTextTool(camBSet, tool, refusals, unit, why) != ToolReadResult::Ok) return nullptr;
+  auto trajectory = graphic->Graphics().Find("Trajectory");
+  geometry::Contour path;
+  if (!trajectory || !enginekit::ReadTrajectoryGraphic(*trajectory, path) || path.NumSegm < 1)
+    return nullptr;
+  auto number = [&](const char* name) {
+    const Variant v = camBSet.GetPropertyByName(name);
+    if (v.IsEmpty()) return params_.Number(name);
+    const double d = v.ToDouble();
+    return std::isfinite(d) ? d : params_.Number(name);
+  };
+  const double top = number("MaterialZTop"), bottom = number("FinalZDepth");
+  geometry::RemovedMaterial builder(kFamily.form, tool, server, FirstGraphicFramed(camBSet));
+  return builder.RemovedBody(camBSet.ContourGraphics(), path, tool.Diameter, top, bottom);
 }
 
 }  // namespace textmill

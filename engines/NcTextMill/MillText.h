@@ -63,6 +63,8 @@ class MillText : public enginekit::MillFamilyEngine {
   // The removed material from the stored toolpath, with the block set's own tool and
   // text mark; null (no message) when either cannot be had.
   host::GraphicPtr RemovedBodyMillText(jobstore::CAMBlockSet& camBSet);
+  // The body RemovedBodyMillText answers, raising what stops it being built.
+  host::GraphicPtr BuildRemovedBody(jobstore::CAMBlockSet& camBSet);
 
   // The operation's tool in drawing units; false with message 110, 111 or 113.
   bool ReadToolData(jobstore::CAMBlockSet& camBSet, geometry::ToolData& tool);

@@ -171,7 +171,7 @@ bool MillThread::ReadToolData(jobstore::CAMBlockSet& camBSet) {
   double pitch = params_.Number(kPitch);
   try {
     if (!tool) throw com::ComError(com::E_FAIL, "no tool");
-    read.Diameter = enginekit::ToolNumber(*tool, "Diameter");
+    read.Diameter = enginekit::RequiredToolNumber(*tool, "Diameter");
     read.ToolType = enginekit::ToolText(*tool, "CAM_ToolType");
     read.ToolSubType = enginekit::ToolText(*tool, "CAM_ToolSubType");
     read.Measure = enginekit::ToolText(*tool, "Measure");
@@ -211,7 +211,7 @@ bool MillThread::CheckParameters(jobstore::CAMBlockSet& camBSet) {
   double statedDiameter = 0, max = 0, min = 0;
   try {
     if (!tool) throw com::ComError(com::E_FAIL, "no tool");
-    statedDiameter = enginekit::ToolNumber(*tool, "Diameter");
+    statedDiameter = enginekit::RequiredToolNumber(*tool, "Diameter");
     max = enginekit::ToolNumber(*tool, "CAM_ToolPitchMax");
     min = enginekit::ToolNumber(*tool, "CAM_ToolPitchMin");
   } catch (const std::exception& e) {

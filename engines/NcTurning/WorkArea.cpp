@@ -105,7 +105,10 @@ bool Offset(const Contour& from, double value, Contour& out) {
 
 int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours) {
   // 1. The stock.
-  if (!lathekit::ReadOperationBlank(bs, BlankContour)) return text::kNoBlank;
+  if (std::string cause; !lathekit::ReadOperationBlank(bs, BlankContour, &cause)) {
+    if (!cause.empty()) SetLastFailure(lathekit::BlankFailure(cause, text::kNoBlank, kProgId));
+    return text::kNoBlank;
+  }
   {
     const Segment& f = First(BlankContour);
     const Segment& l = Last(BlankContour);

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "Boolean3D.h"
+#include "MessageSink.h"
 #include "Solids.h"
 
 namespace enginekit {
@@ -32,11 +33,27 @@ bool ShowBodyVisible(const com::Variant& showBody) {
   }
 }
 
+void ReportBodyNotBuilt(jobstore::CAMBlockSet& blockSet, const com::Failure& failure) {
+  std::string operation = "the operation";
+  try {
+    const com::Variant type = blockSet.GetPropertyByName("OperationType");
+    if (type.IsString() && !type.StringRef().empty())
+      operation = "operation " + std::to_string(blockSet.Index() + 1) + " (" + type.StringRef() + ", ID " +
+                  std::to_string(blockSet.ID()) + ")";
+  } catch (const com::ComError&) {
+    // An operation whose type cannot be read is told as "the operation".
+  }
+  ui::ShowStatus("The removed material of " + operation + " could not be built: " + failure.Text() +
+                     "; the toolpath stands without it.",
+                 "Removed material");
+}
+
 void ReportFlatBodyInstead(Messages& messages, const std::string& subType, bool timedOut,
-                           double limitSeconds) {
+                           double limitSeconds, const std::string& cause) {
   std::ostringstream text;
   text << "The removed material of the tool \"" << subType << "\" could not be built";
   if (timedOut) text << " within " << limitSeconds << " s";
+  if (!cause.empty()) text << ": " << cause;
   text << "; the body of a flat end mill of its diameter is shown instead.";
   messages.Show(text.str(), "Removed material");
 }
@@ -51,13 +68,25 @@ bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* ser
   host::GraphicPtr m = opGraphic->Graphics().Find("RemovedMaterial");
   host::GraphicPtr fresh;
   if (!m) {
-    host::GraphicPtr body = makeBody ? makeBody() : nullptr;
+    host::GraphicPtr body;
+    try {
+      body = makeBody ? makeBody() : nullptr;
+    } catch (const std::exception& e) {
+      ReportBodyNotBuilt(blockSet, com::FailureOf(e));
+      return false;
+    }
     if (!body) return false;
     server->SetSwitchA(true);
     server->SetSwitchB(false);
     // A blank made without its solid (a flat outline) gives no intersection: the body's
     // shape, which costs more than the toolpath itself, is then never built.
-    if (solids::IsSolid(*blank)) fresh = server->Intersect(body, blank);
+    try {
+      if (solids::IsSolid(*blank)) fresh = server->Intersect(body, blank);
+    } catch (const std::exception& e) {
+      if (body->InDrawing()) body->Delete();
+      ReportBodyNotBuilt(blockSet, com::FailureOf(e));
+      return false;
+    }
     if (!fresh) {
       if (body->InDrawing()) body->Delete();
       return false;

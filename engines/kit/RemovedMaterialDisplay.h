@@ -27,7 +27,9 @@ bool ShowBodyVisible(const com::Variant& showBody);
 // with pen width 0, shown on "CAMOperations" for any non-zero "ShowBody", else hidden on
 // "CAMHide3DBodies". The blank minus the body becomes "PartBlank". True when the blank was
 // cut. Without a server, a blank or a body, or with a blank that is no solid (a flat outline,
-// which gives no intersection), nothing changes and the answer is false.
+// which gives no intersection), nothing changes and the answer is false. A body that
+// `makeBody` cannot build (it throws) changes nothing either: the operation stands, and the
+// cause goes to the status line once (ReportBodyNotBuilt).
 // What an engine adds to the display: a step after a new body has been attached (the
 // tapping engine hangs the hidden thread of its holes there), and a repaint of the
 // drawing's views when the new body is hidden rather than when it is shown.
@@ -39,10 +41,15 @@ bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* ser
                          const std::function<host::GraphicPtr()>& makeBody,
                          const DisplayOptions& options = {});
 
+// Tells the user, on the status line, why the removed material of the block set's operation
+// could not be built; the toolpath stands without it.
+void ReportBodyNotBuilt(jobstore::CAMBlockSet& blockSet, const com::Failure& failure);
+
 // Tells the user that the body of a shaped tool (`subType`) could not be built, within
-// `limitSeconds` when `timedOut`, and that the flat tool's body stands in for it.
+// `limitSeconds` when `timedOut` or for `cause` when given, and that the flat tool's body
+// stands in for it.
 void ReportFlatBodyInstead(Messages& messages, const std::string& subType, bool timedOut,
-                           double limitSeconds);
+                           double limitSeconds, const std::string& cause = {});
 
 // Gives the old body back to the part's blank through the boolean server. False and
 // nothing changed without a "RemovedMaterial"; false without a drawing; with the part,

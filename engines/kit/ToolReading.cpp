@@ -78,6 +78,15 @@ double ToolNumber(const jobstore::CAMTool& tool, const char* name) {
   return d;
 }
 
+namespace {
+std::string NoValueCause(const char* name) { return "the tool has no \"" + std::string(name) + "\""; }
+}  // namespace
+
+double RequiredToolNumber(const jobstore::CAMTool& tool, const char* name) {
+  if (tool.GetPropByName(name).IsEmpty()) throw com::ComError(com::DISP_E_TYPEMISMATCH, NoValueCause(name), "ToolReading");
+  return ToolNumber(tool, name);
+}
+
 std::string ToolText(const jobstore::CAMTool& tool, const char* name) {
   const Variant v = tool.GetPropByName(name);
   if (v.IsNumeric() && !std::isfinite(v.ToDouble()))
@@ -105,7 +114,7 @@ bool MillToolHasDiameter(const jobstore::CAMTool& tool, std::string_view subType
   // The working diameter of these kinds comes from another value, or has a default.
   if (subType == "Corner Rounding End Mill" || subType == "Tapered End Mill") return true;
   if (!tool.GetPropByName("Diameter").IsEmpty()) return true;
-  if (cause) *cause = "the tool has no \"Diameter\"";
+  if (cause) *cause = NoValueCause("Diameter");
   return false;
 }
 

@@ -28,6 +28,9 @@ ToolKindCheck CheckToolKind(jobstore::CAMBlockSet& blockSet, std::string_view op
 // Typed reads of a tool property. An empty value reads as 0 or as the empty text; a
 // number that does not convert or is not finite raises ComError naming the property.
 double ToolNumber(const jobstore::CAMTool& tool, const char* name);
+// As ToolNumber, for a value the operation cannot do without: a missing one raises
+// ComError naming it rather than reading as 0.
+double RequiredToolNumber(const jobstore::CAMTool& tool, const char* name);
 std::string ToolText(const jobstore::CAMTool& tool, const char* name);
 
 // The linear unit of the drawing the block set lives in ("in" for a double quote); "mm"

@@ -115,6 +115,30 @@ TEST(KcamFailureCause, TheLineOfTheFailedOperationNamesTheCause) {
   }
 }
 
+// kcam gcode on the example after `damage`: it fails, writes no program, and the line of the
+// failed `operation` names `cause`; the operation's own `message`, when given, is printed too.
+void ExpectTheOperationLineNamesTheCause(const char* example, const char* operation, const std::string& name,
+                                         const Damage& damage, const std::string& cause,
+                                         const char* message = nullptr) {
+  const fs::path drawing = ExampleWith(name, damage, example);
+  const fs::path out = Scratch() / (name + ".nc");
+  fs::remove(out);
+  const auto r = Kcam("gcode " + Quote(drawing) + " -o " + Quote(out));
+  EXPECT_EQ(r.status, 2) << r.err;
+  const std::string lead = std::string("(") + operation + ", ID ";
+  size_t line = std::string::npos;
+  for (size_t at = r.err.find("kcam: operation "); at != std::string::npos; at = r.err.find("kcam: operation ", at + 1))
+    if (r.err.compare(r.err.find('(', at), lead.size(), lead) == 0 && r.err.find("): ", at) < r.err.find('\n', at)) {
+      line = at;
+      break;
+    }
+  ASSERT_NE(line, std::string::npos) << r.err;
+  const std::string first = r.err.substr(line, r.err.find('\n', line) - line);
+  EXPECT_NE(first.find(cause), std::string::npos) << first;
+  if (message) EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(out));
+}
+
 // Every kind of operation whose tool holds a value that is no number says which, on the
 // failed operation's own line, where its engine used to say only that the tool's data
 // cannot be read.
@@ -131,31 +155,57 @@ TEST(KcamFailureCause, AToolValueThatIsNoNumberIsNamedForEveryKindOfOperation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation);
-    const std::string name = std::string("unreadable tool of ") + c.operation;
-    const fs::path drawing = ExampleWith(
-        name,
+    ExpectTheOperationLineNamesTheCause(
+        c.example, c.operation, std::string("unreadable tool of ") + c.operation,
         [&](jobstore::NcJobStore& s) {
           auto tool = OperationTool(s, c.operation);
           ASSERT_TRUE(tool);
           tool->GetGraphic()->Properties().Set("Diameter", Variant("wide"));
         },
-        c.example);
-    const fs::path out = Scratch() / (name + ".nc");
-    fs::remove(out);
-    const auto r = Kcam("gcode " + Quote(drawing) + " -o " + Quote(out));
-    EXPECT_EQ(r.status, 2) << r.err;
-    const std::string lead = std::string("(") + c.operation + ", ID ";
-    size_t line = std::string::npos;
-    for (size_t at = r.err.find("kcam: operation "); at != std::string::npos; at = r.err.find("kcam: operation ", at + 1))
-      if (r.err.compare(r.err.find('(', at), lead.size(), lead) == 0 && r.err.find("): ", at) < r.err.find('\n', at)) {
-        line = at;
-        break;
-      }
-    ASSERT_NE(line, std::string::npos) << r.err;
-    const std::string first = r.err.substr(line, r.err.find('\n', line) - line);
-    EXPECT_NE(first.find("the tool's \"Diameter\" is not a number"), std::string::npos) << first;
-    EXPECT_FALSE(fs::exists(out));
+        "the tool's \"Diameter\" is not a number");
   }
+}
+
+// A tool with no diameter at all is refused naming the missing value, where the thread mill
+// read it as a diameter of 0 and the text mill asked only to check the tool.
+TEST(KcamFailureCause, AToolWithoutDiameterIsNamedForThreadAndTextMilling) {
+  struct Case {
+    const char* example;
+    const char* operation;
+    const char* message;  // the operation's own refusal, kept
+  };
+  const Case cases[] = {{"examples/threads.kcd", "ThreadMilling", "Please, check Tool's Data Base parameters."},
+                        {"examples/engraving.kcd", "TextMilling", "Please, check Tool parameters."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    ExpectTheOperationLineNamesTheCause(
+        c.example, c.operation, std::string("tool without diameter of ") + c.operation,
+        [&](jobstore::NcJobStore& s) {
+          auto tool = OperationTool(s, c.operation);
+          ASSERT_TRUE(tool);
+          tool->GetGraphic()->Properties().Remove("Diameter");
+          ASSERT_TRUE(tool->GetPropByName("Diameter").IsEmpty());
+        },
+        "the tool has no \"Diameter\"", c.message);
+  }
+}
+
+// A lathe operation whose stock outline is there but cannot be read says why beside its
+// refusal, where it read as no blank.
+TEST(KcamFailureCause, ALatheBlankThatCannotBeReadSaysWhy) {
+  ExpectTheOperationLineNamesTheCause(
+      "examples/shaft.kcd", "Turning", "unreadable blank of Turning",
+      [](jobstore::NcJobStore& s) {
+        host::GraphicPtr blank;
+        for (int32_t i = 0; i < s.GetBlockSetsCount() && !blank; ++i) {
+          auto bs = s.GetBlockSetByInd(i);
+          if (bs->GetPropertyByName("OperationType").ToString() == "Turning" && bs->GetGraphic())
+            blank = bs->GetGraphic()->Graphics().Find("LastPartBlank");
+        }
+        ASSERT_TRUE(blank);
+        blank->Vertices().Clear();
+      },
+      "the blank cannot be read: graphic ", "Part Blank is missing or cannot be read.");
 }
 
 }  // namespace

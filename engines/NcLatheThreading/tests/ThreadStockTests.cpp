@@ -102,6 +102,25 @@ TEST_F(ThreadStock, ARegeneratedThreadRebuildsTheNextOperationFromItsStock) {
   EXPECT_LT(Area(*blank), stock0Shorter - 1e-4);
 }
 
+// A stock outline that is there but cannot be read is refused as no blank is, and the
+// operation's failure says why.
+TEST_F(ThreadStock, AStockThatCannotBeReadSaysWhy) {
+  std::shared_ptr<LatheThread> e;
+  auto bs = Thread(e);
+  auto stock = bs->GetGraphic()->Graphics().Find(lathekit::kLastPartBlank);
+  ASSERT_TRUE(stock);
+  stock->Vertices().Clear();
+  sink_->Clear();
+  auto again = com::ObjectFactory::Instance().CreateAs<LatheThread>(kProgId);
+  EXPECT_FALSE(again->UpdateBlockSet(*bs, true));
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_NE(Texts()[0].find("The operation's part has no closed blank outline."), std::string::npos) << Texts()[0];
+  ASSERT_TRUE(again->LastFailure());
+  EXPECT_NE(again->LastFailure()->Text().find("the blank cannot be read: "), std::string::npos)
+      << again->LastFailure()->Text();
+  EXPECT_EQ(again->LastFailure()->messageId, text::kNoBlank);
+}
+
 // Both pull-outs, from a start beside the bar or level with its thread: no rapid lets the
 // insert, its point and both flanks, into the stock there at that moment (the blank less
 // every pass before it).

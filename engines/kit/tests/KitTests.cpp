@@ -504,6 +504,43 @@ TEST_F(KitTest, DisplayTable) {
   }
 }
 
+// A body that cannot be built leaves the drawing as it was and says why once, on the status
+// line: the operation stands without it.
+TEST_F(KitTest, ABodyThatCannotBeBuiltSaysWhyAndChangesNothing) {
+  auto server = std::make_shared<solids::Boolean3D>();
+  struct Case {
+    const char* what;
+    bool builderFails;  // else the body is one the boolean server cannot cut
+  };
+  for (const Case& c : {Case{"the builder fails", true}, Case{"the cut from the blank fails", false}}) {
+    SCOPED_TRACE(c.what);
+    auto e = NewEngine();
+    auto bs = Operation(*e);
+    MakeBlank();
+    const double blank = BlankVolume();  // the blank's solid is read once, as a cut reads it
+    sink_->Clear();
+    const std::string before = host::testing::Snapshot(*d_);
+    const bool shown = enginekit::ShowRemovedMaterial(*bs, server.get(), [&]() -> host::GraphicPtr {
+      if (c.builderFails) throw std::runtime_error("the profile crosses itself");
+      // A body deleted before the cut: the server raises.
+      auto body = Box(d_->Graphics(), 0, 0, 10, 10, -5, 5);
+      body->Delete();
+      return body;
+    });
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(host::testing::Snapshot(*d_), before);
+    EXPECT_NEAR(BlankVolume(), blank, 1e-6);
+    ASSERT_EQ(Texts().size(), 1u);
+    const std::string type = bs->GetPropertyByName("OperationType").ToString();
+    ASSERT_FALSE(type.empty());
+    EXPECT_NE(Texts()[0].find("The removed material of operation " + std::to_string(bs->Index() + 1) + " (" + type + ", ID " + std::to_string(bs->ID()) +
+                              ") could not be built: " + (c.builderFails ? "the profile crosses itself" : "")),
+              std::string::npos)
+        << Texts()[0];
+    EXPECT_EQ(Titles()[0], "Removed material");
+  }
+}
+
 TEST_F(KitTest, ShowBodyDecidesVisibilityAndLayer) {
   auto server = std::make_shared<solids::Boolean3D>();
   struct Case {
