@@ -9,9 +9,11 @@
 # include.
 #
 # A precompiled header is used only when the compiler finds it valid for the source (same
-# code-generation flags, the same meaning of the macros it depends on); otherwise the
-# compiler reads the listed headers as text and warns (-Winvalid-pch), so a target whose
-# flags differ still builds correctly, only slower.
+# code-generation flags, the same meaning of the macros it depends on); otherwise g++
+# reads the listed headers as text and warns (-Winvalid-pch), so a target whose flags
+# differ still builds correctly, only slower. clang instead refuses such a header with an
+# error, so under clang (the libfuzzer preset) every target must compile at one
+# optimisation level and position-independence of its kind.
 
 option(KCAM_PCH "Precompile the standard, GoogleTest and Qt Widgets headers once for all targets" ON)
 
@@ -63,6 +65,11 @@ function(kcam_pch_donor name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_compile_options(${name} PRIVATE ${A_OPTIONS})
+  # clang stamps a precompiled header with the time it was written, which makes ccache
+  # refuse every source compiled with it.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
   target_precompile_headers(${name} PRIVATE ${A_HEADERS})
 endfunction()
 
