@@ -188,6 +188,8 @@ const lingo::Entry kTable[] = {
     {183, "the threading start point lies on the material's side of the thread for the G76 cycle"},
     {184, "the G76 cycle needs a first cut below the thread depth: the first cut %s reaches the depth %s"},
     {185, "the lathe drilling peck %s cannot be written in the G74 cycle: it must be a finite length of at least one least increment of the control"},
+    {186, "the G87 back-boring cycle needs the shift of the stopped bar off the hole's centre, the operation's %s, and the operation has none"},
+    {187, "the G87 back-boring shift %s = %s would crash the bar: it must be above 0, so that the cutter clears the wall going down, and below the tool's radius %s, so that the bar stays inside the hole"},
 };
 
 }  // namespace

@@ -198,6 +198,9 @@ class CGMachine {
   // peck) from the operation's hole; throws MachineFailure with the reason when the peck
   // cannot be written. A code system whose cycle has no such words keeps its sequence.
   void PlanLatheDrillCycle();
+  // The back-boring shift of a code system whose G87 writes one, from the operation's
+  // CAM_DrillSecondPeck; throws MachineFailure when it is missing or the bar cannot pass.
+  void PlanBackBoreShift(host::Graphic& graphic);
   void StartLatheDrilling();
   bool Parse(std::string_view text);
   void ConnectContours();
@@ -206,10 +209,13 @@ class CGMachine {
   bool PointMove(bool inPlace = false);
   bool CloseCycle(const std::string& kind);
   void AddPoint(const CGPoint3D& p);
+  // `stored`: values the operation keeps that its engine does not take, set on the made
+  // operation.
   bool RunEngine(const char* clsid, const char* method,
                  const std::vector<std::pair<const char*, const char*>>& pairs,
                  const std::vector<std::pair<const char*, com::Variant>>& extra,
-                 bool deleteWithoutTool);
+                 bool deleteWithoutTool,
+                 const std::vector<std::pair<const char*, com::Variant>>& stored = {});
   bool StartCuttingMove();
   void OpenPolyline();
   void AddVertex(const CGPoint3D& p, bool control);

@@ -494,6 +494,7 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
                             {"G86", "BC86"},
                             {"G88", "BC88"},
                             {"G89", "BC89"}});
+    if (programOutput_ && P(Known::kMoving)->EqualsString("BBC")) PlanBackBoreShift(graphic);
   } else if (MillingFamily(type)) {
     millingEntry_ = true;
     CopyBlockSetProperty(graphic, "CAM_MillEntryMethod", "@MillEntryType", CGProperty::KindString);

@@ -116,7 +116,8 @@ bool CGMachine::PointMove(bool inPlace) {
 bool CGMachine::RunEngine(const char* clsid, const char* method,
                           const std::vector<std::pair<const char*, const char*>>& pairs,
                           const std::vector<std::pair<const char*, com::Variant>>& extra,
-                          bool deleteWithoutTool) {
+                          bool deleteWithoutTool,
+                          const std::vector<std::pair<const char*, com::Variant>>& stored) {
   if (!contours_) return true;
   try {
     if (P("@ToolPresent")->EqualsInt(0)) {
@@ -140,10 +141,12 @@ bool CGMachine::RunEngine(const char* clsid, const char* method,
         made.IsObject() ? made.ToObject() : nullptr);
     if (blockSet &&
         engine->Call(method, {com::Variant(std::static_pointer_cast<com::Object>(blockSet))})
-            .ToBool())
+            .ToBool()) {
+      for (const auto& [key, value] : stored) blockSet->SetPropertyByName(key, value);
       RegisterOperation(blockSet);
-    else
+    } else {
       contours_->Call("Clear", {com::Variant(true)});
+    }
     return true;
   } catch (const std::exception& e) {
     gcSetError(gcode::FormatText(168, {e.what()}).c_str());
@@ -165,8 +168,15 @@ bool CGMachine::CloseCycle(const std::string& kind) {
   if (family == &kBore && dwell && dwell->Name == "@DwellAtBottomSeconds" && seconds->IsNumeric() &&
       std::fabs(seconds->NumericValue()) < 2e6)
     P("@DwellAtBottom")->SetInt(static_cast<int32_t>(std::lround(seconds->NumericValue() * 1000)));
+  // The back-boring shift, where the code system's G87 writes one, stays with the
+  // operation: without it the operation could not be written again.
+  std::vector<std::pair<const char*, com::Variant>> stored;
+  const CGProperty* shift = P("@SecondPeck");
+  if (kind == "BBC" && codeSystem_ && codeSystem_->FindCodeEntry("@SecondPeck", "FC_BBC", false) &&
+      shift->IsNumeric() && std::isfinite(shift->NumericValue()))
+    stored.push_back({"CAM_DrillSecondPeck", com::Variant(shift->NumericValue())});
   return RunEngine(family->clsid, family->method, family->parameters,
-                   {{family->codeParameter, com::Variant(code)}}, false);
+                   {{family->codeParameter, com::Variant(code)}}, false, stored);
 }
 
 void CGMachine::TapHeadMove() {

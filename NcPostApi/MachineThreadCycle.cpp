@@ -2,6 +2,7 @@
 // the code system's operation properties, become the cycle's words. The G76 threading cycle
 // in the LinuxCNC form or in FANUC's two-block form, whichever words the code system's cycle
 // has; FANUC's two-block G74 drilling cycle with its peck in the control's least increments.
+// And the one mill cycle planned the same way: the shift of LinuxCNC's G87 back boring.
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -33,6 +34,8 @@ constexpr const char* kDrillRetract = "@LDRetract";
 // The drilling toolpath breaks the chip after each peck with a rapid retract of this share
 // of the peck; the cycle's retract is the same, so the control moves as the toolpath shows.
 constexpr double kDrillRetractShare = 0.1;
+// The boring operation's key that holds the G87 back-boring shift.
+constexpr const char* kBackBoreShiftKey = "CAM_DrillSecondPeck";
 // One finishing pass, no chamfer at the thread's end (the tool leaves straight, as the passes
 // of the toolpath do) and a tool angle of 0: every pass goes in radially, as the toolpath's.
 constexpr int32_t kFanucShape = 1 * 10000 + 0 * 100 + 0;
@@ -111,4 +114,20 @@ void CGMachine::PlanLatheDrillCycle() {
     throw MachineFailure(gcode::FormatText(185, {gcode::FormatReal4(peck)}));
   P(kDrillPeckIncrements)->SetInt(static_cast<int32_t>(count));
   P(kDrillRetract)->SetReal(kDrillRetractShare * peck);
+}
+
+void CGMachine::PlanBackBoreShift(host::Graphic& graphic) {
+  const CGSequenceItem* cycle = codeSystem_->FindSequence("$MOV_BBC");
+  if (!cycle || !codeSystem_->FindCodeEntry("@SecondPeck", cycle->Mode, false)) return;
+  // The bar goes down and up the hole at rapid with its spindle stopped, shifted off the
+  // centre so that its cutter clears the wall: without a shift the cutter meets the wall.
+  // The hole it passes is smaller than the bore, so a shift of the tool's radius or more
+  // puts the bar's own axis outside it.
+  if (!CopyBlockSetProperty(graphic, kBackBoreShiftKey, "@SecondPeck", CGProperty::KindReal))
+    throw MachineFailure(gcode::FormatText(186, {kBackBoreShiftKey}));
+  const double shift = P("@SecondPeck")->NumericValueOr(0);
+  const double radius = P("@ToolDiameter")->NumericValueOr(0) / 2;
+  if (!(shift > 0) || (radius > 0 && !(shift < radius)))
+    throw MachineFailure(gcode::FormatText(
+        187, {kBackBoreShiftKey, gcode::FormatReal4(shift), gcode::FormatReal4(radius)}));
 }

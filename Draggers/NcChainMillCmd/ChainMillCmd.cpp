@@ -123,6 +123,7 @@ cmdkit::CommandTable ChainToolTable() {
   t.connectFailureText = Text(text::kConnectFailure);
   t.connectFailureTitle = "NcChainMillCmd.Run";
   t.status = cmdkit::StatusForm::Operation;
+  t.menuPicture = cmdkit::kMenuPictureSmall;
   t.start.modeFamily = cmdkit::ModeFamily::Toggle;
   t.start.setupPanel = kPanelKind;
   t.start.keyboardHook = true;

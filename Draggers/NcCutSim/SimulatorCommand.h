@@ -32,6 +32,8 @@ class Simulator : public cmdkit::CommandBase {
   bool UpdateToolStatus(const std::shared_ptr<host::Tool>& tool, bool& Enabled, bool& Checked) override;
   bool Run(const std::shared_ptr<host::Tool>& tool) override;
   void Cancel(bool& DoItPlease, bool& CanCancel) override;
+  // The simulator opens no local menu, so it has no picture for one.
+  std::optional<host::Picture> GetLMPicture() override { return std::nullopt; }
 
  private:
   ShowWindow showWindow_;

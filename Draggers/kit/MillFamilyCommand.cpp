@@ -50,6 +50,7 @@ CommandTable MillFamilyTable(const MillTableSource& s) {
   t.connectFailureText = text(s.connectFailure);
   t.connectFailureTitle = s.connectFailureTitle;
   t.status = StatusForm::Operation;
+  t.menuPicture = kMenuPictureSmall;
   t.start.modeFamily = s.modeWord ? ModeFamily::Toggle : ModeFamily::None;
   t.start.setupPanel = s.panelKind;
   t.start.keyboardHook = true;

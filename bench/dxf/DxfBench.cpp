@@ -1,7 +1,7 @@
 // Importing generated DXF files of 10,000 and 100,000 entities (a mix, and lines alone) and
 // of 1,000 splines, reported per entity: the time per entity at 100,000 should be at most
 // 1.5 times the time at 10,000, a simple graphic should hold at most 1 KB of memory, and a
-// spline should take at most a few milliseconds.
+// spline should take at most a few milliseconds, to import and to read as a contour of arcs.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -15,6 +15,8 @@
 #include <string>
 
 #include "DxfImport.h"
+#include "Graphic.h"
+#include "InitializeContour.h"
 
 namespace {
 
@@ -143,8 +145,37 @@ void ImportLines(benchmark::State& state) {
 void ImportSplines(benchmark::State& state) {
   Import(state, "splines");
 }
+// Every imported spline read as a contour of arcs, as the side and pocket mills read it.
+// Counters: the time and the segments per spline, and the edges of its polyline (what
+// reading it as lines makes).
+void ReadSplinesAsArcs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto imported = host::ImportDxf(File("splines", n));
+  geometry::InitializeContour reader(geometry::InitializeOptions::ForSideMill());
+  const auto splines = imported.drawing->Graphics().Live();
+  size_t segments = 0;
+  for (auto _ : state) {
+    segments = 0;
+    for (const auto& g : splines) {
+      geometry::Contour c;
+      reader.RunInitialize(*g, c, 0, 0);
+      segments += static_cast<size_t>(c.NumSegm);
+    }
+  }
+  state.counters["per_spline_us"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(splines.size()) * 1e-6,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["segments_per_spline"] =
+      static_cast<double>(segments) / static_cast<double>(std::max<size_t>(1, splines.size()));
+  size_t edges = 0;
+  for (const auto& g : splines) edges += static_cast<size_t>(g->Graphics().Item(1)->Vertices().Count() - 1);
+  state.counters["polyline_edges_per_spline"] =
+      static_cast<double>(edges) / static_cast<double>(std::max<size_t>(1, splines.size()));
+}
+
 BENCHMARK(ImportEntities)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportSplines)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadSplinesAsArcs)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -350,13 +350,16 @@ std::vector<Move> MovesOfToolpath(const geometry::Contour& path) {
 
 std::vector<Move> MovesOfCanon(const std::string& canon) {
   static const std::regex call(
-      R"(\b(STRAIGHT_TRAVERSE|STRAIGHT_FEED|ARC_FEED|CHANGE_TOOL)\(([^)]*)\))");
+      R"(\b(STRAIGHT_TRAVERSE|STRAIGHT_FEED|ARC_FEED|CHANGE_TOOL|SELECT_TOOL)\(([^)]*)\))");
   std::vector<Move> out;
   double x = 0, y = 0, z = 0;
-  int tool = 0;
+  int tool = 0, selected = -1;
+  bool turning = false;
   std::istringstream lines(canon);
   std::string line;
   while (std::getline(lines, line)) {
+    if (line.find("START_SPINDLE_") != std::string::npos) turning = true;
+    if (line.find("STOP_SPINDLE_TURNING") != std::string::npos) turning = false;
     std::smatch m;
     if (!std::regex_search(line, m, call)) continue;
     std::vector<double> a;
@@ -365,12 +368,22 @@ std::vector<Move> MovesOfCanon(const std::string& canon) {
     std::istringstream in(args);
     for (double v; in >> v;) a.push_back(v);
     const std::string name = m[1].str();
+    // The change names the tool table's slot, which is the tool's number only when the
+    // table holds tools 1, 2, 3...: the tool is the one selected before it.
+    if (name == "SELECT_TOOL") {
+      if (!a.empty()) selected = static_cast<int>(a[0]);
+      continue;
+    }
     if (name == "CHANGE_TOOL") {
-      if (!a.empty()) tool = static_cast<int>(a[0]);
+      if (selected >= 0)
+        tool = selected;
+      else if (!a.empty())
+        tool = static_cast<int>(a[0]);
       continue;
     }
     Move mv{x, y, z};
     mv.tool = tool;
+    mv.spindleTurning = turning;
     if (name == "ARC_FEED") {
       if (a.size() < 6) continue;
       mv.x1 = a[0], mv.y1 = a[1], mv.z1 = a[5];

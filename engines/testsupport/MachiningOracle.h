@@ -40,6 +40,9 @@ struct Move {
   double cx = 0, cy = 0;
   int rot = 0;
   int tool = 0;
+  // Whether the spindle turns during the move: set by MovesOfCanon from the interpreter's
+  // spindle calls, false in moves made any other way.
+  bool spindleTurning = false;
 };
 
 // A move that only rises, standing in X and Y: the tool leaves through the column its own

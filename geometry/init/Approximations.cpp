@@ -147,29 +147,6 @@ int32_t ChordSteps(double a, double b, double u0, double u1, double allowed) {
   return std::max<int32_t>(1, static_cast<int32_t>(steps));
 }
 
-// Arcs bent through the lines of a curve's polyline that lies within `allowed` of the
-// curve stay within twice that when they stray from their chords by no more than
-// `allowed`. An arc that strays farther (bent across a corner or along a straight run)
-// goes back to the line it was.
-void KeepArcsNearTheirChords(Contour& Cont, const Contour& lines, double allowed) {
-  bool reverted = false;
-  for (int32_t i = 0; i < Cont.NumSegm; ++i) {
-    Segment& s = Cont.Segm[static_cast<size_t>(i)];
-    if (!s.IsArc()) continue;
-    double dx = s.xyEnd[0] - s.xyBeg[0], dy = s.xyEnd[1] - s.xyBeg[1];
-    double len = std::hypot(dx, dy);
-    auto side = [&](double x, double y) { return (x - s.xyBeg[0]) * dy - (y - s.xyBeg[1]) * dx; };
-    double mid = side(s.xyMid[0], s.xyMid[1]);
-    // An arc of at most a half turn has its middle and its centre on either side of its
-    // chord; its middle is then the farthest it strays from the chord.
-    bool minor = mid * side(s.xyCent[0], s.xyCent[1]) <= 0;
-    if (len > 0 && minor && std::fabs(mid) / len <= allowed) continue;
-    s = lines.Segm[static_cast<size_t>(i)];
-    reverted = true;
-  }
-  if (reverted) RecalcSegmentGeometry(Cont);
-}
-
 }  // namespace
 
 void ApproximateEllipseByArcs(const host::Graphic& Gr, Contour& Cont, bool bendShortLines,
@@ -327,6 +304,12 @@ void ReadPoints(const host::Graphic& src, PointList& pts) {
 
 void ApproximateCurveByArcs(const host::Graphic& Gr, Contour& Cont, double minEdge) {
   Cont.ClearSegments();
+  // A curve that keeps its exact definition is fitted with arcs within its accuracy.
+  if (auto nurbs = host::SplineNurbs(Gr)) {
+    for (const Segment& s : FitBiarcs(nurbs->Curve().BezierPieces(), nurbs->Tolerance(), minEdge))
+      Cont.AddSegment(s);
+    return;
+  }
   PointList pts;
   ReadPoints(*CurvePolyline(Gr, false), pts);
   for (int32_t i = 1; i < pts.PointCount; ++i) {
@@ -336,14 +319,7 @@ void ApproximateCurveByArcs(const host::Graphic& Gr, Contour& Cont, double minEd
   }
   host::Box3 box = Gr.BoundingBox();
   double ref = box.IsEmpty() ? 0 : std::max({0.0, box.max.x - box.min.x, box.max.y - box.min.y});
-  // A curve that keeps its exact definition has a polyline within half its accuracy of
-  // it: an arc bent through a line of it stays within the accuracy when it strays from
-  // the line by no more than that half. An arc that strays farther (bent across a corner
-  // or along a straight run) stays the line it was.
-  auto nurbs = host::SplineNurbs(Gr);
-  const Contour lines = Cont;
   ConvertShortLinesToArcs(Cont, ref);
-  if (nurbs) KeepArcsNearTheirChords(Cont, lines, nurbs->Tolerance() / 2);
 }
 
 void ApproximateCurveByLines(const host::Graphic& Gr, std::vector<Segment>& WorkSegments,
@@ -389,6 +365,33 @@ void ApproximateEllipseByHostPolyline(const host::Graphic& Gr, std::vector<Segme
   if (dense.PointCount == Points.PointCount) return;
   Points = std::move(dense);
   LinesThrough(Points, WorkSegments);
+}
+
+std::vector<Segment> FitEllipseByBiarcs(const host::Graphic& Gr, double minEdge) {
+  const std::array<double, 11> p = Gr.ArcParameters();
+  const Ellipse e = ReadEllipse(Gr, false);
+  // The point at parameter t is C + cos t·U + sin t·W; a circular arc of a quarter turn
+  // at most is a rational quadratic piece, and so is its image under that map.
+  const double ux = e.xA - e.xc, uy = e.yA - e.yc, wx = -e.r * uy, wy = e.r * ux;
+  auto image = [&](double c, double s) {
+    return host::Point3{e.xc + c * ux + s * wx, e.yc + c * uy + s * wy, 0};
+  };
+  double t0 = p[7], t1 = p[8];
+  if (!std::isfinite(t0) || !std::isfinite(t1)) Fail("the ellipse's parameters are not numbers");
+  if (t1 <= t0) t1 += kTwoPi;
+  const int quarters = std::max(1, static_cast<int>(std::ceil((t1 - t0) / kHalfPi - 1e-9)));
+  const double step = (t1 - t0) / quarters, half = step / 2;
+  std::vector<host::RationalBezier> pieces;
+  for (int k = 0; k < quarters; ++k) {
+    double a = t0 + k * step, m = a + half, b = k + 1 == quarters ? t1 : a + step;
+    host::RationalBezier piece;
+    piece.control = {image(std::cos(a), std::sin(a)),
+                     image(std::cos(m) / std::cos(half), std::sin(m) / std::cos(half)),
+                     image(std::cos(b), std::sin(b))};
+    piece.weights = {1, std::cos(half), 1};
+    pieces.push_back(std::move(piece));
+  }
+  return FitBiarcs(pieces, DrawingAccuracy(Gr), minEdge);
 }
 
 // ---------------------------------------------------------------- tangent arcs

@@ -341,7 +341,10 @@ void InitializeContour::ReadGraphicGeometry(const host::Graphic& Gr) {
           return;
         case Options::Ellipses::HostPolyline:
           init::ApproximateEllipseByHostPolyline(Gr, work_, points_);
-          if (kind == "CIRCLE") ApprCurveByArc();
+          // Tangent arcs chained through the polyline's points stray from a full ellipse
+          // by far more than the accuracy (0.13 mm on a long thin one) and end beside its
+          // start: the arcs are fitted to the ellipse itself.
+          if (kind == "CIRCLE") work_ = init::FitEllipseByBiarcs(Gr, options_.approximationTolerance);
           return;
       }
     }

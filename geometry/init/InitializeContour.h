@@ -37,6 +37,7 @@ struct InitializeOptions {
     ArcsWithoutShortLineArcs,  // the same polygon without bending
     Lines,                     // equal parameter steps joined by lines
     HostPolyline               // the host's polyline of the curve; a full ellipse then arcs
+                               // fitted to the ellipse itself
   };
   enum class Curves { Arcs, Lines, NotRead };
 

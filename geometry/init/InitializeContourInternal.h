@@ -8,6 +8,7 @@
 
 namespace host {
 class Graphic;
+struct RationalBezier;
 }
 
 namespace geometry::init {
@@ -34,7 +35,18 @@ void ApproximateEllipseByHostPolyline(const host::Graphic& Gr, std::vector<Segme
                                       PointList& Points);
 void ApproximateEllipseByLines(const host::Graphic& Gr, std::vector<Segment>& WorkSegments,
                                PointList& Points, double closureTolerance);
-// Spline curves: the lines of the curve's polyline child, short ones bent into arcs.
+// Lines and tangent-continuous arcs within `tolerance` of the chain of rational Bézier
+// pieces (positive weights), from the first piece's start to the last one's end: biarcs
+// that share the curve's tangent at every end, so the contour turns only where the curve
+// has a corner. No segment is shorter than `minEdge`; a chain whose ends meet gives a
+// closed contour.
+std::vector<Segment> FitBiarcs(const std::vector<host::RationalBezier>& pieces, double tolerance,
+                               double minEdge);
+// The ellipse or elliptic arc itself (not its polyline) as biarcs within the drawing's
+// accuracy, from its start to its end.
+std::vector<Segment> FitEllipseByBiarcs(const host::Graphic& Gr, double minEdge);
+// Spline curves: a curve that keeps its NURBS definition as biarcs within its accuracy;
+// any other the lines of the curve's polyline child, short ones bent into arcs.
 void ApproximateCurveByArcs(const host::Graphic& Gr, Contour& Cont, double minEdge);
 // The host's own polyline of a curve, ellipse or arc, joined by lines.
 void ApproximateCurveByLines(const host::Graphic& Gr, std::vector<Segment>& WorkSegments,

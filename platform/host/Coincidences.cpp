@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string_view>
@@ -95,9 +96,38 @@ int32_t RecordEndCoincidences(Drawing& d, double tolerance) {
   std::set<std::pair<int32_t, int32_t>> bound;
   for (const auto& e : d.Constraints().All())
     if (e.IsCoincidence()) bound.insert(std::minmax(e.vertices[0], e.vertices[1]));
+  // Ends that share an x but lie apart in y (a column of a block array) would make the
+  // sweep compare every pair of them: the ends are found through cells of the
+  // tolerance's size instead, and each end's partners taken in the sweep's order.
+  using Cell = std::pair<int64_t, int64_t>;
+  auto cellOf = [&](const Point3& p) {
+    return Cell{static_cast<int64_t>(std::floor(p.x / tolerance)),
+                static_cast<int64_t>(std::floor(p.y / tolerance))};
+  };
+  // Ends beyond the cells' range (or not numbers) meet no other end.
+  auto inRange = [&](const Point3& p) {
+    constexpr double kMostCell = 4e18;
+    return std::fabs(p.x / tolerance) < kMostCell && std::fabs(p.y / tolerance) < kMostCell &&
+           std::isfinite(p.z);
+  };
+  std::map<Cell, std::vector<size_t>> cells;
+  for (size_t i = 0; i < ends.size(); ++i)
+    if (inRange(ends[i].at)) cells[cellOf(ends[i].at)].push_back(i);
   int32_t added = 0;
+  std::vector<size_t> partners;
   for (size_t a = 0; a < ends.size(); ++a) {
-    for (size_t b = a + 1; b < ends.size() && ends[b].at.x - ends[a].at.x < tolerance; ++b) {
+    if (!inRange(ends[a].at)) continue;
+    partners.clear();
+    const Cell c = cellOf(ends[a].at);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto it = cells.find({c.first + dx, c.second + dy});
+        if (it == cells.end()) continue;
+        for (size_t b : it->second)
+          if (b > a && ends[b].at.x - ends[a].at.x < tolerance) partners.push_back(b);
+      }
+    std::sort(partners.begin(), partners.end());
+    for (size_t b : partners) {
       const End& p = ends[a];
       const End& q = ends[b];
       if (p.graphic == q.graphic) continue;

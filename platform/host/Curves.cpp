@@ -355,8 +355,9 @@ class SplineGeometry : public IKindGeometry {
     if (!g.InDrawing()) return;
     if (g.Extra() && !std::dynamic_pointer_cast<const StoredExtra>(g.Extra())) {
       if (auto nurbs = SplineNurbs(g)) {
-        std::vector<Point3> poly;
-        if (openBudget) {
+        // The polyline whoever set the definition made already, for this curve and accuracy.
+        std::vector<Point3> poly = nurbs->TakePolyline();
+        if (poly.empty() && openBudget) {
           // Past the budget the curve stops flattening at once and keeps its saved child.
           try {
             poly = nurbs->Curve().Polyline(nurbs->Tolerance() / 2,
@@ -365,11 +366,11 @@ class SplineGeometry : public IKindGeometry {
             return;
           }
           *openBudget -= static_cast<int64_t>(poly.size());
-        } else {
+        } else if (poly.empty()) {
           poly = nurbs->Curve().Polyline(nurbs->Tolerance() / 2);
         }
-        const Point3 &f = poly.front(), &l = poly.back();
-        SetPolylineChild(g, std::move(poly), f == l);
+        const bool closed = poly.front() == poly.back();
+        SetPolylineChild(g, std::move(poly), closed);
         return;
       }
       g.SetExtra(nullptr);  // a vertex was edited: the curve now interpolates its vertices

@@ -169,34 +169,57 @@ std::vector<double> NurbsCurve::Breaks() const {
   return out;
 }
 
+namespace {
+
+// The Bézier points of the span [knots[k], knots[k + 1]] in homogeneous coordinates: the
+// curve's blossom at (a^(p-i), b^i), de Boor's steps with a different parameter at each
+// level.
+std::vector<H> SpanBezier(const NurbsCurve& c, size_t k) {
+  const size_t p = static_cast<size_t>(c.degree);
+  const double a = c.knots[k], b = c.knots[k + 1];
+  std::vector<H> piece(p + 1), d(p + 1);
+  for (size_t i = 0; i <= p; ++i) {
+    for (size_t j = 0; j <= p; ++j) {
+      size_t at = k - p + j;
+      const double w = c.weights[at];
+      d[j] = {c.control[at].x * w, c.control[at].y * w, c.control[at].z * w, w};
+    }
+    for (size_t r = 1; r <= p; ++r) {
+      const double t = r <= p - i ? a : b;
+      for (size_t j = p; j >= r; --j) {
+        double lo = c.knots[j + k - p], hi = c.knots[j + 1 + k - r];
+        d[j] = Lerp(d[j - 1], d[j], hi > lo ? (t - lo) / (hi - lo) : 0);
+      }
+    }
+    piece[i] = d[p];
+  }
+  return piece;
+}
+
+}  // namespace
+
 std::vector<Point3> NurbsCurve::Polyline(double tolerance, size_t maxPoints) const {
   const size_t p = static_cast<size_t>(degree), n = control.size();
   std::vector<Point3> out{At(First())};
   Flattener flatten(tolerance, std::min(maxPoints, kMaxNurbsPolylinePoints), out);
-  std::vector<H> piece(p + 1), d(p + 1);
-  for (size_t k = p; k < n; ++k) {
-    const double a = knots[k], b = knots[k + 1];
-    if (!(b > a)) continue;
-    // The Bézier points of the span [a, b] are the curve's blossom at (a^(p-i), b^i):
-    // de Boor's steps with a different parameter at each level.
-    for (size_t i = 0; i <= p; ++i) {
-      for (size_t j = 0; j <= p; ++j) {
-        size_t c = k - p + j;
-        const double w = weights[c];
-        d[j] = {control[c].x * w, control[c].y * w, control[c].z * w, w};
-      }
-      for (size_t r = 1; r <= p; ++r) {
-        const double t = r <= p - i ? a : b;
-        for (size_t j = p; j >= r; --j) {
-          double lo = knots[j + k - p], hi = knots[j + 1 + k - r];
-          d[j] = Lerp(d[j - 1], d[j], hi > lo ? (t - lo) / (hi - lo) : 0);
-        }
-      }
-      piece[i] = d[p];
-    }
-    flatten.Run(piece, 0);
-  }
+  for (size_t k = p; k < n; ++k)
+    if (knots[k + 1] > knots[k]) flatten.Run(SpanBezier(*this, k), 0);
   out.back() = At(Last());
+  return out;
+}
+
+std::vector<RationalBezier> NurbsCurve::BezierPieces() const {
+  const size_t p = static_cast<size_t>(degree), n = control.size();
+  std::vector<RationalBezier> out;
+  for (size_t k = p; k < n; ++k) {
+    if (!(knots[k + 1] > knots[k])) continue;
+    RationalBezier piece;
+    for (const H& h : SpanBezier(*this, k)) {
+      piece.control.push_back(Project(h));
+      piece.weights.push_back(h.w);
+    }
+    out.push_back(std::move(piece));
+  }
   return out;
 }
 
@@ -250,12 +273,14 @@ std::shared_ptr<const NurbsExtra> NurbsExtra::Read(const std::string& text, std:
   return std::make_shared<NurbsExtra>(std::move(c), tolerance);
 }
 
-void SetSplineNurbs(Graphic& g, NurbsCurve curve, double tolerance) {
+void SetSplineNurbs(Graphic& g, NurbsCurve curve, double tolerance, std::vector<Point3> polyline) {
   std::vector<Point3> anchors = curve.Anchors();
   g.Vertices().Clear();
   for (const Point3& q : anchors) g.Vertices().Add(q.x, q.y, q.z, true);
-  g.SetExtra(std::make_shared<NurbsExtra>(std::move(curve), tolerance));
+  g.SetExtra(std::make_shared<NurbsExtra>(std::move(curve), tolerance, std::move(polyline)));
   g.Update();
+  // A graphic outside a drawing builds no children: the polyline is not kept for later.
+  if (auto e = std::dynamic_pointer_cast<const NurbsExtra>(g.Extra())) e->TakePolyline();
 }
 
 std::shared_ptr<const NurbsExtra> SplineNurbs(const Graphic& g) {

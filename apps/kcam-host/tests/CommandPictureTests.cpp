@@ -87,10 +87,10 @@ struct MenuStrip {
   int cells;
 };
 const std::map<std::string, MenuStrip> kMenuStrips = {
-    {"NcLatheProfileCmd", {1001, 8}},  {"NcArrayCopyCmd", {1001, 5}},    {"NcChainMillCmd", {1003, 9}},
+    {"NcLatheProfileCmd", {1001, 8}},  {"NcArrayCopyCmd", {1001, 5}},    {"NcChainMillCmd", {1001, 9}},
     {"NcContourChainCmd", {1003, 3}},  {"NcContourDirCmd", {1003, 5}},   {"NcContourJoinCmd", {1003, 5}},
-    {"NcContourOffsetCmd", {1003, 4}}, {"NcLeadPathCmd", {1003, 4}},     {"NcMillingCmd", {1003, 9}},
-    {"NcPocketMillCmd", {1003, 4}},    {"NcSideMillCmd", {1003, 4}},     {"NcTextMillCmd", {1003, 4}},
+    {"NcContourOffsetCmd", {1003, 4}}, {"NcLeadPathCmd", {1003, 4}},     {"NcMillingCmd", {1001, 9}},
+    {"NcPocketMillCmd", {1001, 4}},    {"NcSideMillCmd", {1001, 4}},     {"NcTextMillCmd", {1001, 4}},
     {"NcToolMoveCmd", {1001, 5}},      {"NcDrillingCmd", {1001, 4}},     {"NcLatheProfileEditCmd", {1001, 2}},
     {"NcThreadMillCmd", {1001, 4}},    {"NcTurningCmd", {1001, 4}},      {"NcContourPickCmd", {1003, 2}},
     {"NcGroovingCmd", {1001, 4}},      {"NcLatheDrillCmd", {1001, 3}},   {"NcLatheThreadCmd", {1001, 4}},
@@ -122,8 +122,8 @@ TEST_F(CommandPictures, EveryCommandHasItsPictures) {
     auto states = kStateCursors.find(table.component);
     EXPECT_EQ(table.cursors.size(), states == kStateCursors.end() ? 1u : states->second);
 
+    auto menu = command->GetLMPicture();
     if (auto expected = kMenuStrips.find(table.component); expected != kMenuStrips.end()) {
-      auto menu = command->GetLMPicture();
       ASSERT_TRUE(menu);
       EXPECT_EQ(menu->resource, expected->second.resource);
       auto strip = windows.FindPictureImage(menu->component, menu->resource);
@@ -133,6 +133,8 @@ TEST_F(CommandPictures, EveryCommandHasItsPictures) {
       EXPECT_EQ(drawn.height(), 15);
     } else {
       EXPECT_EQ(table.component, "NcCutSim") << "a command without a local-menu picture";
+      // A command without a local menu answers no picture rather than one never registered.
+      EXPECT_FALSE(menu) << "answers local-menu picture " << menu->resource;
     }
 
     auto picture = command->GetPicture(false, false);

@@ -19,6 +19,7 @@
 #include "HostAppFixture.h"
 #include "NcJobStore.h"
 #include "PlateJob.h"
+#include "Drawings.h"
 #include "ViewWidget.h"
 
 namespace {
@@ -204,6 +205,52 @@ TEST_F(WindowPlate, PocketOutsideProfileAndHolesThroughTheWindowsMenusAsTheInter
   const fs::path saved = work / "plate-window.kcd";
   ASSERT_TRUE(window->SaveAs(saved));
   JudgePlateProgram(saved, *drawing, "plate-window");
+}
+
+// Each command's local menu as the window shows it while the command runs: every entry
+// carries its own cell of the command's menu picture, the strip the command names.
+TEST_F(WindowPlate, EachRunningLocalMenuShowsItsPictureCellOnEveryEntry) {
+  const struct {
+    const char* path;
+    const char* component;
+    int32_t picture;
+  } commands[] = {{"&CAM|&Contours|By &Pick", "NcContourPickCmd", 1003},
+                  {"&CAM|&Functions|Path &Milling", "NcMillingCmd", 1001},
+                  {kPocket, "NcPocketMillCmd", 1001},
+                  {"&CAM|&Functions|Te&xt Milling", "NcTextMillCmd", 1001},
+                  {"&CAM|&Functions|&Side Milling", "NcSideMillCmd", 1001}};
+  // By Pick is off while the window adds constraints by itself: the user turns that off.
+  QAction* autoConstraints = window->findChild<QAction*>("AutoAddConstraints");
+  ASSERT_TRUE(autoConstraints);
+  if (autoConstraints->isChecked()) autoConstraints->trigger();
+  Pump(10);
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.path);
+    Start(c.path);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(host::Application::Instance()->Tools().CommandRunning()) << "not running " << Boxes();
+    QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, PixelOf({60, 75, 0}));
+    Pump(20);
+    QMenu* menu = window->findChild<QMenu*>("LocalMenu");
+    ASSERT_TRUE(menu) << "no local menu " << Boxes();
+    const auto file = host::Application::Instance()->Windows().FindPictureImage(c.component, c.picture);
+    ASSERT_TRUE(file) << "no picture " << c.picture;
+    const QImage strip = hostwin::RenderDrawing(*file, 1).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(strip.width(), 16 * entries.size()) << "one cell for every entry";
+    for (int i = 0; i < entries.size(); ++i) {
+      SCOPED_TRACE(ReadAs(entries[i]->text()));
+      ASSERT_FALSE(entries[i]->icon().isNull()) << "an entry without its picture";
+      const QImage cell = strip.copy(16 * i, 0, 16, strip.height());
+      const QImage shown =
+          entries[i]->icon().pixmap(cell.size(), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+      EXPECT_EQ(shown, cell) << "the entry shows another cell than its own";
+    }
+    menu->close();
+    Pump(10);
+    Escape();
+  }
 }
 
 // Three lines meeting at (10, 0), opened with "Auto Add Constraints" on as the window

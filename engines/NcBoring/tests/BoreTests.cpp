@@ -9,9 +9,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <random>
 
 #include "Bore.h"
+#include "Drill.h"
 #include "GCGenerator.h"
 #include "HoleEngine.h"
 #include "HoleFixture.h"
@@ -370,6 +373,16 @@ TEST_F(BoreTest, LinuxCncProgramsReadBackByRs274) {
 class BoreProgramTest : public BoreTest {
  protected:
   std::string Program(const char* system, const char* cycle, bool written = true) {
+    Prepare(system);
+    AddBores(cycle, 1);
+    const auto program = Write(system);
+    EXPECT_EQ(program.ok, written) << program.error;
+    if (!written) {
+      EXPECT_EQ(program.text.find(cycle), std::string::npos) << program.text;
+    }
+    return program.ok ? program.text : program.error;
+  }
+  void Prepare(const char* system) {
     ncpostgen::RegisterNcPostGen();
     d_->Properties().Set("$LUNITSYS", int16_t{2});
     toolSet_->SetPropertyByName("CAM_CNCControl", Variant(system));
@@ -380,26 +393,77 @@ class BoreProgramTest : public BoreTest {
     }
     testsupport::SetGoldenProgramOptions(*store_, "Bores");
     testsupport::RemoveOperations(*store_);
+  }
+  // The boring operation over the job's two holes, as operation `number` of the store.
+  jobstore::CAMBlockSetPtr AddBores(const char* cycle, int32_t number) {
     auto e = NewBore();
     const std::pair<const char*, Variant> parameters[] = {
         {"ToolNumber", Variant(int32_t{4})}, {"FinalZDepth", Variant(-12.0)},
         {"CAM_BoreCicle", Variant(cycle)},   {"CAM_BoreDwellAtBottom", Variant(int32_t{500})},
         {"Speed", Variant(300.0)},           {"Feed", Variant(60.0)}};
     for (const auto& [name, value] : parameters) EXPECT_TRUE(e->SetParameter(name, value));
-    auto bs = e->CreateBlockSet(*Points({{20, 10}, {40, 10}}));
+    auto bs = e->CreateBlockSet(*Points(Holes()));
     EXPECT_TRUE(bs && e->Do(*bs) && store_->InsertBlockSet(bs));
-    store_->SetPropertyByName("CAM_OperationsCount", Variant(int32_t{1}));
+    store_->SetPropertyByName("CAM_OperationsCount", Variant(number));
     bs->SetPropertyByName("OperationGroupName", Variant("Bores"));
-    bs->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
+    bs->SetPropertyByName("OperationNumber", Variant(number));
+    return bs;
+  }
+  ncpostgen::JobGCode Write(const char* system) {
     auto generator =
         com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
     generator->SetGSystem(system);
-    const auto program = ncpostgen::BuildJobGCode(store_, generator);
-    EXPECT_EQ(program.ok, written) << program.error;
-    if (!written) {
-      EXPECT_EQ(program.text.find(cycle), std::string::npos) << program.text;
-    }
-    return program.ok ? program.text : program.error;
+    return ncpostgen::BuildJobGCode(store_, generator);
+  }
+  static std::vector<std::pair<double, double>> Holes() { return {{20, 10}, {40, 10}}; }
+  // The back-boring job on LINUXCNC as `kcam gcode` writes it, each operation computed again
+  // first: the holes drilled through the part's blank (0 to -30) with tool 5, a Ø6 twist
+  // drill, then bored with G87 from below it, with `shift` as the boring operation's
+  // CAM_DrillSecondPeck (none when empty).
+  ncpostgen::RegeneratedJobGCode BackBoreProgram(const std::optional<Variant>& shift) {
+    Prepare("LINUXCNC");
+    if (!toolSet_->GetToolByPosition(5)) AddTool(5, "Twist Drill", kPreDrill);
+    auto drill = com::ObjectFactory::Instance().CreateAs<drilling::Drill>(drilling::kProgId);
+    const std::pair<const char*, Variant> parameters[] = {
+        {"ToolNumber", Variant(int32_t{5})}, {"FinalZDepth", Variant(-36.0)},
+        {"CAM_DrillCicle", Variant("G81")},  {"Speed", Variant(900.0)},
+        {"Feed", Variant(80.0)}};
+    for (const auto& [name, value] : parameters) EXPECT_TRUE(drill->SetParameter(name, value));
+    auto holes = drill->CreateBlockSet(*Points(Holes()));
+    EXPECT_TRUE(holes && drill->Do(*holes) && store_->InsertBlockSet(holes));
+    holes->SetPropertyByName("OperationGroupName", Variant("Holes"));
+    holes->SetPropertyByName("OperationNumber", Variant(int32_t{1}));
+    auto bores = AddBores("G87", 2);
+    bores->SetPropertyByName("FinalZDepth", Variant(kBackBoreZ));
+    if (shift) bores->SetPropertyByName("CAM_DrillSecondPeck", *shift);
+    auto generator =
+        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    generator->SetGSystem("LINUXCNC");
+    return ncpostgen::BuildRegeneratedJobGCode(store_, generator, false);
+  }
+  static constexpr double kPreDrill = 6, kBackBoreZ = -32;
+  // The operation's text alone, as the program editor shows it.
+  static std::string TextOf(const jobstore::CAMBlockSetPtr& bs, const char* system) {
+    auto writer = com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    writer->SetGSystem(system);
+    Variant piece;
+    const Variant textOnly(int32_t{2});
+    writer->GetGCode(bs, &textOnly, &piece);
+    return piece.ToString();
+  }
+  // The one operation that the text read back in place of `bs` gives.
+  jobstore::CAMBlockSetPtr ReadBack(const jobstore::CAMBlockSetPtr& bs, const std::string& text,
+                                    const char* system) {
+    auto reader = com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
+    reader->SetGSystem(system);
+    Variant edited(std::static_pointer_cast<com::Object>(bs));
+    std::string err;
+    int32_t count = 0;
+    EXPECT_EQ(reader->GetBlockSetFromGCode(d_, text, -1, edited, err, count), com::S_OK)
+        << reader->ErrorDescription() << " " << err;
+    EXPECT_EQ(count, 1);
+    if (count != 1) return nullptr;
+    return std::dynamic_pointer_cast<jobstore::CAMBlockSet>(edited.ArrayRef()[0].ToObject());
   }
   static std::string Golden(const char* name) {
     std::ifstream in(fs::path(KCAM_SOURCE_ROOT) / "engines/NcBoring/tests/golden" / name,
@@ -500,12 +564,140 @@ TEST_F(BoreProgramTest, LinuxCncCyclesRunInRs274) {
     EXPECT_EQ(run.status, 0) << run.messages;
     EXPECT_EQ(machining::HoleTableOfCanon(run.canon).size(), 2u);
   }
+  // Back boring needs the shift of the stopped bar, which this operation does not hold.
   const std::string refused = Program("LINUXCNC", "G87", false);
-  EXPECT_NE(
-      refused.find("Operation Bores (1) was not written: the code system has no sequence $MOV_BBC"),
-      std::string::npos)
+  EXPECT_NE(refused.find("Operation Bores (1) was not written: the G87 back-boring cycle needs the shift "
+                         "of the stopped bar off the hole's centre, the operation's CAM_DrillSecondPeck, "
+                         "and the operation has none"),
+            std::string::npos)
       << refused;
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// LinuxCNC's G87 over holes drilled through the part, read back by rs274: the bar cuts only
+// at the holes' centres from the final depth up to the material's top (the bore the
+// operation's removed material shows), and wherever it moves at rapid inside the part it
+// is stopped, with its axis and its cutter's edge (towards -X) inside the drilled hole.
+TEST_F(BoreProgramTest, LinuxCncBackBoresThroughTheDrilledHolesAsTheBodyShows) {
+  constexpr double kShift = 2.5, kRadius = 5, kTop = 0, kBlankBottom = -30;
+  const auto program = BackBoreProgram(Variant(kShift));
+  ASSERT_TRUE(program.ok) << program.error;
+  EXPECT_NE(program.text.find("G87 X20. Y10. Z-32. R2.5 I2.5 J0. K0."), std::string::npos) << program.text;
+  const fs::path file = fs::temp_directory_path() / ("kcam-back-bore-" + std::to_string(::getpid()) + ".ngc");
+  std::ofstream(file) << program.text;
+  const machining::Rs274Run run = machining::RunRs274(file, {{4, 2 * kRadius}, {5, kPreDrill}});
+  if (!run.available) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  ASSERT_EQ(run.status, 0) << run.messages << program.text;
+  EXPECT_EQ(run.messages.find("rror"), std::string::npos) << run.messages;
+  const auto moves = machining::MovesOfCanon(run.canon);
+  const auto holes = Holes();
+  const auto drilled = machining::HolesOfMoves(machining::MovesOfTool(moves, 5), 1e-4);
+  ASSERT_EQ(drilled.size(), holes.size()) << run.canon;
+  for (const auto& visit : drilled) EXPECT_NEAR(visit.Deepest(), -36, 1e-4);
+  // The hole nearest a point in the plane.
+  auto nearest = [&](double x, double y) {
+    size_t best = 0;
+    for (size_t k = 1; k < holes.size(); ++k)
+      if (std::hypot(x - holes[k].first, y - holes[k].second) <
+          std::hypot(x - holes[best].first, y - holes[best].second))
+        best = k;
+    return best;
+  };
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  std::vector<std::pair<double, double>> cut(holes.size(), {kInf, -kInf});
+  const auto bar = machining::MovesOfTool(moves, 4);
+  ASSERT_FALSE(bar.empty());
+  for (size_t i = 0; i < bar.size(); ++i) {
+    const machining::Move& m = bar[i];
+    SCOPED_TRACE("bar move " + std::to_string(i));
+    ASSERT_FALSE(m.arc);
+    if (!m.rapid) {
+      const size_t k = nearest(m.x0, m.y0);
+      for (double x : {m.x0, m.x1}) EXPECT_NEAR(x, holes[k].first, 1e-4) << "a cut off the centre";
+      for (double y : {m.y0, m.y1}) EXPECT_NEAR(y, holes[k].second, 1e-4) << "a cut off the centre";
+      for (double z : {m.z0, m.z1}) {
+        EXPECT_GE(z, kBackBoreZ - 1e-4) << "a cut below the final depth";
+        EXPECT_LE(z, kTop + 1e-4) << "a cut above the material";
+        cut[k] = {std::min(cut[k].first, z), std::max(cut[k].second, z)};
+      }
+      EXPECT_TRUE(m.spindleTurning) << "a cut with the spindle stopped";
+      continue;
+    }
+    for (int step = 0; step <= 20; ++step) {
+      const double t = step / 20.0, x = m.x0 + t * (m.x1 - m.x0), y = m.y0 + t * (m.y1 - m.y0),
+                   z = m.z0 + t * (m.z1 - m.z0);
+      if (!(z < kTop - 1e-6 && z > kBlankBottom + 1e-6)) continue;
+      const auto& [cx, cy] = holes[nearest(x, y)];
+      EXPECT_FALSE(m.spindleTurning) << "a rapid inside the part with the spindle turning";
+      EXPECT_LT(std::hypot(x - cx, y - cy), kPreDrill / 2) << "the bar's axis outside the hole at z " << z;
+      EXPECT_LT(std::hypot(x - kRadius - cx, y - cy), kPreDrill / 2) << "the cutter outside the hole at z " << z;
+    }
+  }
+  for (const auto& [low, high] : cut) {
+    EXPECT_NEAR(low, kBackBoreZ, 1e-4) << "the bore does not reach the final depth";
+    EXPECT_NEAR(high, kTop, 1e-4) << "the bore stops short of the material's top";
+  }
+  if (!::testing::Test::HasFailure()) fs::remove(file);
+}
+
+// A shift with which the bar cannot go down the hole refuses the operation by name, and no
+// program is written.
+TEST_F(BoreProgramTest, LinuxCncBackBoringRefusesAShiftTheBarCannotPass) {
+  const std::string head = "Operation Bores (2) was not written: ";
+  const std::string crash = "the G87 back-boring shift CAM_DrillSecondPeck = ";
+  const std::string bounds =
+      " would crash the bar: it must be above 0, so that the cutter clears the wall going down, and below "
+      "the tool's radius 5.0000, so that the bar stays inside the hole";
+  const struct {
+    const char* label;
+    std::optional<Variant> shift;
+    std::string cause;
+  } cases[] = {
+      {"none", std::nullopt,
+       "the G87 back-boring cycle needs the shift of the stopped bar off the hole's centre, the operation's "
+       "CAM_DrillSecondPeck, and the operation has none"},
+      {"zero", Variant(0.0), crash + "0.0000" + bounds},
+      {"negative", Variant(-1.5), crash + "-1.5000" + bounds},
+      {"the tool's radius", Variant(5.0), crash + "5.0000" + bounds},
+      {"beyond the tool", Variant(12.0), crash + "12.0000" + bounds},
+      {"not a number", Variant(std::numeric_limits<double>::quiet_NaN()), "CAM_DrillSecondPeck"},
+      {"infinite", Variant(std::numeric_limits<double>::infinity()), "CAM_DrillSecondPeck"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto program = BackBoreProgram(c.shift);
+    EXPECT_FALSE(program.ok);
+    EXPECT_TRUE(program.text.empty()) << program.text;
+    EXPECT_NE(program.error.find(head), std::string::npos) << program.error;
+    EXPECT_NE(program.error.find(c.cause), std::string::npos) << program.error;
+  }
+  // The program does not know the drilled hole: it refuses only what crashes in any hole
+  // smaller than the bore, and writes the shifts just inside those bounds.
+  for (double shift : {0.001, 4.999}) EXPECT_TRUE(BackBoreProgram(Variant(shift)).ok) << shift;
+}
+
+// A LINUXCNC back-boring program read back gives the boring operation with its shift, and
+// that operation writes the same cycle again.
+TEST_F(BoreProgramTest, LinuxCncBackBoringReadBackKeepsTheShift) {
+  geometry::RegisterNcGeometry();
+  const auto written = BackBoreProgram(Variant(2.5));
+  ASSERT_TRUE(written.ok) << written.error;
+  auto bs = store_->GetBlockSetByInd(1);
+  ASSERT_EQ(bs->GetPropertyByName("CAM_BoreCicle").ToString(), "G87");
+  const std::string text = TextOf(bs, "LINUXCNC");
+  const std::string cycle = "G87 X20. Y10. Z-32. R2.5 I2.5 J0. K0.";
+  ASSERT_NE(text.find(cycle), std::string::npos) << text;
+  auto back = ReadBack(bs, text, "LINUXCNC");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetPropertyByName("CAM_BoreCicle").ToString(), "G87");
+  EXPECT_NEAR(back->GetPropertyByName("CAM_DrillSecondPeck").ToDouble(), 2.5, 1e-9);
+  EXPECT_NEAR(back->GetPropertyByName("MaterialZTop").ToDouble(), 0, 1e-9);
+  EXPECT_NEAR(back->GetPropertyByName("FinalZDepth").ToDouble(), kBackBoreZ, 1e-9);
+  const std::string again = TextOf(back, "LINUXCNC");
+  EXPECT_NE(again.find(cycle), std::string::npos) << again;
 }
 
 // The operation's text read back gives the boring operation again, on either control: the
@@ -516,23 +708,9 @@ TEST_F(BoreProgramTest, TextReadBackGivesTheOperation) {
     SCOPED_TRACE(system);
     Program(system, "G82");
     auto bs = store_->GetBlockSetByInd(0);
-    auto writer =
-        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
-    writer->SetGSystem(system);
-    Variant piece;
-    const Variant textOnly(int32_t{2});
-    writer->GetGCode(bs, &textOnly, &piece);
-    ASSERT_NE(piece.ToString().find("G82"), std::string::npos) << piece.ToString();
-    auto reader =
-        com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
-    reader->SetGSystem(system);
-    Variant edited(std::static_pointer_cast<com::Object>(bs));
-    std::string err;
-    int32_t count = 0;
-    ASSERT_EQ(reader->GetBlockSetFromGCode(d_, piece.ToString(), -1, edited, err, count), com::S_OK)
-        << reader->ErrorDescription() << " " << err;
-    ASSERT_EQ(count, 1);
-    auto back = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(edited.ArrayRef()[0].ToObject());
+    const std::string text = TextOf(bs, system);
+    ASSERT_NE(text.find("G82"), std::string::npos) << text;
+    auto back = ReadBack(bs, text, system);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetPropertyByName("OperationType").ToString(), "Boring");
     EXPECT_EQ(back->GetPropertyByName("CAM_BoreCicle").ToString(), "G82");

@@ -8,6 +8,7 @@
 #include "Curves.h"
 #include "InitFixtures.h"
 #include "InitializeContourInternal.h"
+#include "Nurbs.h"
 
 namespace geometry {
 namespace {
@@ -259,8 +260,6 @@ TEST_F(Approx, RandomEllipsesStayWithinTheAccuracyInEveryMode) {
                                                   cy + a * std::sin(th), ratio, t0, t1);
     const host::Point3 v1 = g->Vertices().Point(1), v2 = g->Vertices().Point(2);
     for (O::Ellipses mode : modes) {
-      // A full ellipse from the host's polyline becomes tangent arcs, read apart.
-      if (full && mode == O::Ellipses::HostPolyline) continue;
       SCOPED_TRACE("case " + std::to_string(k) + " mode " + std::to_string(static_cast<int>(mode)) +
                    " a " + std::to_string(a) + " ratio " + std::to_string(ratio));
       O o;
@@ -284,6 +283,13 @@ TEST_F(Approx, RandomEllipsesStayWithinTheAccuracyInEveryMode) {
         }
       }
       EXPECT_LE(worst, 1e-3);
+      // Arcs fitted to a full ellipse meet with a common tangent, at its start too.
+      if (full && mode == O::Ellipses::HostPolyline)
+        for (int32_t i = 0; i < c.NumSegm; ++i) {
+          const Segment& s = c.Segm[static_cast<size_t>(i)];
+          const Segment& p = c.Segm[static_cast<size_t>((i + c.NumSegm - 1) % c.NumSegm)];
+          EXPECT_LT(std::fabs(std::remainder(s.Alp[0] - p.Alp[1], kTwoPi)), 1e-6) << i;
+        }
       const Segment& first = c.Segm.front();
       const Segment& last = c.Segm.back();
       if (full) {
@@ -437,14 +443,15 @@ TEST_F(Approx, CurveByArcs) {
   EXPECT_TRUE(testing::AllFinite(closedCurve));
 }
 
-TEST_F(Approx, TextMillTurnsTheHostPolylineOfAnEllipseIntoTangentArcs) {
+// The tangent arcs chained through the host's polyline of an ellipse: one arc per line,
+// each through the line's ends, each meeting the one before with a common tangent.
+TEST_F(Approx, TangentArcsThroughTheHostPolylineOfAnEllipse) {
   auto g = host::testing::AddEllipse(d->Graphics(), 0, 0, 5, 0, 0.5);
   auto parts = host::DecomposeCopy(*g);
   const auto& v = parts[0]->Vertices().Data();
-  InitializeContour reader(O::ForTextMill());
-  Contour c;
-  reader.RunInitialize(*g, c, 0, 0);
-  const auto& w = reader.WorkSegments();
+  std::vector<Segment> w;
+  for (size_t i = 0; i + 1 < v.size(); ++i) w.push_back(LineSeg(v[i].x, v[i].y, v[i + 1].x, v[i + 1].y));
+  init::ApprCurveByArc(w);
   ASSERT_EQ(w.size(), v.size() - 1);
   ASSERT_EQ(w.size(), 60u);
   for (size_t i = 0; i < w.size(); ++i) {
@@ -465,8 +472,61 @@ TEST_F(Approx, TextMillTurnsTheHostPolylineOfAnEllipseIntoTangentArcs) {
       EXPECT_LT(diff, 1e-6) << i;
     }
   }
-  EXPECT_EQ(c.NumSegm, 60);
-  EXPECT_TRUE(testing::AllFinite(c));
+}
+
+// The text mill reads a full ellipse as arcs fitted to the ellipse itself: few of them,
+// within the accuracy, with a common tangent at every joint, closed exactly. The long
+// thin ellipse strayed 0.134 mm from the arcs chained through the host's polyline.
+TEST_F(Approx, TextMillFitsArcsToAFullEllipse) {
+  struct Case {
+    double a, ratio, turn;
+    int32_t most;  // arcs at most
+  } cases[] = {{5, 0.5, 0, 60}, {123, 0.16, 0.7, 190}, {0.3, 0.9, 2, 16}, {400, 0.05, 4, 240}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("a " + std::to_string(c.a) + " ratio " + std::to_string(c.ratio));
+    const double cx = 3, cy = -7;
+    auto g = host::testing::AddEllipse(d->Graphics(), cx, cy, cx + c.a * std::cos(c.turn),
+                                       cy + c.a * std::sin(c.turn), c.ratio);
+    InitializeContour reader(O::ForTextMill());
+    Contour out;
+    reader.RunInitialize(*g, out, cx, cy);
+    ASSERT_GT(out.NumSegm, 0);
+    EXPECT_LE(out.NumSegm, c.most);
+    EXPECT_TRUE(out.Closed);
+    EXPECT_TRUE(testing::AllFinite(out));
+    EXPECT_EQ(out.Segm.front().xyBeg, out.Segm[static_cast<size_t>(out.NumSegm - 1)].xyEnd);
+    double worst = 0;
+    for (int32_t i = 0; i < out.NumSegm; ++i) {
+      const Segment& s = out.Segm[static_cast<size_t>(i)];
+      const Segment& p = out.Segm[static_cast<size_t>((i + out.NumSegm - 1) % out.NumSegm)];
+      EXPECT_EQ(s.xyBeg, p.xyEnd) << i;
+      EXPECT_LT(std::fabs(std::remainder(s.Alp[0] - p.Alp[1], kTwoPi)), 1e-6) << i;
+      for (auto [x, y] : Samples(s, 64)) {
+        double dx = x - cx, dy = y - cy;
+        double u = dx * std::cos(c.turn) + dy * std::sin(c.turn);
+        double v = dy * std::cos(c.turn) - dx * std::sin(c.turn);
+        worst = std::max(worst, DistanceToEllipse(c.a, c.a * c.ratio, u, v));
+      }
+    }
+    EXPECT_LE(worst, 1e-3);
+  }
+}
+
+// An accuracy finer than rounding at the curve's size is taken at the finest the size
+// allows (it once halved pieces for ever); one that is no positive number is refused.
+TEST(FitBiarcs, AccuracyBelowRoundingIsTakenAtTheFinestAndBadOnesRefused) {
+  const double R = 1e6, h = std::sqrt(0.5);
+  const std::vector<host::RationalBezier> quarter{{{{R, 0, 0}, {R, R, 0}, {0, R, 0}}, {1, h, 1}}};
+  auto segs = init::FitBiarcs(quarter, 1e-300, 1e-6);
+  ASSERT_FALSE(segs.empty());
+  EXPECT_LE(segs.size(), 4u);
+  for (const Segment& s : segs)
+    for (auto [x, y] : Samples(s, 64)) EXPECT_NEAR(std::hypot(x, y), R, 1e-9 * R);
+  for (double bad : {0.0, -1.0, std::nan(""), HUGE_VAL})
+    EXPECT_THROW(init::FitBiarcs(quarter, bad, 1e-6), com::ComError) << bad;
+  // A curve shorter than the least edge gives no segment, as its polyline gives none.
+  const double r = 1e-7;
+  EXPECT_TRUE(init::FitBiarcs({{{{r, 0, 0}, {r, r, 0}, {0, r, 0}}, {1, h, 1}}}, 1e-3, 1e-6).empty());
 }
 
 // One graphic of each kind.

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "ComError.h"
 #include "Drawing.h"
 #include "InitFixtures.h"
+#include "Nurbs.h"
 
 namespace {
 
@@ -54,13 +56,35 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   if (ratio % 4 == 2) g->SetProperty("$AXISRATIO", 2.0);
   if (ratio % 4 == 3) g->SetProperty("$AXISRATIO", in.Coordinate());
   double xP = in.Coordinate(), yP = in.Coordinate();
+  // A spline curve defined by its NURBS: control points on the half-unit grid, positive
+  // weights, knots that never decrease (any of them repeated), whatever degree 1 to 5.
+  std::optional<host::NurbsCurve> nurbs;
+  if (g->TypeName() == "WFW30CURVE" && (ratio & 16)) {
+    host::NurbsCurve n;
+    n.degree = 1 + in.Next() % 5;
+    const size_t count = static_cast<size_t>(n.degree) + 1 + in.Next() % 8;
+    for (size_t i = 0; i < count; ++i) {
+      double x = 0.5 * static_cast<int8_t>(in.Next()), y = 0.5 * static_cast<int8_t>(in.Next());
+      n.control.push_back({x, y, 0});
+      n.weights.push_back(0.25 * (1 + in.Next() % 16));
+    }
+    double knot = 0;
+    for (size_t i = 0; i < count + static_cast<size_t>(n.degree) + 1; ++i) {
+      knot += in.Next() % 3;
+      n.knots.push_back(knot);
+    }
+    if (n.Check().empty()) nurbs = std::move(n);
+  }
   for (int k = 0; k < 64 && in.More(); ++k) {
     uint8_t flags = in.Next();
     double x = in.Coordinate(), y = in.Coordinate();
     g->Vertices().Add(x, y, 0, true, true, (flags & 1) != 0);
   }
   if (ratio & 8) g->Vertices().Close();
-  if (g->TypeName() == "WFW30CURVE") g->Update();
+  if (nurbs)
+    host::SetSplineNurbs(*g, std::move(*nurbs), (ratio & 32) ? 1e-3 : 1e-2);
+  else if (g->TypeName() == "WFW30CURVE")
+    g->Update();
   const std::string before = host::testing::Snapshot(*d);
   for (const auto& [name, options] : geometry::testing::AllPresets()) {
     InitializeContour reader(options);

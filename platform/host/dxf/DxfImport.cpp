@@ -159,6 +159,14 @@ class Placer {
   }
 
   void PlaceModel() {
+    // A file that asks for more block inserts than the limit is refused before anything
+    // is placed, with how many it asks for.
+    const double inserts = CountInserts(m_.entities, 0);
+    if (inserts > kMaxDxfInserts)
+      Refuse(file_ + ": " +
+             (inserts >= kCountedInserts ? "at least " : "") +
+             std::to_string(static_cast<long long>(std::min(inserts, kCountedInserts))) +
+             " block inserts in all (at most " + std::to_string(kMaxDxfInserts) + ")");
     for (const auto& e : m_.entities) {
       size_t before = made_;
       bool placed = Place(e, root_);
@@ -419,7 +427,7 @@ class Placer {
         return Skip(e, at, "of zero length");
       CountVertices(poly.size());
       auto g = NewGraphic(e, at, "WFW30CURVE");
-      SetSplineNurbs(*g, std::move(n), accuracy_);
+      SetSplineNurbs(*g, std::move(n), accuracy_, std::move(poly));
       return true;
     }
     if (s.fit.size() < 2) return Skip(e, at, fault);
@@ -517,6 +525,43 @@ class Placer {
     return true;
   }
 
+  // Inserts counted beyond this are not told apart.
+  static constexpr double kCountedInserts = 1e18;
+
+  // The block inserts that placing `entities` makes, nested ones included, as PlaceInsert
+  // counts them (inserts it skips make none); a block's count is worked out once. What
+  // placing refuses for its own reason (a block that inserts itself, nesting too deep)
+  // counts as nothing here; an array beyond the limit is refused at once.
+  double CountInserts(const std::deque<Entity>& entities, int depth) {
+    double all = 0;
+    for (const auto& e : entities) {
+      const auto* s = std::get_if<InsertE>(&e.shape);
+      if (!s || !e.fault.empty()) continue;
+      auto it = m_.blocks.find(UpperCase(s->block));
+      if (it == m_.blocks.end() || s->scale.x == 0 || s->scale.y == 0) continue;
+      const long long cells = static_cast<long long>(std::max(1, s->cols)) * std::max(1, s->rows);
+      if (cells > kMaxDxfInserts) RefuseArray(e, cells);
+      if (depth >= kMaxDxfBlockNesting || counting_.count(it->first)) continue;
+      auto known = insertsOfBlock_.find(it->first);
+      double inner = 0;
+      if (known != insertsOfBlock_.end()) {
+        inner = known->second;
+      } else {
+        counting_.insert(it->first);
+        inner = CountInserts(it->second.entities, depth + 1);
+        counting_.erase(it->first);
+        insertsOfBlock_[it->first] = inner;
+      }
+      all = std::min(kCountedInserts, all + static_cast<double>(cells) * (1 + inner));
+    }
+    return all;
+  }
+
+  [[noreturn]] void RefuseArray(const Entity& e, long long cells) {
+    Refuse(file_ + ": line " + std::to_string(e.line) + ": an array of " + std::to_string(cells) +
+           " inserts (at most " + std::to_string(kMaxDxfInserts) + ")");
+  }
+
   bool PlaceInsert(const Entity& e, const Placement& at, const Affine& ocs, const InsertE& s) {
     auto it = m_.blocks.find(UpperCase(s.block));
     if (it == m_.blocks.end()) return Skip(e, at, "block \"" + s.block + "\" is not defined");
@@ -533,9 +578,7 @@ class Placer {
              " at block \"" + b.name + "\"");
     int cols = std::max(1, s.cols), rows = std::max(1, s.rows);
     if (static_cast<long long>(cols) * rows > kMaxDxfInserts)
-      Refuse(file_ + ": line " + std::to_string(e.line) + ": an array of " +
-             std::to_string(static_cast<long long>(cols) * rows) + " inserts (at most " +
-             std::to_string(kMaxDxfInserts) + ")");
+      RefuseArray(e, static_cast<long long>(cols) * rows);
     if (s.scale.x == 0 || s.scale.y == 0) return Skip(e, at, "a scale of 0");
     stack_.push_back(it->first);
     Placement inner;
@@ -565,6 +608,8 @@ class Placer {
   DxfImportReport& r_;
   std::map<std::string, int32_t> layerColour_;
   std::vector<std::string> stack_;
+  std::set<std::string> counting_;                   // blocks being counted, outermost first
+  std::map<std::string, double> insertsOfBlock_;  // inserts one placement of a block makes
   std::set<std::string> reported_;
   const double accuracy_;
   Placement root_;

@@ -107,3 +107,64 @@ TEST(DxfBlocks, ContentsOnLayerZeroAndByBlockTakeTheInsertsLayerAndColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// An insert of `block` as an array of cols x rows, `spacing` apart both ways.
+std::string ArrayInsert(const std::string& block, int cols, int rows, double spacing) {
+  return Insert(block, "70\n" + std::to_string(cols) + "\n71\n" + std::to_string(rows) +
+                           "\n44\n" + std::to_string(spacing) + "\n45\n" +
+                           std::to_string(spacing) + "\n");
+}
+
+std::string Block(const std::string& name, const std::string& body) {
+  return "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n30\n0\n" + body + "0\nENDBLK\n8\n0\n";
+}
+
+}  // namespace
+
+// Arrays of block inserts, nested ones counted at every placement: within the limit of
+// 1,000,000 inserts every placement lands (its ends bound where they meet, as many as
+// meet), past it the file is refused before anything is placed, naming the count.
+TEST(DxfBlocks, ArraysCountedAtEveryPlacementUpToTheLimit) {
+  const std::string vertical = "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n0\n21\n1\n31\n0\n";
+  const std::string hole = "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n0.2\n";
+  const std::string blocks = Block("HOLE", hole) + Block("EMPTY", "") +
+                             Block("CELL", vertical + ArrayInsert("HOLE", 3, 1, 0.25)) +
+                             Block("DENSE", vertical + ArrayInsert("HOLE", 10, 10, 0.01));
+  struct Case {
+    const char* name;
+    std::string entities;
+    int32_t graphics;      // -1: refused
+    int32_t coincidences;  // ends bound
+    const char* refusal;
+  } cases[] = {
+      {"100 x 100 cells of a line and three holes, rows apart",
+       ArrayInsert("CELL", 100, 100, 2), 40000, 0, ""},
+      // Rows one apart: the lines of a column meet end to end, 99 times in each column.
+      {"100 x 100 cells, rows meeting", ArrayInsert("CELL", 100, 100, 1), 40000, 9900, ""},
+      {"1000 x 1000 empty blocks: the limit itself", ArrayInsert("EMPTY", 1000, 1000, 1), 0, 0, ""},
+      {"one insert past the limit", ArrayInsert("EMPTY", 1000, 1000, 1) + Insert("EMPTY"), -1, 0,
+       ": 1000001 block inserts in all (at most 1000000)"},
+      {"100 x 100 cells of 101 inserts each", ArrayInsert("DENSE", 100, 100, 2), -1, 0,
+       ": 1010000 block inserts in all (at most 1000000)"},
+      {"one array past the limit", ArrayInsert("EMPTY", 1001, 1000, 1), -1, 0,
+       ": an array of 1001000 inserts (at most 1000000)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = WriteDxf("array.dxf", blocks, c.entities);
+    if (c.graphics < 0) {
+      try {
+        host::ImportDxf(file, {.units = {}, .application = {}, .recordCoincidences = true});
+        FAIL() << "imported";
+      } catch (const com::ComError& e) {
+        EXPECT_NE(e.Description().find(c.refusal), std::string::npos) << e.Description();
+      }
+      continue;
+    }
+    auto imported = host::ImportDxf(file, {.units = {}, .application = {}, .recordCoincidences = true});
+    EXPECT_EQ(imported.drawing->Graphics().Count(), c.graphics);
+    EXPECT_EQ(imported.report.coincidences, c.coincidences);
+  }
+}

@@ -18,6 +18,7 @@
 #include "MillSide.h"
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
+#include "Nurbs.h"
 #include "ObjectFactory.h"
 #include "ScopedConfigDir.h"
 #include "Settings.h"
@@ -105,9 +106,9 @@ double BossDistance(double x, double y) {
   return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - 5;
 }
 
-// The least distance from the boss of the tool centre on the cutting moves (below Z 0) of
-// tool T1 in a program, lines and arcs sampled every 0.05 mm.
-double LeastBossClearance(const std::string& program) {
+// The least distance from a shape (`distance`, negative inside) of the tool centre on the
+// cutting moves (below Z 0) of tool T1 in a program, lines and arcs sampled every 0.05 mm.
+double LeastClearance(const std::string& program, double (*distance)(double, double)) {
   double x = 0, y = 0, z = 100, least = 1e9;
   bool t1 = false;
   std::istringstream in(program);
@@ -137,7 +138,7 @@ double LeastBossClearance(const std::string& program) {
         double f = static_cast<double>(k) / n;
         double px = arc ? cx + r * std::cos(a0 + f * sweep) : x + f * (nx - x);
         double py = arc ? cy + r * std::sin(a0 + f * sweep) : y + f * (ny - y);
-        least = std::min(least, BossDistance(px, py));
+        least = std::min(least, distance(px, py));
       }
     }
     x = nx, y = ny, z = nz;
@@ -149,6 +150,28 @@ size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The program runs in LinuxCNC's interpreter without an error, changing tools as often
+// as told, to its end.
+void ExpectRunsInTheInterpreter(const fs::path& ngc, size_t toolChanges) {
+  if (std::system("command -v rs274 >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
+    GTEST_SKIP() << "rs274 is not installed";
+  }
+  fs::path dir = Scratch() / "rs274-dxf";
+  fs::create_directories(dir);
+  files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;flat end mill\n");
+  std::string cmd = "cd " + Quote(dir) +
+                    " && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl " +
+                    Quote(ngc) + " canon.txt </dev/null >stdout.txt 2>stderr.txt";
+  int rc = std::system(cmd.c_str());
+  std::string messages = files::ReadFile(dir / "stdout.txt") + files::ReadFile(dir / "stderr.txt");
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << messages;
+  EXPECT_EQ(messages.find("rror"), std::string::npos) << messages;
+  std::string canon = files::ReadFile(dir / "canon.txt");
+  EXPECT_EQ(Count(canon, "CHANGE_TOOL("), toolChanges) << canon;
+  EXPECT_NE(canon.find("PROGRAM_END"), std::string::npos);
 }
 
 // The plate's four lines meet at four corners: "Auto Add Constraints" binds each corner
@@ -227,30 +250,72 @@ TEST(DxfPlateJob, ImportedContoursMachineAndTheProgramRunsInTheInterpreter) {
   EXPECT_EQ(Count(program, "M06"), 2u) << program;
   // Round the imported boss (its bulges as arcs), no cutting move of the D10 tool comes
   // nearer to it than the tool radius, and the finish pass runs along it.
-  double clearance = LeastBossClearance(program);
+  double clearance = LeastClearance(program, BossDistance);
   EXPECT_GE(clearance, 5 - 1e-3);
   EXPECT_LE(clearance, 5 + 1e-2);
   // Each hole (radius 4, tool radius 3) is pocketed by a circle of radius 1 about its centre.
   EXPECT_NE(program.find("G03 X9. Y10. Z-4. I-1. J0."), std::string::npos) << program;
   EXPECT_NE(program.find("G03 X89. Y70. Z-4. I-1. J0."), std::string::npos) << program;
 
-  if (std::system("command -v rs274 >/dev/null 2>&1") != 0) {
-    if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
-    GTEST_SKIP() << "rs274 is not installed";
+  ExpectRunsInTheInterpreter(ngc, 2);
+}
+
+// A boss drawn as a spline, a rational circle of radius 15 about (50, 40), is read as arcs
+// fitted to it within the drawing's accuracy: milled round, no cutting move of the D10
+// tool comes nearer to the circle than the tool radius, and the finish pass runs along it.
+TEST(DxfPlateJob, SplineBossIsMilledRoundWithinTheAccuracy) {
+  std::ostringstream t;
+  t.precision(17);
+  t << "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  const double corners[][2] = {{0, 0}, {100, 0}, {100, 80}, {0, 80}};
+  for (int i = 0; i < 4; ++i) {
+    const double* a = corners[i];
+    const double* b = corners[(i + 1) % 4];
+    t << "0\nLINE\n8\nOutline\n10\n" << a[0] << "\n20\n" << a[1] << "\n30\n0\n11\n" << b[0]
+      << "\n21\n" << b[1] << "\n31\n0\n";
   }
-  fs::path dir = Scratch() / "rs274-dxf";
-  fs::create_directories(dir);
-  files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;flat end mill\n");
-  std::string cmd = "cd " + Quote(dir) +
-                    " && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl " +
-                    Quote(ngc) + " canon.txt </dev/null >stdout.txt 2>stderr.txt";
-  int rc = std::system(cmd.c_str());
-  std::string messages = files::ReadFile(dir / "stdout.txt") + files::ReadFile(dir / "stderr.txt");
-  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << messages;
-  EXPECT_EQ(messages.find("rror"), std::string::npos) << messages;
-  std::string canon = files::ReadFile(dir / "canon.txt");
-  EXPECT_EQ(Count(canon, "CHANGE_TOOL("), 2u) << canon;
-  EXPECT_NE(canon.find("PROGRAM_END"), std::string::npos);
+  const double h = std::sqrt(0.5);
+  const double ring[][3] = {{15, 0, 1}, {15, 15, h},  {0, 15, 1},  {-15, 15, h}, {-15, 0, 1},
+                            {-15, -15, h}, {0, -15, 1}, {15, -15, h}, {15, 0, 1}};
+  t << "0\nSPLINE\n8\n0\n70\n13\n71\n2\n72\n12\n73\n9\n74\n0\n";
+  for (double k : {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4}) t << "40\n" << k << "\n";
+  for (const auto& p : ring)
+    t << "10\n" << 50 + p[0] << "\n20\n" << 40 + p[1] << "\n30\n0\n41\n" << p[2] << "\n";
+  t << "0\nENDSEC\n0\nEOF\n";
+  fs::path dxf = Scratch() / "dxf-spline-plate.dxf";
+  files::WriteFileAtomic(dxf, t.str());
+  fs::path kcd = Scratch() / "dxf-spline-plate.kcd";
+  Result r = Kcam("import " + Quote(dxf) + " -o " + Quote(kcd));
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  jobstore::RegisterNcJobStore();
+  sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
+  auto d = host::Application::Instance()->OpenDrawing(kcd);
+  auto boss = d->GraphicByID(5);
+  ASSERT_EQ(boss->TypeName(), "WFW30CURVE");
+  ASSERT_TRUE(host::SplineNurbs(*boss));
+  EXPECT_LE(dxftest::Segments(*boss, true).size(), 8u);
+  auto outline = d->Graphics().Add("WFW50Polyline");
+  outline->Vertices().Add(0, 0, 0, false);
+  outline->Vertices().Add(1, 0, 0);
+  outline->SetProperty("IDsJoinContour", "1 2 3 4");
+  ASSERT_TRUE(geometry::CAMContours().UpdateJoinContour(outline));
+
+  auto store = Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  AddPartAndTools(*store);
+  AddOperation<sidemill::MillSide>(*store, *d, sidemill::kProgId, {outline, boss}, 1, 10.0, "Side",
+                                   &sidemill::MillSide::DoMillSide);
+  d->Save(kcd);
+  fs::path ngc = Scratch() / "dxf-spline-plate.ngc";
+  r = Kcam("gcode " + Quote(kcd) + " --control LINUXCNC -o " + Quote(ngc));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string program = files::ReadFile(ngc);
+  double clearance = LeastClearance(program, [](double x, double y) {
+    return std::hypot(x - 50, y - 40) - 15;
+  });
+  EXPECT_GE(clearance, 5 - 1e-3);
+  EXPECT_LE(clearance, 5 + 1e-2);
+  ExpectRunsInTheInterpreter(ngc, 1);
 }
 
 }  // namespace

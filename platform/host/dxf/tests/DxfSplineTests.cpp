@@ -149,11 +149,12 @@ struct RandomNurbs {
   std::vector<double> w, u;
 };
 
-// A SPLINE entity of a minimal DXF file.
-std::string SplineDxf(const RandomNurbs& n) {
+// A SPLINE entity of a minimal DXF file in the unit of `insunits` (4 mm, 1 inch).
+std::string SplineDxf(const RandomNurbs& n, int insunits = 4) {
   std::ostringstream t;
   t.precision(17);
-  t << "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+  t << "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n" << insunits
+    << "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
     << "0\nSPLINE\n8\n0\n70\n" << (n.w.empty() ? 8 : 12) << "\n71\n" << n.degree << "\n72\n"
     << n.u.size() << "\n73\n" << n.ctrl.size() << "\n74\n0\n";
   for (double k : n.u) t << "40\n" << k << "\n";
@@ -201,8 +202,43 @@ RandomNurbs Random(std::mt19937& rng) {
   return n;
 }
 
+// The points of the NURBS at its interior knots: the only places where its contour may
+// turn a corner.
+std::vector<P2> KnotPoints(const RandomNurbs& n, const std::vector<double>& w) {
+  const double first = n.u[static_cast<size_t>(n.degree)], last = n.u[n.ctrl.size()];
+  std::vector<P2> out;
+  for (double k : n.u)
+    if (k > first && k < last) {
+      P q = NurbsPoint(n.ctrl, w, n.u, n.degree, k);
+      out.push_back({q.x, q.y});
+    }
+  return out;
+}
+
+// The joints where the contour's direction turns by more than 1e-6 rad (the closing joint
+// too when `closed`), as points.
+std::vector<P2> Corners(const std::vector<Segment>& segs, bool closed) {
+  std::vector<P2> out;
+  for (size_t i = 0; i < segs.size(); ++i) {
+    if (i == 0 && !closed) continue;
+    const Segment& before = segs[i == 0 ? segs.size() - 1 : i - 1];
+    if (std::fabs(std::remainder(segs[i].Alp[0] - before.Alp[1], 2 * kPi)) > 1e-6)
+      out.push_back({segs[i].xyBeg[0], segs[i].xyBeg[1]});
+  }
+  return out;
+}
+
+// True when every corner lies at one of the knot points.
+bool CornersAtKnots(const std::vector<P2>& corners, const std::vector<P2>& knots, double near) {
+  return std::all_of(corners.begin(), corners.end(), [&](const P2& c) {
+    return std::any_of(knots.begin(), knots.end(),
+                       [&](const P2& k) { return std::hypot(c.x - k.x, c.y - k.y) <= near; });
+  });
+}
+
 // Every contour a random NURBS gives, read as lines or as arcs, keeps within the accuracy
-// of it everywhere; its ends are the NURBS's ends.
+// of it everywhere; its ends are the NURBS's ends. Read as arcs it turns a corner only at
+// a knot: between knots its arcs and lines meet with a common tangent.
 TEST(DxfSpline, RandomNurbsKeepTheAccuracy) {
   std::mt19937 rng(20261219);
   const double tol = host::kDxfSplineTolerance;
@@ -225,9 +261,104 @@ TEST(DxfSpline, RandomNurbsKeepTheAccuracy) {
       EXPECT_NEAR(segs.front().xyBeg[1], curve.front().y, 1e-6);
       EXPECT_NEAR(segs.back().xyEnd[0], curve.back().x, 1e-6);
       EXPECT_NEAR(segs.back().xyEnd[1], curve.back().y, 1e-6);
+      if (arcs) {
+        EXPECT_TRUE(CornersAtKnots(Corners(segs, false), KnotPoints(n, w), 1e-5)) << SplineDxf(n);
+      }
     }
   }
   EXPECT_GT(tried, 70);
+}
+
+// Splines read as arcs are fitted with biarcs: few arcs where the curve is a circle or
+// nearly one, every point within the accuracy, a common tangent at every joint but the
+// knots where the curve itself turns a corner, and a closed curve closed exactly.
+TEST(DxfSpline, BiarcsFollowTheNurbsWithFewArcs) {
+  const double h = std::sqrt(0.5);
+  struct Case {
+    const char* name;
+    RandomNurbs n;
+    int insunits;
+    size_t most;   // segments at most
+    bool smooth;   // no corner at all
+    bool closed;   // first start and last end the same point
+  } cases[] = {
+      {"quarter circle of radius 10",
+       {2, {{10, 0}, {10, 10}, {0, 10}}, {1, h, 1}, {0, 0, 0, 1, 1, 1}}, 4, 2, true, false},
+      {"full circle of radius 5, nine control points",
+       {2,
+        {{5, 0}, {5, 5}, {0, 5}, {-5, 5}, {-5, 0}, {-5, -5}, {0, -5}, {5, -5}, {5, 0}},
+        {1, h, 1, h, 1, h, 1, h, 1},
+        {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4}},
+       4, 8, true, true},
+      {"quarter circle of radius 1 inch",
+       {2, {{1, 0}, {1, 1}, {0, 1}}, {1, h, 1}, {0, 0, 0, 1, 1, 1}}, 1, 2, true, false},
+      {"open cubic",
+       {3, {{0, 0}, {10, 20}, {20, -10}, {30, 15}, {40, 0}, {50, 5}}, {}, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}},
+       4, 120, true, false},
+      {"closed periodic cubic",
+       {3,
+        {{0, 0}, {20, -5}, {30, 10}, {15, 25}, {-5, 15}, {0, 0}, {20, -5}, {30, 10}},
+        {},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+       4, 80, true, true},
+      {"degree 1: the lines of its control points",
+       {1, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {}, {0, 0, 1, 2, 3, 3}}, 4, 3, false, false},
+      {"cubic with a triple knot: two pieces meeting at a corner",
+       {3, {{0, 0}, {5, 10}, {10, 10}, {15, 0}, {20, 10}, {25, 10}, {30, 0}}, {},
+        {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}},
+       4, 70, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = SplineDxf(c.n, c.insunits);
+    auto imported = host::dxfimport::ImportText(text, "biarcs.dxf", {});
+    ASSERT_EQ(imported.drawing->Graphics().Count(), 1) << text;
+    const double tol = host::kDxfSplineTolerance / (c.insunits == 1 ? 25.4 : 1);
+    std::vector<double> w = c.n.w.empty() ? std::vector<double>(c.n.ctrl.size(), 1.0) : c.n.w;
+    auto segs = Segments(*imported.drawing->Graphics().Item(0), true);
+    ASSERT_FALSE(segs.empty());
+    EXPECT_LE(segs.size(), c.most);
+    EXPECT_LE(Deviation(segs, DenseNurbs(c.n.ctrl, w, c.n.u, c.n.degree, 400, 0.01)), tol);
+    for (size_t i = 1; i < segs.size(); ++i)
+      EXPECT_EQ(segs[i].xyBeg, segs[i - 1].xyEnd) << i;
+    auto corners = Corners(segs, c.closed);
+    if (c.smooth) {
+      EXPECT_TRUE(corners.empty()) << corners.size() << " corners, the first at " << corners[0].x
+                                   << ", " << corners[0].y;
+    } else {
+      EXPECT_TRUE(CornersAtKnots(corners, KnotPoints(c.n, w), 1e-9));
+    }
+    if (c.closed) {
+      EXPECT_EQ(segs.front().xyBeg, segs.back().xyEnd);
+    }
+  }
+}
+
+// The importer flattens a spline once, for its vertex count and for its polyline child:
+// the child is the curve's own polyline at half the accuracy, the one a rebuild makes.
+TEST(DxfSpline, PolylineChildIsTheOneARebuildMakes) {
+  for (const char* file : {"spline_nurbs.dxf", "spline_corners.dxf"}) {
+    SCOPED_TRACE(file);
+    auto d = host::ImportDxf(Fixture(file)).drawing;
+    int curves = 0;
+    for (const auto& g : d->Graphics().Live()) {
+      auto nurbs = host::SplineNurbs(*g);
+      if (!nurbs) continue;
+      ++curves;
+      auto child = [&] { return g->Graphics().Item(1)->Vertices().Data(); };
+      const auto imported = child();
+      const auto own = nurbs->Curve().Polyline(nurbs->Tolerance() / 2);
+      ASSERT_EQ(imported.size(), own.size());
+      for (size_t i = 0; i < own.size(); ++i) {
+        EXPECT_EQ(imported[i].x, own[i].x) << i;
+        EXPECT_EQ(imported[i].y, own[i].y) << i;
+        EXPECT_EQ(imported[i].z, own[i].z) << i;
+      }
+      g->Update();
+      EXPECT_TRUE(child() == imported);
+    }
+    EXPECT_GT(curves, 0);
+  }
 }
 
 // A rational quarter circle of radius r about the origin, as a SPLINE entity.
