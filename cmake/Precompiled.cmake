@@ -65,10 +65,14 @@ function(kcam_pch_donor name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_compile_options(${name} PRIVATE ${A_OPTIONS})
-  # clang stamps a precompiled header with the time it was written, which makes ccache
-  # refuse every source compiled with it.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without its time stamp a header rebuilt from the same headers has the same bytes, so
+    # ccache still serves the sources compiled with it.
     target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+    # clang's header names the build folder it was written in and is refused once that
+    # folder is gone: one taken from ccache, written in another clone of the tree, would
+    # fail the build. It is always compiled here.
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "")
   endif()
   target_precompile_headers(${name} PRIVATE ${A_HEADERS})
 endfunction()
