@@ -43,6 +43,10 @@ constexpr double kFinestShare = 1e-9;
 // The most pieces fitted for one curve, far beyond what any machined curve needs: a
 // curve asking for more (an accuracy its drawing cannot mean) is refused.
 constexpr long long kMostFits = 2000000;
+// The farthest a control point may lie from the origin: the fit squares distances, and
+// beyond this their squares overflow, every piece fails its measure and is halved until
+// the fit count gives up, after minutes.
+constexpr double kFarthest = 1e150;
 
 struct V {
   double x = 0, y = 0;
@@ -325,7 +329,14 @@ std::vector<Segment> FitBiarcs(const std::vector<host::RationalBezier>& pieces, 
                         ids::kInitializeContour.progId);
   double size = 0;
   for (const auto& p : pieces)
-    for (const auto& q : p.control) size = std::max({size, std::fabs(q.x), std::fabs(q.y)});
+    for (const auto& q : p.control) {
+      if (!(std::fabs(q.x) <= kFarthest && std::fabs(q.y) <= kFarthest))
+        throw com::ComError(com::E_INVALIDARG,
+                            "the curve has a point farther than 1e150 from the origin, or one "
+                            "that is not a number",
+                            ids::kInitializeContour.progId);
+      size = std::max({size, std::fabs(q.x), std::fabs(q.y)});
+    }
   Fitter fit(tolerance, minEdge, size);
   for (const auto& p : pieces) {
     if (p.control.size() < 2 || p.control.size() > host::kMaxNurbsDegree + 1 ||
