@@ -74,8 +74,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 # A library of dialogs and forms compiles at -O1 in optimised builds: its code waits on the
 # user, and -O2 would cost the largest libraries of the tree a fifth more compile for
 # nothing anyone can see. The libraries that compute, draw or paint keep the build type's
-# optimisation.
-set(KCAM_WINDOWS_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+# optimisation. The fuzz build compiles every library at its one level: the readers in
+# these libraries are fuzzed at the speed of the rest, and clang refuses a precompiled
+# header made at another optimisation level.
+if(KCAM_LIBFUZZER)
+  set(KCAM_WINDOWS_OPTIMIZATION "")
+else()
+  set(KCAM_WINDOWS_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endif()
 
 # kcam_library(NAME [INTERFACE] [WINDOWS] SOURCES ... [DEPS ...])
 function(kcam_library name)

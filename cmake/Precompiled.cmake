@@ -9,9 +9,11 @@
 # include.
 #
 # A precompiled header is used only when the compiler finds it valid for the source (same
-# code-generation flags, the same meaning of the macros it depends on); otherwise the
-# compiler reads the listed headers as text and warns (-Winvalid-pch), so a target whose
-# flags differ still builds correctly, only slower.
+# code-generation flags, the same meaning of the macros it depends on); otherwise g++
+# reads the listed headers as text and warns (-Winvalid-pch), so a target whose flags
+# differ still builds correctly, only slower. clang instead refuses such a header with an
+# error, so under clang (the libfuzzer preset) every target must compile at one
+# optimisation level and position-independence of its kind.
 
 option(KCAM_PCH "Precompile the standard, GoogleTest and Qt Widgets headers once for all targets" ON)
 
@@ -63,6 +65,15 @@ function(kcam_pch_donor name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_compile_options(${name} PRIVATE ${A_OPTIONS})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without its time stamp a header rebuilt from the same headers has the same bytes, so
+    # ccache still serves the sources compiled with it.
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+    # clang's header names the build folder it was written in and is refused once that
+    # folder is gone: one taken from ccache, written in another clone of the tree, would
+    # fail the build. It is always compiled here.
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  endif()
   target_precompile_headers(${name} PRIVATE ${A_HEADERS})
 endfunction()
 

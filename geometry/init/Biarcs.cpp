@@ -49,6 +49,10 @@ constexpr long long kMostSamplesPerPiece = 20000;
 
 // Thrown inside the fitter when a curve has used up its allowance.
 struct OverAllowance {};
+// The farthest a control point may lie from the origin: the fit squares distances, and
+// beyond this their squares overflow, every piece fails its measure and is halved until
+// the allowance is used up.
+constexpr double kFarthest = 1e150;
 
 struct V {
   double x = 0, y = 0;
@@ -341,7 +345,14 @@ std::optional<std::vector<Segment>> TryFitBiarcs(const std::vector<host::Rationa
                         ids::kInitializeContour.progId);
   double size = 0;
   for (const auto& p : pieces)
-    for (const auto& q : p.control) size = std::max({size, std::fabs(q.x), std::fabs(q.y)});
+    for (const auto& q : p.control) {
+      if (!(std::fabs(q.x) <= kFarthest && std::fabs(q.y) <= kFarthest))
+        throw com::ComError(com::E_INVALIDARG,
+                            "the curve has a point farther than 1e150 from the origin, or one "
+                            "that is not a number",
+                            ids::kInitializeContour.progId);
+      size = std::max({size, std::fabs(q.x), std::fabs(q.y)});
+    }
   Fitter fit(tolerance, minEdge, size,
              kMostSamplesPerCurve + kMostSamplesPerPiece * static_cast<long long>(pieces.size()));
   try {

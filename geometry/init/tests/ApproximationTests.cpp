@@ -529,6 +529,33 @@ TEST(FitBiarcs, AccuracyBelowRoundingIsTakenAtTheFinestAndBadOnesRefused) {
   EXPECT_TRUE(init::FitBiarcs({{{{r, 0, 0}, {r, r, 0}, {0, r, 0}}, {1, h, 1}}}, 1e-3, 1e-6).empty());
 }
 
+// A curve with a point so far out that the squares of its distances overflow, or one
+// that is not a number, is refused at once (it was halved for minutes before the fit
+// count gave up); one far out but within the limit still fits at its size's accuracy.
+TEST(FitBiarcs, ACurveTooFarOutIsRefusedAtOnce) {
+  const double h = std::sqrt(0.5);
+  auto quarter = [h](double x, double y) {
+    return std::vector<host::RationalBezier>{{{{x, 0, 0}, {x, y, 0}, {0, y, 0}}, {1, h, 1}}};
+  };
+  struct Case {
+    double x, y;
+  };
+  for (const Case& c : {Case{1e300, 1e300}, Case{1e200, 5}, Case{5, -1e151}, Case{std::nan(""), 5},
+                        Case{5, HUGE_VAL}}) {
+    try {
+      init::FitBiarcs(quarter(c.x, c.y), 1e-3, 1e-6);
+      ADD_FAILURE() << c.x << " " << c.y << " was fitted";
+    } catch (const com::ComError& e) {
+      EXPECT_NE(e.Description().find("farther than 1e150"), std::string::npos) << e.Description();
+    }
+  }
+  const double R = 1e140;
+  auto segs = init::FitBiarcs(quarter(R, R), 1e-3, 1e-6);
+  ASSERT_FALSE(segs.empty());
+  for (const Segment& s : segs)
+    for (auto [x, y] : Samples(s, 64)) EXPECT_NEAR(std::hypot(x, y), R, 1e-8 * R);
+}
+
 // One graphic of each kind.
 void AddOneOfEach(host::Drawing& d) {
   testing::AddPolyline(d, {{0, 0}, {5, 0, true}, {5, 5, true}, {10, 0}, {10, -5}, {0, -5}, {0, 0}});
