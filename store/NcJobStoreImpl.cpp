@@ -152,9 +152,18 @@ bool NcJobStoreImpl::SelectPartByID(int32_t id, bool flag) {
   auto part = GetPartByID(id);
   if (!part) return false;
   auto d = ActiveDrawing();
-  if (!flag) return part->GetGraphic()->SetProperty(key::CAM_PartActive, Variant(int32_t{0}));
-  for (const auto& g : TopLevel(*d, kPartMethod))
-    g->SetProperty(key::CAM_PartActive, Variant(int32_t{g->ID() == id ? 1 : 0}));
+  // Choosing the part that is already the active one changes nothing: writing its mark again
+  // would mark the drawing changed each time a command's panel shows the current part.
+  const auto mark = [](const GraphicPtr& g, int32_t on) {
+    const host::Properties& p = g->Properties();
+    if (p.Has(key::CAM_PartActive)) {
+      const Variant now = p.Get(key::CAM_PartActive);
+      if (now.IsInteger() && now.ToI4() == on) return true;
+    }
+    return g->SetProperty(key::CAM_PartActive, Variant(on));
+  };
+  if (!flag) return mark(part->GetGraphic(), 0);
+  for (const auto& g : TopLevel(*d, kPartMethod)) mark(g, g->ID() == id ? 1 : 0);
   return true;
 }
 

@@ -549,6 +549,9 @@ TEST_F(LayoutTest, ThePalettesLayoutStaysSteadyAcrossCommands) {
     entry->trigger();
     Pump(200);
     ASSERT_TRUE(Dlg().PanelShown());
+    // A command that has made nothing yet has changed nothing: its panel showing the
+    // current part does not mark the drawing changed.
+    EXPECT_FALSE(window->Host().ActiveDrawing()->Modified());
     const PaletteLayout running = layout();
     EXPECT_TRUE(running == *steady) << running.width << " wide, was " << steady->width;
     window->Host().Escape();
