@@ -9,10 +9,7 @@
 # runs this file as a script over that list:
 #   cmake -DLINKS=<layer-links.txt> -P cmake/LayerLinks.cmake
 
-if(CMAKE_SCRIPT_MODE_FILE)
-  cmake_minimum_required(VERSION 3.25)
-endif()
-include(${CMAKE_CURRENT_LIST_DIR}/RuleReport.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/LinkRule.cmake)
 
 set(KCAM_LAYERS
   "platform"
@@ -98,9 +95,5 @@ function(kcam_check_layer_links)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  if(NOT LINKS OR NOT EXISTS "${LINKS}")
-    message(FATAL_ERROR "No link list: '${LINKS}'")
-  endif()
-  kcam_layer_violations("${LINKS}" found)
-  kcam_rule_report("${found}" "${KCAM_LAYER_LINK_MESSAGE}" "No layer links a layer above it")
+  kcam_link_rule_script("${KCAM_LAYER_LINK_MESSAGE}" "No layer links a layer above it" kcam_layer_violations)
 endif()
