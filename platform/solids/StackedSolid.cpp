@@ -30,6 +30,8 @@
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <cmath>
@@ -80,6 +82,7 @@ namespace {
 constexpr double kSame = 1e-7;    // points closer than this are one vertex
 constexpr double kSag = 1e-5;     // how far the polygon of an arc strays from it
 constexpr double kInward = 1e-5;  // how far a probe lies inside its outline
+constexpr size_t kWorkers = 4;    // the threads that build a stack's levels
 using kcam::kPi;
 using stacked::LevelFaces;
 using stacked::Loop;
@@ -374,6 +377,36 @@ std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level) {
     }
   }
   if (built->loops.empty()) return nullptr;
+  return built;
+}
+
+// The loops and walls of each level, several levels at a time: the levels share nothing,
+// and each one's outlines are built on their own. Null in place of a level that gives none,
+// or whose faces the modeller cannot make.
+std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(
+    const std::vector<const StackLevel*>& levels) {
+  std::vector<std::shared_ptr<const LevelFaces>> built(levels.size());
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  // A level that fails stops every worker; nothing may leave a thread by an exception.
+  auto work = [&] {
+    for (size_t k; !failed && (k = next++) < levels.size();) {
+      try {
+        built[k] = BuildLevel(*levels[k]);
+      } catch (const Standard_Failure&) {
+        built[k] = nullptr;
+      } catch (const std::exception&) {
+        built[k] = nullptr;
+      }
+      if (!built[k]) failed = true;
+    }
+  };
+  const size_t workers = std::min(kWorkers, levels.size());
+  std::vector<std::thread> threads;
+  for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+  if (failed) std::fill(built.begin(), built.end(), nullptr);
   return built;
 }
 
@@ -673,10 +706,10 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<Stack
     try {
       auto stack = std::make_shared<Stack>();
       stack->levels = levels;
-      for (const StackLevel& level : levels) {
-        stack->built.push_back(BuildLevel(level));
-        if (!stack->built.back()) return nullptr;
-      }
+      std::vector<const StackLevel*> each;
+      for (const StackLevel& level : levels) each.push_back(&level);
+      stack->built = BuildLevels(each);
+      if (stack->built.front() == nullptr) return nullptr;
       TopoDS_Shape solid = StackShape(*stack, {});
       if (solid.IsNull()) return nullptr;
       host::GraphicPtr g = MakeResultGraphic(like, solid, true);
