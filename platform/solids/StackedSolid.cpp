@@ -3,17 +3,16 @@
 // so the faces close into a shell without sewing or booleans.
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepLib.hxx>
-#include <BRepPrimAPI_MakePrism.hxx>
-#include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <GC_MakeArcOfCircle.hxx>
-#include <Geom_TrimmedCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <ShapeFix_Shell.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -22,7 +21,6 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopLoc_Datum3D.hxx>
-#include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shell.hxx>
@@ -31,9 +29,9 @@
 #include <TopoDS_Wire.hxx>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <tuple>
-#include <unordered_map>
 #include <cmath>
 #include <gp_Pln.hxx>
 
@@ -50,6 +48,18 @@ struct Xy {
   double x, y;
 };
 
+// The edges of a polygon sorted into bands of y, so that a line across it at some y meets
+// only the edges of one band. Edge i runs from point i to the point before it.
+struct Bands {
+  double y0 = 0, height = 0;
+  std::vector<uint32_t> start;  // band k holds edges[start[k]] up to edges[start[k + 1]]
+  std::vector<uint32_t> edges;
+  size_t Band(double y) const {
+    const double k = std::floor((y - y0) / height), last = static_cast<double>(start.size() - 2);
+    return k > 0 ? static_cast<size_t>(std::min(k, last)) : 0;
+  }
+};
+
 // One outline of one level: its walls, its bottom and top wires, and a polygon close to it
 // for telling which outlines lie inside which.
 // Its walls face away from the inside of the outline; a level turns them where the material
@@ -57,6 +67,7 @@ struct Xy {
 struct Loop {
   TopoDS_Wire bottom, top;
   std::vector<Xy> polygon;
+  Bands bands;  // none for a small polygon
   std::vector<TopoDS_Shape> walls;
   Xy probe{0, 0};  // a point just inside the outline
   bool counterClockwise = true;
@@ -84,18 +95,21 @@ constexpr double kSag = 1e-5;     // how far the polygon of an arc strays from i
 constexpr double kInward = 1e-5;  // how far a probe lies inside its outline
 constexpr size_t kWorkers = 4;    // the threads that build a stack's levels
 using kcam::kPi;
+using stacked::Bands;
 using stacked::LevelFaces;
 using stacked::Loop;
 using stacked::Xy;
 
-// The circle through three points; false when they lie on a line.
+// The circle through three points; false when they lie on a line. Worked out from a, so
+// that far from the origin the squares of the coordinates do not drown the circle.
 bool Circle(Xy a, Xy m, Xy b, Xy& c, double& r) {
-  double d = 2 * (a.x * (m.y - b.y) + m.x * (b.y - a.y) + b.x * (a.y - m.y));
+  const double mx = m.x - a.x, my = m.y - a.y, bx = b.x - a.x, by = b.y - a.y;
+  double d = 2 * (mx * by - bx * my);
   if (std::abs(d) < 1e-12) return false;
-  double a2 = a.x * a.x + a.y * a.y, m2 = m.x * m.x + m.y * m.y, b2 = b.x * b.x + b.y * b.y;
-  c = {(a2 * (m.y - b.y) + m2 * (b.y - a.y) + b2 * (a.y - m.y)) / d,
-       (a2 * (b.x - m.x) + m2 * (a.x - b.x) + b2 * (m.x - a.x)) / d};
-  r = std::hypot(a.x - c.x, a.y - c.y);
+  const double m2 = mx * mx + my * my, b2 = bx * bx + by * by;
+  const double cx = (m2 * by - b2 * my) / d, cy = (b2 * mx - m2 * bx) / d;
+  c = {a.x + cx, a.y + cy};
+  r = std::hypot(cx, cy);
   return true;
 }
 
@@ -119,9 +133,19 @@ void ArcPoints(Xy a, Xy m, Xy b, std::vector<Xy>& out) {
   if (std::abs(sweep) < 1e-12) sweep = 2 * kPi;
   double step = r > kSag ? 2 * std::acos(std::max(-1.0, 1 - kSag / r)) : kPi / 2;
   int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 2, 4096);
+  // Each point turned from the one before by the step, and taken afresh every 32 points so
+  // that the turns' rounding stays far below the sag.
+  const double turnCos = std::cos(sweep / n), turnSin = std::sin(sweep / n);
+  double ux = 0, uy = 0;
   for (int k = 0; k < n; ++k) {
-    double t = t0 + sweep * k / n;
-    out.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+    if (k % 32 == 0) {
+      const double t = t0 + sweep * k / n;
+      ux = std::cos(t), uy = std::sin(t);
+    } else {
+      const double x = ux * turnCos - uy * turnSin;
+      uy = ux * turnSin + uy * turnCos, ux = x;
+    }
+    out.push_back({c.x + r * ux, c.y + r * uy});
   }
 }
 
@@ -134,11 +158,64 @@ double SignedArea(const std::vector<Xy>& p) {
   return a / 2;
 }
 
-bool InPolygon(const std::vector<Xy>& p, Xy q) {
+// Whether the line from q towards +x crosses the polygon's edge from point i to point j.
+bool Crosses(const std::vector<Xy>& p, size_t i, size_t j, Xy q) {
+  const Xy &a = p[i], &b = p[j];
+  return (a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x;
+}
+
+// Polygons of fewer points are searched edge by edge.
+constexpr size_t kBanded = 64;
+
+// The polygon's edges by bands of y, about eight to a band; none when the polygon is small
+// or lies flat.
+Bands MakeBands(const std::vector<Xy>& p) {
+  Bands b;
+  const size_t n = p.size();
+  if (n < kBanded || n > UINT32_MAX) return b;
+  double y0 = p[0].y, y1 = y0;
+  for (const Xy& q : p) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  if (!(y1 > y0)) return b;
+  // Fewer bands while edges that span many would fill them with more than 4n entries.
+  for (size_t count = n / 8; count >= 1; count /= 2) {
+    b.y0 = y0, b.height = (y1 - y0) / static_cast<double>(count);
+    b.start.assign(count + 2, 0);
+    size_t entries = 0;
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+      entries += b.Band(std::max(p[i].y, p[j].y)) - b.Band(std::min(p[i].y, p[j].y)) + 1;
+    if (entries > 4 * n && count > 1) continue;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      const size_t lo = b.Band(std::min(p[i].y, p[j].y)), hi = b.Band(std::max(p[i].y, p[j].y));
+      for (size_t k = lo; k <= hi; ++k) ++b.start[k + 1];
+    }
+    for (size_t k = 1; k < b.start.size(); ++k) b.start[k] += b.start[k - 1];
+    b.edges.resize(entries);
+    std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      const size_t lo = b.Band(std::min(p[i].y, p[j].y)), hi = b.Band(std::max(p[i].y, p[j].y));
+      for (size_t k = lo; k <= hi; ++k) b.edges[fill[k]++] = static_cast<uint32_t>(i);
+    }
+    return b;
+  }
+  return {};
+}
+
+// Inside the loop's polygon by parity. An edge a line at q.y crosses has one end at or
+// below q.y and the other above, so it lies in q.y's band: the bands give the same answer
+// as every edge.
+bool InPolygon(const Loop& l, Xy q) {
+  const std::vector<Xy>& p = l.polygon;
+  const size_t n = p.size();
   bool in = false;
-  for (size_t i = 0, n = p.size(), j = n - 1; i < n; j = i++) {
-    const Xy &a = p[i], &b = p[j];
-    if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  if (l.bands.start.empty()) {
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+      if (Crosses(p, i, j, q)) in = !in;
+    return in;
+  }
+  const size_t k = l.bands.Band(q.y);
+  for (uint32_t e = l.bands.start[k]; e < l.bands.start[k + 1]; ++e) {
+    const size_t i = l.bands.edges[e];
+    if (Crosses(p, i, i == 0 ? n - 1 : i - 1, q)) in = !in;
   }
   return in;
 }
@@ -159,21 +236,90 @@ Xy Probe(const Loop& l) {
           (a.y + b.y) / 2 + s * dx / longest * kInward};
 }
 
-// The normal of a face at the middle of its parameters, turned with the face, and the point
-// where it is taken.
-gp_Vec FaceNormal(const TopoDS_Face& f, gp_Pnt& at) {
-  double u0, u1, v0, v1;
-  BRepTools::UVBounds(f, u0, u1, v0, v1);
-  BRepAdaptor_Surface surface(f, Standard_False);
-  gp_Vec du, dv;
-  surface.D1((u0 + u1) / 2, (v0 + v1) / 2, at, du, dv);
-  gp_Vec n = du.Crossed(dv);
-  return f.Orientation() == TopAbs_REVERSED ? n.Reversed() : n;
+// The straight or round side of an outline between heights: its edges along the bottom and
+// the top, from a to b, on a line or on a circle round `centre` turning as `turn` says
+// (1 counter-clockwise, -1 clockwise), and the wall's surface with each edge's curve on it.
+struct Side {
+  Xy a, b, centre{0, 0};
+  int turn = 0;       // 0 for a line
+  double r = 0;       // of the circle
+  double length = 0;  // the parameter at b: the line's length or the arc's angle
+  TopoDS_Edge bottom, top;
+};
+
+constexpr double kTolerance = 1e-7;  // of the edges and vertices made here
+
+// An edge on `curve` from v0 at parameter 0 to v1 at parameter `length`.
+TopoDS_Edge Edge(const Handle(Geom_Curve) & curve, const TopoDS_Vertex& v0, const TopoDS_Vertex& v1,
+                 double length) {
+  BRep_Builder b;
+  TopoDS_Edge e;
+  b.MakeEdge(e, curve, kTolerance);
+  b.Add(e, v0.Oriented(TopAbs_FORWARD));
+  b.Add(e, v1.Oriented(TopAbs_REVERSED));
+  b.Range(e, 0, length);
+  b.UpdateVertex(v0, 0, e, kTolerance);
+  b.UpdateVertex(v1, length, e, kTolerance);
+  return e;
+}
+
+// The side's curve at height z: the line from a towards b, or the circle round the centre
+// at z with its parameter 0 at a, rising in the side's travel.
+Handle(Geom_Curve) SideCurve(const Side& s, double z) {
+  if (s.turn == 0)
+    return new Geom_Line(gp_Pnt(s.a.x, s.a.y, z), gp_Dir(s.b.x - s.a.x, s.b.y - s.a.y, 0));
+  gp_Ax2 axis(gp_Pnt(s.centre.x, s.centre.y, z), gp_Dir(0, 0, s.turn),
+              gp_Dir(s.a.x - s.centre.x, s.a.y - s.centre.y, 0));
+  return new Geom_Circle(axis, s.r);
+}
+
+// The wall of the side between the uprights `up0` at a and `up1` at b (edges rising from
+// z0 by h), facing the right of the side's travel. Its surface's parameters are the bottom
+// edge's along it and the height up it (down it on a clockwise circle, whose axis points
+// down), so that every edge lies on it along a line of parameters.
+TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, double z0,
+                 double h) {
+  Handle(Geom_Surface) surface;
+  double rise = h;
+  if (s.turn == 0) {
+    const gp_Dir along(s.b.x - s.a.x, s.b.y - s.a.y, 0);
+    const gp_Dir right(along.Y(), -along.X(), 0);
+    surface = new Geom_Plane(gp_Ax3(gp_Pnt(s.a.x, s.a.y, z0), right, along));
+  } else {
+    gp_Ax3 axis(gp_Pnt(s.centre.x, s.centre.y, z0), gp_Dir(0, 0, s.turn),
+                gp_Dir(s.a.x - s.centre.x, s.a.y - s.centre.y, 0));
+    surface = new Geom_CylindricalSurface(axis, s.r);
+    rise = s.turn * h;
+  }
+  BRep_Builder b;
+  TopoDS_Face f;
+  b.MakeFace(f, surface, kTolerance);
+  auto on = [&](const TopoDS_Edge& e, gp_Pnt2d from, gp_Dir2d dir) {
+    b.UpdateEdge(e, new Geom2d_Line(from, dir), f, kTolerance);
+  };
+  on(s.bottom, {0, 0}, {1, 0});
+  on(s.top, {0, rise}, {1, 0});
+  on(up0, {0, 0}, {0, rise > 0 ? 1.0 : -1.0});
+  on(up1, {s.length, 0}, {0, rise > 0 ? 1.0 : -1.0});
+  // Round the side: along the bottom, up at b, back along the top, down at a. That runs
+  // counter-clockwise in the parameters where the height rises with them.
+  TopoDS_Wire w;
+  b.MakeWire(w);
+  b.Add(w, s.bottom);
+  b.Add(w, up1);
+  b.Add(w, s.top.Reversed());
+  b.Add(w, up0.Reversed());
+  w.Closed(Standard_True);
+  // A plane's normal and a counter-clockwise circle's outward one lie on the right of the
+  // travel; a clockwise circle's outward normal lies on its left.
+  const bool right = s.turn >= 0;
+  b.Add(f, right ? w : TopoDS::Wire(w.Reversed()));
+  return right ? f : TopoDS::Face(f.Reversed());
 }
 
 // The outline as a wire at height z with its polygon, and its walls facing away from its
-// inside; false when it gives none, or when a wall's side cannot be told (then `walls` gets
-// the walls as made, and what closes them must orient them).
+// inside, each made with its surface and the curves of its edges on it; false when it gives
+// none.
 bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented) {
   oriented = false;
   // Pieces whose start repeats the previous one's are dropped.
@@ -186,95 +332,69 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
          !ps.back().arc)
     ps.pop_back();
   if (ps.empty() || (ps.size() == 1 && !ps[0].arc)) return false;
-  std::vector<TopoDS_Vertex> vs;
-  for (const auto& p : ps) vs.push_back(BRepBuilderAPI_MakeVertex(gp_Pnt(p.x, p.y, z0)));
-  // The wire put together edge by edge: its edges share their vertices as made, which the
-  // wire maker would search for among all the wire's vertices at every edge.
+  const double h = z1 - z0;
+  if (!(h > 0)) return false;
   BRep_Builder builder;
-  TopoDS_Wire wire;
-  builder.MakeWire(wire);
-  // Each edge as it lies in the wire, and where the right of its travel is at a point.
-  struct Side {
-    TopoDS_Shape edge;
-    Xy a, b, centre;
-    int turn;  // 0 for a line, 1 for a counter-clockwise arc, -1 for a clockwise one
-  };
-  std::vector<Side> sides;
-  for (size_t i = 0; i < ps.size(); ++i) {
-    const OutlinePiece& p = ps[i];
-    const OutlinePiece& q = ps[(i + 1) % ps.size()];
-    Xy a{p.x, p.y}, b{q.x, q.y};
-    Side side{{}, a, b, {0, 0}, 0};
-    if (p.arc) {
-      ArcPoints(a, {p.xMid, p.yMid}, b, loop.polygon);
-      Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(
-          gp_Pnt(a.x, a.y, z0), gp_Pnt(p.xMid, p.yMid, z0), gp_Pnt(b.x, b.y, z0));
-      if (arc.IsNull()) return false;
-      BRepBuilderAPI_MakeEdge e(arc, vs[i], vs[(i + 1) % vs.size()]);
-      if (!e.IsDone()) return false;
-      side.edge = e.Edge();
-      double r;
-      Xy m{p.xMid, p.yMid};
-      // Points in counter-clockwise order round a circle turn left.
-      double cross = (m.x - a.x) * (b.y - m.y) - (m.y - a.y) * (b.x - m.x);
-      side.turn = Circle(a, m, b, side.centre, r) ? (cross > 0 ? 1 : -1) : 0;
-    } else {
-      loop.polygon.push_back(a);
-      BRepBuilderAPI_MakeEdge e(vs[i], vs[(i + 1) % vs.size()]);
-      if (!e.IsDone()) return false;
-      side.edge = e.Edge();
-    }
-    builder.Add(wire, side.edge);
-    sides.push_back(side);
+  // Each corner's vertices at the bottom and the top, and the upright edge between them.
+  const size_t n = ps.size();
+  std::vector<TopoDS_Vertex> bottoms(n), tops(n);
+  std::vector<TopoDS_Edge> ups(n);
+  for (size_t i = 0; i < n; ++i) {
+    builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
+    builder.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
+    ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
+                  tops[i], h);
   }
-  // The last edge ends at the first one's start: the wire is closed.
-  wire.Closed(Standard_True);
+  std::vector<Side> sides(n);
+  for (size_t i = 0; i < n; ++i) {
+    const OutlinePiece& p = ps[i];
+    const OutlinePiece& q = ps[(i + 1) % n];
+    Side& s = sides[i];
+    s.a = {p.x, p.y}, s.b = {q.x, q.y};
+    if (p.arc) {
+      const Xy m{p.xMid, p.yMid};
+      ArcPoints(s.a, m, s.b, loop.polygon);
+      if (!Circle(s.a, m, s.b, s.centre, s.r)) return false;
+      // Points in counter-clockwise order round a circle turn left.
+      const double cross = (m.x - s.a.x) * (s.b.y - m.y) - (m.y - s.a.y) * (s.b.x - m.x);
+      s.turn = cross > 0 ? 1 : -1;
+      double sweep = s.turn * (std::atan2(s.b.y - s.centre.y, s.b.x - s.centre.x) -
+                               std::atan2(s.a.y - s.centre.y, s.a.x - s.centre.x));
+      sweep = std::fmod(sweep, 2 * kPi);
+      if (sweep < 0) sweep += 2 * kPi;
+      if (!(sweep > 1e-12)) return false;
+      s.length = sweep;
+    } else {
+      loop.polygon.push_back(s.a);
+      s.length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+      if (!(s.length > kSame)) return false;
+    }
+    s.bottom = Edge(SideCurve(s, z0), bottoms[i], bottoms[(i + 1) % n], s.length);
+    s.top = Edge(SideCurve(s, z1), tops[i], tops[(i + 1) % n], s.length);
+  }
   if (loop.polygon.size() < 3) return false;
   double area = SignedArea(loop.polygon);
   if (std::abs(area) < 1e-12) return false;
   loop.counterClockwise = area > 0;
   loop.probe = Probe(loop);
-  BRepPrimAPI_MakePrism prism(wire, gp_Vec(0, 0, z1 - z0));
-  if (!prism.IsDone()) return false;
-  loop.bottom = TopoDS::Wire(prism.FirstShape());
-  loop.top = TopoDS::Wire(prism.LastShape());
+  loop.bands = MakeBands(loop.polygon);
+  // The bottom and top wires, put together edge by edge: their edges share their vertices
+  // as made, which the wire maker would search for among all the wire's vertices.
+  builder.MakeWire(loop.bottom);
+  builder.MakeWire(loop.top);
+  for (const Side& s : sides) {
+    builder.Add(loop.bottom, s.bottom);
+    builder.Add(loop.top, s.top);
+  }
+  loop.bottom.Closed(Standard_True);
+  loop.top.Closed(Standard_True);
   // The outside of a counter-clockwise outline is on the right of its travel.
-  std::vector<TopoDS_Shape> walls;
-  bool known = true;
-  for (const Side& side : sides) {
-    const TopTools_ListOfShape& made = prism.Generated(side.edge);
-    if (made.Extent() != 1 || made.First().ShapeType() != TopAbs_FACE) {
-      known = false;
-      break;
-    }
-    const TopoDS_Face& f = TopoDS::Face(made.First());
-    gp_Pnt at;
-    gp_Vec n = FaceNormal(f, at);
-    double rx, ry;
-    if (side.turn == 0) {
-      rx = side.b.y - side.a.y, ry = side.a.x - side.b.x;
-    } else {
-      rx = side.turn * (at.X() - side.centre.x), ry = side.turn * (at.Y() - side.centre.y);
-    }
-    double dot = n.X() * rx + n.Y() * ry;
-    double scale = std::hypot(n.X(), n.Y()) * std::hypot(rx, ry);
-    if (!(std::abs(dot) > 1e-3 * scale)) {
-      known = false;
-      break;
-    }
-    const bool right = dot > 0;
-    walls.push_back(right == loop.counterClockwise ? TopoDS_Shape(f) : f.Reversed());
+  loop.walls.clear();
+  for (size_t i = 0; i < n; ++i) {
+    TopoDS_Face wall = Wall(sides[i], ups[i], ups[(i + 1) % n], z0, h);
+    loop.walls.push_back(loop.counterClockwise ? TopoDS_Shape(wall) : wall.Reversed());
   }
-  size_t faces = 0;
-  for (TopExp_Explorer ex(prism.Shape(), TopAbs_FACE); ex.More(); ex.Next()) ++faces;
-  oriented = known && faces == walls.size();
-  if (oriented) {
-    loop.walls = std::move(walls);
-  } else {
-    loop.walls.clear();
-    for (TopExp_Explorer ex(prism.Shape(), TopAbs_FACE); ex.More(); ex.Next())
-      loop.walls.push_back(ex.Current());
-  }
+  oriented = true;
   return true;
 }
 
@@ -300,16 +420,16 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
   std::vector<std::vector<size_t>> holders(n);
   for (size_t i = 0; i < n; ++i)
     for (size_t k = 0; k < n; ++k)
-      if (k != i && InPolygon(rings[k].loop->polygon, rings[i].loop->polygon[0]))
+      if (k != i && InPolygon(*rings[k].loop, rings[i].loop->polygon[0]))
         holders[i].push_back(k);
   for (size_t i = 0; i < n; ++i) depth[i] = static_cast<int>(holders[i].size());
   for (size_t i = 0; i < n; ++i)
     for (size_t k : holders[i])
       if (depth[k] == depth[i] - 1) parent[i] = static_cast<int>(k);
   auto covered = [&](const std::vector<const Loop*>& set, Xy q) {
-    bool in = through && InPolygon(through->polygon, q);
+    bool in = through && InPolygon(*through, q);
     for (const Loop* l : set)
-      if (InPolygon(l->polygon, q)) in = !in;
+      if (InPolygon(*l, q)) in = !in;
     return in;
   };
   for (size_t i = 0; i < n; ++i) {
@@ -455,49 +575,49 @@ TopoDS_Shape FixAndClose(const std::vector<TopoDS_Shape>& faces,
 // pieces are the sets of faces joined through shared edges. Null when an edge does not bound
 // exactly two faces that run it in opposite senses (the faces do not close as oriented).
 TopoDS_Shape CloseOriented(const std::vector<TopoDS_Shape>& faces) {
-  // Each edge: the faces along it, and the sum of its senses in them (+1 forward, -1 back).
-  // The faces are made here without locations, so an edge is its own shape.
-  struct Along {
-    int faces[2];
-    int count = 0, sense = 0;
-  };
+  // Each use of an edge by a face, sorted by the edge so that an edge's uses lie together.
   // An edge is its shape and its place: at most one move (the sweep's copies of a wire),
   // told by the move's own datum; anything placed deeper leaves the faces to the fix.
-  using Key = std::tuple<const TopoDS_TShape*, const TopLoc_Datum3D*, int>;
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      size_t h = std::hash<const void*>()(std::get<0>(k));
-      h ^= std::hash<const void*>()(std::get<1>(k)) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-      return h ^ static_cast<size_t>(std::get<2>(k));
+  struct Use {
+    const TopoDS_TShape* shape;
+    const TopLoc_Datum3D* datum;
+    int power, face, sense;  // sense +1 forward, -1 back
+    bool operator<(const Use& o) const {
+      return std::tie(shape, datum, power) < std::tie(o.shape, o.datum, o.power);
+    }
+    bool SameEdge(const Use& o) const {
+      return shape == o.shape && datum == o.datum && power == o.power;
     }
   };
-  std::unordered_map<Key, Along, KeyHash> edges;
-  edges.reserve(faces.size() * 4);
+  std::vector<Use> uses;
+  uses.reserve(faces.size() * 4);
   for (size_t i = 0; i < faces.size(); ++i)
     for (TopExp_Explorer ex(faces[i], TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Shape& e = ex.Current();
       if (BRep_Tool::Degenerated(TopoDS::Edge(e))) continue;
       const TopLoc_Location& place = e.Location();
-      Key key{e.TShape().get(), nullptr, 0};
+      Use use{e.TShape().get(), nullptr, 0, static_cast<int>(i),
+              e.Orientation() == TopAbs_FORWARD ? 1 : e.Orientation() == TopAbs_REVERSED ? -1 : 0};
       if (!place.IsIdentity()) {
         if (!place.NextLocation().IsIdentity()) return {};
-        key = {e.TShape().get(), place.FirstDatum().get(), place.FirstPower()};
+        use.datum = place.FirstDatum().get(), use.power = place.FirstPower();
       }
-      Along& a = edges[key];
-      if (a.count == 2) return {};
-      a.faces[a.count++] = static_cast<int>(i);
-      a.sense += e.Orientation() == TopAbs_FORWARD ? 1 : e.Orientation() == TopAbs_REVERSED ? -1 : 0;
+      uses.push_back(use);
     }
-  if (edges.empty()) return {};
+  if (uses.empty()) return {};
+  std::sort(uses.begin(), uses.end());
   std::vector<int> root(faces.size());
   for (size_t i = 0; i < root.size(); ++i) root[i] = static_cast<int>(i);
   auto find = [&](int i) {
     while (root[i] != i) i = root[i] = root[root[i]];
     return i;
   };
-  for (const auto& [key, a] : edges) {
-    if (a.count != 2 || a.sense != 0) return {};
-    root[find(a.faces[0])] = find(a.faces[1]);
+  // Every edge bounds two faces that run it in opposite senses.
+  for (size_t k = 0; k < uses.size(); k += 2) {
+    if (k + 1 == uses.size() || !uses[k].SameEdge(uses[k + 1])) return {};
+    if (k + 2 < uses.size() && uses[k + 2].SameEdge(uses[k])) return {};
+    if (uses[k].sense + uses[k + 1].sense != 0) return {};
+    root[find(uses[k].face)] = find(uses[k + 1].face);
   }
   BRep_Builder b;
   std::vector<int> shellOf(faces.size(), -1);
@@ -552,9 +672,9 @@ TopoDS_Shape StackShape(const Stack& stack, std::vector<TopoDS_Shape> faces,
       // the outline (a hole in the level, or the sleeve's material round a level cut from
       // it) it is turned.
       const Xy q = l.probe;
-      bool inside = sleeve && InPolygon(sleeve->polygon, q);
+      bool inside = sleeve && InPolygon(*sleeve, q);
       for (const Loop& other : level->loops)
-        if (InPolygon(other.polygon, q)) inside = !inside;
+        if (InPolygon(other, q)) inside = !inside;
       for (const TopoDS_Shape& w : l.walls) faces.push_back(inside ? w : w.Reversed());
     }
   }
@@ -608,7 +728,7 @@ bool Crossing(Xy a, Xy b, Xy c, Xy d) {
 // The loop lies inside the sleeve and at least kWallGap from its walls.
 bool InsideApart(const Loop& l, const Loop& sleeve) {
   const std::vector<Xy>&p = l.polygon, &s = sleeve.polygon;
-  if (!InPolygon(s, p[0])) return false;
+  if (!InPolygon(sleeve, p[0])) return false;
   double x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
   for (const Xy& q : p) {
     x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
