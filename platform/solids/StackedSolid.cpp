@@ -23,6 +23,7 @@
 #include <TopLoc_Datum3D.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -68,6 +69,7 @@ struct Loop {
   TopoDS_Wire bottom, top;
   std::vector<Xy> polygon;
   Bands bands;  // none for a small polygon
+  Xy low{0, 0}, high{0, 0};  // the polygon's box
   std::vector<TopoDS_Shape> walls;
   Xy probe{0, 0};  // a point just inside the outline
   bool counterClockwise = true;
@@ -114,13 +116,18 @@ bool Circle(Xy a, Xy m, Xy b, Xy& c, double& r) {
 }
 
 // Points along the arc from a through m to b, b left out.
-void ArcPoints(Xy a, Xy m, Xy b, std::vector<Xy>& out) {
-  Xy c;
-  double r;
-  if (!Circle(a, m, b, c, r)) {
-    out.push_back(a);
-    return;
-  }
+// How the polygon of the arc from a through m to b runs: round c from the angle t0 by
+// `sweep` in n steps. No steps when the points lie on a line.
+struct ArcSteps {
+  Xy c{0, 0};
+  double r = 0, t0 = 0, sweep = 0;
+  int n = 0;
+};
+
+ArcSteps StepsOf(Xy a, Xy m, Xy b) {
+  ArcSteps s;
+  if (!Circle(a, m, b, s.c, s.r)) return s;
+  const Xy c = s.c;
   double t0 = std::atan2(a.y - c.y, a.x - c.x), tm = std::atan2(m.y - c.y, m.x - c.x),
          t1 = std::atan2(b.y - c.y, b.x - c.x);
   auto ccw = [](double from, double to) {
@@ -131,21 +138,32 @@ void ArcPoints(Xy a, Xy m, Xy b, std::vector<Xy>& out) {
   bool forward = ccw(t0, tm) < sweep;
   if (!forward) sweep = sweep - 2 * kPi;
   if (std::abs(sweep) < 1e-12) sweep = 2 * kPi;
-  double step = r > kSag ? 2 * std::acos(std::max(-1.0, 1 - kSag / r)) : kPi / 2;
-  int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 2, 4096);
+  double step = s.r > kSag ? 2 * std::acos(std::max(-1.0, 1 - kSag / s.r)) : kPi / 2;
+  s.n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 2, 4096);
+  s.t0 = t0, s.sweep = sweep;
+  return s;
+}
+
+// Points along the arc from a by its steps, its end left out; a alone without steps.
+void ArcPoints(Xy a, const ArcSteps& s, std::vector<Xy>& out) {
+  if (s.n == 0) {
+    out.push_back(a);
+    return;
+  }
+  const int n = s.n;
   // Each point turned from the one before by the step, and taken afresh every 32 points so
   // that the turns' rounding stays far below the sag.
-  const double turnCos = std::cos(sweep / n), turnSin = std::sin(sweep / n);
+  const double turnCos = std::cos(s.sweep / n), turnSin = std::sin(s.sweep / n);
   double ux = 0, uy = 0;
   for (int k = 0; k < n; ++k) {
     if (k % 32 == 0) {
-      const double t = t0 + sweep * k / n;
+      const double t = s.t0 + s.sweep * k / n;
       ux = std::cos(t), uy = std::sin(t);
     } else {
       const double x = ux * turnCos - uy * turnSin;
       uy = ux * turnSin + uy * turnCos, ux = x;
     }
-    out.push_back({c.x + r * ux, c.y + r * uy});
+    out.push_back({s.c.x + s.r * ux, s.c.y + s.r * uy});
   }
 }
 
@@ -345,6 +363,16 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
     ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
                   tops[i], h);
   }
+  // The polygon made in one piece of memory: it runs to millions of points.
+  std::vector<ArcSteps> steps(n);
+  size_t points = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const OutlinePiece& p = ps[i];
+    const OutlinePiece& q = ps[(i + 1) % n];
+    if (p.arc) steps[i] = StepsOf({p.x, p.y}, {p.xMid, p.yMid}, {q.x, q.y});
+    points += std::max(steps[i].n, 1);
+  }
+  loop.polygon.reserve(points);
   std::vector<Side> sides(n);
   for (size_t i = 0; i < n; ++i) {
     const OutlinePiece& p = ps[i];
@@ -353,7 +381,7 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
     s.a = {p.x, p.y}, s.b = {q.x, q.y};
     if (p.arc) {
       const Xy m{p.xMid, p.yMid};
-      ArcPoints(s.a, m, s.b, loop.polygon);
+      ArcPoints(s.a, steps[i], loop.polygon);
       if (!Circle(s.a, m, s.b, s.centre, s.r)) return false;
       // Points in counter-clockwise order round a circle turn left.
       const double cross = (m.x - s.a.x) * (s.b.y - m.y) - (m.y - s.a.y) * (s.b.x - m.x);
@@ -378,6 +406,11 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
   loop.counterClockwise = area > 0;
   loop.probe = Probe(loop);
   loop.bands = MakeBands(loop.polygon);
+  loop.low = loop.high = loop.polygon[0];
+  for (const Xy& q : loop.polygon) {
+    loop.low = {std::min(loop.low.x, q.x), std::min(loop.low.y, q.y)};
+    loop.high = {std::max(loop.high.x, q.x), std::max(loop.high.y, q.y)};
+  }
   // The bottom and top wires, put together edge by edge: their edges share their vertices
   // as made, which the wire maker would search for among all the wire's vertices.
   builder.MakeWire(loop.bottom);
@@ -591,19 +624,28 @@ TopoDS_Shape CloseOriented(const std::vector<TopoDS_Shape>& faces) {
   };
   std::vector<Use> uses;
   uses.reserve(faces.size() * 4);
+  // The faces' edges through their wires, each turned and placed as its face and wire are.
+  auto each = [&](size_t i, auto&& use) {
+    for (TopoDS_Iterator w(faces[i]); w.More(); w.Next())
+      if (w.Value().ShapeType() == TopAbs_WIRE)
+        for (TopoDS_Iterator e(w.Value()); e.More(); e.Next())
+          if (e.Value().ShapeType() == TopAbs_EDGE && !use(e.Value())) return false;
+    return true;
+  };
   for (size_t i = 0; i < faces.size(); ++i)
-    for (TopExp_Explorer ex(faces[i], TopAbs_EDGE); ex.More(); ex.Next()) {
-      const TopoDS_Shape& e = ex.Current();
-      if (BRep_Tool::Degenerated(TopoDS::Edge(e))) continue;
+    if (!each(i, [&](const TopoDS_Shape& e) {
+      if (BRep_Tool::Degenerated(TopoDS::Edge(e))) return true;
       const TopLoc_Location& place = e.Location();
       Use use{e.TShape().get(), nullptr, 0, static_cast<int>(i),
               e.Orientation() == TopAbs_FORWARD ? 1 : e.Orientation() == TopAbs_REVERSED ? -1 : 0};
       if (!place.IsIdentity()) {
-        if (!place.NextLocation().IsIdentity()) return {};
+        if (!place.NextLocation().IsIdentity()) return false;
         use.datum = place.FirstDatum().get(), use.power = place.FirstPower();
       }
       uses.push_back(use);
-    }
+      return true;
+    }))
+      return {};
   if (uses.empty()) return {};
   std::sort(uses.begin(), uses.end());
   std::vector<int> root(faces.size());
@@ -729,11 +771,7 @@ bool Crossing(Xy a, Xy b, Xy c, Xy d) {
 bool InsideApart(const Loop& l, const Loop& sleeve) {
   const std::vector<Xy>&p = l.polygon, &s = sleeve.polygon;
   if (!InPolygon(sleeve, p[0])) return false;
-  double x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
-  for (const Xy& q : p) {
-    x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
-    y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
-  }
+  const double x0 = l.low.x, x1 = l.high.x, y0 = l.low.y, y1 = l.high.y;
   for (size_t i = 0, m = s.size(); i < m; ++i) {
     Xy a = s[i], b = s[(i + 1) % m];
     // A wall farther than the gap from the loop's box cannot come near the loop.
