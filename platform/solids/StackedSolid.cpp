@@ -20,10 +20,8 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
-#include <TopLoc_Datum3D.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
-#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -32,7 +30,6 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
-#include <tuple>
 #include <cmath>
 #include <gp_Pln.hxx>
 
@@ -431,12 +428,37 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
   return true;
 }
 
+// The faces of a stack as they are put together, and how they meet: every loop's walls,
+// joined to each other through their uprights, and each use of a loop's bottom or top wire
+// by its walls or by a floor or ceiling.
+struct Closing {
+  struct WireUse {
+    const TopoDS_TShape* wire;
+    int face;   // the face that uses it, or the first of the walls
+    int sense;  // +1 along the wire, -1 back
+  };
+  std::vector<TopoDS_Shape> faces;
+  std::vector<std::pair<int, int>> rings;  // the first face and the count of a loop's walls
+  std::vector<WireUse> wires;
+
+  // The loop's walls, turned when `turned`. A wall made to face the right of its travel runs
+  // its bottom edge forward and its top edge back; a clockwise loop's walls are turned.
+  void AddWalls(const Loop& l, bool turned) {
+    const int first = static_cast<int>(faces.size());
+    for (const TopoDS_Shape& w : l.walls) faces.push_back(turned ? w.Reversed() : w);
+    rings.push_back({first, static_cast<int>(l.walls.size())});
+    const int sense = (l.counterClockwise ? 1 : -1) * (turned ? -1 : 1);
+    wires.push_back({l.bottom.TShape().get(), first, sense});
+    wires.push_back({l.top.TShape().get(), first, -sense});
+  }
+};
+
 // The faces at one height between the loops below and the loops above: the parts covered
 // by just one of the two regions, facing away from the material.
 // A `through` outline holds material on both sides of the height (a sleeve that the levels
 // are cut from): it counts in what each side covers but bounds no face here.
 bool Interface(const std::vector<const Loop*>& below, const std::vector<const Loop*>& above,
-               double z, std::vector<TopoDS_Shape>& faces, TopTools_IndexedMapOfShape& floors,
+               double z, Closing& closing, TopTools_IndexedMapOfShape& floors,
                const Loop* through = nullptr) {
   struct Ring {
     const Loop* loop;
@@ -476,19 +498,31 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
       bool ccw = l->counterClockwise;
       return TopoDS::Wire(ccw == outer ? w : w.Reversed());
     };
+    // The face's wires as it runs them: material above turns the face.
+    const int index = static_cast<int>(closing.faces.size());
+    auto use = [&](size_t k, bool outer) {
+      const Loop* l = rings[k].loop;
+      const TopoDS_Wire& w = rings[k].top ? l->top : l->bottom;
+      closing.wires.push_back(
+          {w.TShape().get(), index, (l->counterClockwise == outer ? 1 : -1) * (over ? -1 : 1)});
+    };
     // The outer wire runs counter-clockwise by the loop's own signed area, so the face is
     // the inside of it: OpenCASCADE's check of that, a classification of the whole face,
     // would find the same at the price of most of the cut.
     BRepBuilderAPI_MakeFace face(gp_Pln(gp_Pnt(0, 0, z), gp_Dir(0, 0, 1)), wireOf(i, true),
                                  Standard_False);
     if (!face.IsDone()) return false;
+    use(i, true);
     for (size_t k = 0; k < n; ++k)
-      if (parent[k] == static_cast<int>(i)) face.Add(wireOf(k, false));
+      if (parent[k] == static_cast<int>(i)) {
+        face.Add(wireOf(k, false));
+        use(k, false);
+      }
     if (!face.IsDone()) return false;
     TopoDS_Shape f = face.Face();
     // Material above this face: it faces down.
-    faces.push_back(over ? f.Reversed() : f);
-    floors.Add(faces.back());
+    closing.faces.push_back(over ? f.Reversed() : f);
+    floors.Add(closing.faces.back());
   }
   return true;
 }
@@ -605,59 +639,28 @@ TopoDS_Shape FixAndClose(const std::vector<TopoDS_Shape>& faces,
 }
 
 // Faces that each face away from the material closed into solids, one per apart piece: the
-// pieces are the sets of faces joined through shared edges. Null when an edge does not bound
-// exactly two faces that run it in opposite senses (the faces do not close as oriented).
-TopoDS_Shape CloseOriented(const std::vector<TopoDS_Shape>& faces) {
-  // Each use of an edge by a face, sorted by the edge so that an edge's uses lie together.
-  // An edge is its shape and its place: at most one move (the sweep's copies of a wire),
-  // told by the move's own datum; anything placed deeper leaves the faces to the fix.
-  struct Use {
-    const TopoDS_TShape* shape;
-    const TopLoc_Datum3D* datum;
-    int power, face, sense;  // sense +1 forward, -1 back
-    bool operator<(const Use& o) const {
-      return std::tie(shape, datum, power) < std::tie(o.shape, o.datum, o.power);
-    }
-    bool SameEdge(const Use& o) const {
-      return shape == o.shape && datum == o.datum && power == o.power;
-    }
-  };
-  std::vector<Use> uses;
-  uses.reserve(faces.size() * 4);
-  // The faces' edges through their wires, each turned and placed as its face and wire are.
-  auto each = [&](size_t i, auto&& use) {
-    for (TopoDS_Iterator w(faces[i]); w.More(); w.Next())
-      if (w.Value().ShapeType() == TopAbs_WIRE)
-        for (TopoDS_Iterator e(w.Value()); e.More(); e.Next())
-          if (e.Value().ShapeType() == TopAbs_EDGE && !use(e.Value())) return false;
-    return true;
-  };
-  for (size_t i = 0; i < faces.size(); ++i)
-    if (!each(i, [&](const TopoDS_Shape& e) {
-      if (BRep_Tool::Degenerated(TopoDS::Edge(e))) return true;
-      const TopLoc_Location& place = e.Location();
-      Use use{e.TShape().get(), nullptr, 0, static_cast<int>(i),
-              e.Orientation() == TopAbs_FORWARD ? 1 : e.Orientation() == TopAbs_REVERSED ? -1 : 0};
-      if (!place.IsIdentity()) {
-        if (!place.NextLocation().IsIdentity()) return false;
-        use.datum = place.FirstDatum().get(), use.power = place.FirstPower();
-      }
-      uses.push_back(use);
-      return true;
-    }))
-      return {};
+// pieces are the sets of faces joined through shared edges. A loop's walls meet each other
+// at their uprights in opposite senses as they are made, and each of their bottom and top
+// edges lies in one wire of the loop, which a floor or ceiling uses whole: the faces close
+// when every such wire is used once by its walls and once by another face, the other way
+// round. Null when they do not.
+TopoDS_Shape CloseByWires(const Closing& closing) {
+  const std::vector<TopoDS_Shape>& faces = closing.faces;
+  std::vector<Closing::WireUse> uses = closing.wires;
   if (uses.empty()) return {};
-  std::sort(uses.begin(), uses.end());
+  std::sort(uses.begin(), uses.end(),
+            [](const Closing::WireUse& a, const Closing::WireUse& b) { return a.wire < b.wire; });
   std::vector<int> root(faces.size());
   for (size_t i = 0; i < root.size(); ++i) root[i] = static_cast<int>(i);
   auto find = [&](int i) {
     while (root[i] != i) i = root[i] = root[root[i]];
     return i;
   };
-  // Every edge bounds two faces that run it in opposite senses.
+  for (const auto& [first, count] : closing.rings)
+    for (int k = 1; k < count; ++k) root[find(first + k)] = find(first);
   for (size_t k = 0; k < uses.size(); k += 2) {
-    if (k + 1 == uses.size() || !uses[k].SameEdge(uses[k + 1])) return {};
-    if (k + 2 < uses.size() && uses[k + 2].SameEdge(uses[k])) return {};
+    if (k + 1 == uses.size() || uses[k].wire != uses[k + 1].wire) return {};
+    if (k + 2 < uses.size() && uses[k + 2].wire == uses[k].wire) return {};
     if (uses[k].sense + uses[k + 1].sense != 0) return {};
     root[find(uses[k].face)] = find(uses[k + 1].face);
   }
@@ -687,25 +690,22 @@ TopoDS_Shape CloseOriented(const std::vector<TopoDS_Shape>& faces) {
 // The faces closed into solids; null when they do not close. With `oriented`, every face
 // faces away from the material as it comes; should they still not close so, or without it,
 // OpenCASCADE's fix orients them.
-TopoDS_Shape CloseFaces(const std::vector<TopoDS_Shape>& faces,
-                        const TopTools_IndexedMapOfShape& floors, bool oriented) {
+TopoDS_Shape CloseFaces(const Closing& closing, const TopTools_IndexedMapOfShape& floors,
+                        bool oriented) {
   if (oriented)
-    if (TopoDS_Shape solid = CloseOriented(faces); !solid.IsNull()) return solid;
-  TopoDS_Shape solid = FixAndClose(faces, floors);
+    if (TopoDS_Shape solid = CloseByWires(closing); !solid.IsNull()) return solid;
+  TopoDS_Shape solid = FixAndClose(closing.faces, floors);
   return !solid.IsNull() && Closed(solid) ? solid : TopoDS_Shape();
 }
 
 // The solid of the built levels; with a sleeve (an outline standing from s0 to s1 round
-// every level, its walls among `faces`), the sleeve's prism less the levels. `faces` holds
-// any faces beyond the levels' walls. Null when the faces do not close.
-TopoDS_Shape StackShape(const Stack& stack, std::vector<TopoDS_Shape> faces,
-                        const Loop* sleeve = nullptr, double s0 = 0, double s1 = 0,
-                        bool sleeveOriented = true) {
+// every level), the sleeve's prism less the levels. Null when the faces do not close.
+TopoDS_Shape StackShape(const Stack& stack, const Loop* sleeve = nullptr, double s0 = 0,
+                        double s1 = 0, bool sleeveOriented = true) {
   // The levels' walls first: OpenCASCADE's orientation fix of the shell, should it be
   // needed, grows it from its first faces, and takes a hundred times as long when it starts
   // from the sleeve's walls.
-  std::vector<TopoDS_Shape> extra = std::move(faces);
-  faces.clear();
+  Closing faces;
   bool oriented = sleeveOriented;
   for (const auto& level : stack.built) {
     oriented = oriented && level->oriented;
@@ -717,10 +717,10 @@ TopoDS_Shape StackShape(const Stack& stack, std::vector<TopoDS_Shape> faces,
       bool inside = sleeve && InPolygon(*sleeve, q);
       for (const Loop& other : level->loops)
         if (InPolygon(other, q)) inside = !inside;
-      for (const TopoDS_Shape& w : l.walls) faces.push_back(inside ? w : w.Reversed());
+      faces.AddWalls(l, !inside);
     }
   }
-  faces.insert(faces.end(), extra.begin(), extra.end());
+  if (sleeve) faces.AddWalls(*sleeve, false);
   auto pointers = [&](size_t k) {
     std::vector<const Loop*> p;
     for (const Loop& l : stack.built[k]->loops) p.push_back(&l);
@@ -868,7 +868,7 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<Stack
       for (const StackLevel& level : levels) each.push_back(&level);
       stack->built = BuildLevels(each);
       if (stack->built.front() == nullptr) return nullptr;
-      TopoDS_Shape solid = StackShape(*stack, {});
+      TopoDS_Shape solid = StackShape(*stack);
       if (solid.IsNull()) return nullptr;
       host::GraphicPtr g = MakeResultGraphic(like, solid, true);
       if (g) RememberStack(*g, std::move(stack));
@@ -912,8 +912,7 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       for (const Loop& l : level->loops)
         if (!InsideApart(l, sleeve)) return {};
     TopoDS_Shape shape =
-        inside ? StackShape(*clipped, {})
-               : StackShape(*clipped, sleeve.walls, &sleeve, z0, z1, sleeveOriented);
+        inside ? StackShape(*clipped) : StackShape(*clipped, &sleeve, z0, z1, sleeveOriented);
     if (shape.IsNull()) return {};
     // What stays of the prism is one solid: a second shell would be a hollow that the stack
     // leaves inside it (a lump that reaches neither end), which the booleans answer.
