@@ -62,10 +62,17 @@ struct Bands {
 // for telling which outlines lie inside which.
 // Its walls face away from the inside of the outline; a level turns them where the material
 // lies outside (a hole).
-struct Loop {
-  TopoDS_Wire bottom, top;
+// The polygon of an outline and its bands, shared by the loops of one outline at several
+// heights.
+struct Plan {
   std::vector<Xy> polygon;
   Bands bands;  // none for a small polygon
+};
+
+struct Loop {
+  TopoDS_Wire bottom, top;
+  std::shared_ptr<const Plan> plan;
+  const std::vector<Xy>& Polygon() const { return plan->polygon; }
   Xy low{0, 0}, high{0, 0};  // the polygon's box
   std::vector<TopoDS_Shape> walls;
   Xy probe{0, 0};  // a point just inside the outline
@@ -96,6 +103,7 @@ constexpr size_t kWorkers = 4;    // the threads that build a stack's levels
 using kcam::kPi;
 using stacked::Bands;
 using stacked::LevelFaces;
+using stacked::Plan;
 using stacked::Loop;
 using stacked::Xy;
 
@@ -219,17 +227,18 @@ Bands MakeBands(const std::vector<Xy>& p) {
 // below q.y and the other above, so it lies in q.y's band: the bands give the same answer
 // as every edge.
 bool InPolygon(const Loop& l, Xy q) {
-  const std::vector<Xy>& p = l.polygon;
+  const std::vector<Xy>& p = l.plan->polygon;
+  const Bands& bands = l.plan->bands;
   const size_t n = p.size();
   bool in = false;
-  if (l.bands.start.empty()) {
+  if (bands.start.empty()) {
     for (size_t i = 0, j = n - 1; i < n; j = i++)
       if (Crosses(p, i, j, q)) in = !in;
     return in;
   }
-  const size_t k = l.bands.Band(q.y);
-  for (uint32_t e = l.bands.start[k]; e < l.bands.start[k + 1]; ++e) {
-    const size_t i = l.bands.edges[e];
+  const size_t k = bands.Band(q.y);
+  for (uint32_t e = bands.start[k]; e < bands.start[k + 1]; ++e) {
+    const size_t i = bands.edges[e];
     if (Crosses(p, i, i == 0 ? n - 1 : i - 1, q)) in = !in;
   }
   return in;
@@ -237,14 +246,14 @@ bool InPolygon(const Loop& l, Xy q) {
 
 // A point just inside the outline (on the side its polygon encloses), off its longest edge.
 Xy Probe(const Loop& l) {
-  size_t n = l.polygon.size(), best = 0;
+  size_t n = l.Polygon().size(), best = 0;
   double longest = -1;
   for (size_t i = 0; i < n; ++i) {
-    const Xy &a = l.polygon[i], &b = l.polygon[(i + 1) % n];
+    const Xy &a = l.Polygon()[i], &b = l.Polygon()[(i + 1) % n];
     double len = std::hypot(b.x - a.x, b.y - a.y);
     if (len > longest) longest = len, best = i;
   }
-  const Xy &a = l.polygon[best], &b = l.polygon[(best + 1) % n];
+  const Xy &a = l.Polygon()[best], &b = l.Polygon()[(best + 1) % n];
   double dx = b.x - a.x, dy = b.y - a.y;
   double s = l.counterClockwise ? 1 : -1;  // left of a counter-clockwise edge is inside
   return {(a.x + b.x) / 2 - s * dy / longest * kInward,
@@ -335,7 +344,8 @@ TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, 
 // The outline as a wire at height z with its polygon, and its walls facing away from its
 // inside, each made with its surface and the curves of its edges on it; false when it gives
 // none.
-bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented) {
+bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented,
+              const Loop* same = nullptr) {
   oriented = false;
   // Pieces whose start repeats the previous one's are dropped.
   std::vector<OutlinePiece> ps;
@@ -360,16 +370,21 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
     ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
                   tops[i], h);
   }
-  // The polygon made in one piece of memory: it runs to millions of points.
+  // The polygon made in one piece of memory: it runs to millions of points. The same
+  // outline at other heights has it already.
+  auto plan = std::make_shared<Plan>();
+  std::vector<Xy>& polygon = plan->polygon;
   std::vector<ArcSteps> steps(n);
-  size_t points = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const OutlinePiece& p = ps[i];
-    const OutlinePiece& q = ps[(i + 1) % n];
-    if (p.arc) steps[i] = StepsOf({p.x, p.y}, {p.xMid, p.yMid}, {q.x, q.y});
-    points += std::max(steps[i].n, 1);
+  if (!same) {
+    size_t points = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const OutlinePiece& p = ps[i];
+      const OutlinePiece& q = ps[(i + 1) % n];
+      if (p.arc) steps[i] = StepsOf({p.x, p.y}, {p.xMid, p.yMid}, {q.x, q.y});
+      points += std::max(steps[i].n, 1);
+    }
+    polygon.reserve(points);
   }
-  loop.polygon.reserve(points);
   std::vector<Side> sides(n);
   for (size_t i = 0; i < n; ++i) {
     const OutlinePiece& p = ps[i];
@@ -378,7 +393,7 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
     s.a = {p.x, p.y}, s.b = {q.x, q.y};
     if (p.arc) {
       const Xy m{p.xMid, p.yMid};
-      ArcPoints(s.a, steps[i], loop.polygon);
+      if (!same) ArcPoints(s.a, steps[i], polygon);
       if (!Circle(s.a, m, s.b, s.centre, s.r)) return false;
       // Points in counter-clockwise order round a circle turn left.
       const double cross = (m.x - s.a.x) * (s.b.y - m.y) - (m.y - s.a.y) * (s.b.x - m.x);
@@ -390,23 +405,31 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
       if (!(sweep > 1e-12)) return false;
       s.length = sweep;
     } else {
-      loop.polygon.push_back(s.a);
+      if (!same) polygon.push_back(s.a);
       s.length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
       if (!(s.length > kSame)) return false;
     }
     s.bottom = Edge(SideCurve(s, z0), bottoms[i], bottoms[(i + 1) % n], s.length);
     s.top = Edge(SideCurve(s, z1), tops[i], tops[(i + 1) % n], s.length);
   }
-  if (loop.polygon.size() < 3) return false;
-  double area = SignedArea(loop.polygon);
-  if (std::abs(area) < 1e-12) return false;
-  loop.counterClockwise = area > 0;
-  loop.probe = Probe(loop);
-  loop.bands = MakeBands(loop.polygon);
-  loop.low = loop.high = loop.polygon[0];
-  for (const Xy& q : loop.polygon) {
-    loop.low = {std::min(loop.low.x, q.x), std::min(loop.low.y, q.y)};
-    loop.high = {std::max(loop.high.x, q.x), std::max(loop.high.y, q.y)};
+  if (same) {
+    loop.plan = same->plan;
+    loop.low = same->low, loop.high = same->high;
+    loop.probe = same->probe;
+    loop.counterClockwise = same->counterClockwise;
+  } else {
+    if (polygon.size() < 3) return false;
+    double area = SignedArea(polygon);
+    if (std::abs(area) < 1e-12) return false;
+    plan->bands = MakeBands(polygon);
+    loop.plan = plan;
+    loop.counterClockwise = area > 0;
+    loop.probe = Probe(loop);
+    loop.low = loop.high = polygon[0];
+    for (const Xy& q : polygon) {
+      loop.low = {std::min(loop.low.x, q.x), std::min(loop.low.y, q.y)};
+      loop.high = {std::max(loop.high.x, q.x), std::max(loop.high.y, q.y)};
+    }
   }
   // The bottom and top wires, put together edge by edge: their edges share their vertices
   // as made, which the wire maker would search for among all the wire's vertices.
@@ -475,7 +498,7 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
   std::vector<std::vector<size_t>> holders(n);
   for (size_t i = 0; i < n; ++i)
     for (size_t k = 0; k < n; ++k)
-      if (k != i && InPolygon(*rings[k].loop, rings[i].loop->polygon[0]))
+      if (k != i && InPolygon(*rings[k].loop, rings[i].loop->Polygon()[0]))
         holders[i].push_back(k);
   for (size_t i = 0; i < n; ++i) depth[i] = static_cast<int>(holders[i].size());
   for (size_t i = 0; i < n; ++i)
@@ -552,13 +575,18 @@ bool Contiguous(const std::vector<StackLevel>& levels) {
   return true;
 }
 
-// The loops and walls of one level; null when its outlines give none.
-std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level) {
+// The loops and walls of one level; null when its outlines give none. `same`, when given,
+// is what the level's outlines gave at other heights.
+std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level,
+                                             const LevelFaces* same = nullptr) {
   auto built = std::make_shared<LevelFaces>();
-  for (const Outline& o : level.outlines) {
+  // Its loops are the outlines' one for one only when every outline gave one.
+  if (same && same->loops.size() != level.outlines.size()) same = nullptr;
+  for (size_t i = 0; i < level.outlines.size(); ++i) {
     Loop l;
     bool oriented = false;
-    if (MakeLoop(o, level.z0, level.z1, l, oriented)) {
+    if (MakeLoop(level.outlines[i], level.z0, level.z1, l, oriented,
+                 same ? &same->loops[i] : nullptr)) {
       built->loops.push_back(std::move(l));
       built->oriented = built->oriented && oriented;
     }
@@ -769,7 +797,7 @@ bool Crossing(Xy a, Xy b, Xy c, Xy d) {
 
 // The loop lies inside the sleeve and at least kWallGap from its walls.
 bool InsideApart(const Loop& l, const Loop& sleeve) {
-  const std::vector<Xy>&p = l.polygon, &s = sleeve.polygon;
+  const std::vector<Xy>&p = l.Polygon(), &s = sleeve.Polygon();
   if (!InPolygon(sleeve, p[0])) return false;
   const double x0 = l.low.x, x1 = l.high.x, y0 = l.low.y, y1 = l.high.y;
   for (size_t i = 0, m = s.size(); i < m; ++i) {
@@ -889,7 +917,7 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     if (!MakeLoop(wall, z0, z1, sleeve, sleeveOriented)) return {};
     // The outline read from the faces must bound the prism's volume.
     const double volume = ShapeVolume(prism);
-    if (std::abs(std::abs(SignedArea(sleeve.polygon)) * (z1 - z0) - volume) > 1e-5 * volume)
+    if (std::abs(std::abs(SignedArea(sleeve.Polygon())) * (z1 - z0) - volume) > 1e-5 * volume)
       return {};
     // The levels within the prism's heights, their ends on the prism's where they meet; a
     // level left whole keeps what it gave.
@@ -904,7 +932,10 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       if (hi - lo <= kSame) continue;
       clipped->levels.push_back({lo, hi, level.outlines});
       const bool whole = lo == level.z0 && hi == level.z1 && k < stack.built.size();
-      clipped->built.push_back(whole ? stack.built[k] : BuildLevel(clipped->levels.back()));
+      clipped->built.push_back(whole ? stack.built[k]
+                                     : BuildLevel(clipped->levels.back(),
+                                                  k < stack.built.size() ? stack.built[k].get()
+                                                                         : nullptr));
       if (!clipped->built.back()) return {};
     }
     if (!Contiguous(clipped->levels)) return {};
