@@ -66,10 +66,9 @@ std::vector<Case> SmallToolpaths() {
 // all round.
 host::GraphicPtr BlankRound(host::Drawing& d, const host::Box3& box, double margin) {
   auto blank = d.Graphics().Add("WFW50Polyline");
-  const double x0 = box.min.x - margin, y0 = box.min.y - margin, x1 = box.max.x + margin,
-               y1 = box.max.y + margin;
-  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
-    blank->Vertices().Add(x, y, 0);
+  const double xs[] = {box.min.x - margin, box.max.x + margin};
+  const double ys[] = {box.min.y - margin, box.max.y + margin};
+  for (int corner : {0, 1, 3, 2}) blank->Vertices().Add(xs[corner & 1], ys[corner >> 1], 0);
   blank->Vertices().Close();
   blank->Move(0, 0, zBot - 5);
   blank->SetProperty("Thickness", zTop - zBot + 5);
@@ -310,10 +309,21 @@ TEST_F(FlatBodies, FaceByFaceAsTheOutlinesUnited) {
       ASSERT_NE(body, nullptr);
       EXPECT_TRUE(solids::IsValidSolid(*body));
       volumes[faceByFace][0] = *solids::Volume(*body);
-      auto blank = BlankRound(*d_, body->BoundingBox(), 10);
+      host::Box3 box = body->BoundingBox();
+      auto blank = d_->Graphics().Add("WFW50Polyline");
+      for (auto [x, y] : {std::pair{box.min.x - 10, box.min.y - 10}, {box.max.x + 10, box.min.y - 10},
+                          {box.max.x + 10, box.max.y + 10}, {box.min.x - 10, box.max.y + 10}})
+        blank->Vertices().Add(x, y, 0);
+      blank->Vertices().Close();
+      blank->Move(0, 0, zBot - 5);
+      blank->SetProperty("Thickness", zTop - zBot + 5);
+      blank->SetProperty("Solid", 1);
       const double blankVolume = *solids::Volume(*blank);
-      auto [removed, rest] = CutFrom(body, blank);
+      server_->SetSwitchA(true);
+      server_->SetSwitchB(false);
+      auto removed = server_->Intersect(body, blank);
       ASSERT_NE(removed, nullptr);
+      auto rest = server_->Subtract(blank, removed);
       ASSERT_NE(rest, nullptr);
       EXPECT_TRUE(solids::IsValidSolid(*rest));
       volumes[faceByFace][1] = *solids::Volume(*removed);

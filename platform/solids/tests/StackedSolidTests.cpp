@@ -47,13 +47,13 @@ class Stacks : public SolidsTest {
                  double within) {
     solids::Boolean3D op;
     op.SetSwitchA(true);
-    auto removed = op.Intersect(body, blank);
-    ASSERT_NE(removed, nullptr);
-    auto rest = op.Subtract(blank, removed);
-    ASSERT_NE(rest, nullptr);
-    for (const auto& g : {removed, rest}) EXPECT_TRUE(solids::IsValidSolid(*g));
-    ExpectVolume(*removed, within, 1e-6);
-    ExpectVolume(*rest, blankVolume - within, 1e-6);
+    const host::GraphicPtr removed = op.Intersect(body, blank);
+    const host::GraphicPtr rest = removed ? op.Subtract(blank, removed) : nullptr;
+    for (auto [g, volume] : {std::pair{removed, within}, {rest, blankVolume - within}}) {
+      ASSERT_NE(g, nullptr);
+      EXPECT_TRUE(solids::IsValidSolid(*g));
+      ExpectVolume(*g, volume, 1e-6);
+    }
   }
   host::GraphicPtr like_;
 };
@@ -317,7 +317,15 @@ TEST_F(Stacks, RandomStacksAndTheirCutsAreValidAndHoldTheirVolumes) {
       within += area[k] * std::max(0.0, std::min(levels[k].z1, top) - levels[k].z0);
     auto blank = Box(d_->Graphics(), -15, -15, z0, 45, 15, top);
     const double blankVolume = 60 * 30 * (top - z0);
-    ExpectCut(body, blank, blankVolume, within);
+    solids::Boolean3D op;
+    op.SetSwitchA(true);
+    auto removed = op.Intersect(body, blank);
+    ASSERT_NE(removed, nullptr);
+    auto rest = op.Subtract(blank, removed);
+    ASSERT_NE(rest, nullptr);
+    for (const auto& g : {removed, rest}) EXPECT_TRUE(solids::IsValidSolid(*g));
+    ExpectVolume(*removed, within, 1e-6);
+    ExpectVolume(*rest, blankVolume - within, 1e-6);
   }
 }
 
