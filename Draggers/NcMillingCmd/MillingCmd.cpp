@@ -432,8 +432,7 @@ bool WFMillingTool::OnFinish() {
 
 void RegisterNcMillingCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFMillingTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFMillingTool>(kProgId, kClsid);
 }
 
 }  // namespace millingcmd
