@@ -36,6 +36,10 @@ class TurningTest : public testsupport::JobFixture {
   jobstore::CAMToolPtr tool_;
 };
 
+// The moves of the operation's "Trajectory" graphic, read back as the G-code writer reads
+// them; empty (with a failure) when it has none or cannot be read.
+geometry::Contour WrittenMoves(jobstore::CAMBlockSet& bs);
+
 // The area a polyline graphic encloses (its straight edges).
 double Area(const host::Graphic& g);
 // The area a closed contour of lines and arcs encloses.
