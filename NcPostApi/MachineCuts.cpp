@@ -9,6 +9,7 @@
 #include "Machine.h"
 #include "MathConstants.h"
 #include "NcPostApi.h"
+#include "OperationKindTable.h"
 #include "Text.h"
 
 using Known = CGPropertyMap;
@@ -17,9 +18,11 @@ namespace {
 
 constexpr double kTolerance = 1e-6;
 using kcam::kTwoPi;
-constexpr const char* kMillClsid = "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}";
-constexpr const char* kThreadClsid = "{6B91F74F-D113-4C8F-868C-3339AA7E903C}";
-constexpr const char* kToolMoveClsid = "{8D536B5E-5807-40E7-A94B-A27F9A09B922}";
+constexpr const char* kMillClsid = camprops::OperationOf(camprops::OpKind::Milling).engineClsid;
+constexpr const char* kThreadClsid =
+    camprops::OperationOf(camprops::OpKind::ThreadMilling).engineClsid;
+constexpr const char* kToolMoveClsid =
+    camprops::OperationOf(camprops::OpKind::ToolMoving).engineClsid;
 
 CGPoint3D RotateZ(const CGPoint3D& v, double angle) {
   return {v.X * std::cos(angle) - v.Y * std::sin(angle),

@@ -21,7 +21,8 @@ namespace {
 
 inline constexpr double kPointTolerance = 1e-6;
 inline constexpr int kPositionDecimals = 4;
-inline constexpr const char* kToolOutlineOperation = "Turning";
+inline constexpr const char* kToolOutlineOperation =
+    camprops::OperationWord(camprops::OpKind::Turning);
 inline constexpr double kMillimetresPerInch = 25.4;
 // The depth of an external 60 degree thread (ISO metric and unified) per unit of pitch.
 inline constexpr double kThreadDepthPerPitch = 0.6134;

@@ -12,6 +12,7 @@
 #include "Boolean2D.h"
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "Groove.h"
@@ -19,6 +20,9 @@
 #include "MathConstants.h"
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace grooving {
 
@@ -287,7 +291,8 @@ void TakePasses(const Frame& f, Contour& chain, double W, Contour& pass1, Contou
 
 bool FirstOffset(const Contour& from, double value, Contour& out) {
   geometry::Contours conts;
-  if (!geometry::CreateOffset().RunOffset(from, "External", value, "Single", 0, conts) ||
+  if (!geometry::CreateOffset().RunOffset(from, RoleText(ContourRole::External), value, "Single", 0,
+                                          conts) ||
       conts.NumCont < 1)
     return false;
   out = conts.Cont[0];

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "Curves.h"
 #include "DefineIntersections.h"
 #include "Graphic.h"
@@ -13,6 +14,9 @@
 #include "MillSide.h"
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -118,10 +122,10 @@ void MillSide::ReadTextLetters(host::Graphic& text) {
   lists.LetterContours = letters;
   for (const auto& letter : letters)
     for (int32_t i = 0; i < letter.NumCont; ++i) {
-      if (letter.Cont[i].ConType == geometry::contype::kExternal)
-        AppendBase(lists.PartContours, letter.Cont[i], contype::kInternalBase);
+      if (letter.Cont[i].ConType == geometry::RoleText(ContourRole::External))
+        AppendBase(lists.PartContours, letter.Cont[i], RoleText(ContourRole::InternalBase));
       else
-        AppendBase(lists.BossContours, letter.Cont[i], contype::kExternalBase);
+        AppendBase(lists.BossContours, letter.Cont[i], RoleText(ContourRole::ExternalBase));
     }
 }
 
@@ -155,7 +159,7 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
   std::vector<host::GraphicPtr> borders;
   for (int32_t i = 0; i < count; ++i) {
     auto g = contours.Item(i);
-    if (g->Name() == "OutBorder") {
+    if (g->Name() == RoleText(ContourRole::OutBorder)) {
       borders.push_back(g);
       continue;
     }
@@ -167,7 +171,8 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
     reader.RunInitialize(*g, c, 0, 0);
     if (FindSelfIntersections(c)) return fail(msg::kSelfIntersections);
     if (!IsClosed(c)) return fail(msg::kUnclosed);
-    AppendBase(lists.PartContours, c, i == 0 ? contype::kExternalBase : contype::kInternalBase);
+    AppendBase(lists.PartContours, c,
+               i == 0 ? RoleText(ContourRole::ExternalBase) : RoleText(ContourRole::InternalBase));
   }
   // A set without a base contour has nothing to mill.
   if (lists.PartContours.NumCont < 1) {
@@ -190,7 +195,7 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
   const bool lettersFirst = [&] {
     for (int32_t i = 0; i < count; ++i) {
       auto g = contours.Item(i);
-      if (g->Name() != "OutBorder") return g->TypeName() == "TEXT";
+      if (g->Name() != RoleText(ContourRole::OutBorder)) return g->TypeName() == "TEXT";
     }
     return false;
   }();

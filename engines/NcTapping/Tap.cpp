@@ -59,7 +59,7 @@ const std::array<enginekit::ParamSpec, 12>& TapParameters() {
 
 void RegisterNcTapping(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  enginekit::RegisterEngine(factory, "Tapping", [] { return std::make_shared<Tap>(); });
+  enginekit::RegisterEngine(factory, kOperationType, [] { return std::make_shared<Tap>(); });
 }
 
 std::string FeedSpeedText(double pitch, double speed, double feed, const std::string& unit) {
@@ -78,7 +78,7 @@ std::optional<std::string> AgainstThreadText(const std::string& cycle,
 Tap::Tap()
     : HoleFamilyEngine({.progId = kProgId,
                         .component = kComponent,
-                        .operationWord = "Tapping",
+                        .operationWord = kOperationType,
                         .firstLoaded = kFirstBlockSetParameter,
                         .texts = {text::kToolUnreadable, text::kCannotCompute},
                         .feedSpeedTool = kFeedSpeedTool},
@@ -97,7 +97,7 @@ void Tap::SaveParameters(jobstore::CAMBlockSet& bs) const {
   auto writes = params.Writes(kFirstBlockSetParameter);
   writes.push_back({"Diameter"});
   writes.push_back({"ToolNumber"});
-  writes.push_back({"OperationType", Variant("Tapping")});
+  writes.push_back({"OperationType", Variant(kOperationType)});
   writes.push_back({kFeedSpeedTool, params.Get("ToolNumber")});
   params.SaveTo(bs, writes);
 }

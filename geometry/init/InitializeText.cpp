@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "PointIntoContour.h"
 
 namespace geometry {
@@ -71,9 +72,9 @@ Contours ReadLetter(const host::Graphic& letter) {
   for (size_t i = 0; i < runs.size(); ++i) {
     Contour c = runs[i];
     c.ParentIndex = 0;
-    c.ConType = contype::kExternal;
+    c.ConType = RoleText(ContourRole::External);
     if (i > 0 && inside.PointInsideContour(runs[0], c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]) == 1)
-      c.ConType = contype::kInternal;
+      c.ConType = RoleText(ContourRole::Internal);
     out.AddContour(c);
   }
   return out;

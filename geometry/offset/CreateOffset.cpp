@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "OffsetCurves.h"
 #include "PointIntoContour.h"
 #include "SegmentBoxIndex.h"
@@ -152,7 +153,7 @@ Contour NewContour(const Contour& cont0, bool closed) {
   c.TakePart = false;
   c.ParentIndex = -1;
   c.Deleted = false;
-  c.ConType = contype::kExternal;
+  c.ConType = RoleText(ContourRole::External);
   c.OffsetID = 0;
   c.ClickDirection = cont0.ClickDirection;
   c.Closed = closed;
@@ -250,7 +251,7 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
     return false;
   }
   double d = std::abs(offsetValue);
-  bool external = direction == "External";
+  bool external = direction == RoleText(ContourRole::External);
   if (src->circle) return OffsetCircle(cont0, *src->circle, external, d, conts);
   if (d < kMinDistance) return CopySource(cont0, *src, conts);
 
@@ -297,7 +298,7 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
     for (size_t j = 0; j < chains.size(); ++j) {
       if (j == i || !chains[j].closed) continue;
       if (inside.PointInsideContour(made[j], p.x, p.y) == 1) {
-        made[i].ConType = contype::kInternal;
+        made[i].ConType = RoleText(ContourRole::Internal);
         break;
       }
     }
@@ -307,7 +308,8 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (src->closed) {
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      bool ia = made[a].ConType == contype::kInternal, ib = made[b].ConType == contype::kInternal;
+      bool ia = HasRole(made[a], ContourRole::Internal),
+           ib = HasRole(made[b], ContourRole::Internal);
       if (ia != ib) return ib;
       return SmallestOrigin(chains[a].curves) < SmallestOrigin(chains[b].curves);
     });
