@@ -305,9 +305,7 @@ void RegionCommand::PickWorkContour(const cmdkit::MouseEvent& event) {
     return;
   }
   const Picking picking(d);
-  if (!hasConstraints_)
-    hasConstraints_ = std::any_of(entries.begin(), entries.end(),
-                                  [&](const host::PickEntry& e) { return e.graphic && picking.IsConstrained(*e.graphic); });
+  if (!hasConstraints_) hasConstraints_ = picking.AnyConstrained(entries);
   if (hasConstraints_) {
     try {
       if (MakeJoinCopy(d, entries)) entries = PickAt(event);

@@ -276,11 +276,7 @@ void WFOffsetTool::PickPoint(const cmdkit::MouseEvent& event) {
   if (entries.empty()) return;
   host::Drawing& d = *event.drawing;
   const Picking picking(d);
-  for (const auto& e : entries)
-    if (e.graphic && picking.IsConstrained(*e.graphic)) {
-      joined_ = true;
-      break;
-    }
+  if (picking.AnyConstrained(entries)) joined_ = true;
   const auto chosen = Picking::NearestReported(entries, ClickPoint(event), event.view->ViewSize(),
                                                [&](const host::PickEntry& e) {
                                                  return e.graphic && IsCandidate(d, *e.graphic) && ReadLink(e.graphic);
