@@ -5,7 +5,6 @@
 #include "EngineJob.h"
 #include "LatheContours.h"
 #include "NcJobStoreRegistration.h"
-#include "TrajectoryGraphic.h"
 
 namespace turning::testing {
 
@@ -78,18 +77,6 @@ double ContourArea(const geometry::Contour& c) {
     }
   }
   return std::fabs(a);
-}
-
-geometry::Contour WrittenMoves(jobstore::CAMBlockSet& bs) {
-  geometry::Contour moves;
-  auto graphic = bs.GetGraphic();
-  auto trajectory = graphic ? graphic->Graphics().Find("Trajectory") : nullptr;
-  EXPECT_TRUE(trajectory) << "the operation has no toolpath";
-  if (trajectory && !enginekit::ReadTrajectoryGraphic(*trajectory, moves)) {
-    ADD_FAILURE() << "the toolpath cannot be read back";
-    return geometry::Contour{};
-  }
-  return moves;
 }
 
 }  // namespace turning::testing

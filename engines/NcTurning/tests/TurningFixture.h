@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "HostBuilders.h"
 #include "JobFixture.h"
+#include "LatheJobFixture.h"
 #include "MessageSink.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
@@ -36,9 +37,8 @@ class TurningTest : public testsupport::JobFixture {
   jobstore::CAMToolPtr tool_;
 };
 
-// The moves of the operation's "Trajectory" graphic, read back as the G-code writer reads
-// them; empty (with a failure) when it has none or cannot be read.
-geometry::Contour WrittenMoves(jobstore::CAMBlockSet& bs);
+// The moves the operation's "Trajectory" graphic holds.
+using lathekit::testing::WrittenMoves;
 
 // The area a polyline graphic encloses (its straight edges).
 double Area(const host::Graphic& g);
