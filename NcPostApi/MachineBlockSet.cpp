@@ -16,6 +16,7 @@
 #include "NcJobStore.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
+#include "PostTolerance.h"
 #include "Text.h"
 #include "TrajectoryCodec.h"
 
@@ -23,7 +24,6 @@ using Known = CGPropertyMap;
 
 namespace {
 
-constexpr double kTolerance = 1e-6;
 
 // The host's type number of a toolpath graphic: 11 for a polyline, 2 for an arc.
 int32_t TypeNumber(const host::Graphic& g) {
@@ -604,7 +604,7 @@ void CGMachine::LoadTool() {
   if (inch) {
     for (const char* n : {"@ToolPitch", "@ToolMaxPitch", "@ToolMinPitch"}) {
       CGProperty* p = P(n);
-      if (p->IsNumeric() && std::fabs(p->NumericValue()) > kTolerance)
+      if (p->IsNumeric() && std::fabs(p->NumericValue()) > kPostTolerance)
         p->SetReal(1 / p->NumericValue());
     }
     CGProperty oldMax = *P("@ToolMaxPitch");
@@ -618,7 +618,7 @@ void CGMachine::LoadTool() {
   double toolUnit = 1;
   if (!UnitFactor(P("@ToolMeasure")->StringValue, toolUnit)) toolUnit = 1;
   double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
-  const double f = toolUnit / (std::fabs(drawing) > kTolerance ? drawing : 1);
+  const double f = toolUnit / (std::fabs(drawing) > kPostTolerance ? drawing : 1);
   for (const char* n : {"@ToolMaxPitch", "@ToolMinPitch", "@ToolDiameter", "@ToolPitch"}) {
     CGProperty* p = P(n);
     if (p->IsNumeric()) p->SetReal(p->NumericValue() * f);
@@ -636,7 +636,7 @@ void CGMachine::LoadTool() {
     for (const char* n : {"@ToolReferencePoint_X", "@ToolReferencePoint_Y"}) {
       CGProperty* p = P(n);
       if (p->IsNumeric())
-        p->SetReal(p->NumericValue() * unit / (std::fabs(drawing) > kTolerance ? drawing : 1));
+        p->SetReal(p->NumericValue() * unit / (std::fabs(drawing) > kPostTolerance ? drawing : 1));
     }
   } else {
     P(Known::kToolReferencePointX)->SetReal(0);
@@ -765,8 +765,8 @@ void CGMachine::PlanHoleReturns(host::Graphics& toolpath) {
     if (TypeNumber(*g) != 11) continue;
     for (int32_t i = 0; i < g->Vertices().Count(); ++i) {
       const CGPoint3D p = VertexPoint(*g, i);
-      if (!at || std::hypot(p.X - at->X, p.Y - at->Y) > kTolerance) {
-        if (at) holeToR_.push_back(std::max(link, p.Z) <= r + kTolerance);
+      if (!at || std::hypot(p.X - at->X, p.Y - at->Y) > kPostTolerance) {
+        if (at) holeToR_.push_back(std::max(link, p.Z) <= r + kPostTolerance);
         at = p;
         bottom = link = p.Z;
         continue;
@@ -780,7 +780,7 @@ void CGMachine::PlanHoleReturns(host::Graphics& toolpath) {
   // cycle began (G98) would otherwise cross to the last hole there too.
   if (!at) return;
   holeToR_.push_back(true);
-  if (link > r + kTolerance && bottom < r - kTolerance) cycleEnd_ = CGPoint3D{at->X, at->Y, link};
+  if (link > r + kPostTolerance && bottom < r - kPostTolerance) cycleEnd_ = CGPoint3D{at->X, at->Y, link};
 }
 
 void CGMachine::ClimbAfterCycle() {
@@ -795,7 +795,7 @@ void CGMachine::ClimbAfterCycle() {
 }
 
 void CGMachine::SetHoleReturn(const CGPoint3D& p) {
-  if (holeAt_ && std::hypot(p.X - holeAt_->X, p.Y - holeAt_->Y) <= kTolerance) return;
+  if (holeAt_ && std::hypot(p.X - holeAt_->X, p.Y - holeAt_->Y) <= kPostTolerance) return;
   if (holeAt_) ++holeIndex_;
   holeAt_ = p;
   if (holeIndex_ >= holeToR_.size()) return;
@@ -842,7 +842,7 @@ bool CGMachine::WrittenAsOnePoint(const CGPoint3D& p, const CGPoint3D& q) {
   // drawing units.
   const double program = P(Known::kProgramCoordFactor)->NumericValueOr(1);
   const double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
-  const double step = std::pow(10.0, -decimals) * (std::fabs(drawing) > kTolerance ? program / drawing : 1);
+  const double step = std::pow(10.0, -decimals) * (std::fabs(drawing) > kPostTolerance ? program / drawing : 1);
   return std::fabs(p.X - q.X) < step && std::fabs(p.Y - q.Y) < step;
 }
 

@@ -29,11 +29,11 @@ using geometry::Segment;
 
 namespace {
 
-constexpr double kTol = 1e-6;
+using geometry::tol::kPoint;
 // A first contour wider than this many stepovers is work without a sensible end.
 constexpr double kMaxStepoversAcross = 100000;
 
-bool Agree(double x1, double y1, double x2, double y2, double tol = kTol) {
+bool Agree(double x1, double y1, double x2, double y2, double tol = kPoint) {
   return std::fabs(x1 - x2) < tol && std::fabs(y1 - y2) < tol;
 }
 
@@ -45,8 +45,8 @@ bool IsClosed(const Contour& c) {
   if (c.NumSegm < 1) return false;
   const Segment& first = c.Segm[0];
   const Segment& last = c.Segm[c.NumSegm - 1];
-  return std::fabs(first.xyBeg[0] - last.xyEnd[0]) <= kTol &&
-         std::fabs(first.xyBeg[1] - last.xyEnd[1]) <= kTol;
+  return std::fabs(first.xyBeg[0] - last.xyEnd[0]) <= kPoint &&
+         std::fabs(first.xyBeg[1] - last.xyEnd[1]) <= kPoint;
 }
 
 void AppendBase(Contours& list, Contour c, const char* conType) {

@@ -4,6 +4,7 @@
 
 #include "HoleEngine.h"
 #include "Lingo.h"
+#include "MathConstants.h"
 #include "RevolvedBodies.h"
 
 namespace tapping {
@@ -169,7 +170,7 @@ host::GraphicPtr Tap::TapBody(jobstore::CAMBlockSet& bs, bool threaded) {
     profile.axisEnd = H + 1;
   } else {
     const int t = static_cast<int>(teeth);
-    const double s = H / t, q = r - p * std::sin(std::acos(-1.0) / 3);
+    const double s = H / t, q = r - p * std::sin(kcam::kFullPi / 3);
     profile.points.push_back({0, 1.001 * r});
     for (int i = 1; i <= t; ++i) {
       profile.points.push_back({(i - 1) * s, r});
@@ -177,7 +178,7 @@ host::GraphicPtr Tap::TapBody(jobstore::CAMBlockSet& bs, bool threaded) {
     }
     profile.points.push_back({t * s, r});
     profile.points.push_back({t * s, 1.001 * r});
-    profile.axisEnd = H + r * std::tan(std::acos(-1.0) / 6) + 1;
+    profile.axisEnd = H + r * std::tan(kcam::kFullPi / 6) + 1;
   }
   profile.axisStart = -1;
   auto body = enginekit::RevolveAtCentres(

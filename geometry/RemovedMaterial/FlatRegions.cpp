@@ -23,10 +23,6 @@ constexpr double kOverlap = 1e-6;  // box overlap and disc-centre match
 using removed::CircleSeg;
 using removed::LineSeg;
 
-size_t Used(const Contour& c) {
-  return removed::UsedSegments(c);
-}
-
 // The point p scaled about the centre c by k.
 std::array<double, 3> Scaled(const std::array<double, 3>& p, const std::array<double, 3>& c,
                              double k) {
@@ -65,7 +61,7 @@ bool Overlap(const Contour& a, const Contour& b) {
 }
 
 bool Inside(const PointIntoContour& pic, const Contour& c, const Contour& probe) {
-  return Used(probe) > 0 &&
+  return removed::UsedSegments(probe) > 0 &&
          pic.PointInsideContour(c, probe.Segm[0].xyBeg[0], probe.Segm[0].xyBeg[1]) == 1;
 }
 
@@ -295,7 +291,7 @@ void SplitCircles(Contour& cont) {
   Contour out = cont;
   out.Segm.clear();
   out.NumSegm = 0;
-  for (size_t i = 0; i < Used(cont); ++i) {
+  for (size_t i = 0; i < removed::UsedSegments(cont); ++i) {
     const Segment& s = cont.Segm[i];
     if (!s.IsCircle()) {
       out.AddSegment(s);
@@ -361,7 +357,7 @@ std::vector<Contour> SweepPieces(const Contour& Cont, double D) {
     Finish(disc);
     pieces.push_back(disc);
   };
-  for (size_t i = 0; i < Used(Cont); ++i) {
+  for (size_t i = 0; i < removed::UsedSegments(Cont); ++i) {
     Segment s = Cont.Segm[i];
     double xs = s.xyBeg[0], ys = s.xyBeg[1], xe = s.xyEnd[0], ye = s.xyEnd[1];
     if (s.IsLine()) {

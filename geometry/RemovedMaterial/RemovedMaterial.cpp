@@ -28,7 +28,6 @@ constexpr size_t kWorkers = 4;
 // step's radius by no more than 5e-5 either way.
 constexpr double kPadding = 1e-4;
 
-constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
 // The longest time limit a call keeps (about four months): a longer one means no limit.
 constexpr double kLongest = 1e7;
 constexpr const char* kBodyName = "RemovedMaterial";
@@ -272,7 +271,7 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
       body = nullptr;
     }
     if (body) {
-      body->SetPenColor(kGreen);
+      body->SetPenColor(removed::kRemovedPen);
       body->SetName(kBodyName);
     }
   } catch (const std::exception&) {
@@ -318,7 +317,7 @@ host::GraphicPtr RemovedMaterial::TrajectoryBody(Call& call, const Contour& path
     call.Unlimit();  // the flat tool's body is quick and comes whatever the time
     return FlatBody(call, runs, unions, zTop, zBot);
   }
-  body->SetPenColor(kGreen);
+  body->SetPenColor(removed::kRemovedPen);
   body->SetName(kBodyName);
   return body;
 }
@@ -344,7 +343,7 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
     solids::StackLevel level = UprightLevel(regions, zBot, zTop);
     if (!level.outlines.empty())
       if (host::GraphicPtr body = solids::StackedSolid(*call.container, {level})) {
-        body->SetPenColor(kGreen);
+        body->SetPenColor(removed::kRemovedPen);
         return body;
       }
   }
@@ -366,7 +365,7 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
   }
   if (!body) return nullptr;
   body->Move(0, 0, zTop);
-  body->SetPenColor(kGreen);
+  body->SetPenColor(removed::kRemovedPen);
   if (text) body->SetName(kBodyName);
   return body;
 }

@@ -10,7 +10,6 @@ namespace geometry {
 
 namespace {
 
-constexpr double kTol = 1e-6;
 
 // Sets "TextMode" to 3 for its lifetime and puts the kept value back.
 class TextModeScope {
@@ -64,7 +63,7 @@ Contours ReadLetter(const host::Graphic& letter) {
     s.xyEnd = {vm.x, vm.y, 0};
     LineLengthAngle(prev.x, prev.y, vm.x, vm.y, s.L, s.Alp[0]);
     s.Alp[1] = s.Alp[0];
-    if (s.L > kTol) run.AddSegment(s);
+    if (s.L > tol::kPoint) run.AddSegment(s);
   }
   finish();
   Contours out;
@@ -96,8 +95,8 @@ bool RunInitializeText(host::Graphic& GrText, int32_t& NumLetter,
       Contour& c = letter.Cont[i];
       const auto& first = c.Segm[0];
       const auto& last = c.Segm[c.NumSegm - 1];
-      const bool closed = std::fabs(first.xyBeg[0] - last.xyEnd[0]) < kTol &&
-                          std::fabs(first.xyBeg[1] - last.xyEnd[1]) < kTol;
+      const bool closed = std::fabs(first.xyBeg[0] - last.xyEnd[0]) < tol::kPoint &&
+                          std::fabs(first.xyBeg[1] - last.xyEnd[1]) < tol::kPoint;
       if (closed && ContourOrientation(c) != 1) ReverseContour(c);
       c.ClickDirection = 1;
     }

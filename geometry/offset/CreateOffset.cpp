@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <vector>
 
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
+#include "MathConstants.h"
 #include "OffsetCurves.h"
 #include "PointIntoContour.h"
 #include "SegmentBoxIndex.h"
@@ -21,15 +21,10 @@ using offsetting::Curve;
 using offsetting::OffsetChain;
 using offsetting::Point2;
 
-constexpr double kPointTol = 1e-6;     // closure and continuity of the source
 constexpr double kZeroLength = 1e-9;   // a source segment shorter than this is skipped
 constexpr double kZeroSweep = 1e-10;   // an arc sweeping less than this is skipped
 constexpr double kMinDistance = 1e-6;  // below this the source comes back as it is
-constexpr double kMinRadius = 1e-6;
-
-bool Finite(const std::array<double, 3>& p) {
-  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
+constexpr double kSmallestRadius = 1e-6;
 
 Point2 XY(const std::array<double, 3>& p) {
   return {p[0], p[1]};
@@ -76,13 +71,13 @@ com::Expected<Source> ReadSource(const Contour& cont) {
       break;
     }
     if (!src.segments.empty() &&
-        !offsetting::Near(XY(src.segments.back()->xyEnd), XY(sg.xyBeg), kPointTol * (1 + 1e-9)))
+        !offsetting::Near(XY(src.segments.back()->xyEnd), XY(sg.xyBeg), tol::kPoint * (1 + 1e-9)))
       return Unusable(SegmentName(i) + " does not begin where " + SegmentName(i - 1) + " ends");
     src.segments.push_back(&sg);
   }
   if (src.circle) return src;
   src.closed =
-      offsetting::Near(XY(src.segments.front()->xyBeg), XY(src.segments.back()->xyEnd), kPointTol);
+      offsetting::Near(XY(src.segments.front()->xyBeg), XY(src.segments.back()->xyEnd), tol::kPoint);
   for (size_t i = 0; i < src.segments.size(); ++i) {
     const Segment& sg = *src.segments[i];
     Point2 a = XY(sg.xyBeg), b = XY(sg.xyEnd);
@@ -179,7 +174,7 @@ void AddContour(Contours& conts, Contour c) {
 bool OffsetCircle(const Contour& cont0, const Segment& circle, bool external, double d,
                   Contours& conts) {
   double r = external ? circle.R + d : circle.R - d;
-  if (!(r >= kMinRadius)) return false;
+  if (!(r >= kSmallestRadius)) return false;
   Segment sg = circle;
   sg.iSegmInit = 0;
   sg.Deleted = false;
@@ -192,7 +187,7 @@ bool OffsetCircle(const Contour& cont0, const Segment& circle, bool external, do
     sg.xyEnd[i] = sg.xyBeg[i];
     sg.xyMid[i] = 2 * circle.xyCent[i] - sg.xyBeg[i];
   }
-  sg.L = 2 * std::numbers::pi * r;
+  sg.L = 2 * kcam::kFullPi * r;
   sg.Distinct = 1;
   ArcEndTangents(sg.xyBeg[0], sg.xyBeg[1], sg.xyEnd[0], sg.xyEnd[1], sg.xyCent[0], sg.xyCent[1], r,
                  sg.Rot, sg.Alp[0], sg.Alp[1]);

@@ -82,7 +82,7 @@ void FinishLine(Segment& s) {
 }
 
 // A piece of segment `s` from P to Q (a line, or an arc of its circle with direction rot).
-static Segment Piece(const Segment& s, double xP, double yP, double xQ, double yQ, int16_t rot) {
+static Segment SegmentPiece(const Segment& s, double xP, double yP, double xQ, double yQ, int16_t rot) {
   Segment p = s;
   p.xyBeg[0] = xP;
   p.xyBeg[1] = yP;
@@ -486,7 +486,7 @@ bool AreaTrajectory::BuildBoundaryLink(double xA, double yA, double xB, double y
       const int16_t rot = SA.IsLine() ? SA.Rot
                                       : geometry::ArcDirectionSign(xA, yA, xB, yB, SA.xyCent[0],
                                                                    SA.xyCent[1], SA.R);
-      link.AddSegment(Piece(SA, xA, yA, xB, yB, rot));
+      link.AddSegment(SegmentPiece(SA, xA, yA, xB, yB, rot));
       return true;
     }
     if (SA.Parent == SB.Parent) {
@@ -495,18 +495,18 @@ bool AreaTrajectory::BuildBoundaryLink(double xA, double yA, double xB, double y
       };
       if (iA < iB) {
         if (longer(xA, yA, SA.xyEnd[0], SA.xyEnd[1]))
-          link.AddSegment(Piece(SA, xA, yA, SA.xyEnd[0], SA.xyEnd[1], SA.Rot));
+          link.AddSegment(SegmentPiece(SA, xA, yA, SA.xyEnd[0], SA.xyEnd[1], SA.Rot));
         for (int32_t i = iA + 1; i < iB; ++i) link.AddSegment(list.Segm[i]);
         if (longer(SB.xyBeg[0], SB.xyBeg[1], xB, yB))
-          link.AddSegment(Piece(SB, SB.xyBeg[0], SB.xyBeg[1], xB, yB, SB.Rot));
+          link.AddSegment(SegmentPiece(SB, SB.xyBeg[0], SB.xyBeg[1], xB, yB, SB.Rot));
       } else {
         if (longer(xA, yA, SA.xyBeg[0], SA.xyBeg[1]))
           link.AddSegment(
-              Piece(SA, xA, yA, SA.xyBeg[0], SA.xyBeg[1], static_cast<int16_t>(-SA.Rot)));
+              SegmentPiece(SA, xA, yA, SA.xyBeg[0], SA.xyBeg[1], static_cast<int16_t>(-SA.Rot)));
         for (int32_t i = iA - 1; i > iB; --i) link.AddSegment(Reversed(list.Segm[i]));
         if (longer(SB.xyEnd[0], SB.xyEnd[1], xB, yB))
           link.AddSegment(
-              Piece(SB, SB.xyEnd[0], SB.xyEnd[1], xB, yB, static_cast<int16_t>(-SB.Rot)));
+              SegmentPiece(SB, SB.xyEnd[0], SB.xyEnd[1], xB, yB, static_cast<int16_t>(-SB.Rot)));
       }
       if (SegmentListLength(link) <= 1.2 * (std::abs(xB - xA) + std::abs(yB - yA))) return true;
       link = Contour();
