@@ -4,9 +4,9 @@
 // the piece's start height, so |start - centre| is the plan radius a control expects.
 #include <cmath>
 
-#include "ArcPieces.h"
 #include "ContourGeometry.h"
 #include "MillThread.h"
+#include "TrajectoryGraphicCodec.h"
 
 namespace threadmill {
 
@@ -24,7 +24,7 @@ void AddHelixChildren(host::Graphic& toolpath, const geometry::Segment& s, doubl
   const int rot = s.Rot == -1 ? -1 : 1;
   double sweep = std::fmod((a1 - a0) * rot + 2 * kTwoPi, kTwoPi);
   if (sweep < 1e-9) sweep = kTwoPi;
-  const int32_t n = enginekit::ArcPieceCount(sweep, maxArc);
+  const int32_t n = toolpath::ArcPieceCount(sweep, maxArc);
   const double step = sweep / n, zb = s.xyBeg[2], rise = s.xyEnd[2] - zb;
   auto at = [&](double t) {
     const double a = a0 + rot * t;
@@ -44,22 +44,22 @@ void AddHelixChildren(host::Graphic& toolpath, const geometry::Segment& s, doubl
     v.Add(from.x, from.y, from.z, false);
     v.Add(to.x, to.y, to.z, false);
     v.Add(mid.x, mid.y, mid.z, false);
-    enginekit::SetMovePen(*arc);
-    arc->SetPenColor(enginekit::kCutPen);
+    toolpath::SetMovePen(*arc);
+    toolpath::SetKindPen(*arc, geometry::core::MoveKind::Feed);
     arc->SetProperty("Calculated", Variant(true));
     if (feed > 0) arc->SetProperty("Feed", Variant(feed));
   }
 }
 
 void AddLineChild(host::Graphic& toolpath, const geometry::Segment& s) {
-  auto line = toolpath.Graphics().Add(enginekit::kOutlineKind);
+  auto line = toolpath.Graphics().Add(toolpath::kOutlineKind);
   auto& v = line->Vertices();
   v.SetWorldCoordinates(true);
   v.Add(s.xyBeg[0], s.xyBeg[1], s.xyBeg[2], true, false, false, false);
   v.Add(s.xyEnd[0], s.xyEnd[1], s.xyEnd[2], true, false, false, false);
-  enginekit::SetMovePen(*line);
-  const int32_t pen = enginekit::PenOfMove(s.UpDown);
-  if (pen >= 0) line->SetPenColor(pen);
+  toolpath::SetMovePen(*line);
+  // A move whose UpDown names no kind keeps the host's pen.
+  if (const auto kind = toolpath::KindOfUpDown(s.UpDown)) toolpath::SetKindPen(*line, *kind);
   line->SetProperty("Calculated", Variant(s.xyBeg[2] != s.xyEnd[2]));
 }
 
@@ -69,7 +69,7 @@ host::GraphicPtr WriteThreadTrajectory(const geometry::Contour& path, host::Draw
                                        double maxArcAngle, std::span<const double> feeds) {
   host::GraphicPtr toolpath;
   try {
-    toolpath = drawing.AddFreeGraphic("GRAPHIC", enginekit::kGroupKind);
+    toolpath = drawing.AddFreeGraphic("GRAPHIC", toolpath::kGroupKind);
     if (!toolpath) return nullptr;
     toolpath->SetName("Trajectory");
     for (int32_t i = 0; i < path.NumSegm; ++i) {
