@@ -71,12 +71,10 @@ host::GraphicPtr WriteHoleTrajectory(const geometry::Contour& path, jobstore::CA
   int child = 0;
   const bool calculated = style != HoleTrajectory::Plain;
   options.markCalculated = calculated;
-  // A move whose UpDown names no kind keeps the host's pen.
-  options.pen = [&](std::size_t i) -> std::optional<int32_t> {
+  options.pen = [&, unknown = enginekit::HostPenOfUnknownKinds(path)](std::size_t i) {
     if (calculated && child++ == failChildAt)
       throw com::ComError(com::E_FAIL, "the vertex cannot be added");
-    if (!toolpath::KindOfUpDown(path.Segm[i].UpDown)) return -1;
-    return std::nullopt;
+    return unknown ? unknown(i) : std::nullopt;
   };
   return toolpath::WriteTrajectory(moves, *drawing, options);
 }

@@ -81,6 +81,14 @@ Toolpath ToolpathOf(const geometry::Contour& path, bool emptyTypeAsLine) {
   return out;
 }
 
+std::function<std::optional<int32_t>(std::size_t)> HostPenOfUnknownKinds(const geometry::Contour& path) {
+  if (std::all_of(path.Segm.begin(), path.Segm.begin() + path.NumSegm, KnownUpDown)) return {};
+  return [&path](std::size_t i) -> std::optional<int32_t> {
+    if (KnownUpDown(path.Segm[i])) return std::nullopt;
+    return -1;
+  };
+}
+
 geometry::Contour ContourOf(const Toolpath& path) {
   geometry::Contour out;
   // One segment a move: a list that grows as it goes copies every segment so far.
@@ -122,15 +130,11 @@ host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Dra
   toolpath::WriteOptions write;
   write.maxArcAngle = options.maxArcAngle;
   write.markCalculated = options.markCalculated;
-  // A line whose UpDown names no kind keeps the host's pen; a given pen rule decides alone.
-  if (options.pen) {
+  // A given pen rule decides alone.
+  if (options.pen)
     write.pen = [&](std::size_t i) -> std::optional<int32_t> { return options.pen(path.Segm[i]); };
-  } else if (!std::all_of(path.Segm.begin(), path.Segm.begin() + path.NumSegm, KnownUpDown)) {
-    write.pen = [&](std::size_t i) -> std::optional<int32_t> {
-      if (KnownUpDown(path.Segm[i])) return std::nullopt;
-      return -1;
-    };
-  }
+  else
+    write.pen = HostPenOfUnknownKinds(path);
   return toolpath::WriteTrajectory(moves, drawing, write);
 }
 

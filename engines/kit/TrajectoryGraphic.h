@@ -35,6 +35,10 @@ struct TrajectoryOptions {
 // of another kind, or of no kind unless `emptyTypeAsLine`.
 geometry::core::Toolpath ToolpathOf(const geometry::Contour& path, bool emptyTypeAsLine = false);
 
+// The pen rule for the moves of `path`, one a segment, that leaves a line whose UpDown
+// names no kind with the host's pen; empty when every kind is known. `path` must outlive it.
+std::function<std::optional<int32_t>(std::size_t)> HostPenOfUnknownKinds(const geometry::Contour& path);
+
 // The segment list of typed moves, with the records' derived fields (mid point, length,
 // directions) filled in.
 geometry::Contour ContourOf(const geometry::core::Toolpath& path);

@@ -63,12 +63,46 @@ void AddArcMove(host::Graphic& toolpath, const Move& m, double maxArc) {
   }
 }
 
+void AddHelixMove(host::Graphic& toolpath, const Move& m, double maxArc) {
+  const double R = m.radius, xc = m.centre.x, yc = m.centre.y;
+  if (!(R > 0) || !std::isfinite(R)) throw std::invalid_argument("helix radius");
+  const double a0 = DirectionAngle((m.from.y - yc) / R, (m.from.x - xc) / R);
+  const double a1 = DirectionAngle((m.to.y - yc) / R, (m.to.x - xc) / R);
+  const int rot = m.sense == Sense::Clockwise ? -1 : 1;
+  double sweep = std::fmod((a1 - a0) * rot + 2 * kTwoPi, kTwoPi);
+  if (sweep < 1e-9) sweep = kTwoPi;
+  const int32_t n = ArcPieceCount(sweep, maxArc);
+  const double step = sweep / n, zb = m.from.z, rise = m.to.z - zb;
+  auto at = [&](double t) {
+    const double a = a0 + rot * t;
+    return host::Point3{xc + R * std::cos(a), yc + R * std::sin(a), zb + rise * t / sweep};
+  };
+  for (int32_t k = 0; k < n; ++k) {
+    // The pieces begin and end exactly where the move does.
+    const host::Point3 from = k == 0 ? host::Point3{m.from.x, m.from.y, m.from.z} : at(k * step);
+    const host::Point3 to = k + 1 == n ? host::Point3{m.to.x, m.to.y, m.to.z} : at((k + 1) * step);
+    const host::Point3 mid = at((k + 0.5) * step);
+    auto arc = toolpath.Graphics().Add("ARC");
+    auto& v = arc->Vertices();
+    v.SetWorldCoordinates(true);
+    v.Add(xc, yc, from.z, false);
+    v.Add(from.x, from.y, from.z, false);
+    v.Add(to.x, to.y, to.z, false);
+    v.Add(mid.x, mid.y, mid.z, false);
+    SetMovePen(*arc);
+    arc->SetPenColor(PenOf(MoveKind::Feed));
+    arc->SetProperty("Calculated", com::Variant(true));
+    if (m.feed > 0) arc->SetProperty("Feed", com::Variant(m.feed));
+  }
+}
+
 void AddLineMove(host::Graphic& toolpath, const Move& m, std::size_t index,
                  const WriteOptions& options) {
   auto line = toolpath.Graphics().Add(kOutlineKind);
   line->Vertices().SetWorldCoordinates(true);
-  line->Vertices().Add(m.from.x, m.from.y, m.from.z);
-  line->Vertices().Add(m.to.x, m.to.y, m.to.z);
+  const bool pickable = !options.fixedLines;
+  line->Vertices().Add(m.from.x, m.from.y, m.from.z, true, pickable);
+  line->Vertices().Add(m.to.x, m.to.y, m.to.z, true, pickable);
   SetMovePen(*line);
   const std::optional<int32_t> pen = options.pen ? options.pen(index) : std::nullopt;
   if (!pen)
@@ -93,6 +127,24 @@ int32_t ArcPieceCount(double sweep, double maxArc) {
   return n;
 }
 
+double DirectionAngle(double s, double c) {
+  constexpr double kEps = 1e-13;
+  if (std::fabs(c) < kEps) {
+    if (s > kEps) return kPi / 2;
+    if (s < -kEps) return kPi * 3 / 2;
+    return 0;
+  }
+  if (std::fabs(s) < kEps) {
+    if (c > kEps) return 0;
+    if (c < -kEps) return kPi;
+    return 0;
+  }
+  const double a = std::atan(s / c);
+  if (c < 0) return a + kPi;
+  if (s < 0) return a + kPi * 2;
+  return a;
+}
+
 void SetMovePen(host::Graphic& g) {
   g.SetPenWidth(0);
   g.SetProperty("PenStyle", com::Variant("CONTINUOUS"));
@@ -113,6 +165,8 @@ host::GraphicPtr WriteTrajectory(const Toolpath& path, host::Drawing& drawing,
       const Move& m = path.moves[i];
       if (m.shape == SegmentKind::Line)
         AddLineMove(*toolpath, m, i, options);
+      else if (m.helix)
+        AddHelixMove(*toolpath, m, options.maxArcAngle);
       else
         AddArcMove(*toolpath, m, options.maxArcAngle);
     }

@@ -26,6 +26,8 @@ struct WriteOptions {
   double maxArcAngle = 0;
   // Each line child carries "Calculated": true when its two ends differ in z.
   bool markCalculated = false;
+  // The vertices of a line child cannot be picked (the thread paths).
+  bool fixedLines = false;
   // The pen of the line written for move `index`: none gives the pen of the move's kind, a
   // negative pen leaves the line's own. Called once per line, in move order; a throw ends
   // the writing with no graphic.
@@ -36,6 +38,10 @@ struct WriteOptions {
 // (within 1e-6); 1 when `maxArc` is 0 or less (arcs left whole).
 int32_t ArcPieceCount(double sweep, double maxArc);
 
+// The angle in [0, 2π) of a direction given by its sine and cosine, the axes' angles
+// exact when the other part is within 1e-13 of 0; 0 for no direction.
+double DirectionAngle(double s, double c);
+
 // Gives a child of the trajectory the pen every move has: width 0, continuous.
 void SetMovePen(host::Graphic& g);
 
@@ -44,7 +50,10 @@ void SetKindPen(host::Graphic& g, geometry::core::MoveKind kind);
 
 // The toolpath as a free graphic of the drawing named "Trajectory", its moves as children;
 // null with nothing left behind when it cannot be made whole (an arc or circle without a
-// usable radius, a host that refuses a child).
+// usable radius, a host that refuses a child). A helix goes out as "ARC" pieces whose ends
+// lie at their heights, each with its mid point as the fourth vertex, marked "Calculated"
+// and carrying the move's "Feed" when it has one: the G-code machine writes each piece as
+// one helical arc with a Z word. The centre vertex lies at the piece's start height.
 host::GraphicPtr WriteTrajectory(const Toolpath& path, host::Drawing& drawing,
                                  const WriteOptions& options);
 

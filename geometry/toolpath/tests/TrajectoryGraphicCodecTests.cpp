@@ -100,6 +100,55 @@ TEST_F(TrajectoryGraphicCodec, ArcPiecesChainOnTheCircleWithinTheLargestAngle) {
   }
 }
 
+TEST_F(TrajectoryGraphicCodec, AHelixRisesEvenlyInPiecesWithItsFeed) {
+  // Half a turn clockwise about (3, -4), radius 2, from z 1 down to z -5 at a feed of its
+  // own; then a whole turn counter-clockwise back to the same point in plan, up to z -4.
+  Move helix = ArcMove({3, -4, 1}, 2, 0.25, 0.25 + kPi, Sense::Clockwise, SegmentKind::Arc);
+  helix.helix = true;
+  helix.to.z = -5;
+  helix.feed = 120;
+  Move turn = helix;
+  turn.from = helix.to;
+  turn.to = {helix.to.x, helix.to.y, -4};
+  turn.sense = Sense::CounterClockwise;
+  turn.feed = 0;
+  Toolpath path;
+  path.moves = {helix, turn, LineMove(MoveKind::Feed, turn.to, {0, 0, -4})};
+  WriteOptions options;
+  options.maxArcAngle = kPi / 2;
+  options.fixedLines = true;
+  auto g = WriteTrajectory(path, *d_, options);
+  ASSERT_TRUE(g);
+  // Quarter turns at most: two pieces for the half turn, four for the whole one.
+  const int32_t pieces = g->Graphics().Count() - 1;
+  ASSERT_EQ(pieces, 2 + 4);
+  Point3 at = helix.from;
+  for (int32_t k = 0; k < pieces; ++k) {
+    SCOPED_TRACE(k);
+    const auto piece = g->Graphics().Item(k);
+    const auto& v = piece->Vertices().Data();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(piece->PenColor(), PenOf(MoveKind::Feed));
+    EXPECT_EQ(piece->GetProperty("Calculated"), com::Variant(true));
+    EXPECT_EQ((Point3{v[1].x, v[1].y, v[1].z}), at);  // each piece begins where the last ended
+    EXPECT_EQ(v[0].z, v[1].z);                       // the centre at the piece's start height
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(std::hypot(v[i].x - 3, v[i].y + 4), 2, 1e-12) << i;
+    // Each piece climbs its share of the move's rise, its mid point half way.
+    EXPECT_NEAR(v[2].z - v[1].z, k < 2 ? -3 : 0.25, 1e-9);
+    EXPECT_NEAR(v[3].z, (v[1].z + v[2].z) / 2, 1e-9);
+    if (k < 2)
+      EXPECT_EQ(piece->GetProperty("Feed"), com::Variant(120.0));
+    else
+      EXPECT_TRUE(piece->GetProperty("Feed").IsEmpty());
+    at = {v[2].x, v[2].y, v[2].z};
+    if (k == 1) EXPECT_EQ(at, helix.to);
+  }
+  EXPECT_EQ(at, turn.to);
+  // A fixed line's vertices cannot be picked.
+  for (const auto& p : g->Graphics().Item(pieces)->Vertices().Data())
+    EXPECT_FALSE(p.flags & host::VertexSelectable);
+}
+
 TEST_F(TrajectoryGraphicCodec, AGraphicThatCannotBeWholeIsNone) {
   for (double radius : {0.0, std::numeric_limits<double>::infinity(),
                         std::numeric_limits<double>::quiet_NaN()}) {
