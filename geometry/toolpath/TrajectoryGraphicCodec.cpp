@@ -17,9 +17,9 @@ using geometry::core::Sense;
 namespace {
 
 // An "ARC" child about (xc, yc) from angle a to angle b (b < a runs clockwise) at z,
-// beginning at `from` and ending at `to`.
+// beginning at `from` and ending at `to`, with the move's feed when it has one.
 void AddArcChild(host::Graphic& parent, double xc, double yc, double r, double a, double b,
-                 Point2 from, Point2 to, double z) {
+                 Point2 from, Point2 to, double z, double feed) {
   auto arc = parent.Graphics().Add("ARC");
   auto& v = arc->Vertices();
   v.SetWorldCoordinates(true);
@@ -30,6 +30,7 @@ void AddArcChild(host::Graphic& parent, double xc, double yc, double r, double a
   v.Add(xc + r * std::cos(a + turn), yc + r * std::sin(a + turn), z, false);
   SetMovePen(*arc);
   arc->SetPenColor(PenOf(MoveKind::Feed));
+  if (feed > 0) arc->SetProperty("Feed", com::Variant(feed));
 }
 
 void AddArcMove(host::Graphic& toolpath, const Move& m, double maxArc) {
@@ -59,7 +60,7 @@ void AddArcMove(host::Graphic& toolpath, const Move& m, double maxArc) {
     const double a = start + k * step * rot, b = start + (k + 1) * step * rot;
     // The pieces begin and end exactly where the move does.
     AddArcChild(toolpath, xc, yc, r, a, b, k == 0 ? from : at(a), k + 1 == n ? end : at(b),
-                m.from.z);
+                m.from.z, m.feed);
   }
 }
 
@@ -110,6 +111,7 @@ void AddLineMove(host::Graphic& toolpath, const Move& m, std::size_t index,
   else if (*pen >= 0)
     line->SetPenColor(*pen);
   if (options.markCalculated) line->SetProperty("Calculated", com::Variant(m.from.z != m.to.z));
+  if (m.feed > 0) line->SetProperty("Feed", com::Variant(m.feed));
 }
 
 bool Finite(const host::VertexData& p) {

@@ -50,9 +50,9 @@ void SetKindPen(host::Graphic& g, geometry::core::MoveKind kind);
 
 // The toolpath as a free graphic of the drawing named "Trajectory", its moves as children;
 // null with nothing left behind when it cannot be made whole (an arc or circle without a
-// usable radius, a host that refuses a child). A helix goes out as "ARC" pieces whose ends
-// lie at their heights, each with its mid point as the fourth vertex, marked "Calculated"
-// and carrying the move's "Feed" when it has one: the G-code machine writes each piece as
+// usable radius, a host that refuses a child). Every child of a move with a feed above 0
+// carries it as its "Feed". A helix goes out as "ARC" pieces whose ends lie at their heights,
+// the mid point as the fourth vertex, marked "Calculated": the G-code machine writes each as
 // one helical arc with a Z word. The centre vertex lies at the piece's start height.
 host::GraphicPtr WriteTrajectory(const Toolpath& path, host::Drawing& drawing,
                                  const WriteOptions& options);

@@ -100,6 +100,28 @@ TEST_F(TrajectoryGraphicCodec, ArcPiecesChainOnTheCircleWithinTheLargestAngle) {
   }
 }
 
+TEST_F(TrajectoryGraphicCodec, EveryChildOfAMoveWithAFeedCarriesIt) {
+  Toolpath path;
+  path.moves = {LineMove(MoveKind::Feed, {0, 0, 0}, {1, 0, 0}),
+                LineMove(MoveKind::Feed, {1, 0, 0}, {2, 0, 0}),
+                ArcMove({0, 0, 0}, 2, 0, 0, Sense::CounterClockwise, SegmentKind::Circle),
+                LineMove(MoveKind::Feed, {2, 0, 0}, {3, 0, 0})};
+  path.moves[1].feed = 50;
+  path.moves[2].feed = 30;
+  path.moves[3].feed = std::nan("");
+  auto g = WriteTrajectory(path, *d_, {});
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->Graphics().Count(), 5);  // the circle as two halves
+  const double feeds[] = {0, 50, 30, 30, 0};
+  for (int32_t k = 0; k < 5; ++k) {
+    const com::Variant feed = g->Graphics().Item(k)->GetProperty("Feed");
+    if (feeds[k] > 0)
+      EXPECT_EQ(feed, com::Variant(feeds[k])) << k;
+    else
+      EXPECT_TRUE(feed.IsEmpty()) << k;
+  }
+}
+
 TEST_F(TrajectoryGraphicCodec, AHelixRisesEvenlyInPiecesWithItsFeed) {
   // Half a turn clockwise about (3, -4), radius 2, from z 1 down to z -5 at a feed of its
   // own; then a whole turn counter-clockwise back to the same point in plan, up to z -4.
