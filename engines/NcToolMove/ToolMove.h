@@ -8,6 +8,7 @@
 
 #include "EngineKit.h"
 #include "OperationKindTable.h"
+#include "Toolpath.h"
 
 namespace toolmove {
 
@@ -33,8 +34,11 @@ void RegisterNcToolMove(com::ObjectFactory& factory);
 // finite.
 bool ReadMovePoints(host::GraphicSet& set, std::vector<std::array<double, 2>>& points);
 
-// The move colours by where the move plane lies.
-int32_t MoveColour(double movePlane, double rapidZ, double topZ);
+using geometry::core::MoveKind;
+
+// The kind of the moves along the move plane by where it lies: cuts at or below the
+// material top, rapids at or above the rapid plane, feeds down between.
+MoveKind PlaneMoveKind(double movePlane, double rapidZ, double topZ);
 
 class ToolMove : public engines::OperationEngine {
  public:
@@ -62,7 +66,7 @@ class ToolMove : public engines::OperationEngine {
   bool Cuts() const;
   // The moves of the block set's positions: at the plane, with an entry and an exit through
   // the clear plane for a move at or below the material top.
-  geometry::Contour MoveSegments(const std::vector<std::array<double, 2>>& points) const;
+  geometry::core::Toolpath MovePath(const std::vector<std::array<double, 2>>& points) const;
   // The milling engine while the driver runs (null otherwise).
   std::shared_ptr<engines::OperationEngine> objMill;
 
