@@ -70,6 +70,10 @@ class OperationEngine : public com::Object {
   const std::optional<com::Failure>& LastFailure() const { return lastFailure_; }
   void SetLastFailure(com::Failure failure) { lastFailure_ = std::move(failure); }
   void ClearLastFailure() { lastFailure_.reset(); }
+  // The engine's own check text that stopped the computation under way (shown to the user,
+  // or kept back by a quiet engine), taken once; nothing when no check stopped it. The
+  // cause of a false that recorded no other.
+  virtual std::optional<com::Failure> TakeShownFailure() { return std::nullopt; }
 
  private:
   std::optional<com::Failure> lastFailure_;
@@ -153,15 +157,16 @@ inline com::Variant InvokeEngineMember(OperationEngine& engine, const EngineRow&
     auto bs = engine.CreateBlockSet(*detail::ObjectArg<host::GraphicSet>(args, 0, name));
     return bs ? Variant(std::static_pointer_cast<com::Object>(bs)) : Variant();
   }
-  if (EqualsNoCase(name, row.doMethod)) {
+  const bool doing = EqualsNoCase(name, row.doMethod);
+  if (doing || EqualsNoCase(name, "UpdateBlockSet")) {
+    auto& blockSet = *detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name);
     engine.ClearLastFailure();
-    return Variant(engine.Do(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name)));
-  }
-  if (EqualsNoCase(name, "UpdateBlockSet")) {
-    const bool upd = args.size() > 1 ? args[1].ToBool() : true;
-    engine.ClearLastFailure();
-    return Variant(
-        engine.UpdateBlockSet(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name), upd));
+    engine.TakeShownFailure();  // a check of an earlier call is no cause of this one
+    const bool ok = doing ? engine.Do(blockSet)
+                          : engine.UpdateBlockSet(blockSet, args.size() > 1 ? args[1].ToBool() : true);
+    if (auto shown = engine.TakeShownFailure(); shown && !ok && !engine.LastFailure())
+      engine.SetLastFailure(std::move(*shown));
+    return Variant(ok);
   }
   if (EqualsNoCase(name, "LastFailure") && kind != com::InvokeKind::PropertyPut)
     return Variant(engine.LastFailure() ? engine.LastFailure()->Text() : std::string());
