@@ -394,52 +394,7 @@ std::span<const char* const> ToolKeys() {
 
 // ---- Operation types --------------------------------------------------------------------
 std::span<const OperationTypeRow> OperationTypes() {
-  static constexpr OperationTypeRow kRows[] = {
-      {"Drilling", "", "NcDrilling.Drill", "{F79ADAA3-5505-49FE-8400-E3C1C5E3562C}", "Drill",
-       "DoDrill", "RemovedBodyDrill;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyDrill"},
-      {"Milling", "", "NcMilling.Mill", "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}", "Mill", "DoMill",
-       "RemovedBodyMill;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyMill"},
-      {"PocketMilling", "MillingPocket", "NcPocketMill.MillPocket",
-       "{04EF9157-3133-486A-A31E-656CD5C2088D}", "MillPocket", "DoMillPocket",
-       "RemovedBodyPocket;AddBodyToPart;UseUndo get;UseUndo let", "RemovedBodyPocket"},
-      {"Tapping", "", "NcTapping.Tap", "{7C13656D-5613-48D6-951E-93E19E2E4C96}", "Tap", "DoTap",
-       "RemovedBodyTap;UseUndo get;UseUndo let;RemovedBodyTapPart;AddBodyToPart", "RemovedBodyTap"},
-      {"TappingHead", "", "NcTapHead.TapHead", "{E2B2B285-9EB0-4C17-A295-204A66D502BA}", "TapHead",
-       "DoTapHead", "RemovedBodyTapHead;UseUndo get;UseUndo let;AddBodyToPart",
-       "RemovedBodyTapHead"},
-      {"SideMilling", "MillingSide", "NcSideMill.MillSide",
-       "{3A4FD419-52F7-441E-A1E9-A7BE83F1142B}", "MillSide", "DoMillSide",
-       "RemovedBodySide;UseUndo get;UseUndo let", "RemovedBodySide"},
-      {"TextMilling", "MillingText", "NcTextMill.MillText",
-       "{11693C34-16E2-48FC-9289-6CC86E716491}", "MillText", "DoMillText",
-       "RemovedBodyMillText;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyMillText"},
-      {"ThreadMilling", "MillingThread", "NcThreadMill.MillThread",
-       "{6B91F74F-D113-4C8F-868C-3339AA7E903C}", "MillThread", "DoMillThread",
-       "RemovedBodyMillThread;UseUndo get;UseUndo let", "RemovedBodyMillThread"},
-      {"Boring", "", "NcBoring.Bore", "{D429C89B-2920-4A85-8B91-791644CF9189}", "Bore", "DoBore",
-       "RemovedBodyBore;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyBore"},
-      {"ChainOffsetMilling", "MillingChainOffset", "NcChainMill.MillChain",
-       "{2B974549-A33D-45A6-B472-EC9C9A2A42CD}", "MillChain", "DoMillChainOffset",
-       "RemovedBodyMill;UseUndo get;UseUndo let;AddBodyToPart", "RemovedBodyMill"},
-      {"ToolMoving", "ToolMove", "NcToolMove.ToolMove", "{8D536B5E-5807-40E7-A94B-A27F9A09B922}",
-       "ToolMove", "DoToolMove",
-       "UseUndo get;UseUndo "
-       "let;nToolPosition;dblRapidZPlane;dblClearZPlane;dblZTop;dblMovePlane;dblFeed;dblZFeed;"
-       "dblSpeed;dblFeedFactor;dblZFeedFactor;dblSpeedFactor;strEntryMethod;AddBodyToPart",
-       ""},
-      {"Turning", "", "NcTurning.Turning", "{73341862-72F3-496B-A125-25B741BAFC61}", "Turning",
-       "DoTurning", "UseUndo get;UseUndo let;AddBodyToPart", ""},
-      {"Groove", "", "NcGrooving.Groove", "{8FDD8933-109B-4803-B72A-E4553E684A8B}", "Groove",
-       "DoGroove", "UseUndo get;UseUndo let;AddBodyToPart", ""},
-      {"LathePartOff", "", "NcPartingOff.LathePartOff", "{42D5F34A-3767-4730-A58B-574BA1D60D14}",
-       "LathePartOff", "DoLathePartOff", "UseUndo let;UseUndo get", ""},
-      {"LatheDrilling", "", "NcLatheDrilling.LatheDrill", "{F68F346E-9D11-484E-8C95-52CF535C764E}",
-       "LatheDrill", "DoLatheDrill", "UseUndo let;UseUndo get", ""},
-      {"LatheThread", "", "NcLatheThreading.LatheThread", "{8452AEB4-E65C-44D6-9565-E491399757F8}",
-       "LatheThread", "DoLatheThread", "RemovedBodyMillThread;UseUndo get;UseUndo let",
-       "RemovedBodyMillThread"},
-  };
-  return kRows;
+  return kOperationTypes;
 }
 
 const OperationTypeRow* FindOperationType(std::string_view operationType) {
@@ -450,68 +405,10 @@ const OperationTypeRow* FindOperationType(std::string_view operationType) {
 }
 
 // ---- Tool kinds ---------------------------------------------------------------------
-namespace {
-
-struct ToolKindRow {
-  const char* operation;
-  std::span<const char* const> kinds;
-};
-
-constexpr const char* kSideMilling[] = {"Flat End Mill", "Ball End Mill", "Bull Nose End Mill",
-                                        "Tapered End Mill"};
-constexpr const char* kPocketMilling[] = {"Flat End Mill", "Ball End Mill", "Bull Nose End Mill",
-                                          "Tapered End Mill", "Shell Mill"};
-constexpr const char* kMilling[] = {
-    "Flat End Mill",       "Ball End Mill",   "Bull Nose End Mill", "Corner Rounding End Mill",
-    "Tapered End Mill",    "Dovetail Cutter", "Tee Slot Cutter",    "Countersink",
-    "Countersink/Chamfer", "Spot Drill",      "Angle Cutter",       "Shell Mill"};
-constexpr const char* kChainOffsetMilling[] = {
-    "Flat End Mill",    "Bull Nose End Mill",  "Corner Rounding End Mill",
-    "Tapered End Mill", "Dovetail Cutter",     "Tee Slot Cutter",
-    "Countersink",      "Countersink/Chamfer", "Spot Drill",
-    "Angle Cutter",     "Shell Mill"};
-constexpr const char* kTextMilling[] = {"Flat End Mill",    "Ball End Mill", "Bull Nose End Mill",
-                                        "Tapered End Mill", "Countersink",   "Countersink/Chamfer",
-                                        "Angle Cutter"};
-constexpr const char* kThreadMilling[] = {"Thread Mill"};
-constexpr const char* kDrilling[] = {
-    "Countersink", "Countersink/Chamfer",  "Spot Drill",      "Twist Drill",
-    "Counterbore", "Counterbore/Spotface", "Straight Reamer", "Taper Reamer"};
-constexpr const char* kTapping[] = {"Tap", "Pipe Tap"};
-constexpr const char* kTappingHead[] = {"Tapping Head"};
-constexpr const char* kTurning[] = {"Turning"};
-constexpr const char* kGroove[] = {"Groove"};
-constexpr const char* kPartOff[] = {"Cut"};
-constexpr const char* kLatheThread[] = {"Threading"};
-constexpr const char* kLatheDrilling[] = {"Twist Drill"};
-
-constexpr ToolKindRow kToolKinds[] = {
-    {"SideMilling", kSideMilling},
-    {"PocketMilling", kPocketMilling},
-    {"Milling", kMilling},
-    {"ChainOffsetMilling", kChainOffsetMilling},
-    {"TextMilling", kTextMilling},
-    {"ThreadMilling", kThreadMilling},
-    {"Drilling", kDrilling},
-    {"Boring", kDrilling},
-    {"Tapping", kTapping},
-    {"TappingHead", kTappingHead},
-    {"Turning", kTurning},
-    {"Groove", kGroove},
-    {"LathePartOff", kPartOff},
-    {"LatheThread", kLatheThread},
-    {"LatheDrilling", kLatheDrilling},
-};
-
-}  // namespace
-
 std::optional<std::span<const char* const>> ToolKindsFor(std::string_view operation) {
-  if (operation.empty()) return std::nullopt;
-  std::string_view word = operation;
-  if (const auto* row = FindOperationType(operation)) word = row->operationType;
-  for (const auto& r : kToolKinds)
-    if (word == r.operation) return r.kinds;
-  return std::nullopt;
+  const OperationTypeRow* row = FindOperationType(operation);
+  if (!row || row->toolKinds.empty()) return std::nullopt;  // the tool move takes no tool
+  return row->toolKinds;
 }
 
 std::optional<bool> ToolCanDo(std::string_view operation, std::string_view toolSubType) {

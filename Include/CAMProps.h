@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "OperationKindTable.h"
 #include "Variant.h"
 
 namespace camprops {
@@ -165,21 +166,7 @@ std::vector<std::pair<std::string, com::Variant>> GCodeUnitDefaults(int32_t unit
 std::span<const char* const> ToolKeys();
 
 // ---- Operation types --------------------------------------------------------------------
-// One row per operation word: its engine's ProgID and class id, and the engine's class,
-// its Do method and the members that follow UpdateBlockSet (the engine table of
-// OperationEngine.h reads these rows).
-struct OperationTypeRow {
-  const char* operationType;
-  const char* olderForm;  // empty when there is none
-  const char* engineProgId;
-  const char* engineClsid;
-  const char* className;
-  const char* doMethod;
-  // The members after UpdateBlockSet in their order, separated by ";".
-  const char* members;
-  // The name of the removed-body member, empty when the engine has none.
-  const char* removedBody;
-};
+// The rows of OperationKindTable.h (the engine table of OperationEngine.h reads them too).
 std::span<const OperationTypeRow> OperationTypes();
 // The row of an operation word (current or older form, exact and case-sensitive).
 const OperationTypeRow* FindOperationType(std::string_view operationType);

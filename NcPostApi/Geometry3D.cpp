@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "MathConstants.h"
+
 namespace {
 constexpr double kShort = 1e-6;
 constexpr double kZero = 1e-12;
 // The angle between two vectors is reflected with the full double value of 2π, not with
 // the system's kcam::kTwoPi: the angle is defined with that value.
-constexpr double kVectorFullTurn = 6.283185307179586;
+constexpr double kVectorFullTurn = kcam::kFullTwoPi;
 }  // namespace
 
 const CGPoint3D ZeroPoint(0, 0, 0);

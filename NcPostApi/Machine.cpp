@@ -8,12 +8,12 @@
 #include "CodeSystem.h"
 #include "NcJobStore.h"
 #include "NcPostApi.h"
+#include "PostTolerance.h"
 #include "Text.h"
 
 using Known = CGPropertyMap;
 
 namespace {
-constexpr double kTolerance = 1e-6;
 
 const char* const kCycleProperties[] = {
     "@ReturnToInFC",  "@FinalZBottom", "@FirstPeck",           "@SecondPeck",  "@ThirdPeck",
@@ -235,8 +235,8 @@ void CGMachine::OutputMove() {
   if (gcode::IsArcMove(kind)) {
     CGProperty* i = P(Known::kAxisI);
     CGProperty* j = P(Known::kAxisJ);
-    i->Changed = std::fabs(i->NumericValueOr(0)) > kTolerance;
-    j->Changed = std::fabs(j->NumericValueOr(0)) > kTolerance;
+    i->Changed = std::fabs(i->NumericValueOr(0)) > kPostTolerance;
+    j->Changed = std::fabs(j->NumericValueOr(0)) > kPostTolerance;
     P(Known::kArcCenterX)->Changed = true;
     P(Known::kArcCenterY)->Changed = true;
   }
@@ -367,7 +367,7 @@ bool CGMachine::OpenProgram(std::string_view name) {
                      flag("@GCOOGenerateComments"), P("@GCOONumerateInc")->IntValue);
   if (main) {
     double factor = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
-    if (std::fabs(factor) < kTolerance) factor = 1;
+    if (std::fabs(factor) < kPostTolerance) factor = 1;
     CGPoint3D home(P("@HomePositionX")->NumericValueOr(0) / factor,
                    P("@HomePositionY")->NumericValueOr(0) / factor,
                    P("@HomePositionZ")->NumericValueOr(0) / factor);

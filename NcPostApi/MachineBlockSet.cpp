@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "Application.h"
+#include "CAMProps.h"
 #include "CodeSystem.h"
 #include "ComError.h"
 #include "Drawing.h"
@@ -15,6 +16,7 @@
 #include "NcJobStore.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
+#include "PostTolerance.h"
 #include "Text.h"
 #include "TrajectoryCodec.h"
 
@@ -22,7 +24,6 @@ using Known = CGPropertyMap;
 
 namespace {
 
-constexpr double kTolerance = 1e-6;
 
 // The host's type number of a toolpath graphic: 11 for a polyline, 2 for an arc.
 int32_t TypeNumber(const host::Graphic& g) {
@@ -45,10 +46,22 @@ CGPoint3D VertexPoint(host::Graphic& g, int32_t index) {
   return {p.x, p.y, p.z};
 }
 
+using camprops::OpKind;
+
+// Whether the stored operation word (current or older form) is one of `kind`'s.
+bool OfKind(const std::string& type, OpKind kind) {
+  return camprops::FindOperationType(type) == &camprops::OperationOf(kind);
+}
+
+// The current operation word of `kind`, as the block set stores it today.
+bool IsWord(const std::string& type, OpKind kind) {
+  return type == camprops::OperationWord(kind);
+}
+
 bool MillingFamily(const std::string& type) {
-  for (const char* t : {"Milling", "PocketMilling", "MillingPocket", "SideMilling", "MillingSide",
-                        "ChainOffsetMilling", "MillingChainOffset", "TextMilling", "MillingText"})
-    if (type == t) return true;
+  for (OpKind k : {OpKind::Milling, OpKind::PocketMilling, OpKind::SideMilling,
+                   OpKind::ChainOffsetMilling, OpKind::TextMilling})
+    if (OfKind(type, k)) return true;
   return false;
 }
 
@@ -322,7 +335,7 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
 }
 
 void CGMachine::CopySpeedAndFeed(host::Graphic& graphic, const std::string& type, bool withFeed) {
-  rapidOnly_ = type == "ToolMoving" || type == "ToolMove";
+  rapidOnly_ = OfKind(type, OpKind::ToolMoving);
   // The spindle runs at the operation's own speed: one without a Speed would start it at
   // whatever the word held before (S0 on the first operation).
   if (!CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt) && !rapidOnly_)
@@ -427,12 +440,12 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
   StartKind(graphic, type);
   if (programOutput_) {
     active->Assign(*offset);
-    bool due = active->Changed ||
-               ((P(Known::kFeed)->Changed || P("@Speed")->Changed) && type != "ToolMoving");
+    bool due = active->Changed || ((P(Known::kFeed)->Changed || P("@Speed")->Changed) &&
+                                   !IsWord(type, OpKind::ToolMoving));
     if (due) {
       current_->NewNumberedLine(-1);
       current_->AddPropertyWord(*active);
-      if (type != "ToolMoving") {
+      if (!IsWord(type, OpKind::ToolMoving)) {
         current_->AddPropertyWord(*P(Known::kFeed));
         current_->AddPropertyWord(*P("@Speed"));
       }
@@ -443,7 +456,7 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
     for (int i = 0; item && i < item->PairCount(); ++i)
       CopyBlockSetProperty(graphic, item->PairValue(i), item->PairKey(i), -1);
   }
-  if (type == "LatheThread") {
+  if (IsWord(type, OpKind::LatheThread)) {
     // A block set without a cycle word is a "G76" one.
     std::string cycle;
     if (jGetProperty(&graphic, "CAM_LatheThreadCycle", cycle) != com::S_OK) cycle = "G76";
@@ -462,7 +475,8 @@ void CGMachine::StartOperation(host::Graphic& graphic, double travelZ) {
       pitch->Changed = true;
       latheThreadMoves_ = true;
     }
-  } else if (type == "LatheDrilling" && codeSystem_->HasSequence("$MOV_LatheDrilling_G74")) {
+  } else if (IsWord(type, OpKind::LatheDrilling) &&
+             codeSystem_->HasSequence("$MOV_LatheDrilling_G74")) {
     SetMoving("LatheDrilling_G74");
     PlanLatheDrillCycle();
   }
@@ -489,37 +503,39 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
     property->SetReal(seconds);
     property->Changed = true;
   };
-  if (type == "Drilling") {
+  if (IsWord(type, OpKind::Drilling)) {
     CopyBlockSetProperty(graphic, "CAM_DrillFirstPeck", "@FirstPeck", CGProperty::KindReal);
     CopyBlockSetProperty(graphic, "CAM_DrillSecondPeck", "@SecondPeck", CGProperty::KindReal);
     CopyBlockSetProperty(graphic, "CAM_DrillLastPeck", "@ThirdPeck", CGProperty::KindReal);
     CopyBlockSetProperty(graphic, "CAM_DrillDwellAtBottom", "@DwellAtBottom", CGProperty::KindInt);
     CopyBlockSetProperty(graphic, "CAM_DrillDwellAtTop", "@DwellAtTop", CGProperty::KindInt);
-    cycle("CAM_DrillCicle", {{"G83", "DHDCS"}, {"G73", "DHDCHS"}, {"G81", "DC"}});
-  } else if (type == "Tapping") {
-    cycle("CAM_TapCicle", {{"G84", "TCS"}, {"G74", "TCR"}});
+    cycle(camprops::OperationOf(OpKind::Drilling).cycleKey,
+          {{"G83", "DHDCS"}, {"G73", "DHDCHS"}, {"G81", "DC"}});
+  } else if (IsWord(type, OpKind::Tapping)) {
+    cycle(camprops::OperationOf(OpKind::Tapping).cycleKey, {{"G84", "TCS"}, {"G74", "TCR"}});
     // A tap never dwells; a control that keeps the dwell word from one cycle to the next
     // would otherwise hold the tap at the bottom for a boring cycle's dwell written before.
     dwellSeconds(0.0);
     // A cycle that turns the spindle against the tap's thread breaks the tap on any control.
     std::string code;
-    if (programOutput_ && jGetProperty(&graphic, "CAM_TapCicle", code) == com::S_OK) {
+    if (programOutput_ && jGetProperty(&graphic, camprops::OperationOf(OpKind::Tapping).cycleKey,
+                                       code) == com::S_OK) {
       code = gcode::ToUpperAscii(code);
       const std::string turns = P("@SpindleRotation")->EqualsString("CCW") ? "CCW" : "CW";
       if ((code == "G84" && turns == "CCW") || (code == "G74" && turns == "CW"))
         throw MachineFailure(gcode::FormatText(175, {code, code == "G84" ? "CW" : "CCW", turns}));
     }
-  } else if (type == "Boring") {
+  } else if (IsWord(type, OpKind::Boring)) {
     CopyBlockSetProperty(graphic, "CAM_BoreDwellAtBottom", "@DwellAtBottom", CGProperty::KindInt);
     // The dwell in seconds, for the controls whose dwell word counts seconds; written at the
     // first hole of every boring operation, since those controls refuse the cycle without it.
     dwellSeconds(P("@DwellAtBottom")->NumericValueOr(0) / 1000.0);
-    cycle("CAM_BoreCicle", {{"G82", "SDC"},
-                            {"G87", "BBC"},
-                            {"G85", "BC85"},
-                            {"G86", "BC86"},
-                            {"G88", "BC88"},
-                            {"G89", "BC89"}});
+    cycle(camprops::OperationOf(OpKind::Boring).cycleKey, {{"G82", "SDC"},
+                                                           {"G87", "BBC"},
+                                                           {"G85", "BC85"},
+                                                           {"G86", "BC86"},
+                                                           {"G88", "BC88"},
+                                                           {"G89", "BC89"}});
     if (programOutput_ && P(Known::kMoving)->EqualsString("BBC")) PlanBackBoreShift(graphic);
   } else if (MillingFamily(type)) {
     millingEntry_ = true;
@@ -529,20 +545,20 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
     if (P(Known::kMillEntryType)->EqualsString(plungeText_))
       CopyBlockSetProperty(graphic, "Feed", "@NormalFeed", CGProperty::KindReal);
   }
-  if (type == "ThreadMilling" || type == "MillingThread") {
+  if (OfKind(type, OpKind::ThreadMilling)) {
     millingEntry_ = threadMilling_ = true;
     // A thread has no entry method of its own: its moves carry its own feed, never the
     // plunge feed a milling operation before it left behind.
     P(Known::kMillEntryType)->SetString("");
   }
-  if (type == "TappingHead") {
+  if (IsWord(type, OpKind::TappingHead)) {
     EndMoves(true);
     tappingHead_ = true;
     CopyBlockSetProperty(graphic, "CAM_TapHeadInsertionFeed", "@TH_Down_Feed",
                          CGProperty::KindReal);
     CopyBlockSetProperty(graphic, "CAM_TapHeadRetractionFeed", "@TH_Up_Feed", CGProperty::KindReal);
   }
-  if (type == "ToolMoving" || type == "ToolMove") SetMoving("Rapid");
+  if (OfKind(type, OpKind::ToolMoving)) SetMoving("Rapid");
 }
 
 void CGMachine::LoadTool() {
@@ -588,7 +604,7 @@ void CGMachine::LoadTool() {
   if (inch) {
     for (const char* n : {"@ToolPitch", "@ToolMaxPitch", "@ToolMinPitch"}) {
       CGProperty* p = P(n);
-      if (p->IsNumeric() && std::fabs(p->NumericValue()) > kTolerance)
+      if (p->IsNumeric() && std::fabs(p->NumericValue()) > kPostTolerance)
         p->SetReal(1 / p->NumericValue());
     }
     CGProperty oldMax = *P("@ToolMaxPitch");
@@ -602,12 +618,13 @@ void CGMachine::LoadTool() {
   double toolUnit = 1;
   if (!UnitFactor(P("@ToolMeasure")->StringValue, toolUnit)) toolUnit = 1;
   double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
-  const double f = toolUnit / (std::fabs(drawing) > kTolerance ? drawing : 1);
+  const double f = toolUnit / (std::fabs(drawing) > kPostTolerance ? drawing : 1);
   for (const char* n : {"@ToolMaxPitch", "@ToolMinPitch", "@ToolDiameter", "@ToolPitch"}) {
     CGProperty* p = P(n);
     if (p->IsNumeric()) p->SetReal(p->NumericValue() * f);
   }
-  P(Known::kIsToolTappingHead)->SetInt(tool->CanDo("TappingHead") ? 1 : 0);
+  P(Known::kIsToolTappingHead)
+      ->SetInt(tool->CanDo(camprops::OperationWord(OpKind::TappingHead)) ? 1 : 0);
   if (codeSystem_->GetMachineKind() == 1) {
     if (!read("CAM_ToolTouch_Z_Offset", "@ToolReferencePoint_X"))
       P(Known::kToolReferencePointX)->SetInt(0);
@@ -619,7 +636,7 @@ void CGMachine::LoadTool() {
     for (const char* n : {"@ToolReferencePoint_X", "@ToolReferencePoint_Y"}) {
       CGProperty* p = P(n);
       if (p->IsNumeric())
-        p->SetReal(p->NumericValue() * unit / (std::fabs(drawing) > kTolerance ? drawing : 1));
+        p->SetReal(p->NumericValue() * unit / (std::fabs(drawing) > kPostTolerance ? drawing : 1));
     }
   } else {
     P(Known::kToolReferencePointX)->SetReal(0);
@@ -748,8 +765,8 @@ void CGMachine::PlanHoleReturns(host::Graphics& toolpath) {
     if (TypeNumber(*g) != 11) continue;
     for (int32_t i = 0; i < g->Vertices().Count(); ++i) {
       const CGPoint3D p = VertexPoint(*g, i);
-      if (!at || std::hypot(p.X - at->X, p.Y - at->Y) > kTolerance) {
-        if (at) holeToR_.push_back(std::max(link, p.Z) <= r + kTolerance);
+      if (!at || std::hypot(p.X - at->X, p.Y - at->Y) > kPostTolerance) {
+        if (at) holeToR_.push_back(std::max(link, p.Z) <= r + kPostTolerance);
         at = p;
         bottom = link = p.Z;
         continue;
@@ -763,7 +780,7 @@ void CGMachine::PlanHoleReturns(host::Graphics& toolpath) {
   // cycle began (G98) would otherwise cross to the last hole there too.
   if (!at) return;
   holeToR_.push_back(true);
-  if (link > r + kTolerance && bottom < r - kTolerance) cycleEnd_ = CGPoint3D{at->X, at->Y, link};
+  if (link > r + kPostTolerance && bottom < r - kPostTolerance) cycleEnd_ = CGPoint3D{at->X, at->Y, link};
 }
 
 void CGMachine::ClimbAfterCycle() {
@@ -778,7 +795,7 @@ void CGMachine::ClimbAfterCycle() {
 }
 
 void CGMachine::SetHoleReturn(const CGPoint3D& p) {
-  if (holeAt_ && std::hypot(p.X - holeAt_->X, p.Y - holeAt_->Y) <= kTolerance) return;
+  if (holeAt_ && std::hypot(p.X - holeAt_->X, p.Y - holeAt_->Y) <= kPostTolerance) return;
   if (holeAt_) ++holeIndex_;
   holeAt_ = p;
   if (holeIndex_ >= holeToR_.size()) return;
@@ -825,7 +842,7 @@ bool CGMachine::WrittenAsOnePoint(const CGPoint3D& p, const CGPoint3D& q) {
   // drawing units.
   const double program = P(Known::kProgramCoordFactor)->NumericValueOr(1);
   const double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
-  const double step = std::pow(10.0, -decimals) * (std::fabs(drawing) > kTolerance ? program / drawing : 1);
+  const double step = std::pow(10.0, -decimals) * (std::fabs(drawing) > kPostTolerance ? program / drawing : 1);
   return std::fabs(p.X - q.X) < step && std::fabs(p.Y - q.Y) < step;
 }
 

@@ -9,17 +9,20 @@
 #include "Machine.h"
 #include "MathConstants.h"
 #include "NcPostApi.h"
+#include "OperationKindTable.h"
+#include "PostTolerance.h"
 #include "Text.h"
 
 using Known = CGPropertyMap;
 
 namespace {
 
-constexpr double kTolerance = 1e-6;
 using kcam::kTwoPi;
-constexpr const char* kMillClsid = "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}";
-constexpr const char* kThreadClsid = "{6B91F74F-D113-4C8F-868C-3339AA7E903C}";
-constexpr const char* kToolMoveClsid = "{8D536B5E-5807-40E7-A94B-A27F9A09B922}";
+constexpr const char* kMillClsid = camprops::OperationOf(camprops::OpKind::Milling).engineClsid;
+constexpr const char* kThreadClsid =
+    camprops::OperationOf(camprops::OpKind::ThreadMilling).engineClsid;
+constexpr const char* kToolMoveClsid =
+    camprops::OperationOf(camprops::OpKind::ToolMoving).engineClsid;
 
 CGPoint3D RotateZ(const CGPoint3D& v, double angle) {
   return {v.X * std::cos(angle) - v.Y * std::sin(angle),
@@ -30,7 +33,7 @@ CGPoint3D RotateZ(const CGPoint3D& v, double angle) {
 
 bool CGMachine::StartCuttingMove() {
   if (!drawing_) return false;
-  if (polyline_ && std::fabs(P(Known::kCurrentZ)->NumericValueOr(0) - previous_.Z) > kTolerance)
+  if (polyline_ && std::fabs(P(Known::kCurrentZ)->NumericValueOr(0) - previous_.Z) > kPostTolerance)
     ClosePolyline();
   if (!polyline_) OpenPolyline();
   return polyline_ != nullptr;
@@ -44,7 +47,7 @@ void CGMachine::AddVertex(const CGPoint3D& p, bool control) {
 void CGMachine::OpenPolyline() {
   polyline_ = jAddGraphic(&drawing_->Graphics(), 11, "WFW50Polyline");
   if (!polyline_) throw MachineFailure("adding a polyline to the drawing");
-  if (std::fabs(previous_.Z - P(Known::kCurrentZ)->NumericValueOr(0)) < kTolerance)
+  if (std::fabs(previous_.Z - P(Known::kCurrentZ)->NumericValueOr(0)) < kPostTolerance)
     AddVertex(previous_, false);
 }
 
@@ -77,8 +80,8 @@ bool CGMachine::ArcMove() {
     CGPoint3D chord = e - p;
     chord.Z = 0;
     const double l = chord.Length();
-    if (std::fabs(r) < kTolerance || l < kTolerance) return false;
-    if (std::fabs(r) < l / 2 - kTolerance) {
+    if (std::fabs(r) < kPostTolerance || l < kPostTolerance) return false;
+    if (std::fabs(r) < l / 2 - kPostTolerance) {
       gcode::ReportLibraryError(169, gcode::LibraryString(31) + ExecutingLineText().substr(0, 200));
       return false;
     }
@@ -90,7 +93,7 @@ bool CGMachine::ArcMove() {
   CGPoint3D radial = p - c;
   radial.Z = 0;
   const CGPoint3D m = c + RotateZ(radial, cw ? -kTwoPi / 4 : kTwoPi / 4);
-  if (P(Known::kCurrentZ)->Changed && std::fabs(e.Z - p.Z) > kTolerance) {
+  if (P(Known::kCurrentZ)->Changed && std::fabs(e.Z - p.Z) > kPostTolerance) {
     CGPoint3D a = p - c, b = e - c;
     a.Z = b.Z = 0;
     double t = 0;
@@ -99,8 +102,8 @@ bool CGMachine::ArcMove() {
       t = std::acos(cosine);
       if (Cross(a, b).Z < 0) t = kTwoPi - t;
     }
-    const double swept = (cw || t < kTolerance) ? kTwoPi - t : t;
-    if (swept <= kTolerance) return false;
+    const double swept = (cw || t < kPostTolerance) ? kTwoPi - t : t;
+    if (swept <= kPostTolerance) return false;
     const double pitch = std::fabs(p.Z - e.Z) / swept * kTwoPi;
     AddHelixArc(c, p.Z, e.Z, a.Length(), pitch, e);
     return true;
@@ -125,7 +128,7 @@ void CGMachine::ClosePolyline() {
     throw MachineFailure("reading the vertices of graphic " + std::to_string(polyline->ID()));
   const double z0 = first.Z;
   CGProperty* depth = P("@FinalZDepth");
-  if (depth->NumericValueOr(1e50) < 1e40 && std::fabs(depth->NumericValueOr(0) - z0) > kTolerance)
+  if (depth->NumericValueOr(1e50) < 1e40 && std::fabs(depth->NumericValueOr(0) - z0) > kPostTolerance)
     CloseMilling();
   ConnectContours();
   if (contours_
@@ -192,7 +195,7 @@ void CGMachine::AddHelixArc(const CGPoint3D& centre, double z0, double z1, doubl
                             double pitch, const CGPoint3D& end) {
   CGProperty* threadPitch = P("@Thread_Pitch");
   const double tp = threadPitch->NumericValueOr(0);
-  if (std::fabs(tp + pitch) < kTolerance) return;
+  if (std::fabs(tp + pitch) < kPostTolerance) return;
   const bool continues = threadMilling_ &&
                          std::fabs(P("@Thread_Radius")->NumericValueOr(0) - radius) <= 0.01 &&
                          std::fabs(tp - pitch) / (tp + pitch) <= 0.01 &&
@@ -253,7 +256,7 @@ bool CGMachine::CloseThread() {
     const double drawing = P(Known::kDrawingCoordFactor)->NumericValueOr(1);
     if (P("@ToolMeasure")->EqualsString("in")) {
       if (std::fabs(pitchValue) > 0) pitchValue = 1 / pitchValue;
-      if (std::fabs(drawing - 1) < kTolerance) pitchValue *= 25.4;
+      if (std::fabs(drawing - 1) < kPostTolerance) pitchValue *= 25.4;
     } else if (P("@ToolMeasure")->EqualsString("mm") && drawing > 1) {
       pitchValue *= 25.4;
     }

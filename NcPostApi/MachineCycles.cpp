@@ -9,6 +9,7 @@
 #include "NcJobStore.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
+#include "OperationKindTable.h"
 #include "Text.h"
 
 using Known = CGPropertyMap;
@@ -24,9 +25,12 @@ struct CycleFamily {
   std::vector<std::pair<const char*, const char*>> parameters;
 };
 
-const CycleFamily kDrill{"{F79ADAA3-5505-49FE-8400-E3C1C5E3562C}",
-                         "DoDrill",
-                         "CAM_DrillCicle",
+const camprops::OperationTypeRow& kTapHeadRow =
+    camprops::OperationOf(camprops::OpKind::TappingHead);
+const camprops::OperationTypeRow& kDrillRow = camprops::OperationOf(camprops::OpKind::Drilling);
+const CycleFamily kDrill{kDrillRow.engineClsid,
+                         kDrillRow.doMethod,
+                         kDrillRow.cycleKey,
                          {{"@FinalZBottom", "FinalZDepth"},
                           {"@Speed", "Speed"},
                           {"@Feed", "Feed"},
@@ -38,9 +42,10 @@ const CycleFamily kDrill{"{F79ADAA3-5505-49FE-8400-E3C1C5E3562C}",
                           {"@DwellAtBottom", "CAM_DrillDwellAtBottom"},
                           {"@MaterialZTop", "MaterialZTop"},
                           {"@CurToolNumber", "ToolNumber"}}};
-const CycleFamily kBore{"{D429C89B-2920-4A85-8B91-791644CF9189}",
-                        "DoBore",
-                        "CAM_BoreCicle",
+const camprops::OperationTypeRow& kBoreRow = camprops::OperationOf(camprops::OpKind::Boring);
+const CycleFamily kBore{kBoreRow.engineClsid,
+                        kBoreRow.doMethod,
+                        kBoreRow.cycleKey,
                         {{"@FinalZBottom", "FinalZDepth"},
                          {"@Speed", "Speed"},
                          {"@Feed", "Feed"},
@@ -49,9 +54,10 @@ const CycleFamily kBore{"{D429C89B-2920-4A85-8B91-791644CF9189}",
                          {"@DwellAtBottom", "CAM_BoreDwellAtBottom"},
                          {"@MaterialZTop", "MaterialZTop"},
                          {"@CurToolNumber", "ToolNumber"}}};
-const CycleFamily kTap{"{7C13656D-5613-48D6-951E-93E19E2E4C96}",
-                       "DoTap",
-                       "CAM_TapCicle",
+const camprops::OperationTypeRow& kTapRow = camprops::OperationOf(camprops::OpKind::Tapping);
+const CycleFamily kTap{kTapRow.engineClsid,
+                       kTapRow.doMethod,
+                       kTapRow.cycleKey,
                        {{"@FinalZBottom", "FinalZDepth"},
                         {"@Speed", "Speed"},
                         {"@Feed", "Feed"},
@@ -198,7 +204,7 @@ bool CGMachine::CloseTapHead() {
   if (!blockSetOutput_) return false;
   AddPoint({P("@TH_CenterX")->NumericValueOr(0), P("@TH_CenterY")->NumericValueOr(0),
             P("@RetractionZ")->NumericValueOr(0)});
-  bool ok = RunEngine("{E2B2B285-9EB0-4C17-A295-204A66D502BA}", "DoTapHead",
+  bool ok = RunEngine(kTapHeadRow.engineClsid, kTapHeadRow.doMethod,
                       {{"@InsertionZ", "FinalZDepth"},
                        {"@Speed", "Speed"},
                        {"@Feed", "Feed"},

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "CodeSystem.h"
+#include "PostTolerance.h"
 #include "Text.h"
 
 namespace {
-constexpr double kTolerance = 1e-6;
 constexpr int kMaxActionDepth = 32;
 
 bool IsCoordinateWord(std::string_view name) {
@@ -311,7 +311,7 @@ CGCommand* CGProgram::MakePropertyWord(const CGProperty& property, const std::st
   if (property.Scaled) {
     double program = map.Known(CGPropertyMap::kProgramCoordFactor)->NumericValueOr(1);
     double drawing = map.Known(CGPropertyMap::kDrawingCoordFactor)->NumericValueOr(1);
-    if (std::fabs(program) > kTolerance) word->Value.MultiplyReal(drawing / program);
+    if (std::fabs(program) > kPostTolerance) word->Value.MultiplyReal(drawing / program);
   }
   word->Silent = silent;
   word->ColorClass = property.ColorType;
@@ -620,7 +620,7 @@ bool CGCodeSystemEx::ReturnHomeItems(CGSequenceItem& sequence, CGPropertyMap& pr
     return false;
   sequence.SaveCursor();
   double drawing = properties.Known(CGPropertyMap::kDrawingCoordFactor)->NumericValueOr(1);
-  if (std::fabs(drawing) <= kTolerance) drawing = 1;
+  if (std::fabs(drawing) <= kPostTolerance) drawing = 1;
   for (const CGCodeListEntry* e = sequence.NextEntry(); e; e = sequence.NextEntry()) {
     if (e->EntryKind == CGCodeListEntry::KindCode && e->LineFeed) break;
     if (e->EntryKind != CGCodeListEntry::KindProperty) continue;
@@ -732,7 +732,7 @@ bool CGCodeSystemEx::RenderSequence(std::string_view name, CGProgram& program, C
           offset = value(K::kCoordOffsetZ) + value(K::kReferencePointZ);
       }
       if (entry->Forced) p->Changed = true;
-      bool shift = std::fabs(offset) > kTolerance;
+      bool shift = std::fabs(offset) > kPostTolerance;
       if (shift) {
         bool changed = p->Changed;
         p->SubtractReal(offset);

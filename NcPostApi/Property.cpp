@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "PostTolerance.h"
 #include "Text.h"
 
 namespace {
-constexpr double kTolerance = 1e-6;
 constexpr const char* kModule = "GCodeSystem";
 }  // namespace
 
@@ -51,7 +51,7 @@ void CGProperty::SetInt(int32_t n) {
 }
 
 void CGProperty::SetReal(double x) {
-  if (Kind != KindReal || std::fabs(RealValue - x) >= kTolerance) {
+  if (Kind != KindReal || std::fabs(RealValue - x) >= kPostTolerance) {
     PreviousReal = RealValue;
     Kind = KindReal;
     RealValue = x;
@@ -104,7 +104,7 @@ void CGProperty::Assign(const CGProperty& other) {
   if (!differ) {
     switch (Kind) {
       case KindInt: differ = IntValue != other.IntValue; break;
-      case KindReal: differ = std::fabs(RealValue - other.RealValue) > kTolerance; break;
+      case KindReal: differ = std::fabs(RealValue - other.RealValue) > kPostTolerance; break;
       case KindString:
         differ = !EqualsNoCase(StringValue, other.StringValue);
         break;
@@ -126,14 +126,14 @@ bool CGProperty::Equals(const CGProperty& other) const {
   if (Kind != other.Kind) return false;
   switch (Kind) {
     case KindInt: return IntValue == other.IntValue;
-    case KindReal: return std::fabs(RealValue - other.RealValue) < kTolerance;
+    case KindReal: return std::fabs(RealValue - other.RealValue) < kPostTolerance;
     case KindString: return EqualsNoCase(StringValue, other.StringValue);
     default: return false;
   }
 }
 
 bool CGProperty::EqualsReal(double x) const {
-  return Kind == KindReal && std::fabs(RealValue - x) < kTolerance;
+  return Kind == KindReal && std::fabs(RealValue - x) < kPostTolerance;
 }
 
 bool CGProperty::EqualsString(std::string_view s) const {
@@ -162,7 +162,7 @@ void CGProperty::Add(const CGProperty& other) {
   }
   switch (Kind) {
     case KindInt: Changed = Changed || other.IntValue != 0; break;
-    case KindReal: Changed = Changed || std::fabs(other.RealValue) > kTolerance; break;
+    case KindReal: Changed = Changed || std::fabs(other.RealValue) > kPostTolerance; break;
     case KindString: Changed = Changed || !other.StringValue.empty(); break;
     default: break;
   }
@@ -183,7 +183,7 @@ void CGProperty::MultiplyReal(double x) {
   if (IsNumeric()) SetReal(NumericValue() * x);
 }
 void CGProperty::DivideReal(double x) {
-  if (IsNumeric() && std::fabs(x) > kTolerance) SetReal(NumericValue() * (1 / x));
+  if (IsNumeric() && std::fabs(x) > kPostTolerance) SetReal(NumericValue() * (1 / x));
 }
 
 CGProperty CGProperty::Increment() {

@@ -8,6 +8,7 @@
 #include "Lingo.h"
 #include "MessageSink.h"
 #include "NcPostApi.h"
+#include "OperationKindTable.h"
 #include "Property.h"
 
 namespace gcode {
@@ -250,20 +251,33 @@ std::string MoveSequenceName(std::string_view name) {
 }
 
 std::string OperationDisplayName(std::string_view type) {
-  static const struct {
-    const char* type;
+  using K = camprops::OpKind;
+  static constexpr struct {
+    K kind;
     int id;
-  } rows[] = {{"Drilling", 17},       {"Tapping", 16},          {"Boring", 18},
-              {"Milling", 19},        {"PocketMilling", 20},    {"MillingPocket", 20},
-              {"SideMilling", 21},    {"MillingSide", 21},      {"ChainOffsetMilling", 22},
-              {"MillingChainOffset", 22}, {"ThreadMilling", 23}, {"MillingThread", 23},
-              {"TextMilling", 24},    {"MillingText", 24},      {"TappingHead", 25},
-              {"ToolMoving", 27},     {"ToolMove", 27},         {"Turning", 157},
-              {"Groove", 158},        {"LathePartOff", 159},    {"LatheThread", 160},
-              {"LatheDrilling", 161}};
+  } rows[] = {{K::Drilling, 17},
+              {K::Tapping, 16},
+              {K::Boring, 18},
+              {K::Milling, 19},
+              {K::PocketMilling, 20},
+              {K::SideMilling, 21},
+              {K::ChainOffsetMilling, 22},
+              {K::ThreadMilling, 23},
+              {K::TextMilling, 24},
+              {K::TappingHead, 25},
+              {K::ToolMoving, 27},
+              {K::Turning, 157},
+              {K::Groove, 158},
+              {K::LathePartOff, 159},
+              {K::LatheThread, 160},
+              {K::LatheDrilling, 161}};
   int id = 26;
-  for (const auto& r : rows)
-    if (EqualsNoCase(type, r.type)) id = r.id;
+  for (const auto& r : rows) {
+    const camprops::OperationTypeRow& row = camprops::OperationOf(r.kind);
+    if (EqualsNoCase(type, row.operationType) ||
+        (*row.olderForm && EqualsNoCase(type, row.olderForm)))
+      id = r.id;
+  }
   return LibraryString(id);
 }
 

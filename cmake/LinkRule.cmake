@@ -82,11 +82,16 @@ function(kcam_check_links listName skipFolders skipTargets message advice)
 endfunction()
 
 # The script mode of a rule's file: checks the list -DLINKS=... and reports each pair as
-# "`message`: A -> B", or `clean` when there is none.
+# "`message`: A -> B", or `clean` when there is none. A rule with a list of its own form
+# names the function that finds its violations (called as `checker(file out)`).
 function(kcam_link_rule_script message clean)
+  set(checker kcam_link_violations)
+  if(ARGC GREATER 2)
+    set(checker ${ARGV2})
+  endif()
   if(NOT LINKS OR NOT EXISTS "${LINKS}")
     message(FATAL_ERROR "No link list: '${LINKS}'")
   endif()
-  kcam_link_violations("${LINKS}" found)
+  cmake_language(CALL ${checker} "${LINKS}" found)
   kcam_rule_report("${found}" "${message}" "${clean}")
 endfunction()

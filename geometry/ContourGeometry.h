@@ -8,6 +8,8 @@
 // and the argument; none returns NaN or infinity. Malformed contours (a count outside its
 // array, a non-finite coordinate or radius, an Arc or Circle with R <= 0) raise the same
 // error before anything is changed.
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -88,6 +90,18 @@ void RotateContourToNearestVertex(Contour& Cont, double x, double y);
 // written into its xMin, xMax, yMin and yMax. A contour without segments gets the empty
 // box (maxima -1e8, minima 1e8).
 void ContourBoundingBox(Contour& cont);
+
+// A contour of the one segment, as a probe or an operand of the contour routines.
+inline Contour SegmentContour(const Segment& s) {
+  Contour c;
+  c.AddSegment(s);
+  return c;
+}
+
+// Whether the three coordinates of a record's point are all finite.
+inline bool Finite(const std::array<double, 3>& p) {
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
 
 // Helpers shared by the contour routines.
 bool PointsEqual(double x1, double y1, double x2, double y2, double tolerance = tol::kPoint);

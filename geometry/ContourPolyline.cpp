@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kPolylineTol = 1e-5;  // closure and least length of drawn polylines
 constexpr double kLeastRadius = 1e-6;  // an arc of a smaller radius and chord draws nothing
-constexpr double kEqual = 1e-6;        // equal directions, centres and radii of a merge
+constexpr double kMergeEqual = 1e-6;        // equal directions, centres and radii of a merge
 constexpr int32_t kRed = 255;          // RGB(255, 0, 0)
 
 size_t Used(const Contour& c) {
@@ -55,7 +55,7 @@ double ArcSweep(const Segment& s) {
   double t = s.Rot == -1 ? a0 - a1 : a1 - a0;
   while (t < 0) t += kTwoPi;
   while (t >= kTwoPi) t -= kTwoPi;
-  if (SamePoint(s.xyBeg, s.xyEnd, kEqual)) t = kTwoPi;
+  if (SamePoint(s.xyBeg, s.xyEnd, kMergeEqual)) t = kTwoPi;
   return t;
 }
 
@@ -71,12 +71,12 @@ bool JoinContinuing(Contour& list, size_t i, double lineTol) {
     DropSegment(list, i + 1);
     return true;
   }
-  const bool oneCircle = a.IsArc() && b.IsArc() && Same(a.xyCent[0], b.xyCent[0], kEqual) &&
-                         Same(a.xyCent[1], b.xyCent[1], kEqual) && Same(a.R, b.R, kEqual) &&
+  const bool oneCircle = a.IsArc() && b.IsArc() && Same(a.xyCent[0], b.xyCent[0], kMergeEqual) &&
+                         Same(a.xyCent[1], b.xyCent[1], kMergeEqual) && Same(a.R, b.R, kMergeEqual) &&
                          a.Rot == b.Rot;
   if (!oneCircle) return false;
   const double sum = ArcSweep(a) + ArcSweep(b);
-  if (sum < kTwoPi - kEqual) {
+  if (sum < kTwoPi - kMergeEqual) {
     a.xyEnd[0] = b.xyEnd[0];
     a.xyEnd[1] = b.xyEnd[1];
     a.Alp[1] = b.Alp[1];
@@ -87,7 +87,7 @@ bool JoinContinuing(Contour& list, size_t i, double lineTol) {
     DropSegment(list, i + 1);
     return true;
   }
-  if (sum <= kTwoPi + kEqual) SplitArcPairAtOpposite(a, b);
+  if (sum <= kTwoPi + kMergeEqual) SplitArcPairAtOpposite(a, b);
   return false;
 }
 
@@ -152,7 +152,7 @@ void MergeContinuingSegments(Contour& list, const MergeOptions& options) {
     ++i;
   }
   if (list.NumSegm == 1 && !list.Segm.empty() && list.Segm[0].IsArc() &&
-      SamePoint(list.Segm[0].xyBeg, list.Segm[0].xyEnd, kEqual)) {
+      SamePoint(list.Segm[0].xyBeg, list.Segm[0].xyEnd, kMergeEqual)) {
     if (list.Segm.size() < 2) list.Segm.resize(2);
     list.Segm[1] = list.Segm[0];
     list.NumSegm = 2;

@@ -4,7 +4,7 @@ namespace geometry {
 
 namespace {
 
-// Every role with its stored text, in the order of the enum.
+// Every role with its stored text, in the order of the enum, for reading texts back.
 struct RoleName {
   ContourRole role;
   const char* text;
@@ -30,20 +30,10 @@ constexpr RoleName kRoleNames[] = {
 
 }  // namespace
 
-const char* RoleText(ContourRole role) {
-  for (const RoleName& r : kRoleNames)
-    if (r.role == role) return r.text;
-  return "";
-}
-
 std::optional<ContourRole> RoleFromText(std::string_view text) {
   for (const RoleName& r : kRoleNames)
     if (text == r.text) return r.role;
   return std::nullopt;
-}
-
-bool HasRole(const Contour& c, ContourRole role) {
-  return c.ConType == RoleText(role);
 }
 
 }  // namespace geometry

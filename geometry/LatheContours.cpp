@@ -9,6 +9,7 @@
 #include "ContourGeometry.h"
 #include "ContourSplit.h"
 #include "DefineIntersections.h"
+#include "MathConstants.h"
 #include "PointIntoContour.h"
 
 namespace geometry::lathe {
@@ -161,8 +162,8 @@ double ArcSweep(const Segment& arc) {
   const double a0 = std::atan2(arc.xyBeg[1] - arc.xyCent[1], arc.xyBeg[0] - arc.xyCent[0]);
   const double a1 = std::atan2(arc.xyEnd[1] - arc.xyCent[1], arc.xyEnd[0] - arc.xyCent[0]);
   double sweep = arc.Rot < 0 ? a0 - a1 : a1 - a0;
-  while (sweep <= 1e-12) sweep += 2 * M_PI;
-  while (sweep > 2 * M_PI + 1e-12) sweep -= 2 * M_PI;
+  while (sweep <= 1e-12) sweep += kcam::kFullTwoPi;
+  while (sweep > kcam::kFullTwoPi + 1e-12) sweep -= kcam::kFullTwoPi;
   return sweep;
 }
 
@@ -513,7 +514,7 @@ int32_t NearestInsideSegment(const Contour& work, const Contour& blank, double x
   double best = viewSize;
   int32_t hit = -1;
   for (int k = 0; k <= kPortionRays; ++k) {
-    const double a = k * 2 * M_PI / kPortionRays;
+    const double a = k * 2 * kcam::kFullPi / kPortionRays;
     Contour probe;
     probe.AddSegment(LineMove(x, y, x + reach * std::cos(a), y + reach * std::sin(a), 0));
     IntersTwoCont inter;

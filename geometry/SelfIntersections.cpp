@@ -5,18 +5,14 @@
 #include <vector>
 
 #include "ContourGeometry.h"
+#include "SegmentBoxIndex.h"
 
 namespace geometry {
 
 namespace {
 
-constexpr double kTol = 1e-6;
 constexpr double kNeighbourStart = 1e-5;
 constexpr double kTouch = 1e-4;
-
-struct Box {
-  double x0, y0, x1, y1;
-};
 
 // The box of a segment; an arc's is its whole circle's.
 Box LooseBox(const Segment& s) {
@@ -28,7 +24,7 @@ Box LooseBox(const Segment& s) {
 }
 
 // The candidate points where segment A meets segment B, at most two, in order.
-int Candidates(const Segment& a, const Segment& b, Point out[2]) {
+int CrossingCandidates(const Segment& a, const Segment& b, Point out[2]) {
   auto lineWithCircle = [&](const Segment& line, const Segment& arc) {
     Point p1, p2;
     const double s = std::sin(line.Alp[0]), c = std::cos(line.Alp[0]);
@@ -52,18 +48,18 @@ int Candidates(const Segment& a, const Segment& b, Point out[2]) {
     auto frame = [&](double x, double y, double& u, double& w) {
       u = (y - a.xyBeg[1]) * s + (x - a.xyBeg[0]) * c;
       w = (y - a.xyBeg[1]) * c - (x - a.xyBeg[0]) * s;
-      if (std::fabs(u) < kTol) u = 0;
-      if (std::fabs(w) < kTol) w = 0;
+      if (std::fabs(u) < tol::kPoint) u = 0;
+      if (std::fabs(w) < tol::kPoint) w = 0;
     };
     double u1, w1, u2, w2;
     frame(b.xyBeg[0], b.xyBeg[1], u1, w1);
     frame(b.xyEnd[0], b.xyEnd[1], u2, w2);
-    if ((u1 < 0 && u2 < 0) || (u1 > lenA && u2 > lenA) || (w1 > kTol && w2 > kTol) ||
-        (w1 < -kTol && w2 < -kTol) || (std::fabs(w1) < kTol && std::fabs(w2) < kTol))
+    if ((u1 < 0 && u2 < 0) || (u1 > lenA && u2 > lenA) || (w1 > tol::kPoint && w2 > tol::kPoint) ||
+        (w1 < -tol::kPoint && w2 < -tol::kPoint) || (std::fabs(w1) < tol::kPoint && std::fabs(w2) < tol::kPoint))
       return 0;
     if (SignWithTolerance(w1) == SignWithTolerance(w2)) return 0;
     const double t = u2 - (u2 - u1) * w2 / (w2 - w1);
-    if (!(t > kTol && t < lenA - kTol)) return 0;
+    if (!(t > tol::kPoint && t < lenA - tol::kPoint)) return 0;
     out[0] = {a.xyBeg[0] + t * c, a.xyBeg[1] + t * s};
     return 1;
   }
@@ -96,8 +92,8 @@ bool FindSelfIntersections(Contour& cont) {
       if (i == j) continue;
       const Segment& b = cont.Segm[j];
       // Segments whose boxes are apart share no point.
-      if (boxes[i].x0 > boxes[j].x1 + kTouch || boxes[j].x0 > boxes[i].x1 + kTouch ||
-          boxes[i].y0 > boxes[j].y1 + kTouch || boxes[j].y0 > boxes[i].y1 + kTouch)
+      if (boxes[i].xMin > boxes[j].xMax + kTouch || boxes[j].xMin > boxes[i].xMax + kTouch ||
+          boxes[i].yMin > boxes[j].yMax + kTouch || boxes[j].yMin > boxes[i].yMax + kTouch)
         continue;
       bool hasK = false;
       double kx = 0, ky = 0;
@@ -113,7 +109,7 @@ bool FindSelfIntersections(Contour& cont) {
       match(a.xyEnd[0], a.xyEnd[1], b.xyBeg[0], b.xyBeg[1]);
       match(a.xyEnd[0], a.xyEnd[1], b.xyEnd[0], b.xyEnd[1]);
       Point cand[2];
-      const int count = Candidates(a, b, cand);
+      const int count = CrossingCandidates(a, b, cand);
       const bool neighbours = std::abs(i - j) == 1 || std::abs(i - j) == n - 1;
       const bool bothLines = a.IsLine() && b.IsLine();
       for (int c = 0; c < count; ++c) {

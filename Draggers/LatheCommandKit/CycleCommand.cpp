@@ -8,6 +8,7 @@
 #include "HostObjects.h"
 #include "MessageSink.h"
 #include "PaletteNotices.h"
+#include "RegionCommand.h"
 
 namespace lathecmd {
 
@@ -15,8 +16,6 @@ namespace {
 
 inline constexpr const char* kFirstGroup = "Operation-1";
 inline constexpr const char* kFirstWorkOffset = "#CoordinateOffset1";
-inline constexpr double kMillimetresPerInch = 25.4;
-inline constexpr int32_t kInchUnits = 1;
 
 bool IsSet(const com::Variant& v) { return !v.IsEmpty() && !v.IsNull(); }
 

@@ -5,10 +5,15 @@
 
 #include "ContourGeometry.h"
 #include "ContourGraphic.h"
+#include "ContourRoles.h"
 #include "CreateOffset.h"
 #include "InitializeContour.h"
 #include "MessageSink.h"
 #include "PointIntoContour.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace offsetcmd {
 
@@ -68,14 +73,14 @@ std::string ChooseOffsetSide(const host::Graphic& picked, double xP, double yP, 
   geometry::InitializeContour reader(geometry::InitializeOptions::ForContourOffsetCmd());
   int16_t drawn = 0;
   reader.RunInitialize(picked, contour, xP, yP, drawn);
-  contour.ConType = geometry::contype::kExternalBase;
+  contour.ConType = geometry::RoleText(geometry::ContourRole::ExternalBase);
   contour.ParentIndex = -1;
   contour.TakePart = false;
   base.contour = std::move(contour);
   base.pickedOrientation = drawn;
   if (!IsClosedContour(base.contour)) return {};
   if (geometry::PointIntoContour().PointInsideContour(base.contour, xP, yP) == kInside) return kSideInternal;
-  base.contour.ConType = geometry::contype::kInternalBase;
+  base.contour.ConType = geometry::RoleText(geometry::ContourRole::InternalBase);
   return kSideExternal;
 }
 

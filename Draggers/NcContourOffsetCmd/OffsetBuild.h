@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ContourRecords.h"
+#include "ContourRoles.h"
 #include "Graphic.h"
 #include "OffsetForm.h"
 
@@ -19,8 +20,8 @@ inline constexpr double kOffsetPenWidth = 0.02;
 // A contour is closed when its ends meet within this in x and in y.
 inline constexpr double kClosedTolerance = 1e-6;
 
-inline constexpr const char* kSideInternal = "Internal";
-inline constexpr const char* kSideExternal = "External";
+inline constexpr const char* kSideInternal = geometry::RoleText(geometry::ContourRole::Internal);
+inline constexpr const char* kSideExternal = geometry::RoleText(geometry::ContourRole::External);
 
 // The picked contour as the offset takes it.
 struct OffsetBase {

@@ -14,7 +14,7 @@ namespace cutsim {
 
 namespace {
 
-constexpr double kPi = kcam::kPi;
+using kcam::kPi;
 // A drill point whose |sin A| is below this is drawn flat (A = pi).
 constexpr double kFlatPointSine = 0.01;
 // The teeth a tap body shows, whatever its length.

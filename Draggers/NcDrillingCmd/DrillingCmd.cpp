@@ -12,8 +12,8 @@ namespace drillingcmd {
 namespace {
 
 // The setup object's sheet and panel of drilling (DoModalDrillingSetup ...).
-constexpr const char* kSetupKind = "Drilling";
-constexpr const char* kOperationWord = "Drilling";
+constexpr const char* kSetupKind = camprops::OperationWord(camprops::OpKind::Drilling);
+constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::Drilling);
 constexpr const char* kFailureTitle = ui::kProductName;
 constexpr const char* kUndoName = "CAM Drilling";
 constexpr const char* kTip = "Start Drilling function";

@@ -8,12 +8,14 @@
 
 #include "HoleCommand.h"
 #include "HoleLevels.h"
+#include "OperationKindTable.h"
 
 namespace drillingcmd {
 
 inline constexpr const char* kProgId = "NcDrillingCmd.WFDrillingTool";
 inline constexpr const char* kClsid = "{3B7E2A90-6C14-4F0D-9E21-8D5A4C7B1F03}";
-inline constexpr const char* kEngineProgId = "NcDrilling.Drill";
+inline constexpr const char* kEngineProgId =
+    camprops::OperationOf(camprops::OpKind::Drilling).engineProgId;
 inline constexpr int32_t kHelpId = 1019;
 inline constexpr int32_t kMenuOrder = 200;
 

@@ -72,7 +72,7 @@ lathecmd::RegionDescription GrooveDescription() {
              .constrained = text::kConstrained, .connectFailure = text::kConnectFailure, .noTool = text::kNoTool,
              .notNumber = text::kNotNumber};
   d.engineProgId = kEngineProgId;
-  d.toolKind = "Groove";
+  d.toolKind = camprops::OperationWord(camprops::OpKind::Groove);
   d.setupKind = "Grooving";
   d.undoName = Text(text::kTitle);
   d.helpId = kHelpId;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "OperationKindTable.h"
 #include "RegionCommand.h"
 
 namespace groovecmd {
@@ -14,7 +15,8 @@ namespace groovecmd {
 inline constexpr const char* kComponent = "NcGroovingCmd";
 inline constexpr const char* kProgId = "NcGroovingCmd.WFGrooveTool";
 inline constexpr const char* kClsid = "{3B8E6F21-7C4D-4A95-B0E2-61D9F4C8A713}";
-inline constexpr const char* kEngineProgId = "NcGrooving.Groove";
+inline constexpr const char* kEngineProgId =
+    camprops::OperationOf(camprops::OpKind::Groove).engineProgId;
 inline constexpr int32_t kHelpId = 1056;
 
 namespace text {

@@ -8,14 +8,17 @@
 #include <string>
 
 #include "CycleCommand.h"
+#include "OperationKindTable.h"
 
 namespace lathedrillcmd {
 
 inline constexpr const char* kProgId = "NcLatheDrillCmd.WFLatheDrillTool";
 inline constexpr const char* kClsid = "{3B8F2C61-5D0E-4A7B-9C14-E2A6F03D7B58}";
-inline constexpr const char* kEngineProgId = "NcLatheDrilling.LatheDrill";
-inline constexpr const char* kOperationWord = "LatheDrilling";
-inline constexpr const char* kSetupKind = "LatheDrilling";
+inline constexpr const char* kEngineProgId =
+    camprops::OperationOf(camprops::OpKind::LatheDrilling).engineProgId;
+inline constexpr const char* kOperationWord =
+    camprops::OperationWord(camprops::OpKind::LatheDrilling);
+inline constexpr const char* kSetupKind = camprops::OperationWord(camprops::OpKind::LatheDrilling);
 inline constexpr const char* kUndoName = "CAM LatheDrilling";
 inline constexpr int32_t kHelpId = 1058;
 inline constexpr int32_t kMenuOrder = 200;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "CAMProps.h"
+#include "CoreNumbers.h"
 #include "CreateToolGraphic.h"
 #include "HitTest.h"
 #include "MessageSink.h"
@@ -19,9 +20,10 @@ namespace lathethreadcmd {
 
 namespace {
 
-inline constexpr double kPointTolerance = 1e-6;
+using geometry::tol::kPoint;
 inline constexpr int kPositionDecimals = 4;
-inline constexpr const char* kToolOutlineOperation = "Turning";
+inline constexpr const char* kToolOutlineOperation =
+    camprops::OperationWord(camprops::OpKind::Turning);
 inline constexpr double kMillimetresPerInch = 25.4;
 // The depth of an external 60 degree thread (ISO metric and unified) per unit of pitch.
 inline constexpr double kThreadDepthPerPitch = 0.6134;
@@ -320,7 +322,7 @@ void WFLatheThreadTool::HighlightAt(const host::View& view, int32_t x, int32_t y
   }
   const Point2 a = VertexAt(line, 0), b = VertexAt(line, 1);
   const auto differs = [](Point2 p, Point2 q) {
-    return std::abs(p.x - q.x) > kPointTolerance || std::abs(p.y - q.y) > kPointTolerance;
+    return std::abs(p.x - q.x) > kPoint || std::abs(p.y - q.y) > kPoint;
   };
   if (Highlighted() && !differs(a, found->a) && !differs(b, found->b)) return;  // drawn already
   line.Vertices().Item(1)->SetPenDown(false);

@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "CycleCommand.h"
+#include "OperationKindTable.h"
 #include "ThreadLine.h"
 
 namespace lathethreadcmd {
 
 inline constexpr const char* kProgId = "NcLatheThreadCmd.WFLatheThreadTool";
 inline constexpr const char* kClsid = "{5A1C7E92-3F48-4D6B-8E20-B94C1D7A6F35}";
-inline constexpr const char* kEngineProgId = "NcLatheThreading.LatheThread";
-inline constexpr const char* kOperationWord = "LatheThread";
-inline constexpr const char* kSetupKind = "LatheThread";
+inline constexpr const char* kEngineProgId =
+    camprops::OperationOf(camprops::OpKind::LatheThread).engineProgId;
+inline constexpr const char* kOperationWord =
+    camprops::OperationWord(camprops::OpKind::LatheThread);
+inline constexpr const char* kSetupKind = camprops::OperationWord(camprops::OpKind::LatheThread);
 inline constexpr const char* kDescription = "CAM LatheThread Tool";
 inline constexpr int32_t kHelpId = 1059;
 inline constexpr int32_t kMenuOrder = 300;

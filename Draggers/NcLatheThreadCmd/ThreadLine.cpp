@@ -4,13 +4,14 @@
 #include <cmath>
 #include <utility>
 
+#include "CoreNumbers.h"
 #include "PointIntoContour.h"
 
 namespace lathethreadcmd {
 
 namespace {
 
-inline constexpr double kPointTolerance = 1e-6;
+using geometry::tol::kPoint;
 inline constexpr double kLevelSine = 0.0001;
 inline constexpr double kSideProbe = 1e-4;
 inline constexpr double kMaxExternalTaper = 1.0;
@@ -18,10 +19,10 @@ inline constexpr int16_t kInside = 1, kOutside = -1;
 
 bool CanCarryThread(const geometry::Segment& s) {
   const double x1 = s.xyBeg[0], y1 = s.xyBeg[1], x2 = s.xyEnd[0], y2 = s.xyEnd[1];
-  if (y1 < kPointTolerance && y2 < kPointTolerance) return false;
+  if (y1 < kPoint && y2 < kPoint) return false;
   const double sine = (y2 - y1) / s.L;
   if (std::abs(sine) >= kLevelSine) return false;
-  return x2 - kPointTolerance < x1 || (x2 - kPointTolerance > x1 && y2 + kPointTolerance > y1);
+  return x2 - kPoint < x1 || (x2 - kPoint > x1 && y2 + kPoint > y1);
 }
 
 bool Near(const geometry::Segment& s, double aperture, double x, double y) {
@@ -39,7 +40,7 @@ std::optional<ThreadEnds> FindThreadLine(const geometry::Contour& work, double a
   for (int32_t i = 0; i < count; ++i) {
     const geometry::Segment& s = work.Segm[i];
     // A line without length has no direction to carry a thread.
-    if (!s.IsLine() || !(s.L >= kPointTolerance)) continue;
+    if (!s.IsLine() || !(s.L >= kPoint)) continue;
     if (!CanCarryThread(s) || !Near(s, aperture, x, y)) continue;
     const Point2 p1{s.xyBeg[0], s.xyBeg[1]}, p2{s.xyEnd[0], s.xyEnd[1]};
     return p1.x > p2.x ? ThreadEnds{p1, p2} : ThreadEnds{p2, p1};
@@ -49,9 +50,9 @@ std::optional<ThreadEnds> FindThreadLine(const geometry::Contour& work, double a
 
 std::optional<double> CrossingAt(Point2 from, Point2 to, double z) {
   const double dx = to.x - from.x;
-  if (std::abs(dx) < kPointTolerance) return std::nullopt;
+  if (std::abs(dx) < kPoint) return std::nullopt;
   const double y = from.y + (z - from.x) * (to.y - from.y) / dx;
-  if (!std::isfinite(y) || y <= kPointTolerance) return std::nullopt;
+  if (!std::isfinite(y) || y <= kPoint) return std::nullopt;
   return y;
 }
 
@@ -62,7 +63,7 @@ ThreadGeometry DeriveThread(const geometry::Contour& work, Point2 lineA, Point2 
   t.start = lineA;
   t.end = lineB;
   t.length = std::hypot(lineB.x - lineA.x, lineB.y - lineA.y);
-  if (!(t.length >= kPointTolerance)) {
+  if (!(t.length >= kPoint)) {
     t.refusal = ThreadRefusal::TooShort;
     return t;
   }
@@ -70,20 +71,20 @@ ThreadGeometry DeriveThread(const geometry::Contour& work, Point2 lineA, Point2 
   t.taper = (t.end.y - t.start.y) / std::abs(t.end.x - t.start.x);
   const geometry::PointIntoContour inside;
   const double ux = (t.end.x - t.start.x) / t.length, uy = (t.end.y - t.start.y) / t.length;
-  for (const double h : {kPointTolerance, -kPointTolerance})
+  for (const double h : {kPoint, -kPoint})
     if (inside.PointInsideContour(work, t.start.x - h * uy, t.start.y + h * ux) == kInside) {
       t.refusal = ThreadRefusal::StartOnStock;
       return t;
     }
   if (pickB.x > pickA.x) std::swap(pickA, pickB);
   const double pickLength = std::hypot(pickB.x - pickA.x, pickB.y - pickA.y);
-  if (pickLength >= kPointTolerance) {
+  if (pickLength >= kPoint) {
     const double vx = (pickB.x - pickA.x) / pickLength, vy = (pickB.y - pickA.y) / pickLength;
     const double px = pickA.x + pickLength / 2 * vx - kSideProbe * vy;
     const double py = pickA.y + pickLength / 2 * vy + kSideProbe * vx;
     t.internal = inside.PointInsideContour(work, px, py) == kOutside;
   }
-  const bool steep = t.internal ? t.taper > kPointTolerance : std::abs(t.taper) > kMaxExternalTaper;
+  const bool steep = t.internal ? t.taper > kPoint : std::abs(t.taper) > kMaxExternalTaper;
   if (steep) t.refusal = ThreadRefusal::TooSteep;
   return t;
 }

@@ -11,14 +11,17 @@
 
 #include "CutSplit.h"
 #include "CycleCommand.h"
+#include "OperationKindTable.h"
 
 namespace partoffcmd {
 
 inline constexpr const char* kProgId = "NcPartOffCmd.WFPartOffTool";
 inline constexpr const char* kClsid = "{8D2E4A17-6B3C-4F90-A5E1-7C0B92D4E6F3}";
-inline constexpr const char* kEngineProgId = "NcPartingOff.LathePartOff";
-inline constexpr const char* kOperationWord = "LathePartOff";
-inline constexpr const char* kSetupKind = "LathePartOff";
+inline constexpr const char* kEngineProgId =
+    camprops::OperationOf(camprops::OpKind::LathePartOff).engineProgId;
+inline constexpr const char* kOperationWord =
+    camprops::OperationWord(camprops::OpKind::LathePartOff);
+inline constexpr const char* kSetupKind = camprops::OperationWord(camprops::OpKind::LathePartOff);
 inline constexpr int32_t kHelpId = 1057;
 inline constexpr int32_t kEventMask = 0x3004B610;
 // The hatch of the side previews, and its scale in inch and in metric jobs.

@@ -16,7 +16,7 @@ namespace tapheadcmd {
 namespace {
 
 constexpr const char* kSetupKind = "TapHeading";
-constexpr const char* kOperationWord = "TappingHead";
+constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::TappingHead);
 constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -256;
 

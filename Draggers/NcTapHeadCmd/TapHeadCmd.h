@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "HoleCommand.h"
+#include "OperationKindTable.h"
 #include "TapRelation.h"
 
 namespace tapheadcmd {
 
 inline constexpr const char* kProgId = "NcTapHeadCmd.WFTappingHeadTool";
 inline constexpr const char* kClsid = "{51A8C3E6-0D27-4B9F-8E4C-2B7D9F16A3C8}";
-inline constexpr const char* kEngineProgId = "NcTapHead.TapHead";
+inline constexpr const char* kEngineProgId =
+    camprops::OperationOf(camprops::OpKind::TappingHead).engineProgId;
 inline constexpr int32_t kHelpId = 1048;
 inline constexpr int32_t kMenuOrder = 400;
 

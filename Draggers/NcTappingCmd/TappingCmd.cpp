@@ -13,8 +13,8 @@ namespace tappingcmd {
 
 namespace {
 
-constexpr const char* kSetupKind = "Tapping";
-constexpr const char* kOperationWord = "Tapping";
+constexpr const char* kSetupKind = camprops::OperationWord(camprops::OpKind::Tapping);
+constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::Tapping);
 constexpr int32_t kUnitsTag = -221;
 
 const char* FaultLine(cmdkit::TapFault fault) {

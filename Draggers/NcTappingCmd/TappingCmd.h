@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "HoleCommand.h"
+#include "OperationKindTable.h"
 #include "TapRelation.h"
 
 namespace tappingcmd {
 
 inline constexpr const char* kProgId = "NcTappingCmd.WFTappingTool";
 inline constexpr const char* kClsid = "{E4B06A2D-7F31-4C85-9A6E-13C8D5F0B792}";
-inline constexpr const char* kEngineProgId = "NcTapping.Tap";
+inline constexpr const char* kEngineProgId =
+    camprops::OperationOf(camprops::OpKind::Tapping).engineProgId;
 inline constexpr int32_t kHelpId = 1048;
 inline constexpr int32_t kMenuOrder = 500;
 

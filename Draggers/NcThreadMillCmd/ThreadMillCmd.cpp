@@ -18,7 +18,7 @@ namespace threadmillcmd {
 namespace {
 
 constexpr const char* kSetupKind = "MillThread";
-constexpr const char* kOperationWord = "ThreadMilling";
+constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::ThreadMilling);
 constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -265;
 // Values below this are taken for zero; the flanks' depth is compared with it too.

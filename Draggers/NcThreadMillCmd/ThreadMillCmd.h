@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "HoleCommand.h"
+#include "OperationKindTable.h"
 
 namespace threadmillcmd {
 
 inline constexpr const char* kProgId = "NcThreadMillCmd.WFThreadTool";
 inline constexpr const char* kClsid = "{9C2F7D41-5B8A-4E63-A1D0-6F3E8B2C4A17}";
-inline constexpr const char* kEngineProgId = "NcThreadMill.MillThread";
+inline constexpr const char* kEngineProgId =
+    camprops::OperationOf(camprops::OpKind::ThreadMilling).engineProgId;
 inline constexpr int32_t kHelpId = 1009;
 inline constexpr int32_t kMenuOrder = 300;
 

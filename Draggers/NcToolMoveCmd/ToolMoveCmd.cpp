@@ -16,7 +16,7 @@ namespace toolmovecmd {
 namespace {
 
 constexpr const char* kSetupKind = "Moving";
-constexpr const char* kOperationWord = "Milling";
+constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::Milling);
 constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -246;
 

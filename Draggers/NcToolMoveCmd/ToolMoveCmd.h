@@ -12,12 +12,14 @@
 #include "HoleCommand.h"
 #include "HoleLevels.h"
 #include "MovePreview.h"
+#include "OperationKindTable.h"
 
 namespace toolmovecmd {
 
 inline constexpr const char* kProgId = "NcToolMoveCmd.WFToolMoveTool";
 inline constexpr const char* kClsid = "{0D6B9E52-3A17-4F48-B2C9-7E15A84F6D30}";
-inline constexpr const char* kEngineProgId = "NcToolMove.ToolMove";
+inline constexpr const char* kEngineProgId =
+    camprops::OperationOf(camprops::OpKind::ToolMoving).engineProgId;
 inline constexpr int32_t kHelpId = 1053;
 inline constexpr int32_t kMenuOrder = 200;
 

@@ -76,8 +76,8 @@ lathecmd::RegionDescription TurningDescription() {
              .constrained = text::kConstrained, .connectFailure = text::kConnectFailure, .noTool = text::kNoTool,
              .notNumber = text::kNotNumber};
   d.engineProgId = kEngineProgId;
-  d.toolKind = "Turning";
-  d.setupKind = "Turning";
+  d.toolKind = camprops::OperationWord(camprops::OpKind::Turning);
+  d.setupKind = camprops::OperationWord(camprops::OpKind::Turning);
   d.undoName = Text(text::kTitle);
   d.helpText = Text(text::kCaption);  // where the help id belongs; the host reads it as 0
   d.renameAtPick = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "OperationKindTable.h"
 #include "RegionCommand.h"
 
 namespace turncmd {
@@ -15,7 +16,8 @@ namespace turncmd {
 inline constexpr const char* kComponent = "NcTurningCmd";
 inline constexpr const char* kProgId = "NcTurningCmd.WFTurningTool";
 inline constexpr const char* kClsid = "{9D2F47A3-5E18-4C6B-8A70-2B1E93C6D548}";
-inline constexpr const char* kEngineProgId = "NcTurning.Turning";
+inline constexpr const char* kEngineProgId =
+    camprops::OperationOf(camprops::OpKind::Turning).engineProgId;
 
 namespace text {
 inline constexpr int32_t kConnectFailure = 102, kTitle = 103, kClickContour = 104, kDescription = 105,

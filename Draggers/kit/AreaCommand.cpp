@@ -6,8 +6,9 @@
 
 #include "BorderStretch.h"
 #include "CAMProps.h"
-#include "ContourGraphic.h"
 #include "CheckMessages.h"
+#include "ContourGraphic.h"
+#include "ContourRoles.h"
 #include "HostObjects.h"
 #include "HostReport.h"
 #include "InitializeContour.h"
@@ -15,6 +16,10 @@
 #include "JoinTies.h"
 #include "MessageSink.h"
 #include "Tools.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace cmdkit {
 
@@ -68,7 +73,8 @@ std::vector<geometry::Contour> LetterOutlines(host::Graphic& text) {
   std::vector<geometry::Contour> outlines;
   for (const auto& set : perLetter)
     for (int32_t i = 0; i < set.NumCont; ++i)
-      if (set.Cont[i].ConType == geometry::contype::kExternal) outlines.push_back(set.Cont[i]);
+      if (set.Cont[i].ConType == geometry::RoleText(geometry::ContourRole::External))
+        outlines.push_back(set.Cont[i]);
   return outlines;
 }
 
@@ -294,7 +300,8 @@ void AreaCommand::OnClick(const MouseEvent& event) {
 }
 
 bool AreaCommand::AddToCollection(const host::GraphicPtr& g, bool first) {
-  const std::string role = first ? geometry::contype::kExternal : geometry::contype::kInternal;
+  const std::string role = first ? geometry::RoleText(geometry::ContourRole::External)
+                                 : geometry::RoleText(geometry::ContourRole::Internal);
   if (traits_.roleAdd == RoleAdd::Pocket) return contours_->AddPocketContourGraphic(g, role, true);
   return contours_->AddSideContourGraphic(g, role, true);
 }
@@ -388,11 +395,12 @@ void AreaCommand::MakeOutBorder(host::Drawing& d) {
   if (picked && !picked->HasIdentityMatrix()) border->SetMatrix(picked->Matrix());
   border->SetPenColor(kOutBorderPen);
   border->SetPenWidth(kOutBorderPenWidth);
-  border->SetName(geometry::contype::kOutBorder);
+  border->SetName(geometry::RoleText(geometry::ContourRole::OutBorder));
   border->Update();
   border->Draw();
   outBorders_.push_back(border);
-  contours_->AddSideContourGraphic(border, geometry::contype::kOutBorder, true);
+  contours_->AddSideContourGraphic(border, geometry::RoleText(geometry::ContourRole::OutBorder),
+                                   true);
   if (!external) return;
   try {
     d.TieSets().Add(traits_.outBorderTie, external, border, 0, 0);
@@ -436,7 +444,9 @@ void AreaCommand::StepBack() {
     GiveBackLook(g);
     const bool madeHere = !circleContours_.empty() && circleContours_.back() == g;
     if (madeHere) circleContours_.pop_back();
-    if (madeHere || (JoinIdsText(*g).empty() && g->Name() != geometry::contype::kOutBorder)) g->Delete();
+    if (madeHere || (JoinIdsText(*g).empty() &&
+                     g->Name() != geometry::RoleText(geometry::ContourRole::OutBorder)))
+      g->Delete();
   }
   if (!picks_.empty()) {
     roles_.DropLast(picks_.back().records);

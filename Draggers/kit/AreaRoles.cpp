@@ -1,8 +1,13 @@
 // The role rules of the area commands (side and pocket milling): the external contour and its islands.
 #include "AreaRoles.h"
 
+#include "ContourRoles.h"
 #include "DefineIntersections.h"
 #include "PointIntoContour.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace cmdkit {
 
@@ -13,7 +18,7 @@ inline constexpr int16_t kInside = 1, kOutside = -1;
 }  // namespace
 
 void ContourRoles::TakeExternal(geometry::Contour external) {
-  external.ConType = geometry::contype::kExternalBase;
+  external.ConType = geometry::RoleText(geometry::ContourRole::ExternalBase);
   records_.assign(1, std::move(external));
 }
 
@@ -37,7 +42,7 @@ bool ContourRoles::Allows(const geometry::Contour& island, double x, double y) c
 
 bool ContourRoles::TakeInternal(geometry::Contour island, double x, double y) {
   if (!Allows(island, x, y)) return false;
-  island.ConType = geometry::contype::kInternalBase;
+  island.ConType = geometry::RoleText(geometry::ContourRole::InternalBase);
   records_.push_back(std::move(island));
   return true;
 }

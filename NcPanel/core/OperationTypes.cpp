@@ -16,28 +16,29 @@ using com::Variant;
 namespace {
 
 struct TreeImage {
-  std::string_view operationType;
+  camprops::OpKind kind;
   int32_t image;
 };
 
 // The one column the palette adds to the store's table.
+using K = camprops::OpKind;
 constexpr std::array<TreeImage, 16> kTreeImages{{
-    {"Drilling", 2},
-    {"Boring", 3},
-    {"Tapping", 4},
-    {"TappingHead", 5},
-    {"Milling", 6},
-    {"PocketMilling", 7},
-    {"SideMilling", 8},
-    {"TextMilling", 9},
-    {"ChainOffsetMilling", 10},
-    {"ThreadMilling", 11},
-    {"ToolMoving", 12},
-    {"Turning", 13},
-    {"Groove", 14},
-    {"LatheDrilling", 15},
-    {"LathePartOff", 16},
-    {"LatheThread", 17},
+    {K::Drilling, 2},
+    {K::Boring, 3},
+    {K::Tapping, 4},
+    {K::TappingHead, 5},
+    {K::Milling, 6},
+    {K::PocketMilling, 7},
+    {K::SideMilling, 8},
+    {K::TextMilling, 9},
+    {K::ChainOffsetMilling, 10},
+    {K::ThreadMilling, 11},
+    {K::ToolMoving, 12},
+    {K::Turning, 13},
+    {K::Groove, 14},
+    {K::LatheDrilling, 15},
+    {K::LathePartOff, 16},
+    {K::LatheThread, 17},
 }};
 
 constexpr int32_t kUnknownImage = 2;
@@ -52,7 +53,7 @@ int32_t OperationTreeImage(std::string_view operationType) {
   const auto* row = FindOperationRow(operationType);
   if (!row) return kUnknownImage;
   for (const auto& t : kTreeImages)
-    if (t.operationType == row->operationType) return t.image;
+    if (&camprops::OperationOf(t.kind) == row) return t.image;
   return kUnknownImage;
 }
 

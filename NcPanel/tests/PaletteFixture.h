@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HostWindow.h"
+#include "HostWindowServices.h"
 #include "MessageSink.h"
 #include "NcJobStore.h"
 #include "NcPanelApp.h"
@@ -74,6 +75,8 @@ class PaletteTest : public ::testing::Test {
   settings::ScopedConfigDir config;
   std::shared_ptr<ui::RecordingSink> messages;
   std::shared_ptr<ui::MessageSink> previous;
+  // The help pages and palette numbers the program gives its window.
+  common::ScopedHostWindowServices windowServices;
   std::shared_ptr<CNcPanelApp> palette;
   std::unique_ptr<hostwin::HostWindow> window;
 };

@@ -60,6 +60,26 @@ TEST(NumberTest, RoundingAndPrefixReaders) {
   EXPECT_FALSE(TextToDouble("1e5", x));  // no exponent syntax
 }
 
+// A program's operation comment names the kind whichever form and case the block set
+// stores; a kind without an older form must not answer for an empty word.
+TEST(VocabularyTest, OperationDisplayNamesFollowEveryFormOfAKind) {
+  const std::string none = OperationDisplayName("Nibbling");
+  const struct {
+    const char* stored;
+    const char* same;
+  } cases[] = {{"toolmove", "ToolMoving"},
+               {"TOOLMOVING", "ToolMoving"},
+               {"millingchainoffset", "ChainOffsetMilling"},
+               {"MillingThread", "ThreadMilling"},
+               {"sidemilling", "MillingSide"},
+               {"latheDRILLING", "LatheDrilling"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(OperationDisplayName(c.stored), OperationDisplayName(c.same)) << c.stored;
+    EXPECT_NE(OperationDisplayName(c.stored), none) << c.stored;
+  }
+  EXPECT_EQ(OperationDisplayName(""), none);
+}
+
 TEST(VocabularyTest, NamesTablesAndTokens) {
   EXPECT_EQ(MoveSequenceName("#MOV_BC85"), "$MOV_BC85");
   EXPECT_EQ(MoveSequenceName("FC_Linear"), "$MOV_Linear");

@@ -40,7 +40,7 @@ const std::vector<Declaration>& Declarations() {
       {key::ShowTrajectory, kShort, 2, Variant(int16_t{1})},
       {key::ShowBody, kShort, 3, Variant(int16_t{1})},
       {"GCode", kString, 4, Variant("")},
-      {"OperationType", kString, 5, Variant("Milling")},
+      {"OperationType", kString, 5, Variant(camprops::OperationWord(camprops::OpKind::Milling))},
       {"OperationNumber", kShort, 6, Variant(int16_t{1})},
       {"ToolNumber", kShort, 7, Variant(int16_t{1})},
       {"ToolDiameter", kDouble, 8, Variant(0.5)},

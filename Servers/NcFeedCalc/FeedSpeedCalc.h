@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "MathConstants.h"
 #include "NcToolDb.h"
 
 namespace ncfeedcalc {
@@ -23,7 +24,7 @@ inline constexpr double kHpPerKw = 1.3411811888952152;
 inline constexpr double kKwPerHp = 0.7456114119999999;
 // The calculator turns speeds into revolutions with the full double value of π, not with
 // the system's kcam::kPi, so that its figures agree with the stored cutting data.
-inline constexpr double kCalculatorPi = 3.141592653589793;
+inline constexpr double kCalculatorPi = kcam::kFullPi;
 
 // The seven operation types the cutting-data tables know.
 inline constexpr const char* kEndMilling = "End milling";

@@ -8,6 +8,7 @@
 #include "NcJobStore.h"
 #include "NcPostApi.h"
 #include "OperationEngine.h"
+#include "OperationKindTable.h"
 
 namespace ncpostgen {
 
@@ -72,7 +73,9 @@ std::optional<std::string> StoredWordRefusal(const std::shared_ptr<jobstore::CAM
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) file = gcCodeSystemPath(kDefaultControl);
     const com::Variant type = blockSet->GetPropertyByName("OperationType");
     // The tapping head's feed is its insertion feed, which its engine sets as it computes.
-    const bool feedFromToolpath = type.IsString() && type.StringRef() == "TappingHead";
+    const bool feedFromToolpath =
+        type.IsString() &&
+        type.StringRef() == camprops::OperationWord(camprops::OpKind::TappingHead);
     static std::mutex guard;
     static CheckingMachine checking;
     std::lock_guard lock(guard);

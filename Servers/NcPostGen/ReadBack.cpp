@@ -7,6 +7,7 @@
 #include "NcJobStore.h"
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
+#include "OperationKindTable.h"
 
 namespace ncpostgen {
 
@@ -47,11 +48,12 @@ std::string OperationType(const std::shared_ptr<com::Object>& source) {
 }  // namespace
 
 std::string ToolWorkNames(long mask) {
-  static const char* const kNames[] = {"Drilling", "Boring",        "Tapping",
-                                       "Milling",  "ThreadMilling", "TappingHead"};
+  using K = camprops::OpKind;
+  static constexpr K kKinds[] = {K::Drilling, K::Boring,        K::Tapping,
+                                 K::Milling,  K::ThreadMilling, K::TappingHead};
   std::string names;
   for (int bit = 0; bit < 6; ++bit)
-    if (mask & (1L << bit)) names += std::string(kNames[bit]) + ";";
+    if (mask & (1L << bit)) names += std::string(camprops::OperationWord(kKinds[bit])) + ";";
   return names;
 }
 
@@ -154,7 +156,9 @@ bool CGCGenerator::PrepareBlockSet(const std::shared_ptr<com::Object>& drawing,
   if (!gcMachineOutputToBS(m_hMachine, drawing)) return false;
   gcSetPartPropertiesOfMachine(m_hMachine, source);
   std::string type = OperationType(source);
-  bool toolMove = com::EqualsNoCase(type, "ToolMove") || com::EqualsNoCase(type, "ToolMoving");
+  const camprops::OperationTypeRow& moving = camprops::OperationOf(camprops::OpKind::ToolMoving);
+  bool toolMove =
+      com::EqualsNoCase(type, moving.olderForm) || com::EqualsNoCase(type, moving.operationType);
   gcMachineSetPropertyString(m_hMachine, "@CreateToolMove", toolMove ? "Yes" : "No");
   return true;
 }

@@ -12,6 +12,9 @@
 
 namespace nctooldbui {
 
+// A text of the tool store for a widget.
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+
 // The control id every cell editor carries.
 inline constexpr int kCellEditorId = 1081;
 

@@ -40,10 +40,6 @@ namespace {
 using com::Variant;
 using namespace selid;
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
 // The size the dialog first opens at, in dialog units, unless its contents need more.
 constexpr QSize kDefaultSizeDlu(426, 215);
 // The least sizes, in dialog units, of the property panel and the place of the calculator,

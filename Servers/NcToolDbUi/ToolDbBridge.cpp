@@ -11,6 +11,7 @@
 #include "Lingo.h"
 #include "MessageSink.h"
 #include "Numbers.h"
+#include "ToolInfo.h"
 
 namespace nctooldbui {
 
@@ -71,14 +72,10 @@ constexpr std::array<std::pair<const char*, const char*>, 49> kFieldMap = {{
     {"TipToBack", "CAM_ToolTipToBack"},
 }};
 
-bool IsBlank(const Variant& v) {
-  return v.IsEmpty() || v.IsNull();
-}
-
 // The text of a named entry of the row ("" when it is missing or blank).
 std::string EntryText(const CCAMToolInfo& info, std::string_view name) {
   const common::CCommonProperty* p = common::FindPropByName(&info.m_Props, name);
-  return p && !IsBlank(p->m_varValue) ? p->m_varValue.ToString() : std::string();
+  return p && !IsBlankValue(p->m_varValue) ? p->m_varValue.ToString() : std::string();
 }
 
 // Writes the properties of one job tool, keeping on after a refused write.
@@ -146,7 +143,7 @@ int SetCamToolProps(CCAMToolInfo* info, jobstore::CAMTool* tool) {
   for (const auto& entry : r.m_Props) {
     if (!entry) continue;
     const char* name = CamPropertyOfDbField(entry->m_strName);
-    if (!name || IsBlank(entry->m_varValue)) continue;
+    if (!name || IsBlankValue(entry->m_varValue)) continue;
     Variant value = entry->m_varValue;
     const std::string_view prop = name;
     if ((prop == "Diameter" || prop == "Flute_Length") && value.IsString()) {

@@ -28,10 +28,6 @@ constexpr int kHeaderFieldGap = 4;
 // A search field narrower than this belongs to a collapsed column and is passed over.
 constexpr int kCollapsedWidth = 5;
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
 std::vector<std::string> Strings(const Variant& v) {
   std::vector<std::string> out;
   if (const auto* e = ArrayElements(v))

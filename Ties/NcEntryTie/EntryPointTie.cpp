@@ -11,6 +11,7 @@
 #include "InitializeContour.h"
 #include "LoopRestart.h"
 #include "ObjectFactory.h"
+#include "OperationKindTable.h"
 #include "TieRecord.h"
 
 namespace entrytie {
@@ -334,7 +335,9 @@ void clsEntryPointTie::RegenerateTiedOperations(Drawing& d, const Graphic& conto
     if (!op) continue;
     Variant type = op->GetPropertyByName("OperationType");
     const std::string kind = type.IsString() ? type.StringRef() : std::string();
-    if (kind == "Milling" || kind == "ChainOffsetMilling") ties::RegenerateWithStock(d, *op, lathe, writing_);
+    if (kind == camprops::OperationWord(camprops::OpKind::Milling) ||
+        kind == camprops::OperationWord(camprops::OpKind::ChainOffsetMilling))
+      ties::RegenerateWithStock(d, *op, lathe, writing_);
   }
 }
 

@@ -16,7 +16,7 @@ using geometry::Segment;
 
 // The search for the segment under a point: half-lengths 2e-5, 2e-4, ... 2, each at
 // 0.5 rad and 0.5 + π/2.
-constexpr double kFirstProbe = 20 * 1e-6;
+constexpr double kFirstSegmentProbe = 20 * 1e-6;
 constexpr double kProbeLimit = 0.5;
 constexpr double kProbeAngle = 0.5;
 // A point this close to a segment end (x and y each) is that end.
@@ -166,7 +166,7 @@ void SplitSegmentAtPoint(Contour& cont, double x, double y, CircleSplit circle) 
   }
   int32_t k = 0;
   double hx = 0, hy = 0;
-  if (!geometry::ProbeNearest(cont, x, y, kProbeAngle, kFirstProbe, kProbeLimit, k, hx, hy)) return;
+  if (!geometry::ProbeNearest(cont, x, y, kProbeAngle, kFirstSegmentProbe, kProbeLimit, k, hx, hy)) return;
   SplitAt(cont, k, x, y);  // the point itself, not where the probe crossed
 }
 

@@ -24,8 +24,8 @@ using host::GraphicPtr;
 namespace {
 
 constexpr const char* kOperationTypeKey = "OperationType";
-constexpr const char* kSideMilling = "SideMilling";
-constexpr const char* kPocketMilling = "PocketMilling";
+constexpr const char* kSideMilling = camprops::OperationWord(camprops::OpKind::SideMilling);
+constexpr const char* kPocketMilling = camprops::OperationWord(camprops::OpKind::PocketMilling);
 constexpr const char* kOuterPocket = "ExternalPocketContour";
 constexpr const char* kOuterSide = "ExternalSideContour";
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ContourRecords.h"
+#include "ContourRoles.h"
 #include "Drawing.h"
 #include "TieRecord.h"
 
@@ -17,7 +18,7 @@ namespace ties {
 
 // The side-contour tie's server, and the name of the graphics it keeps on their contours.
 inline constexpr const char* kSideTieProgId = "CAMContoursTie.clsSideTie";
-inline constexpr const char* kOutBorderName = "OutBorder";
+inline constexpr const char* kOutBorderName = geometry::RoleText(geometry::ContourRole::OutBorder);
 // The side layout of the record: the same record name as the block-set tie's, other fields.
 inline constexpr const char* kSideRecord = "NcBlockSetTieData";
 

@@ -5,26 +5,31 @@
 
 #include "FamilyRules.h"
 #include "OperationEdit.h"
+#include "OperationKindTable.h"
 
 namespace opdialogs::bridge {
 
 const std::vector<DisplayNameRow>& FamilyDisplayNameRows() {
   static const std::vector<DisplayNameRow> kRows = [] {
+    using O = camprops::OpKind;
+    using camprops::OperationWord;
     std::vector<DisplayNameRow> rows;
     // The turning family and lathe threading start from a point named on their Z page.
-    for (std::string_view kind : {"Turning", "Groove", "LathePartOff", "LatheThread"}) {
+    for (std::string_view kind : {OperationWord(O::Turning), OperationWord(O::Groove),
+                                  OperationWord(O::LathePartOff), OperationWord(O::LatheThread)}) {
       rows.push_back({kind, "StartPointX", "CAM_TurningStartPointX"});
       rows.push_back({kind, "StartPointZ", "CAM_TurningStartPointZ"});
     }
-    for (std::string_view kind : {"Turning", "Groove", "LathePartOff"})
+    for (std::string_view kind :
+         {OperationWord(O::Turning), OperationWord(O::Groove), OperationWord(O::LathePartOff)})
       rows.push_back({kind, "Depth/Pass", "CAM_TurningDepthOnPass"});
-    rows.push_back({"LathePartOff", "ZPartOff", "CAM_ZPartOff", true});
-    rows.push_back({"TappingHead", "Approach Z Plane", "ClearPlaneHeight"});
-    rows.push_back({"TappingHead", "Retract Z Plane", "CAM_TapHeadRetractZPlane"});
-    rows.push_back({"LatheThread", "StartPosZ", "StartPosZ"});
-    rows.push_back({"LatheThread", "EndPosZ", "EndPosZ"});
-    rows.push_back({"LatheDrilling", "StartPosZ", "CAM_LatheDrillStartPosZ"});
-    rows.push_back({"LatheDrilling", "DrillDepth", "CAM_LatheDrillDepth"});
+    rows.push_back({OperationWord(O::LathePartOff), "ZPartOff", "CAM_ZPartOff", true});
+    rows.push_back({OperationWord(O::TappingHead), "Approach Z Plane", "ClearPlaneHeight"});
+    rows.push_back({OperationWord(O::TappingHead), "Retract Z Plane", "CAM_TapHeadRetractZPlane"});
+    rows.push_back({OperationWord(O::LatheThread), "StartPosZ", "StartPosZ"});
+    rows.push_back({OperationWord(O::LatheThread), "EndPosZ", "EndPosZ"});
+    rows.push_back({OperationWord(O::LatheDrilling), "StartPosZ", "CAM_LatheDrillStartPosZ"});
+    rows.push_back({OperationWord(O::LatheDrilling), "DrillDepth", "CAM_LatheDrillDepth"});
     return rows;
   }();
   return kRows;
@@ -45,17 +50,18 @@ void RegisterFamilyBridge() {
   }
   AddDisplayKeys(keys);
   using K = OperationKind;
-  const std::pair<const char*, OperationKind> words[] = {{"Drilling", K::Drilling},
-                                                         {"Boring", K::Boring},
-                                                         {"Tapping", K::Tapping},
-                                                         {"TappingHead", K::TapHeading},
-                                                         {"ThreadMilling", K::MillThread},
-                                                         {"Turning", K::Turning},
-                                                         {"Groove", K::Grooving},
-                                                         {"LathePartOff", K::LathePartOff},
-                                                         {"LatheDrilling", K::LatheDrilling},
-                                                         {"LatheThread", K::LatheThread}};
-  for (const auto& [word, kind] : words) AddOperationTypeKind(word, kind);
+  using O = camprops::OpKind;
+  const std::pair<O, OperationKind> words[] = {{O::Drilling, K::Drilling},
+                                               {O::Boring, K::Boring},
+                                               {O::Tapping, K::Tapping},
+                                               {O::TappingHead, K::TapHeading},
+                                               {O::ThreadMilling, K::MillThread},
+                                               {O::Turning, K::Turning},
+                                               {O::Groove, K::Grooving},
+                                               {O::LathePartOff, K::LathePartOff},
+                                               {O::LatheDrilling, K::LatheDrilling},
+                                               {O::LatheThread, K::LatheThread}};
+  for (const auto& [op, kind] : words) AddOperationTypeKind(camprops::OperationWord(op), kind);
 }
 
 const DisplayNameRow* RowByDisplay(std::string_view kind, std::string_view display) {

@@ -47,7 +47,7 @@ bool ExchangeFields(bool save, QWidget** failed,
 CNumericEdit* Row(COperationPage* page, QGridLayout* grid, int& row, int id, const char* label,
                   bool unit = true) {
   auto* e = MakeNumber(page, id);
-  AddFieldRow(grid, row, page, label, e, unit ? T(57448) : QString());
+  AddRow(grid, row, page, label, e, unit ? T(57448) : QString());
   return e;
 }
 
@@ -80,7 +80,7 @@ void COSToolPathBorPage::BuildControls() {
   grid->addWidget(new QLabel("Boring &Cycle :", this), row, 0);
   cycle_ = Radios(this, grid, row, 299, {"G8&2", "G8&5", "G8&6", "G8&7", "G8&8", "G8&9"});
   dwell_ = MakeNumber(this, 274);
-  AddFieldRow(grid, row, this, "Dwell at &Bottom :", dwell_, "ms");
+  AddRow(grid, row, this, "Dwell at &Bottom :", dwell_, "ms");
   connect(dwell_, &CNumericEdit::valueEdited, this, [this] { DwellTyped(); });
 }
 

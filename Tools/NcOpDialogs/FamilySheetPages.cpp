@@ -20,13 +20,6 @@ namespace opdialogs {
 
 namespace {
 
-std::string SpeedName() {
-  return T(str::kSpeedName).toStdString();
-}
-std::string FeedName() {
-  return T(str::kFeedName).toStdString();
-}
-
 std::vector<QRadioButton*> RadioRow(QWidget* page, QGridLayout* grid, int& row, int firstId,
                                     const QStringList& labels) {
   std::vector<QRadioButton*> out;
@@ -86,15 +79,15 @@ void COSToolPathDrPage::BuildControls() {
   grid->addWidget(new QLabel("Drilling &Cycle :", this), row, 0);
   cycle_ = RadioRow(this, grid, row, 275, {"G&73", "G&83", "G8&1"});
   dwellBottom_ = MakeNumber(this, 274);
-  AddFieldRow(grid, row, this, "Dwell at &Bottom :", dwellBottom_, "ms");
+  AddRow(grid, row, this, "Dwell at &Bottom :", dwellBottom_, "ms");
   first_ = MakeNumber(this, 272);
-  AddFieldRow(grid, row, this, "&Initial Peck :", first_, T(57448));
+  AddRow(grid, row, this, "&Initial Peck :", first_, T(57448));
   second_ = MakeNumber(this, 273);
-  AddFieldRow(grid, row, this, "&Peck :", second_, T(57448));
+  AddRow(grid, row, this, "&Peck :", second_, T(57448));
   dwellTop_ = MakeNumber(this, 278);
-  AddFieldRow(grid, row, this, "Dwell at &Top :", dwellTop_, "ms");
+  AddRow(grid, row, this, "Dwell at &Top :", dwellTop_, "ms");
   last_ = MakeNumber(this, 279);
-  AddFieldRow(grid, row, this, "&Last/Clear Peck :", last_, T(57448));
+  AddRow(grid, row, this, "&Last/Clear Peck :", last_, T(57448));
 }
 
 bool COSToolPathDrPage::Load(const HostToolPtr& tool, COperationPage* companion) {
@@ -163,9 +156,9 @@ void COSFeedSpeedDrPage::BuildControls() {
   int row = 0;
   AddToolFeedSpeedRows(this, grid, row, toolFeed_, toolSpeed_);
   feed_ = MakeNumber(this, 243);
-  AddFieldRow(grid, row, this, "&Feed :", feed_, T(57450));
+  AddRow(grid, row, this, "&Feed :", feed_, T(57450));
   speed_ = MakeNumber(this, 242);
-  AddFieldRow(grid, row, this, "&Speed :", speed_, "RPM");
+  AddRow(grid, row, this, "&Speed :", speed_, "RPM");
   // The override fields exist hidden, without handlers: a factor is tool ÷ path only.
   speedFactor_ = MakeNumber(this, 294);
   feedFactor_ = MakeNumber(this, 295);
@@ -272,15 +265,15 @@ void COSFeedSpeedTapHeadingPage::BuildControls() {
   int row = 0;
   AddToolFeedSpeedRows(this, grid, row, toolFeed_, toolSpeed_);
   insertion_ = MakeNumber(this, 244);
-  AddFieldRow(grid, row, this, "&Insertion Feed Rate :", insertion_, T(57450));
+  AddRow(grid, row, this, "&Insertion Feed Rate :", insertion_, T(57450));
   ratio_ = MakeNumber(this, 246);
   ratio_->setReadOnly(true);
-  AddFieldRow(grid, row, this, "Retraction Ratio :", ratio_, {});
+  AddRow(grid, row, this, "Retraction Ratio :", ratio_, {});
   retraction_ = MakeNumber(this, 245);
   retraction_->setReadOnly(true);
-  AddFieldRow(grid, row, this, "Re&traction Feed Rate :", retraction_, T(57450));
+  AddRow(grid, row, this, "Re&traction Feed Rate :", retraction_, T(57450));
   speed_ = MakeNumber(this, 242);
-  AddFieldRow(grid, row, this, "&Speed :", speed_, "RPM");
+  AddRow(grid, row, this, "&Speed :", speed_, "RPM");
   for (int id : {243, 294, 295}) {
     auto* hidden = MakeNumber(this, id);
     hidden->hide();
@@ -430,7 +423,7 @@ void COSToolPathThreadPage::BuildControls() {
   spindle_ = RadioRow(this, grid, row, 262, {"&Normal", "&Reverse"});
   for (auto* r : spindle_) r->hide();
   diameter_ = MakeNumber(this, 337);
-  AddFieldRow(grid, row, this, "Thread Diameter :", diameter_, T(57448));
+  AddRow(grid, row, this, "Thread Diameter :", diameter_, T(57448));
   pitch_ = AddPitchRow(this, grid, row, pitchUnit_);
 }
 
@@ -652,7 +645,7 @@ void COSToolPathTurningPage::BuildControls() {
     semiUnit->hide();
   }
   finish_ = MakeNumber(this, 364);
-  AddFieldRow(grid, row, this, "&Finish:", finish_, T(57448));
+  AddRow(grid, row, this, "&Finish:", finish_, T(57448));
   grid->addWidget(new QLabel("Trajectory Type :", this), row, 0);
   trajectory_ = RadioRow(this, grid, row, 259, {"&Turn", "F&ace"});
 }
@@ -724,7 +717,7 @@ void COSToolPathLatheThreadingPage::BuildControls() {
     auto* c = MakeCombo(this, id);
     c->addItems(items);
     c->setCurrentIndex(-1);
-    AddFieldRow(grid, row, this, label, c, {});
+    AddRow(grid, row, this, label, c, {});
     return c;
   };
   pullOut_ = list(346, "Pull Out :", {"Straight", "Gradual"});

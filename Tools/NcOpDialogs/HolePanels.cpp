@@ -31,13 +31,6 @@ QComboBox* ListOfTexts(QWidget* parent, int id, const std::vector<std::string>& 
   return c;
 }
 
-std::string SpeedName() {
-  return T(str::kSpeedName).toStdString();
-}
-std::string FeedName() {
-  return T(str::kFeedName).toStdString();
-}
-
 }  // namespace
 
 void ShowRuleFailure(QWidget* dialog, const rules::RuleFailure& failure, uint32_t icon) {
@@ -70,18 +63,10 @@ bool ExchangeLong(bool save, CNumericEdit* field, int32_t& value) {
   return true;
 }
 
-void AddFieldRow(QGridLayout* grid, int& row, QWidget* parent, const QString& label, QWidget* field,
-                 const QString& unit) {
-  grid->addWidget(new QLabel(label, parent), row, 0);
-  grid->addWidget(field, row, 1);
-  if (!unit.isEmpty()) grid->addWidget(new QLabel(unit, parent), row, 2);
-  ++row;
-}
-
 CNumericEdit* AddNumberRow(QWidget* parent, QGridLayout* grid, int& row, int id,
                            const QString& label, const QString& unit) {
   auto* e = MakeNumber(parent, id);
-  AddFieldRow(grid, row, parent, label, e, unit);
+  AddRow(grid, row, parent, label, e, unit);
   return e;
 }
 
@@ -155,8 +140,8 @@ void AddFeedSpeedRows(COperationPanel* panel, QGridLayout* grid, int& row, CNume
                       CNumericEdit*& speed) {
   feed = MakeNumber(panel, kIdFeed);
   speed = MakeNumber(panel, kIdSpeed);
-  AddFieldRow(grid, row, panel, "Feed :", feed, T(57450));
-  AddFieldRow(grid, row, panel, "Speed :", speed, "RPM");
+  AddRow(grid, row, panel, "Feed :", feed, T(57450));
+  AddRow(grid, row, panel, "Speed :", speed, "RPM");
   grid->addWidget(MakeButton(panel, kIdRecalculate, T(str::kRecalculate)), row++, 1);
 }
 
@@ -176,16 +161,16 @@ void COSDrillingDlg::BuildControls() {
     WatchButton(r);
   }
   dwellBottom_ = MakeNumber(this, 274);
-  AddFieldRow(grid, row, this, "Dwell at Bottom :", dwellBottom_, "ms");
+  AddRow(grid, row, this, "Dwell at Bottom :", dwellBottom_, "ms");
   first_ = MakeNumber(this, 272);
-  AddFieldRow(grid, row, this, "Initial Peck :", first_, T(57448));
+  AddRow(grid, row, this, "Initial Peck :", first_, T(57448));
   second_ = MakeNumber(this, 273);
-  AddFieldRow(grid, row, this, "Peck :", second_, T(57448));
+  AddRow(grid, row, this, "Peck :", second_, T(57448));
   AddFeedSpeedRows(this, grid, row, feed_, speed_);
   dwellTop_ = MakeNumber(this, 278);
-  AddFieldRow(grid, row, this, "Dwell at Top :", dwellTop_, "ms");
+  AddRow(grid, row, this, "Dwell at Top :", dwellTop_, "ms");
   last_ = MakeNumber(this, 279);
-  AddFieldRow(grid, row, this, "Last/Clear Peck :", last_, T(57448));
+  AddRow(grid, row, this, "Last/Clear Peck :", last_, T(57448));
   WatchNumber(feed_, kMaskFeed);
   WatchNumber(speed_, kMaskSpeed);
   for (auto* f : {first_, second_, last_, dwellBottom_, dwellTop_}) WatchNumber(f, 0);
@@ -267,9 +252,9 @@ void COSBoringDlg::BuildControls() {
   int row = 0;
   AddFeedSpeedRows(this, grid, row, feed_, speed_);
   dwell_ = MakeNumber(this, 274);
-  AddFieldRow(grid, row, this, "Dwell at Bottom :", dwell_, "ms");
+  AddRow(grid, row, this, "Dwell at Bottom :", dwell_, "ms");
   cycle_ = ListOfTexts(this, 312, kBoreCycles);
-  AddFieldRow(grid, row, this, "Boring Cycle :", cycle_, {});
+  AddRow(grid, row, this, "Boring Cycle :", cycle_, {});
   WatchNumber(feed_, kMaskFeed);
   WatchNumber(speed_, kMaskSpeed);
   WatchNumber(dwell_, 0);
@@ -334,7 +319,7 @@ void COSTappingDlg::BuildControls() {
   int row = 0;
   AddFeedSpeedRows(this, grid, row, feed_, speed_);
   cycle_ = ListOfTexts(this, 312, kTapCycles);
-  AddFieldRow(grid, row, this, "Tapping Cycle :", cycle_, {});
+  AddRow(grid, row, this, "Tapping Cycle :", cycle_, {});
   connect(feed_, &CNumericEdit::valueEdited, this, [this] { Typed(feed_); });
   connect(speed_, &CNumericEdit::valueEdited, this, [this] { Typed(speed_); });
   WatchList(cycle_);
@@ -424,12 +409,12 @@ void COSTapHeadingDlg::BuildControls() {
   direction_->hide();
   direction_->setEnabled(false);
   speed_ = MakeNumber(this, kIdSpeed);
-  AddFieldRow(grid, row, this, "Speed :", speed_, "RPM");
+  AddRow(grid, row, this, "Speed :", speed_, "RPM");
   insertion_ = MakeNumber(this, 240);
-  AddFieldRow(grid, row, this, "Insertion Feed Rate :", insertion_, T(57450));
+  AddRow(grid, row, this, "Insertion Feed Rate :", insertion_, T(57450));
   retraction_ = MakeNumber(this, 241);
   retraction_->setReadOnly(true);
-  AddFieldRow(grid, row, this, "Retraction Feed Rate :", retraction_, T(57450));
+  AddRow(grid, row, this, "Retraction Feed Rate :", retraction_, T(57450));
   auto* hiddenFeed = MakeNumber(this, kIdFeed);
   hiddenFeed->hide();
   hiddenFeed->setEnabled(false);
@@ -544,9 +529,9 @@ void COSMillThreadDlg::BuildControls() {
   hand_ = MakeList(this, 312, {});
   hand_->addItems({"Left-Handled", "Right-Handled"});
   hand_->setCurrentIndex(-1);
-  AddFieldRow(grid, row, this, "Thread Direction :", hand_, {});
+  AddRow(grid, row, this, "Thread Direction :", hand_, {});
   diameter_ = MakeNumber(this, 337);
-  AddFieldRow(grid, row, this, "Thread Diameter :", diameter_, T(57448));
+  AddRow(grid, row, this, "Thread Diameter :", diameter_, T(57448));
   pitch_ = AddPitchRow(this, grid, row, pitchUnit_);
   spindle_ = MakeList(this, 340, {});
   spindle_->addItems({"Normal", "Reverse"});
@@ -555,7 +540,7 @@ void COSMillThreadDlg::BuildControls() {
   type_ = MakeList(this, 338, {});
   type_->addItems({"Internal", "External"});
   type_->setCurrentIndex(-1);
-  AddFieldRow(grid, row, this, "Type :", type_, {});
+  AddRow(grid, row, this, "Type :", type_, {});
   WatchNumber(feed_, kMaskFeed);
   WatchNumber(speed_, kMaskSpeed);
   WatchNumber(diameter_, 0);

@@ -31,9 +31,6 @@ extern const std::vector<std::string> kMillRotation;  // "CW", "CCW"
 void ShowRuleFailure(QWidget* dialog, const rules::RuleFailure& failure, uint32_t icon);
 // A whole-number field: the text read as a 32-bit integer (rounded); false when it is not.
 bool ExchangeLong(bool save, CNumericEdit* field, int32_t& value);
-// A label, a field and its unit on the next row of a grid.
-void AddFieldRow(QGridLayout* grid, int& row, QWidget* parent, const QString& label, QWidget* field,
-                 const QString& unit);
 // A new number field on the next row.
 CNumericEdit* AddNumberRow(QWidget* parent, QGridLayout* grid, int& row, int id,
                            const QString& label, const QString& unit);

@@ -18,13 +18,6 @@ const std::vector<std::string> kLatheRotation = {"Normal", "Reverse"};
 
 namespace {
 
-std::string SpeedName() {
-  return T(str::kSpeedName).toStdString();
-}
-std::string FeedName() {
-  return T(str::kFeedName).toStdString();
-}
-
 QComboBox* TextList(QWidget* parent, int id, const QStringList& items) {
   auto* c = MakeCombo(parent, id);
   c->addItems(items);
@@ -57,26 +50,26 @@ void CLatheCutPanel::BuildControls() {
   AddFeedSpeedRows(this, grid, row, feed_, speed_);
   if (HasSemi()) {
     semiFeed_ = MakeNumber(this, 241);
-    AddFieldRow(grid, row, this, "Semi-Finish Feed :", semiFeed_, T(57450));
+    AddRow(grid, row, this, "Semi-Finish Feed :", semiFeed_, T(57450));
     semiSpeed_ = MakeNumber(this, 100);
-    AddFieldRow(grid, row, this, "Semi-Finish Speed :", semiSpeed_, "RPM");
+    AddRow(grid, row, this, "Semi-Finish Speed :", semiSpeed_, "RPM");
   }
   if (HasFinish()) {
     finishFeed_ = MakeNumber(this, 246);
-    AddFieldRow(grid, row, this, "Finish Feed :", finishFeed_, T(57450));
+    AddRow(grid, row, this, "Finish Feed :", finishFeed_, T(57450));
     finishSpeed_ = MakeNumber(this, 101);
-    AddFieldRow(grid, row, this, "Finish Speed :", finishSpeed_, "RPM");
+    AddRow(grid, row, this, "Finish Speed :", finishSpeed_, "RPM");
     trajectory_ = TextList(this, 314, {"Turn", "Face"});
-    AddFieldRow(grid, row, this, "Trajectory Type :", trajectory_, {});
+    AddRow(grid, row, this, "Trajectory Type :", trajectory_, {});
     connect(trajectory_, &QComboBox::activated, this, [this] { Edited(0); });
   }
   if (HasSemi()) {
     semiThickness_ = MakeNumber(this, 308);
-    AddFieldRow(grid, row, this, "Semi-Finish Amount :", semiThickness_, T(57448));
+    AddRow(grid, row, this, "Semi-Finish Amount :", semiThickness_, T(57448));
   }
   if (HasFinish()) {
     finishThickness_ = MakeNumber(this, 360);
-    AddFieldRow(grid, row, this, "Finish Amount :", finishThickness_, T(57448));
+    AddRow(grid, row, this, "Finish Amount :", finishThickness_, T(57448));
   }
   const std::pair<CNumericEdit*, uint32_t> watched[] = {{feed_, kMaskFeed},
                                                         {speed_, kMaskSpeed},
@@ -214,13 +207,13 @@ void COSLatheThreadDlg::BuildControls() {
   firstPass_ = rows.firstPass;
   starts_ = rows.starts;
   pullOut_ = TextList(this, 346, {"Straight", "Gradual"});
-  AddFieldRow(grid, row, this, "Pull Out :", pullOut_, {});
+  AddRow(grid, row, this, "Pull Out :", pullOut_, {});
   infeed_ = TextList(this, 347, {"P1", "P2", "P3", "P4"});
-  AddFieldRow(grid, row, this, "Infeed :", infeed_, {});
+  AddRow(grid, row, this, "Infeed :", infeed_, {});
   hand_ = TextList(this, 312, {"Left Hand", "Right Hand"});
-  AddFieldRow(grid, row, this, "Thread Direction :", hand_, {});
+  AddRow(grid, row, this, "Thread Direction :", hand_, {});
   spindle_ = TextList(this, 340, {"Normal", "Reverse"});
-  AddFieldRow(grid, row, this, "Spindle Rotation :", spindle_, {});
+  AddRow(grid, row, this, "Spindle Rotation :", spindle_, {});
   for (auto* l : {hand_, spindle_, pullOut_, infeed_}) WatchList(l);
   for (auto* f : {feed_, speed_, pitch_, depth_, firstPass_, starts_})
     connect(f, &QLineEdit::editingFinished, this, [this, f] { Left(f); });
@@ -352,7 +345,7 @@ void COSLatheDrillingDlg::BuildControls() {
   int row = 0;
   AddFeedSpeedRows(this, grid, row, feed_, speed_);
   peck_ = MakeNumber(this, 272);
-  AddFieldRow(grid, row, this, "Peck :", peck_, T(57448));
+  AddRow(grid, row, this, "Peck :", peck_, T(57448));
   WatchNumber(feed_, kMaskFeed);
   WatchNumber(speed_, kMaskSpeed);
   WatchNumber(peck_, 0);
@@ -406,7 +399,7 @@ void COSOffsetCopingDlg::BuildControls() {
   auto* grid = new QGridLayout(this);
   int row = 0;
   offsets_ = MakeCombo(this, 345);
-  AddFieldRow(grid, row, this, "Work Coord. Offset :", offsets_, {});
+  AddRow(grid, row, this, "Work Coord. Offset :", offsets_, {});
   macro_ = new QLineEdit(this);
   common::SetControlId(macro_, 354);
   auto* macroLabel = new QLabel("Macro name:", this);

@@ -34,14 +34,6 @@ QComboBox* ListOf(QWidget* parent, int id, const std::vector<std::string>& items
 }
 
 // A row: label, field, unit label ("in", "IPM", "RPM" or none).
-void AddRow(QGridLayout* grid, int& row, QWidget* parent, const QString& label, QWidget* field,
-            const QString& unit) {
-  grid->addWidget(new QLabel(label, parent), row, 0);
-  grid->addWidget(field, row, 1);
-  if (!unit.isEmpty()) grid->addWidget(new QLabel(unit, parent), row, 2);
-  ++row;
-}
-
 // Truncated toward zero at two decimals.
 double CutTwoDecimals(double v) {
   return std::trunc(v * 100) / 100;

@@ -76,6 +76,13 @@ QString T(int32_t id) {
   return QString::fromStdString(Text(id));
 }
 
+std::string SpeedName() {
+  return T(str::kSpeedName).toStdString();
+}
+std::string FeedName() {
+  return T(str::kFeedName).toStdString();
+}
+
 // ---------------------------------------------------------------- properties
 
 ReadResult ReadProperty(const HostToolPtr& tool, std::string_view name, double& value) {

@@ -203,6 +203,9 @@ QComboBox* MakeList(QWidget* parent, int id, const std::vector<int32_t>& itemTex
 // "in"/"mm" and "IPM"/"MMPM" labels by the store's unit system, whole texts both ways.
 void ApplyUnitLabels(QWidget* window);
 QString T(int32_t id);
+// The tool properties of the spindle speed and feed rate, by this component's texts.
+std::string SpeedName();
+std::string FeedName();
 
 // WM_FOCUSFIELD: the focus on the field with all its text selected, now or queued.
 void FocusAndSelect(QWidget* field);

@@ -20,14 +20,6 @@ constexpr const char* kWorkOffsetKey = "CAM_OperationWorkCoordOffset";
 constexpr int32_t kTitleGeneral = 58021, kTitleZ = 58022, kTitleToolPath = 58023,
                   kTitleFeedSpeed = 58024;
 
-void AddRow(QGridLayout* grid, int& row, QWidget* parent, const QString& label, QWidget* field,
-            const QString& unit = {}) {
-  grid->addWidget(new QLabel(label, parent), row, 0);
-  grid->addWidget(field, row, 1);
-  if (!unit.isEmpty()) grid->addWidget(new QLabel(unit, parent), row, 2);
-  ++row;
-}
-
 // Exchanges a list of fields in order; the first that fails names itself.
 bool ExchangeFields(bool save, std::initializer_list<std::pair<CNumericEdit*, double*>> fields,
                     QWidget** failed) {

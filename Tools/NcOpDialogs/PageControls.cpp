@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +59,14 @@ QPushButton* MakeButton(QWidget* page, int id, const QString& text) {
   auto* b = Made(new QPushButton(text, page), id);
   b->setAutoDefault(false);
   return b;
+}
+
+void AddRow(QGridLayout* grid, int& row, QWidget* parent, const QString& label, QWidget* field,
+            const QString& unit) {
+  grid->addWidget(new QLabel(label, parent), row, 0);
+  grid->addWidget(field, row, 1);
+  if (!unit.isEmpty()) grid->addWidget(new QLabel(unit, parent), row, 2);
+  ++row;
 }
 
 void SetUnitLabels(QWidget* page, bool metric) {

@@ -24,6 +24,9 @@ QCheckBox* MakeCheck(QWidget* page, int id, const QString& text);
 QRadioButton* MakeRadio(QWidget* page, int id, const QString& text);
 QComboBox* MakeCombo(QWidget* page, int id);
 QPushButton* MakeButton(QWidget* page, int id, const QString& text);
+// A row of a grid: the label, the field and, when given, its unit; `row` moves on.
+void AddRow(QGridLayout* grid, int& row, QWidget* parent, const QString& label, QWidget* field,
+            const QString& unit = {});
 
 // A number in an edit, with the global precision; an unchanged text keeps the value.
 void ExchangeNumber(common::CDataExchange& dx, int id, double& value);

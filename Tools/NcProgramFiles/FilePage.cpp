@@ -25,10 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
 // The program files a folder lists, group by group: G-code text files, then the types
 // the controls read.
 std::vector<std::string> ListedPatterns() {

@@ -32,10 +32,6 @@ namespace progfiles {
 
 namespace {
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
 }  // namespace
 
 void SwitchGenerator(const std::shared_ptr<ncpostgen::IGCGenerator>& generator,

@@ -41,6 +41,9 @@ class ICncSetupTool;
 
 namespace progfiles {
 
+// The pages' texts for their widgets.
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+
 // Makes the generator read and write for `machine`. A generator that refuses (one with no
 // G-code unit) is left as it is: the step that reads the program through it reports that.
 void SwitchGenerator(const std::shared_ptr<ncpostgen::IGCGenerator>& generator,

@@ -23,10 +23,6 @@ namespace progfiles {
 
 namespace {
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
 constexpr int kPanelWidth = 130;
 
 }  // namespace

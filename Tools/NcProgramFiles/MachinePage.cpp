@@ -25,10 +25,6 @@ namespace progfiles {
 
 namespace {
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
 bool SameName(const std::string& a, const std::string& b) {
   return com::EqualsNoCase(a, b);
 }

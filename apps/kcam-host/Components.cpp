@@ -2,6 +2,7 @@
 
 #include "ByChain.h"
 #include "GroovingCmd.h"
+#include "HostWindowServices.h"
 #include "ByPickPoint.h"
 #include "Direction.h"
 #include "OffsetCopyCmd.h"
@@ -83,6 +84,9 @@ void RegisterComponents() {
 }
 
 void RegisterWindowComponents() {
+  // The window's help pages and palette numbers come from the dialogs' common library,
+  // for the rest of the process.
+  static const common::ScopedHostWindowServices windowServices;
   nclink::RegisterNcLinkUtil();
   tapping::RegisterNcTappingForms();
   taphead::RegisterNcTapHeadForms();

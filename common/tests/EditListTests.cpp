@@ -10,7 +10,7 @@
 #include "EditListCtrl.h"
 #include "WidgetApp.h"
 
-namespace common {
+namespace common::editlist {
 namespace {
 
 class RecordingOwner : public IEditListOwner {
@@ -332,4 +332,4 @@ TEST_F(EditListTest, AnOwnerDrawnCellReplacesOnlyThatCell) {
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace common::editlist

@@ -16,7 +16,7 @@
 #include "Sender.h"
 #include "TempDir.h"
 
-namespace dnc {
+namespace dnc::handshake {
 namespace {
 
 using namespace std::chrono_literals;
@@ -252,4 +252,4 @@ TEST_F(HandshakeTest, CharacterDelaySendsOneByteAtATime) {
 }
 
 }  // namespace
-}  // namespace dnc
+}  // namespace dnc::handshake

@@ -145,7 +145,10 @@ std::string DirectionAsPicked(jobstore::CAMBlockSet& op, const std::string& side
   Contour blank, work;
   try {
     const com::Variant type = op.GetPropertyByName("OperationType");
-    if (!type.IsString() || (type.ToString() != "Turning" && type.ToString() != "Groove")) return side;
+    using camprops::OpKind, camprops::OperationWord;
+    if (!type.IsString() || (type.ToString() != OperationWord(OpKind::Turning) &&
+                             type.ToString() != OperationWord(OpKind::Groove)))
+      return side;
     const auto set = op.ContourGraphics();
     if (!set || set->Count() == 0 || !ReadOperationBlank(op, blank)) return side;
     geometry::InitializeContour().RunInitialize(*set->Item(0), work, 0, 0);

@@ -44,7 +44,7 @@ const std::array<enginekit::ParamSpec, 12>& BoreParameters() {
 
 void RegisterNcBoring(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  enginekit::RegisterEngine(factory, "Boring", [] { return std::make_shared<Bore>(); });
+  enginekit::RegisterEngine(factory, kOperationType, [] { return std::make_shared<Bore>(); });
 }
 
 bool IsBoreCycle(std::string_view text) {
@@ -56,7 +56,7 @@ bool IsBoreCycle(std::string_view text) {
 Bore::Bore()
     : HoleFamilyEngine({.progId = kProgId,
                         .component = kComponent,
-                        .operationWord = "Boring",
+                        .operationWord = kOperationType,
                         .firstLoaded = kFirstBlockSetParameter,
                         .texts = {text::kToolUnreadable, text::kCannotCompute}},
                        BoreParameters()) {}
@@ -65,7 +65,7 @@ void Bore::SaveParameters(jobstore::CAMBlockSet& bs) const {
   auto writes = params.Writes(kFirstBlockSetParameter);
   writes.push_back({"Diameter"});
   writes.push_back({"ToolNumber"});
-  writes.push_back({"OperationType", Variant("Boring")});
+  writes.push_back({"OperationType", Variant(kOperationType)});
   params.SaveTo(bs, writes);
 }
 

@@ -12,10 +12,14 @@
 #include "HolePaths.h"
 #include "HoleSolid.h"
 #include "HoleTool.h"
+#include "OperationKindTable.h"
 
 namespace boring {
 
-inline constexpr const char* kProgId = "NcBoring.Bore";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::Boring;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 inline constexpr const char* kComponent = "NcBoring";
 inline constexpr const char* kDispatchIid = "{F85FE752-F058-4225-B281-BC2306928F1D}";
 

@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
+#include "ContourSelfIntersects.h"
 #include "CreateOffset.h"
 #include "Levels.h"
 #include "RunCleanup.h"
-#include "ContourSelfIntersects.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace chainmill {
 
@@ -166,8 +170,9 @@ bool MakeCAMOperation::RunMakeOperation(Contour& ContRes, bool& MakeOffset, Cont
       reversed = true;
     }
     const bool inside = state_.OffsetDirection == "Internal";
-    ContRes.ConType = inside ? contype::kExternalBase : contype::kInternalBase;
-    side = inside ? "Internal" : "External";
+    ContRes.ConType =
+        inside ? RoleText(ContourRole::ExternalBase) : RoleText(ContourRole::InternalBase);
+    side = inside ? RoleText(ContourRole::Internal) : RoleText(ContourRole::External);
     passSide = (inside ? 1 : -1) * (reversed ? -1 : 1);
     work = ContRes;
   } else {

@@ -13,16 +13,19 @@
 #include "EngineKit.h"
 #include "MillFamily.h"
 #include "MillFamilyEngine.h"
+#include "OperationKindTable.h"
 #include "ToolData.h"
 
 namespace chainmill {
 
 inline constexpr const char* kComponent = "NcChainMill";
-inline constexpr const char* kProgId = "NcChainMill.MillChain";
-inline constexpr const char* kClsid = "{2B974549-A33D-45A6-B472-EC9C9A2A42CD}";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::ChainOffsetMilling;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kClsid = camprops::OperationOf(kKind).engineClsid;
 // The dispatch interface _MillChain.
 inline constexpr const char* kDispatchIid = "{1081C8B0-EAFE-4208-8E10-D9CCCFE7B802}";
-inline constexpr const char* kOperationType = "ChainOffsetMilling";
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 
 // The 25 parameters: ToolNumber, Diameter, the 22 that SaveParameters writes, and the offset
 // side, which only CreateBlockSet writes.

@@ -58,13 +58,13 @@ const std::array<enginekit::ParamSpec, 16>& DrillParameters() {
 
 void RegisterNcDrilling(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  enginekit::RegisterEngine(factory, "Drilling", [] { return std::make_shared<Drill>(); });
+  enginekit::RegisterEngine(factory, kOperationType, [] { return std::make_shared<Drill>(); });
 }
 
 Drill::Drill()
     : HoleFamilyEngine({.progId = kProgId,
                         .component = kComponent,
-                        .operationWord = "Drilling",
+                        .operationWord = kOperationType,
                         .firstLoaded = kFirstBlockSetParameter,
                         .texts = {text::kToolUnreadable, text::kCannotCompute},
                         .pathOptional = true},
@@ -72,7 +72,7 @@ Drill::Drill()
 
 void Drill::SaveParameters(jobstore::CAMBlockSet& bs) const {
   auto writes = params.Writes(kFirstBlockSetParameter);
-  writes.push_back({"OperationType", Variant("Drilling")});
+  writes.push_back({"OperationType", Variant(kOperationType)});
   writes.push_back({"Diameter"});
   writes.push_back({"ToolNumber"});
   params.SaveTo(bs, writes);

@@ -10,10 +10,14 @@
 #include "HolePaths.h"
 #include "HoleSolid.h"
 #include "HoleTool.h"
+#include "OperationKindTable.h"
 
 namespace drilling {
 
-inline constexpr const char* kProgId = "NcDrilling.Drill";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::Drilling;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 inline constexpr const char* kComponent = "NcDrilling";
 inline constexpr const char* kDispatchIid = "{ACD5E7AF-F251-4DA5-BD92-D6A28D5A4074}";
 

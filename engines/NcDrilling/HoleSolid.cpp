@@ -1,8 +1,8 @@
 #include "HoleSolid.h"
+#include "MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace drilling {
 
@@ -26,7 +26,7 @@ enginekit::HoleProfile HoleProfileOf(const HoleTool& tool, double depth, HoleAxi
   } else if (flat) {
     v = {{0, 0}, {0, R}, {H, R}, {H, 0}};
   } else {
-    c = std::tan(std::numbers::pi / 2 - A / 2);
+    c = std::tan(kcam::kFullPi / 2 - A / 2);
     if (H - R * c > 1e-6)
       v = {{0, 0}, {0, R}, {H - R * c, R}, {H, 0}};
     else

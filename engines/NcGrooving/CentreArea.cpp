@@ -5,12 +5,16 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "ContourSplit.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "Groove.h"
 #include "LatheContours.h"
 #include "PointIntoContour.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace grooving {
 
@@ -25,7 +29,8 @@ const double kLimit = 100 * kEps;  // just below 1e-4, as the walks compare it
 // The first contour of an offset, or false.
 bool OffsetOf(const Contour& from, double value, Contour& out) {
   geometry::Contours conts;
-  if (!geometry::CreateOffset().RunOffset(from, "Internal", value, "Single", 1, conts) ||
+  if (!geometry::CreateOffset().RunOffset(from, RoleText(ContourRole::Internal), value, "Single", 1,
+                                          conts) ||
       conts.NumCont < 1)
     return false;
   out = conts.Cont[0];

@@ -11,12 +11,15 @@
 #include "ContourRecords.h"
 #include "EngineKit.h"
 #include "LatheKit.h"
+#include "OperationKindTable.h"
 
 namespace grooving {
 
-inline constexpr const char* kProgId = "NcGrooving.Groove";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::Groove;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
 inline constexpr const char* kComponent = "NcGrooving";
-inline constexpr const char* kOperationWord = "Groove";
+inline constexpr const char* kOperationWord = camprops::OperationWord(kKind);
 
 // Texts of the engine's table.
 namespace text {

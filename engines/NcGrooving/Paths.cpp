@@ -12,6 +12,7 @@
 #include "Boolean2D.h"
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "Groove.h"
@@ -20,26 +21,24 @@
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
 
+using geometry::ContourRole;
+using geometry::RoleText;
+
 namespace grooving {
 
 using geometry::Contour;
 using geometry::Segment;
+using geometry::SegmentContour;
 
 namespace {
 
-constexpr double kEps = 1e-6;
-const double kTol5 = 10 * kEps;   // just below 1e-5
-const double kTol4 = 100 * kEps;  // just below 1e-4
+using geometry::tol::kPoint;
+const double kTol5 = 10 * kPoint;   // just below 1e-5
+const double kTol4 = 100 * kPoint;  // just below 1e-4
 using kcam::kPi;
 constexpr int16_t kRapid = 0, kFeed = 1;
 // Finish-pass moves carry this mark so that they get the finish feed.
 constexpr const char* kFinishMark = "Finish";
-
-Contour One(const Segment& s) {
-  Contour c;
-  c.AddSegment(s);
-  return c;
-}
 
 double EndX(const Contour& c) {
   return c.Segm[c.NumSegm - 1].xyEnd[0];
@@ -130,7 +129,7 @@ std::vector<Chord> StationChords(const Frame& f, const Contour& region, double W
     geometry::IntersTwoCont inter;
     Chord c = prev;
     c.u = u;
-    if (di.RunIntersect(One(geometry::lathe::LineMove(x0, y0, x1, y1, 0)), region, inter) &&
+    if (di.RunIntersect(SegmentContour(geometry::lathe::LineMove(x0, y0, x1, y1, 0)), region, inter) &&
         inter.NumInt > 1) {
       double top = d0 - 1;
       for (int32_t k = 0; k < inter.NumInt; ++k)
@@ -139,7 +138,7 @@ std::vector<Chord> StationChords(const Frame& f, const Contour& region, double W
       double gap = 2 * (d1 - d0) + 1;
       for (int32_t k = 0; k < inter.NumInt; ++k) {
         const double dk = top - f.D(inter.xInt[k], inter.yInt[k]);
-        if (dk > kEps && dk < gap) {
+        if (dk > kPoint && dk < gap) {
           gap = dk;
           c.dEnd = top - dk;
         }
@@ -164,8 +163,8 @@ std::vector<Chord> SelectPlunges(std::vector<Chord> ch, double W, bool turns) {
       if (next) {
         const double dn = std::fabs(e(b + 1) - e(b)), dp = std::fabs(e(b - 1) - e(b)),
                      da = std::fabs(e(a) - e(b));
-        stop = (dn < kEps && da > kTol4) || (dn > kTol4 && da < kEps) ||
-               (dp < kEps && dn > kTol4) || (dp > kTol4 && dn < kEps) ||
+        stop = (dn < kPoint && da > kTol4) || (dn > kTol4 && da < kPoint) ||
+               (dp < kPoint && dn > kTol4) || (dp > kTol4 && dn < kPoint) ||
                (turns && geometry::SignWithTolerance(e(b) - e(b + 1)) *
                                  geometry::SignWithTolerance(e(b - 1) - e(b)) ==
                              -1);
@@ -192,7 +191,7 @@ Contour RoughingPath(const Frame& f, const std::vector<Chord>& plunges, double W
     if (path.NumSegm > 0) LineTo(path, sx, sy, kRapid);
     const double G = c.dStart - c.dEnd;
     int64_t pecks = 1;
-    if (G - kEps >= dop && dop >= kEps) {
+    if (G - kPoint >= dop && dop >= kPoint) {
       const double q = std::floor(G / dop) + 1;
       if (q > kMaxCount) throw TooMany{};
       pecks = static_cast<int64_t>(q);
@@ -245,7 +244,7 @@ Contour MaterialChain(Contour& region, const Contour& blank, double arcOffset, b
   auto closed = [&] {
     const auto& a = chain.Segm.front().xyBeg;
     const auto& b = chain.Segm[chain.NumSegm - 1].xyEnd;
-    return std::fabs(a[0] - b[0]) < kEps && std::fabs(a[1] - b[1]) < kEps;
+    return std::fabs(a[0] - b[0]) < kPoint && std::fabs(a[1] - b[1]) < kPoint;
   };
   if (chain.NumSegm == 0) return chain;
   if (closed()) {
@@ -253,7 +252,7 @@ Contour MaterialChain(Contour& region, const Contour& blank, double arcOffset, b
     for (int32_t k = 0; k + 1 < n; ++k) {
       const auto& e = chain.Segm[k].xyEnd;
       const auto& b = chain.Segm[k + 1].xyBeg;
-      if (std::fabs(e[0] - b[0]) > kEps || std::fabs(e[1] - b[1]) > kEps) {
+      if (std::fabs(e[0] - b[0]) > kPoint || std::fabs(e[1] - b[1]) > kPoint) {
         std::rotate(chain.Segm.begin(), chain.Segm.begin() + k + 1, chain.Segm.begin() + n);
         if (!rescan) break;
       }
@@ -272,7 +271,7 @@ void TakePasses(const Frame& f, Contour& chain, double W, Contour& pass1, Contou
   for (int32_t i = 0; i < chain.NumSegm; ++i) {
     Segment& s = chain.Segm[i];
     const double rise = f.DEnd(s) - f.DBeg(s);
-    if (-rise <= kEps && std::fabs(rise) >= W / 10) break;
+    if (-rise <= kPoint && std::fabs(rise) >= W / 10) break;
     pass1.AddSegment(s);
     s.TakePart = true;
   }
@@ -287,7 +286,8 @@ void TakePasses(const Frame& f, Contour& chain, double W, Contour& pass1, Contou
 
 bool FirstOffset(const Contour& from, double value, Contour& out) {
   geometry::Contours conts;
-  if (!geometry::CreateOffset().RunOffset(from, "External", value, "Single", 0, conts) ||
+  if (!geometry::CreateOffset().RunOffset(from, RoleText(ContourRole::External), value, "Single", 0,
+                                          conts) ||
       conts.NumCont < 1)
     return false;
   out = conts.Cont[0];
@@ -384,11 +384,11 @@ Contour Rectangle(double x0, double y0, double x1, double y1) {
 bool MoveClear(const Contour& c, double x0, double y0, double x1, double y1, double clearance) {
   const Segment m = geometry::lathe::LineMove(x0, y0, x1, y1, 0);
   geometry::IntersTwoCont inter;
-  if (geometry::DefineIntersections().RunIntersect(c, One(m), inter)) return false;
+  if (geometry::DefineIntersections().RunIntersect(c, SegmentContour(m), inter)) return false;
   if (geometry::lathe::DistanceToContour(c, x0, y0) < clearance ||
       geometry::lathe::DistanceToContour(c, x1, y1) < clearance)
     return false;
-  const Contour move = One(m);
+  const Contour move = SegmentContour(m);
   auto near = [&](double x, double y) {
     return geometry::lathe::DistanceToContour(move, x, y) < clearance;
   };
@@ -436,16 +436,16 @@ bool Groove::ToolRegion(PathCase which, Contour& region) {
   double dx = 0, dy = 0;
   switch (which) {
     case PathCase::TurnExternal:
-      dx = 2 * r - W, dy = kEps;
+      dx = 2 * r - W, dy = kPoint;
       break;
     case PathCase::TurnInternal:
-      dx = 2 * r - W, dy = -kEps;
+      dx = 2 * r - W, dy = -kPoint;
       break;
     case PathCase::Face:
-      dx = kEps, dy = 2 * r - W;
+      dx = kPoint, dy = 2 * r - W;
       break;
     case PathCase::BackFace:
-      dx = -kEps, dy = 2 * r - W;
+      dx = -kPoint, dy = 2 * r - W;
       break;
   }
   // A groove as wide as the blade (within the working tolerance) has one position across
@@ -522,7 +522,7 @@ bool Groove::ToolRegion(PathCase which, Contour& region) {
       probe.Alp[0] = turn ? 0 : kPi / 2;
       probe.L = W;
       geometry::IntersTwoCont hits;
-      if (!geometry::DefineIntersections().RunIntersect(region, One(probe), hits) ||
+      if (!geometry::DefineIntersections().RunIntersect(region, SegmentContour(probe), hits) ||
           hits.NumInt < 1)
         continue;
       int32_t pick = hits.NumInt - 1;
@@ -636,7 +636,7 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
       geometry::IntersTwoCont inter;
       const double y0 = rbox.yMax + kTol5;
       if (geometry::DefineIntersections().RunIntersect(
-              One(geometry::lathe::LineMove(x, y0, x, y0 + h, 0)), ContNewBlank, inter))
+              SegmentContour(geometry::lathe::LineMove(x, y0, x, y0 + h, 0)), ContNewBlank, inter))
         high = true;
     }
     if (high) safe = wbox.yMax + W;
@@ -712,7 +712,7 @@ int32_t Groove::BuildPathOrThrow(PathCase which) {
       };
       auto linkPass1 = [&](const Contour& pass) {
         const double t = pass.Segm[0].xyBeg[0], o = pass.Segm[0].xyBeg[1];
-        if (o + kEps >= EndY(path)) {
+        if (o + kPoint >= EndY(path)) {
           LineTo(path, EndX(path), o, kRapid);
           LineTo(path, t, o, kRapid);
         } else {

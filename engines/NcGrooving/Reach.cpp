@@ -21,6 +21,7 @@ namespace grooving {
 using geometry::Contour;
 using geometry::IntersTwoCont;
 using geometry::Segment;
+using geometry::SegmentContour;
 
 namespace {
 
@@ -342,12 +343,6 @@ void Splice(Contour& c, int32_t from, int32_t to, std::initializer_list<Segment>
   c = std::move(fresh);
 }
 
-Contour One(const Segment& s) {
-  Contour c;
-  c.AddSegment(s);
-  return c;
-}
-
 // Length, direction, mid point and tangents after an end or the centre moved.
 void Recompute(Segment& s) {
   if (s.IsLine()) {
@@ -474,14 +469,14 @@ bool Groove::Reach() {
   for (int32_t i = 0, rounds = 0; i < ContWork.NumSegm; ++i) {
     const Segment arc = ContWork.Segm[i];
     if (!arc.IsArc()) continue;
-    const Contour copy = One(arc);
+    const Contour copy = SegmentContour(arc);
     bool split = false;
     const double qs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     for (const auto& q : qs) {
       const double qx = arc.xyCent[0] + arc.R * q[0], qy = arc.xyCent[1] + arc.R * q[1];
       if (AtBeg(arc, qx, qy) || AtEnd(arc, qx, qy)) continue;
       IntersTwoCont inter;
-      const Contour probe = One(geometry::lathe::LineMove(arc.xyCent[0], arc.xyCent[1],
+      const Contour probe = SegmentContour(geometry::lathe::LineMove(arc.xyCent[0], arc.xyCent[1],
                                                           arc.xyCent[0] + 2 * arc.R * q[0],
                                                           arc.xyCent[1] + 2 * arc.R * q[1], 0));
       if (Intersect(copy, probe, inter) < 1) continue;
@@ -530,7 +525,7 @@ bool Groove::Reach() {
           double px, py;
           probeEnd(s, px, py);
           IntersTwoCont inter;
-          probes.Probe(chain, One(geometry::lathe::LineMove(bx, by, px, py, 0)), inter);
+          probes.Probe(chain, SegmentContour(geometry::lathe::LineMove(bx, by, px, py, 0)), inter);
           const int32_t best = NearestHit(inter, c.d, s.xyBeg[c.d]);
           if (best < 0 || inter.IndInt1[best] <= i) continue;
           const int32_t k = inter.IndInt1[best];
@@ -585,7 +580,7 @@ bool Groove::Reach() {
       if (inRegion.PointInside(px, py) == -1) continue;
       along(ex, ey, sign * W, qx, qy);
       IntersTwoCont inter;
-      probes.Probe(chain, One(geometry::lathe::LineMove(px, py, qx, qy, 0)), inter);
+      probes.Probe(chain, SegmentContour(geometry::lathe::LineMove(px, py, qx, qy, 0)), inter);
       const int32_t best = NearestHit(inter, c.m, s.xyEnd[c.m]);
       if (best < 0) continue;
       const double hx = inter.xInt[best], hy = inter.yInt[best];

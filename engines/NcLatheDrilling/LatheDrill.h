@@ -10,12 +10,15 @@
 #include "CycleEngine.h"
 #include "EngineKit.h"
 #include "LatheKit.h"
+#include "OperationKindTable.h"
 
 namespace lathedrill {
 
-inline constexpr const char* kProgId = "NcLatheDrilling.LatheDrill";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::LatheDrilling;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
 inline constexpr const char* kComponent = "NcLatheDrilling";
-inline constexpr const char* kOperationWord = "LatheDrilling";
+inline constexpr const char* kOperationWord = camprops::OperationWord(kKind);
 
 // Texts of the engine's table.
 namespace text {

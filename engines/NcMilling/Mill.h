@@ -9,17 +9,20 @@
 #include "EngineKit.h"
 #include "MillFamily.h"
 #include "MillFamilyEngine.h"
+#include "OperationKindTable.h"
 #include "ProfilePath.h"
 #include "ToolData.h"
 
 namespace profilemill {
 
 inline constexpr const char* kComponent = "NcMilling";
-inline constexpr const char* kProgId = "NcMilling.Mill";
-inline constexpr const char* kClsid = "{33883ABD-3EF4-42F6-8D32-692BBE8B4860}";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::Milling;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kClsid = camprops::OperationOf(kKind).engineClsid;
 // The dispatch interface _Mill.
 inline constexpr const char* kDispatchIid = "{A8B00828-BC1F-4DC2-8DF0-DF959EFD1CDC}";
-inline constexpr const char* kOperationType = "Milling";
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 inline constexpr size_t kFirstBlockSetParameter = 2;
 
 void RegisterNcMilling(com::ObjectFactory& factory);

@@ -6,11 +6,15 @@
 #include "AreaBodies.h"
 #include "Boolean3D.h"
 #include "CAMProps.h"
+#include "ContourRoles.h"
 #include "CreateOffset.h"
 #include "MillPocket.h"
 #include "RemovedMaterial.h"
 #include "RunCleanup.h"
 #include "Trajectory.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace pocketmill {
 
@@ -50,24 +54,26 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
   for (int32_t i = 0; i < lists.ContsFirst.NumCont; ++i) {
     Contour c = lists.ContsFirst.Cont[i];
     const std::string& tag = c.ConType;
-    if (tag == contype::kInternalBase || c.NumSegm < 1) continue;
+    if (tag == RoleText(ContourRole::InternalBase) || c.NumSegm < 1) continue;
     const std::string head = tag.substr(0, 3);
-    const bool outward = head == "Ext" || head == "Div" || tag == contype::kIntExt;
+    const bool outward = head == "Ext" || head == "Div" || tag == RoleText(ContourRole::IntExt);
     if (!outward) {
       geometry::FlattenShallowArcs(c, work.WorkToolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       geometry::RemoveZeroLengthLines(c);
     }
     Contours grown;
-    if (!offsetter.RunOffset(c, outward ? "External" : "Internal", r, "Single", lineLineInt, grown))
+    if (!offsetter.RunOffset(
+            c, outward ? RoleText(ContourRole::External) : RoleText(ContourRole::Internal), r,
+            "Single", lineLineInt, grown))
       continue;
     for (int32_t k = 0; k < grown.NumCont; ++k) {
       Contour& g = grown.Cont[k];
-      const bool outer = g.ConType == geometry::contype::kExternal;
+      const bool outer = g.ConType == geometry::RoleText(ContourRole::External);
       if (!outward || !outer) {
         holes.push_back(geometry::ExtrudedContour(g, depth + 0.1, -0.05, scratch));
       } else {
-        (tag == contype::kIntExt ? enclosed : regions)
+        (tag == RoleText(ContourRole::IntExt) ? enclosed : regions)
             .push_back(geometry::ExtrudedContour(g, depth, 0, scratch));
       }
     }

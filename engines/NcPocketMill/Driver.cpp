@@ -3,8 +3,13 @@
 // failed run leaves the operation exactly as it was.
 #include "Application.h"
 #include "CAMProps.h"
+#include "ContourRoles.h"
 #include "MillPocket.h"
 #include "Trajectory.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace pocketmill {
 
@@ -79,9 +84,9 @@ bool MillPocket::MillLetterHoles(geometry::Contour& path) {
     }
     AppendJoined(path, hole);
     for (int32_t i = 0; i < lists.ContsFirst.NumCont; ++i)
-      if (lists.ContsFirst.Cont[i].ConType == geometry::contype::kExternal) {
+      if (lists.ContsFirst.Cont[i].ConType == geometry::RoleText(geometry::ContourRole::External)) {
         geometry::Contour c = lists.ContsFirst.Cont[i];
-        c.ConType = contype::kIntExt;
+        c.ConType = RoleText(ContourRole::IntExt);
         kept.AddContour(c);
       }
   }

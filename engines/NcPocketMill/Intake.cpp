@@ -2,6 +2,7 @@
 // letter outlines (islands too) and the letter holes (small pockets of their own).
 #include <cmath>
 
+#include "ContourRoles.h"
 #include "DefineIntersections.h"
 #include "Graphic.h"
 #include "InitializeContour.h"
@@ -9,6 +10,10 @@
 #include "MillPocket.h"
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace pocketmill {
 
@@ -66,10 +71,10 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
       lists.NumLetter = numLetter;
       for (const Contours& letter : letters)
         for (int32_t k = 0; k < letter.NumCont; ++k) {
-          if (letter.Cont[k].ConType == geometry::contype::kExternal)
-            Append(work, letter.Cont[k], contype::kInternalBase);
+          if (letter.Cont[k].ConType == geometry::RoleText(geometry::ContourRole::External))
+            Append(work, letter.Cont[k], RoleText(ContourRole::InternalBase));
           else
-            Append(lists.LetterHoleContours, letter.Cont[k], contype::kExternalBase);
+            Append(lists.LetterHoleContours, letter.Cont[k], RoleText(ContourRole::ExternalBase));
         }
       continue;
     }
@@ -83,7 +88,8 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
     }
     if (geometry::FindSelfIntersections(c)) return fail(msg::kSelfIntersections);
     if (!EndsMeet(c)) return fail(msg::kUnclosed);
-    Append(work, c, i == 0 ? contype::kExternalBase : contype::kInternalBase);
+    Append(work, c,
+           i == 0 ? RoleText(ContourRole::ExternalBase) : RoleText(ContourRole::InternalBase));
   }
   // No two contours may cross, and no contour may start on another.
   const geometry::DefineIntersections crossing;

@@ -20,15 +20,18 @@
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
+#include "OperationKindTable.h"
 
 namespace pocketmill {
 
 inline constexpr const char* kComponent = "NcPocketMill";
-inline constexpr const char* kProgId = "NcPocketMill.MillPocket";
-inline constexpr const char* kClsid = "{04EF9157-3133-486A-A31E-656CD5C2088D}";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::PocketMilling;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kClsid = camprops::OperationOf(kKind).engineClsid;
 // The dispatch interface _MillPocket.
 inline constexpr const char* kDispatchIid = "{796917A2-9EE2-4857-806A-7CE824E1B323}";
-inline constexpr const char* kOperationType = "PocketMilling";
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 
 // Message numbers of the component's string table.
 namespace msg {

@@ -6,11 +6,16 @@
 #include <string_view>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "MillPocket.h"
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace pocketmill {
 
@@ -33,7 +38,7 @@ bool IsExt(const std::string& tag) {
   return StartsWith(tag, "Ext");
 }
 bool IsInt(const std::string& tag) {
-  return StartsWith(tag, "Int") && tag != "IntExt";
+  return StartsWith(tag, "Int") && tag != RoleText(ContourRole::IntExt);
 }
 
 bool Crosses(const Contour& a, const Contour& b) {
@@ -101,7 +106,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
   // Round corners for every trajectory kind: a raster limit kept sharp at a corner that
   // juts into the pocket stops short of the material the tool can reach there.
   const int16_t lineLineInt = 1;
-  std::string direction = "Internal";
+  std::string direction = RoleText(ContourRole::Internal);
   int32_t spiralGenerations = 0;
   geometry::CreateOffset offsetter;
   // A generation whose step exceeds the tool radius can leave a band uncut where its passes
@@ -134,24 +139,26 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       for (int k = 0;;) {
         Contour copy = wc.Cont[i];
         const std::string& tag = copy.ConType;
-        if (IsExt(tag) || tag == contype::kIntExt)
-          direction = "Internal";
+        if (IsExt(tag) || tag == RoleText(ContourRole::IntExt))
+          direction = RoleText(ContourRole::Internal);
         else if (IsInt(tag))
-          direction = "External";
+          direction = RoleText(ContourRole::External);
         if (j >= 1) {
           geometry::FlattenShallowArcs(copy, D, geometry::ArcScope::EveryArc);
           geometry::MergeCollinearSegments(copy, 0.003, geometry::MergeForm::LinesOnly);
         }
         conts.Clear();
         if (offsetter.RunOffset(copy, direction, d, "Single", lineLineInt, conts)) break;
-        const bool base = tag == contype::kExternalBase || tag == contype::kInternalBase;
+        const bool base = tag == RoleText(ContourRole::ExternalBase) ||
+                          tag == RoleText(ContourRole::InternalBase);
         if (base || k > kMaxRetries) {
           SetLastFailure(OffsetFailure(offsetter, i, d, D));
           // An input the offset cannot read is no tool too large for the pocket.
           return offsetter.LastFailure() ? cannot() : tooLarge();
         }
         if (D / 2 - 1e-6 >= d) {
-          wc.Cont[i].ConType = tag == contype::kIntExt ? contype::kLastInt : contype::kLast;
+          wc.Cont[i].ConType = tag == RoleText(ContourRole::IntExt) ? RoleText(ContourRole::LastInt)
+                                                                    : RoleText(ContourRole::Last);
           wc.Cont[i].TakePart = true;
           conts.Clear();
           break;
@@ -162,13 +169,14 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       if (conts.NumCont == 0) continue;
       offsetSomething = true;
       const std::string source = wc.Cont[i].ConType;
-      if (source == contype::kInternalBase && j == 0)
+      if (source == RoleText(ContourRole::InternalBase) && j == 0)
         for (int32_t r = 0; r < conts.NumCont; ++r)
           lists.IslandOffsetContours.AddContour(conts.Cont[r]);
-      if (conts.NumCont > 1 && !(source == contype::kInternalBase && j == 0))
-        wc.Cont[i].ConType = source == contype::kInternal ? contype::kInternalDivided
-                             : i == 0                     ? contype::kExternalBaseDivided
-                                                          : contype::kDivided;
+      if (conts.NumCont > 1 && !(source == RoleText(ContourRole::InternalBase) && j == 0))
+        wc.Cont[i].ConType = source == RoleText(ContourRole::Internal)
+                                 ? RoleText(ContourRole::InternalDivided)
+                             : i == 0 ? RoleText(ContourRole::ExternalBaseDivided)
+                                      : RoleText(ContourRole::Divided);
       // Arcs nearly flat are milled as lines, except in the passes beside the walls: a
       // chord lies nearer the arc's centre than the arc, and the centre of a corner arc is
       // the wall's corner, so the tool would cut up to the threshold into the wall there.
@@ -178,19 +186,21 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       wc.Cont[i].TakePart = true;
       for (int32_t r = 0; r < conts.NumCont; ++r) {
         Contour pass = conts.Cont[r];
-        const bool outerLoop = pass.ConType == geometry::contype::kExternal;
+        const bool outerLoop = pass.ConType == geometry::RoleText(ContourRole::External);
         pass.TakePart = false;
         pass.Deleted = false;
         pass.ParentIndex = i;
         if (IsExt(source))
-          pass.ConType = finish && j == 0 ? contype::kExternalFinish : contype::kExternal;
+          pass.ConType = finish && j == 0 ? RoleText(ContourRole::ExternalFinish)
+                                          : RoleText(ContourRole::External);
         else if (IsInt(source))
           pass.ConType = conts.NumCont == 1
-                             ? (finish && j == 0 ? contype::kInternalFinish : contype::kInternal)
-                         : outerLoop ? contype::kInternal
-                                     : contype::kIntExt;
+                             ? (finish && j == 0 ? RoleText(ContourRole::InternalFinish)
+                                                 : RoleText(ContourRole::Internal))
+                         : outerLoop ? RoleText(ContourRole::Internal)
+                                     : RoleText(ContourRole::IntExt);
         else
-          pass.ConType = contype::kIntExt;
+          pass.ConType = RoleText(ContourRole::IntExt);
         wc.AddContour(pass);
       }
     }
@@ -201,9 +211,11 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       return !wc.Cont[i].TakePart && (wc.Cont[i].ConType == a || wc.Cont[i].ConType == b);
     };
     for (int32_t a = 0; a < wc.NumCont; ++a) {
-      if (!open(a, contype::kExternal, contype::kExternalFinish)) continue;
+      if (!open(a, RoleText(ContourRole::External), RoleText(ContourRole::ExternalFinish)))
+        continue;
       for (int32_t b = 0; b < wc.NumCont; ++b) {
-        if (!open(b, contype::kInternal, contype::kInternalFinish)) continue;
+        if (!open(b, RoleText(ContourRole::Internal), RoleText(ContourRole::InternalFinish)))
+          continue;
         if (Crosses(wc.Cont[a], wc.Cont[b]) ||
             geometry::FirstPointInside(wc.Cont[b], wc.Cont[a]) != 1)
           continue;
@@ -211,8 +223,8 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         wc.Cont[a].Deleted = true;
         const int32_t parent = wc.Cont[a].ParentIndex;
         if (parent >= 0 && parent < wc.NumCont &&
-            (wc.Cont[parent].ConType == contype::kExternalBase ||
-             wc.Cont[parent].ConType == contype::kExternalBaseDivided))
+            (HasRole(wc.Cont[parent], ContourRole::ExternalBase) ||
+             HasRole(wc.Cont[parent], ContourRole::ExternalBaseDivided)))
           return tooLarge();
         wc.Cont[b].Deleted = true;
       }
@@ -224,12 +236,13 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       lists.ContsFirst.Clear();
       for (int32_t i = 0; i < wc.NumCont; ++i) {
         Contour c = wc.Cont[i];
-        if (c.ConType == contype::kExternalBase || c.ConType == contype::kExternalBaseDivided)
+        if (HasRole(c, ContourRole::ExternalBase) || HasRole(c, ContourRole::ExternalBaseDivided))
           continue;
-        if (StartsWith(c.ConType, "External"))
-          c.ConType = contype::kExternal;
-        else if (c.ConType != contype::kInternalBase && StartsWith(c.ConType, "Internal"))
-          c.ConType = contype::kInternal;
+        if (StartsWith(c.ConType, RoleText(ContourRole::External)))
+          c.ConType = RoleText(ContourRole::External);
+        else if (!HasRole(c, ContourRole::InternalBase) &&
+                 StartsWith(c.ConType, RoleText(ContourRole::Internal)))
+          c.ConType = RoleText(ContourRole::Internal);
         lists.ContsFirst.AddContour(c);
       }
     } else if (lists.ContsFirst.NumCont > 0) {
@@ -247,7 +260,8 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       if (!wc.Cont[i].TakePart) geometry::DropDegenerateSegments(wc.Cont[i]);
     generationDone = -1;
     for (int32_t i = 0; i < wc.NumCont; ++i)
-      if (wc.Cont[i].ConType == contype::kLast && !wc.Cont[i].TakePart) wc.Cont[i].TakePart = true;
+      if (HasRole(wc.Cont[i], ContourRole::Last) && !wc.Cont[i].TakePart)
+        wc.Cont[i].TakePart = true;
 
     if (guarded) {
       Contours was, made;
@@ -275,9 +289,9 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
   // The first passes of the pocket must keep clear of the first passes of its islands.
   const Contours& first = lists.ContsFirst;
   for (int32_t e = 0; e < first.NumCont; ++e) {
-    if (first.Cont[e].ConType != contype::kExternal) continue;
+    if (!HasRole(first.Cont[e], ContourRole::External)) continue;
     for (int32_t f = 0; f < first.NumCont; ++f) {
-      if (first.Cont[f].ConType != contype::kInternal) continue;
+      if (!HasRole(first.Cont[f], ContourRole::Internal)) continue;
       if (Crosses(first.Cont[e], first.Cont[f]) ||
           geometry::FirstPointInside(first.Cont[f], first.Cont[e]) == 1)
         return tooLarge();

@@ -1,8 +1,13 @@
 // Text pockets: every outline of a letter is a pocket of its own, with the holes of the
 // letter that lie inside it as islands; the letter pockets are joined by rapid lines.
+#include "ContourRoles.h"
 #include "InitializeText.h"
 #include "MillPocket.h"
 #include "PointIntoContour.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace pocketmill {
 
@@ -58,18 +63,21 @@ bool MillPocket::PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contou
     for (int32_t k = 0; k < letter.NumCont; ++k) letter.Cont[k].TakePart = false;
     for (int32_t k = 0; k < letter.NumCont; ++k) {
       Contour& outline = letter.Cont[k];
-      if (outline.ConType != geometry::contype::kExternal || outline.TakePart) continue;
+      if (outline.ConType != geometry::RoleText(geometry::ContourRole::External) ||
+          outline.TakePart)
+        continue;
       lists.WorkContours.Clear();
-      lists.WorkContours.AddContour(AsBase(outline, contype::kExternalBase));
+      lists.WorkContours.AddContour(AsBase(outline, RoleText(ContourRole::ExternalBase)));
       outline.TakePart = true;
       for (int32_t m = 0; m < letter.NumCont; ++m) {
         Contour& hole = letter.Cont[m];
-        if (hole.ConType != geometry::contype::kInternal || hole.TakePart || hole.NumSegm < 1)
+        if (hole.ConType != geometry::RoleText(geometry::ContourRole::Internal) || hole.TakePart ||
+            hole.NumSegm < 1)
           continue;
         if (inside.PointInsideContour(lists.WorkContours.Cont[0], hole.Segm[0].xyBeg[0],
                                       hole.Segm[0].xyBeg[1]) != 1)
           continue;
-        lists.WorkContours.AddContour(AsBase(hole, contype::kInternalBase));
+        lists.WorkContours.AddContour(AsBase(hole, RoleText(ContourRole::InternalBase)));
         hole.TakePart = true;
       }
       int16_t done = 0;

@@ -5,12 +5,16 @@
 
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "Drawing.h"
 #include "InitializeContour.h"
 #include "MillSide.h"
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
 #include "SideBorders.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -40,7 +44,7 @@ bool ReadTie(host::Graphic& border, double v[9]) {
   std::shared_ptr<host::TieSet> set;
   for (const auto& candidate : drawing->TieSets().WithSubordinate(border.ID())) {
     auto subject = drawing->FindGraphic(candidate->SubjectID());
-    if (!subject || subject->Name() == "OutBorder") continue;
+    if (!subject || subject->Name() == RoleText(ContourRole::OutBorder)) continue;
     if (set) return false;
     set = candidate;
   }

@@ -4,9 +4,13 @@
 #include <cmath>
 
 #include "BorderRebuild.h"
+#include "ContourRoles.h"
 #include "Drawing.h"
 #include "RemovedBody.h"
 #include "SideBorders.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -19,7 +23,7 @@ bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double to
   try {
     std::vector<host::GraphicPtr> circles;
     for (const auto& g : grSet.Live())
-      if (g && g->Name() != "OutBorder") circles.push_back(g);
+      if (g && g->Name() != RoleText(ContourRole::OutBorder)) circles.push_back(g);
     if (circles.size() != static_cast<size_t>(grSet.Count())) return false;
     const bool pocket = typeBoundary == "Pocket", boss = typeBoundary == "Boss";
     if ((!pocket && !boss) || circles.empty() || circles.size() > 2) return false;

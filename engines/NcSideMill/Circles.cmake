@@ -1,9 +1,5 @@
-# Circular pockets and bosses of the area engines (in NcAreaPaths), the side borders, and
-# the side engine's services.
-target_sources(NcAreaPaths PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/CircleBuilders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CircleEntry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CircleGraphic.cpp)
+# The side borders and the side engine's services (the circular pockets and bosses of
+# both area engines are in NcAreaPaths).
 target_sources(NcSideMill PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CircleServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SideBorders.cpp

@@ -5,7 +5,12 @@
 #include "Application.h"
 #include "CAMProps.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "MillSide.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -207,7 +212,7 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
     // A circular pocket or boss goes to the circle builder.
     auto set = std::make_shared<host::GraphicSet>();
     for (const auto& g : contours.Live())
-      if (g->Name() != "OutBorder") set->AddGraphic(g);
+      if (g->Name() != RoleText(ContourRole::OutBorder)) set->AddGraphic(g);
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     const bool circleRoad = work.TrajectoryCode == "Spiral" && work.MachiningKind != "Side";
     const bool oneCircle = circleRoad && set->Count() == 1 && TrueCircle(*set->Item(0), x0, y0);
@@ -230,7 +235,7 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
     const std::string trajectory = work.TrajectoryCode;
     bool unbounded = work.MachiningKind == "Boss";
     for (int32_t i = 0; i < lists.PartContours.NumCont && unbounded; ++i)
-      unbounded = lists.PartContours.Cont[i].ConType == contype::kInternalBase;
+      unbounded = HasRole(lists.PartContours.Cont[i], ContourRole::InternalBase);
     if (unbounded) work.TrajectoryCode = "Spiral";
     const bool passes = BuildOffsetPasses();
     if (passes) DropRedundantLaps();
@@ -270,9 +275,9 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
         path.AddSegment(link);
         for (int32_t k = 0; k < hole.NumSegm; ++k) path.AddSegment(hole.Segm[k]);
         for (int32_t k = 0; k < lists.PassContours.NumCont; ++k)
-          if (lists.PassContours.Cont[k].ConType == contype::kExternal) {
+          if (HasRole(lists.PassContours.Cont[k], ContourRole::External)) {
             geometry::Contour c = lists.PassContours.Cont[k];
-            c.ConType = contype::kIntExt;
+            c.ConType = RoleText(ContourRole::IntExt);
             kept.AddContour(c);
           }
       }

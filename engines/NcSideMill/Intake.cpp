@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "Curves.h"
 #include "DefineIntersections.h"
 #include "Graphic.h"
@@ -13,6 +14,9 @@
 #include "MillSide.h"
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -25,11 +29,11 @@ using geometry::Segment;
 
 namespace {
 
-constexpr double kTol = 1e-6;
+using geometry::tol::kPoint;
 // A first contour wider than this many stepovers is work without a sensible end.
 constexpr double kMaxStepoversAcross = 100000;
 
-bool Agree(double x1, double y1, double x2, double y2, double tol = kTol) {
+bool Agree(double x1, double y1, double x2, double y2, double tol = kPoint) {
   return std::fabs(x1 - x2) < tol && std::fabs(y1 - y2) < tol;
 }
 
@@ -41,8 +45,8 @@ bool IsClosed(const Contour& c) {
   if (c.NumSegm < 1) return false;
   const Segment& first = c.Segm[0];
   const Segment& last = c.Segm[c.NumSegm - 1];
-  return std::fabs(first.xyBeg[0] - last.xyEnd[0]) <= kTol &&
-         std::fabs(first.xyBeg[1] - last.xyEnd[1]) <= kTol;
+  return std::fabs(first.xyBeg[0] - last.xyEnd[0]) <= kPoint &&
+         std::fabs(first.xyBeg[1] - last.xyEnd[1]) <= kPoint;
 }
 
 void AppendBase(Contours& list, Contour c, const char* conType) {
@@ -118,10 +122,10 @@ void MillSide::ReadTextLetters(host::Graphic& text) {
   lists.LetterContours = letters;
   for (const auto& letter : letters)
     for (int32_t i = 0; i < letter.NumCont; ++i) {
-      if (letter.Cont[i].ConType == geometry::contype::kExternal)
-        AppendBase(lists.PartContours, letter.Cont[i], contype::kInternalBase);
+      if (letter.Cont[i].ConType == geometry::RoleText(ContourRole::External))
+        AppendBase(lists.PartContours, letter.Cont[i], RoleText(ContourRole::InternalBase));
       else
-        AppendBase(lists.BossContours, letter.Cont[i], contype::kExternalBase);
+        AppendBase(lists.BossContours, letter.Cont[i], RoleText(ContourRole::ExternalBase));
     }
 }
 
@@ -155,7 +159,7 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
   std::vector<host::GraphicPtr> borders;
   for (int32_t i = 0; i < count; ++i) {
     auto g = contours.Item(i);
-    if (g->Name() == "OutBorder") {
+    if (g->Name() == RoleText(ContourRole::OutBorder)) {
       borders.push_back(g);
       continue;
     }
@@ -167,7 +171,8 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
     reader.RunInitialize(*g, c, 0, 0);
     if (FindSelfIntersections(c)) return fail(msg::kSelfIntersections);
     if (!IsClosed(c)) return fail(msg::kUnclosed);
-    AppendBase(lists.PartContours, c, i == 0 ? contype::kExternalBase : contype::kInternalBase);
+    AppendBase(lists.PartContours, c,
+               i == 0 ? RoleText(ContourRole::ExternalBase) : RoleText(ContourRole::InternalBase));
   }
   // A set without a base contour has nothing to mill.
   if (lists.PartContours.NumCont < 1) {
@@ -190,7 +195,7 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
   const bool lettersFirst = [&] {
     for (int32_t i = 0; i < count; ++i) {
       auto g = contours.Item(i);
-      if (g->Name() != "OutBorder") return g->TypeName() == "TEXT";
+      if (g->Name() != RoleText(ContourRole::OutBorder)) return g->TypeName() == "TEXT";
     }
     return false;
   }();

@@ -22,15 +22,18 @@
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
+#include "OperationKindTable.h"
 
 namespace sidemill {
 
 inline constexpr const char* kComponent = "NcSideMill";
-inline constexpr const char* kProgId = "NcSideMill.MillSide";
-inline constexpr const char* kClsid = "{3A4FD419-52F7-441E-A1E9-A7BE83F1142B}";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::SideMilling;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kClsid = camprops::OperationOf(kKind).engineClsid;
 // The dispatch interface _MillSide.
 inline constexpr const char* kDispatchIid = "{AC1F0791-CA15-4C59-AC63-A08C7A1F5464}";
-inline constexpr const char* kOperationType = "SideMilling";
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 
 // The kit's tool-number reader and block-set maker, under the names callers know.
 using enginekit::BlockSetToolNumber;

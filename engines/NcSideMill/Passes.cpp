@@ -5,10 +5,15 @@
 
 #include "Boolean2D.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "CreateOffset.h"
 #include "MillSide.h"
 #include "PassDetail.h"
 #include "RunCleanup.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -32,9 +37,10 @@ void MillSide::PrepareBossOutline() {
   lists.BossOutline = part.Cont[0];
   const double d = work.WorkToolDiameter / 2 + work.WorkFinishThickness + 100 * kTol;
   for (int32_t i = 0; i < part.NumCont; ++i) {
-    if (part.Cont[i].ConType != contype::kInternalBase) continue;
+    if (!HasRole(part.Cont[i], ContourRole::InternalBase)) continue;
     Contours grown;
-    if (!geometry::CreateOffset().RunOffset(part.Cont[i], "External", d, "Single", 1, grown) ||
+    if (!geometry::CreateOffset().RunOffset(part.Cont[i], RoleText(ContourRole::External), d,
+                                            "Single", 1, grown) ||
         grown.NumCont < 1)
       continue;
     const Contour& o = grown.Cont[0];
@@ -105,7 +111,7 @@ bool MillSide::BuildPassLevels(bool area) {
   for (int32_t i = 0; i < part.NumCont && !bounded; ++i)
     bounded = !StartsWith(part.Cont[i].ConType, "Int");
   const int32_t n0 = part.NumCont;
-  std::string side = "Internal";
+  std::string side = RoleText(ContourRole::Internal);
   int32_t counted = 0;
   geometry::CreateOffset offsetter;
   // A level whose step exceeds the tool radius can leave a band uncut where its passes run
@@ -135,11 +141,11 @@ bool MillSide::BuildPassLevels(bool area) {
       for (int retries = 0;;) {
         Contour wc = part.Cont[i];
         const std::string src = wc.ConType;
-        if (src == "IntExt" || StartsWith(src, "Ext")) {
-          side = "Internal";
+        if (src == RoleText(ContourRole::IntExt) || StartsWith(src, "Ext")) {
+          side = RoleText(ContourRole::Internal);
           if (boss && level == 1 && redoAt == 0) d = S + 1e-5;
         } else if (StartsWith(src, "Int")) {
-          side = "External";
+          side = RoleText(ContourRole::External);
         }
         if (level >= 1) {
           geometry::FlattenShallowArcs(wc, D, geometry::ArcScope::EveryArc);
@@ -147,26 +153,28 @@ bool MillSide::BuildPassLevels(bool area) {
         }
         Contours r;
         if (!offsetter.RunOffset(wc, side, d, "Single", corners, r) || r.NumCont < 1) {
-          if (src == contype::kExternalBase || (!area && src == contype::kInternalBase) ||
-              retries > 10)
+          if (src == RoleText(ContourRole::ExternalBase) ||
+              (!area && src == RoleText(ContourRole::InternalBase)) || retries > 10)
             return tooLarge();
           if (d > D / 2 - kTol) {
             d = D / 2.1;
             ++retries;
             continue;
           }
-          part.Cont[i].ConType = src == contype::kIntExt ? contype::kLastInt : contype::kLast;
+          part.Cont[i].ConType = src == RoleText(ContourRole::IntExt)
+                                     ? RoleText(ContourRole::LastInt)
+                                     : RoleText(ContourRole::Last);
           part.Cont[i].TakePart = true;
           break;
         }
         offsetDone = true;
-        if (src == contype::kInternalBase && level == 0)
+        if (src == RoleText(ContourRole::InternalBase) && level == 0)
           for (int32_t k = 0; k < r.NumCont; ++k) lists.IslandOffsetContours.AddContour(r.Cont[k]);
-        if (r.NumCont > 1 && !(src == contype::kInternalBase && level == 0))
-          part.Cont[i].ConType = part.Cont[i].ConType == contype::kInternal
-                                     ? contype::kInternalDivided
-                                 : i == 0 ? contype::kExternalBaseDivided
-                                          : contype::kDivided;
+        if (r.NumCont > 1 && !(src == RoleText(ContourRole::InternalBase) && level == 0))
+          part.Cont[i].ConType = HasRole(part.Cont[i], ContourRole::Internal)
+                                     ? RoleText(ContourRole::InternalDivided)
+                                 : i == 0 ? RoleText(ContourRole::ExternalBaseDivided)
+                                          : RoleText(ContourRole::Divided);
         // The passes beside the walls keep their arcs: a chord lies nearer the arc's centre,
         // which for a corner arc is the wall's corner.
         if (level > 0) geometry::StraightenFlatArcs(r);
@@ -178,25 +186,27 @@ bool MillSide::BuildPassLevels(bool area) {
           pass.ParentIndex = i;
           bool substitute = false;
           if (StartsWith(src, "Ext")) {
-            pass.ConType = (F && level == 0) ? contype::kExternalFinish : contype::kExternal;
+            pass.ConType = (F && level == 0) ? RoleText(ContourRole::ExternalFinish)
+                                             : RoleText(ContourRole::External);
             if (area) {
               // An enclosed area has no outline to put in.
             } else if (level == 0 && lists.BossOutline.NumSegm > 0) {
               substitute = true;
             } else if (boss && level == 1 && straight) {
-              pass.ConType = contype::kExternal;
+              pass.ConType = RoleText(ContourRole::External);
               substitute = true;
             }
-          } else if (StartsWith(src, "Int") && src != "IntExt") {
+          } else if (StartsWith(src, "Int") && src != RoleText(ContourRole::IntExt)) {
             if (F && level == 0 && r.NumCont == 1)
-              pass.ConType = contype::kInternalFinish;
+              pass.ConType = RoleText(ContourRole::InternalFinish);
             else if (r.NumCont == 1)
-              pass.ConType = contype::kInternal;
+              pass.ConType = RoleText(ContourRole::Internal);
             else
-              pass.ConType =
-                  offsetKind == contype::kExternal ? contype::kInternal : contype::kIntExt;
+              pass.ConType = offsetKind == RoleText(ContourRole::External)
+                                 ? RoleText(ContourRole::Internal)
+                                 : RoleText(ContourRole::IntExt);
           } else {
-            pass.ConType = contype::kIntExt;
+            pass.ConType = RoleText(ContourRole::IntExt);
           }
           if (substitute) {
             // The outline takes the place of the pass, with the pass's tags.
@@ -225,9 +235,11 @@ bool MillSide::BuildPassLevels(bool area) {
     for (int32_t i = 0; i < part.NumCont; ++i) {
       part.Cont[i].Deleted = false;
       if (part.Cont[i].TakePart) continue;
-      if (IsIn(part.Cont[i].ConType, {contype::kExternal, contype::kExternalFinish}))
+      if (IsIn(part.Cont[i].ConType,
+               {RoleText(ContourRole::External), RoleText(ContourRole::ExternalFinish)}))
         outer.push_back(i);
-      if (IsIn(part.Cont[i].ConType, {contype::kInternal, contype::kInternalFinish}))
+      if (IsIn(part.Cont[i].ConType,
+               {RoleText(ContourRole::Internal), RoleText(ContourRole::InternalFinish)}))
         island.push_back(i);
     }
     bool marked = false;
@@ -241,7 +253,8 @@ bool MillSide::BuildPassLevels(bool area) {
         const int32_t p = part.Cont[o].ParentIndex;
         const bool fromBase =
             p >= 0 && p < part.NumCont &&
-            IsIn(part.Cont[p].ConType, {contype::kExternalBase, contype::kExternalBaseDivided});
+            IsIn(part.Cont[p].ConType,
+                 {RoleText(ContourRole::ExternalBase), RoleText(ContourRole::ExternalBaseDivided)});
         if (!fromBase || boss)
           part.Cont[n].Deleted = true;
         else
@@ -254,11 +267,14 @@ bool MillSide::BuildPassLevels(bool area) {
       lists.PassContours.Clear();
       for (int32_t i = 0; i < part.NumCont; ++i) {
         Contour c = part.Cont[i];
-        if (IsIn(c.ConType, {contype::kExternalBase, contype::kExternalBaseDivided})) continue;
-        if (StartsWith(c.ConType, "External"))
-          c.ConType = contype::kExternal;
-        else if (c.ConType != contype::kInternalBase && StartsWith(c.ConType, "Internal"))
-          c.ConType = contype::kInternal;
+        if (IsIn(c.ConType,
+                 {RoleText(ContourRole::ExternalBase), RoleText(ContourRole::ExternalBaseDivided)}))
+          continue;
+        if (StartsWith(c.ConType, RoleText(ContourRole::External)))
+          c.ConType = RoleText(ContourRole::External);
+        else if (!HasRole(c, ContourRole::InternalBase) &&
+                 StartsWith(c.ConType, RoleText(ContourRole::Internal)))
+          c.ConType = RoleText(ContourRole::Internal);
         lists.PassContours.AddContour(c);
       }
     } else if (lists.PassContours.NumCont > 0) {
@@ -271,7 +287,7 @@ bool MillSide::BuildPassLevels(bool area) {
     }
     for (int32_t i = 0; i < part.NumCont; ++i) {
       if (!part.Cont[i].TakePart) geometry::DropDegenerateSegments(part.Cont[i]);
-      if (part.Cont[i].ConType == contype::kLast) part.Cont[i].TakePart = true;
+      if (HasRole(part.Cont[i], ContourRole::Last)) part.Cont[i].TakePart = true;
     }
 
     if (guarded) {
@@ -306,9 +322,9 @@ bool MillSide::BuildPassLevels(bool area) {
   if (area) {
     const auto& limits = lists.PassContours;
     for (int32_t x = 0; x < limits.NumCont; ++x) {
-      if (limits.Cont[x].ConType != contype::kExternal || limits.Cont[x].NumSegm < 1) continue;
+      if (!HasRole(limits.Cont[x], ContourRole::External) || limits.Cont[x].NumSegm < 1) continue;
       for (int32_t y = 0; y < limits.NumCont; ++y)
-        if (limits.Cont[y].ConType == contype::kInternal &&
+        if (HasRole(limits.Cont[y], ContourRole::Internal) &&
             (Crossing(limits.Cont[x], limits.Cont[y]) ||
              geometry::FirstPointInside(limits.Cont[y], limits.Cont[x]) == 1))
           return tooLarge();

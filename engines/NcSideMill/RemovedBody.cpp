@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "Boolean3D.h"
+#include "ContourRoles.h"
 #include "CreateOffset.h"
 #include "Drawing.h"
 #include "PointIntoContour.h"
 #include "RemovedMaterial.h"
 #include "RunCleanup.h"
 #include "Trajectory.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -48,11 +52,13 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
     const std::string& tag = c.ConType;
     if (c.NumSegm < 1) continue;
     Contours S;
-    if (Starts(tag, "Ext") && tag != "ExternalBase" && tag != "IntExt") {
+    if (Starts(tag, "Ext") && tag != RoleText(ContourRole::ExternalBase) &&
+        tag != RoleText(ContourRole::IntExt)) {
       geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);
-      if (!offsetter.RunOffset(c, "External", R + 1e-5, "Single", 2, S)) continue;
+      if (!offsetter.RunOffset(c, RoleText(ContourRole::External), R + 1e-5, "Single", 2, S))
+        continue;
       for (int32_t k = 0; k < S.NumCont; ++k) {
         bool hole = false;
         const auto& p = S.Cont[k].Segm[0].xyBeg;
@@ -60,17 +66,18 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
           hole = m != k && inside.PointInsideContour(S.Cont[m], p[0], p[1]) == 1;
         (hole ? holes : outers).push_back(S.Cont[k]);
       }
-    } else if (Starts(tag, "Int") && tag != "InternalBase" && tag != "IntExt") {
+    } else if (Starts(tag, "Int") && tag != RoleText(ContourRole::InternalBase) &&
+               tag != RoleText(ContourRole::IntExt)) {
       geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
-      if (offsetter.RunOffset(c, "Internal", R, "Single", 2, S))
+      if (offsetter.RunOffset(c, RoleText(ContourRole::Internal), R, "Single", 2, S))
         for (int32_t k = 0; k < S.NumCont; ++k) holes.push_back(S.Cont[k]);
       islandPasses.push_back(c);
-    } else if (tag == contype::kIntExt) {
+    } else if (tag == RoleText(ContourRole::IntExt)) {
       geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);
-      if (offsetter.RunOffset(c, "External", R, "Single", 2, S))
+      if (offsetter.RunOffset(c, RoleText(ContourRole::External), R, "Single", 2, S))
         for (int32_t k = 0; k < S.NumCont; ++k) enclosed.push_back(S.Cont[k]);
     }
   }
@@ -80,7 +87,7 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
     for (Contour& c : islandPasses) {
       Contours S;
       RemoveZeroLengthLines(c);
-      if (offsetter.RunOffset(c, "External", R + 1e-5, "Single", 2, S))
+      if (offsetter.RunOffset(c, RoleText(ContourRole::External), R + 1e-5, "Single", 2, S))
         for (int32_t k = 0; k < S.NumCont; ++k) outers.push_back(S.Cont[k]);
     }
   host::GraphicPtr body;

@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "MillSide.h"
 #include "PointIntoContour.h"
 #include "SideBorders.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -20,8 +24,6 @@ using geometry::IntersTwoCont;
 using geometry::Segment;
 
 constexpr double kStub = 0.0015;
-using geometry::contype::kInBorder;
-using geometry::contype::kInBorderOffset;
 
 // The crossings of two contours with points less than 1e-6 apart counted once.
 bool Meet(const Contour& a, const Contour& b, IntersTwoCont& out) {
@@ -126,17 +128,18 @@ class BorderPath {
 
   bool OffsetWalls() {
     for (int32_t i = 0; i < entries_.NumCont; ++i) {
-      if (entries_.Cont[i].ConType != kInBorder) continue;
+      if (entries_.Cont[i].ConType != RoleText(ContourRole::InBorder)) continue;
       Contour wall = entries_.Cont[i];
       wall.ClickDirection = o_;
       wall.Closed = false;
       Contours result;
-      if (!geometry::CreateOffset().RunOffset(wall, "Internal", r_, "Single", 1, result) ||
+      if (!geometry::CreateOffset().RunOffset(wall, RoleText(ContourRole::Internal), r_, "Single",
+                                              1, result) ||
           result.NumCont < 1 || result.Cont[0].NumSegm < 1)
         return false;
       Contour path = result.Cont[0];
       path.ParentIndex = i;
-      path.ConType = kInBorderOffset;
+      path.ConType = RoleText(ContourRole::InBorderOffset);
       entries_.Cont[i] = path;
     }
     return true;
@@ -145,7 +148,7 @@ class BorderPath {
   bool LeadPieces() {
     for (int32_t i = 0; i < entries_.NumCont; ++i) {
       Contour& path = entries_.Cont[i];
-      if (path.ConType != kInBorderOffset) continue;
+      if (path.ConType != RoleText(ContourRole::InBorderOffset)) continue;
       const Contour& wall = snapshot_.Cont[path.ParentIndex];
       if (wall.NumSegm < 1) return false;
       if (!LeadEnd(path, wall.Segm[0].xyBeg[0], wall.Segm[0].xyBeg[1], false)) return false;
@@ -157,12 +160,12 @@ class BorderPath {
 
   void TrimOutBorders() {
     for (int32_t i = 0; i < entries_.NumCont; ++i) {
-      if (entries_.Cont[i].ConType != geometry::contype::kOutBorder) continue;
+      if (entries_.Cont[i].ConType != geometry::RoleText(ContourRole::OutBorder)) continue;
       for (int32_t j = 0; j < entries_.NumCont; ++j)
-        if (entries_.Cont[j].ConType == kInBorderOffset) CutBorder(i, j);
+        if (entries_.Cont[j].ConType == RoleText(ContourRole::InBorderOffset)) CutBorder(i, j);
     }
     for (int32_t i = 0; i < entries_.NumCont; ++i) {
-      if (entries_.Cont[i].ConType != geometry::contype::kOutBorder) continue;
+      if (entries_.Cont[i].ConType != geometry::RoleText(ContourRole::OutBorder)) continue;
       JoinBorder(i);
     }
   }
@@ -359,7 +362,7 @@ class BorderPath {
   template <class F>
   void ForEachCrossedPath(const Contour& probe, F f) {
     for (int32_t j = 0; j < entries_.NumCont; ++j) {
-      if (entries_.Cont[j].ConType != kInBorderOffset) continue;
+      if (entries_.Cont[j].ConType != RoleText(ContourRole::InBorderOffset)) continue;
       Contour& path = entries_.Cont[j];
       IntersTwoCont hit;
       if (!Meet(path, probe, hit)) continue;
@@ -428,7 +431,7 @@ void RouteBordersAroundIslands(const Contours& work, const Contours& borders, do
         SamePoint(b.Segm[0].xyBeg[0], b.Segm[0].xyBeg[1], b.Segm[b.NumSegm - 1].xyEnd[0],
                   b.Segm[b.NumSegm - 1].xyEnd[1])) {
       Contour whole = side;
-      whole.ConType = geometry::contype::kOutBorder;
+      whole.ConType = geometry::RoleText(ContourRole::OutBorder);
       entries.Clear();
       entries.AddContour(whole);
       break;
@@ -436,17 +439,17 @@ void RouteBordersAroundIslands(const Contours& work, const Contours& borders, do
   }
   std::vector<Contour> islands;
   for (int32_t i = 0; i < work.NumCont; ++i)
-    if (work.Cont[i].ConType == geometry::contype::kInternalBase) {
+    if (work.Cont[i].ConType == geometry::RoleText(ContourRole::InternalBase)) {
       Contour island = work.Cont[i];
       Contours grown;
-      if (geometry::CreateOffset().RunOffset(island, "External", r + 1000 * 1e-6, "Single", 1,
-                                             grown) &&
+      if (geometry::CreateOffset().RunOffset(island, RoleText(ContourRole::External),
+                                             r + 1000 * 1e-6, "Single", 1, grown) &&
           grown.NumCont > 0)
         island = grown.Cont[0];
       islands.push_back(island);
     }
   for (int32_t e = 0; e < entries.NumCont; ++e) {
-    if (entries.Cont[e].ConType != geometry::contype::kOutBorder) continue;
+    if (entries.Cont[e].ConType != geometry::RoleText(ContourRole::OutBorder)) continue;
     for (Contour island : islands) {
       Contour& entry = entries.Cont[e];
       IntersTwoCont hit;

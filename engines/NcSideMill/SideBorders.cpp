@@ -5,8 +5,13 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "ContourSplit.h"
 #include "MillSide.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -97,7 +102,7 @@ bool PartitionSideBorders(const Contour& side, const geometry::Contours& borders
     while (end < P.NumSegm && !SamePoint(P.Segm[end].xyEnd[0], P.Segm[end].xyEnd[1], e.ex, e.ey))
       ++end;
     if (end >= P.NumSegm) break;
-    stretch(s, end, geometry::contype::kOutBorder);
+    stretch(s, end, geometry::RoleText(geometry::ContourRole::OutBorder));
     int32_t n = end + 1, next = -1;
     for (; n < P.NumSegm; ++n) {
       for (int32_t b = 1; b < borders.NumCont && next < 0; ++b) {
@@ -107,10 +112,10 @@ bool PartitionSideBorders(const Contour& side, const geometry::Contours& borders
       if (next >= 0) break;
     }
     if (next >= 0) {
-      stretch(end + 1, n, contype::kInBorder);
+      stretch(end + 1, n, RoleText(ContourRole::InBorder));
       p = n + 1;
     } else {
-      stretch(end + 1, P.NumSegm - 1, contype::kInBorder);
+      stretch(end + 1, P.NumSegm - 1, RoleText(ContourRole::InBorder));
       break;
     }
   }

@@ -1,10 +1,4 @@
-# The area toolpaths (spiral and zig-zag raster) of both area engines.
-target_sources(NcAreaPaths PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/TrajectoryDispatch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TrajectoryLinks.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TrajectorySpiral.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TrajectoryRaster.cpp)
-
+# The area toolpaths (spiral and zig-zag raster, in NcAreaPaths) through the side engine.
 kcam_test(NcSideMillTrajectoryTests LABELS engines
   SOURCES tests/TrajectoryTests.cpp tests/TrajectoryRasterTests.cpp
           ${PROJECT_SOURCE_DIR}/geometry/tests/ContourFixtures.cpp

@@ -73,7 +73,7 @@ const std::array<enginekit::ParamSpec, 17>& TapHeadParameters() {
 
 void RegisterNcTapHead(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  enginekit::RegisterEngine(factory, "TappingHead", [] { return std::make_shared<TapHead>(); });
+  enginekit::RegisterEngine(factory, kOperationType, [] { return std::make_shared<TapHead>(); });
 }
 
 std::string FeedSpeedText(double pitch, double speed, double insertionFeed,
@@ -128,7 +128,7 @@ enginekit::HoleProfile ThreadProfile(double d, double depth) {
 TapHead::TapHead()
     : HoleFamilyEngine({.progId = kProgId,
                         .component = kComponent,
-                        .operationWord = "TappingHead",
+                        .operationWord = kOperationType,
                         .firstLoaded = kFirstBlockSetParameter,
                         .texts = {text::kToolUnreadable, text::kCannotCompute},
                         .trajectory = drilling::HoleTrajectory::Plain,
@@ -140,7 +140,7 @@ void TapHead::SaveParameters(jobstore::CAMBlockSet& bs) const {
   writes.push_back({"Diameter"});
   writes.push_back({"CAM_ToolPitch"});
   writes.push_back({"ToolNumber"});
-  writes.push_back({"OperationType", Variant("TappingHead")});
+  writes.push_back({"OperationType", Variant(kOperationType)});
   writes.push_back({kFeedSpeedTool, params.Get("ToolNumber")});
   params.SaveTo(bs, writes);
 }

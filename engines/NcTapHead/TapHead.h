@@ -8,11 +8,15 @@
 
 #include "EngineKit.h"
 #include "HoleFamily.h"
+#include "OperationKindTable.h"
 #include "RevolvedBodies.h"
 
 namespace taphead {
 
-inline constexpr const char* kProgId = "NcTapHead.TapHead";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::TappingHead;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 inline constexpr const char* kComponent = "NcTapHead";
 inline constexpr const char* kDispatchIid = "{2E7CFE96-8A26-4270-A3DB-56B22394B2DE}";
 // A thread body of more teeth than this shows nothing a plain cylinder would not.

@@ -4,6 +4,7 @@
 
 #include "HoleEngine.h"
 #include "Lingo.h"
+#include "MathConstants.h"
 #include "RevolvedBodies.h"
 
 namespace tapping {
@@ -59,7 +60,7 @@ const std::array<enginekit::ParamSpec, 12>& TapParameters() {
 
 void RegisterNcTapping(com::ObjectFactory& factory) {
   lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  enginekit::RegisterEngine(factory, "Tapping", [] { return std::make_shared<Tap>(); });
+  enginekit::RegisterEngine(factory, kOperationType, [] { return std::make_shared<Tap>(); });
 }
 
 std::string FeedSpeedText(double pitch, double speed, double feed, const std::string& unit) {
@@ -78,7 +79,7 @@ std::optional<std::string> AgainstThreadText(const std::string& cycle,
 Tap::Tap()
     : HoleFamilyEngine({.progId = kProgId,
                         .component = kComponent,
-                        .operationWord = "Tapping",
+                        .operationWord = kOperationType,
                         .firstLoaded = kFirstBlockSetParameter,
                         .texts = {text::kToolUnreadable, text::kCannotCompute},
                         .feedSpeedTool = kFeedSpeedTool},
@@ -97,7 +98,7 @@ void Tap::SaveParameters(jobstore::CAMBlockSet& bs) const {
   auto writes = params.Writes(kFirstBlockSetParameter);
   writes.push_back({"Diameter"});
   writes.push_back({"ToolNumber"});
-  writes.push_back({"OperationType", Variant("Tapping")});
+  writes.push_back({"OperationType", Variant(kOperationType)});
   writes.push_back({kFeedSpeedTool, params.Get("ToolNumber")});
   params.SaveTo(bs, writes);
 }
@@ -169,7 +170,7 @@ host::GraphicPtr Tap::TapBody(jobstore::CAMBlockSet& bs, bool threaded) {
     profile.axisEnd = H + 1;
   } else {
     const int t = static_cast<int>(teeth);
-    const double s = H / t, q = r - p * std::sin(std::acos(-1.0) / 3);
+    const double s = H / t, q = r - p * std::sin(kcam::kFullPi / 3);
     profile.points.push_back({0, 1.001 * r});
     for (int i = 1; i <= t; ++i) {
       profile.points.push_back({(i - 1) * s, r});
@@ -177,7 +178,7 @@ host::GraphicPtr Tap::TapBody(jobstore::CAMBlockSet& bs, bool threaded) {
     }
     profile.points.push_back({t * s, r});
     profile.points.push_back({t * s, 1.001 * r});
-    profile.axisEnd = H + r * std::tan(std::acos(-1.0) / 6) + 1;
+    profile.axisEnd = H + r * std::tan(kcam::kFullPi / 6) + 1;
   }
   profile.axisStart = -1;
   auto body = enginekit::RevolveAtCentres(

@@ -9,10 +9,14 @@
 #include "EngineKit.h"
 #include "HoleFamily.h"
 #include "HolePaths.h"
+#include "OperationKindTable.h"
 
 namespace tapping {
 
-inline constexpr const char* kProgId = "NcTapping.Tap";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::Tapping;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 inline constexpr const char* kComponent = "NcTapping";
 inline constexpr const char* kDispatchIid = "{639FE4E7-1717-4CD9-843E-4C0E69FF414C}";
 inline constexpr const char* kTapPartName = "RemovedMaterialTapPart";

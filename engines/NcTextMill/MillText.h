@@ -12,17 +12,20 @@
 #include "EngineKit.h"
 #include "MillFamily.h"
 #include "MillFamilyEngine.h"
+#include "OperationKindTable.h"
 #include "TextPath.h"
 #include "ToolData.h"
 
 namespace textmill {
 
 inline constexpr const char* kComponent = "NcTextMill";
-inline constexpr const char* kProgId = "NcTextMill.MillText";
-inline constexpr const char* kClsid = "{11693C34-16E2-48FC-9289-6CC86E716491}";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::TextMilling;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kClsid = camprops::OperationOf(kKind).engineClsid;
 // The dispatch interface _MillText.
 inline constexpr const char* kDispatchIid = "{C4A11E7E-EC33-4343-9185-5F59B2CF9CD5}";
-inline constexpr const char* kOperationType = "TextMilling";
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 inline constexpr size_t kFirstBlockSetParameter = 2;
 
 // The texts of this component by number.

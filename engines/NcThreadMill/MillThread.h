@@ -16,19 +16,22 @@
 
 #include "ContourRecords.h"
 #include "EngineKit.h"
-#include "RevolvedBodies.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
+#include "OperationKindTable.h"
+#include "RevolvedBodies.h"
 
 namespace threadmill {
 
 inline constexpr const char* kComponent = "NcThreadMill";
-inline constexpr const char* kProgId = "NcThreadMill.MillThread";
-inline constexpr const char* kClsid = "{6B91F74F-D113-4C8F-868C-3339AA7E903C}";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::ThreadMilling;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kClsid = camprops::OperationOf(kKind).engineClsid;
 // The dispatch interface _MillThread.
 inline constexpr const char* kDispatchIid = "{5B0D5A0F-B16A-4D70-9DD6-4F0AF2835D46}";
-inline constexpr const char* kOperationType = "ThreadMilling";
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 // The kind of a helical arc in the toolpath's segment list.
 inline constexpr const char* kHelixSegType = "Ellipse";
 

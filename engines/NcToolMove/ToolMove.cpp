@@ -12,7 +12,7 @@ using com::Variant;
 namespace {
 
 constexpr const char* kContoursProgId = "NcGeometry.CAMContours";
-constexpr const char* kMillProgId = "NcMilling.Mill";
+constexpr const char* kMillProgId = camprops::OperationOf(camprops::OpKind::Milling).engineProgId;
 // The keys SetParameters reads: the nine of the block set, then the entry method and the Z
 // feed factor that SaveParameters keeps after them.
 constexpr const char* kLoaded[] = {"RapidZPlane",
@@ -75,7 +75,7 @@ const std::array<enginekit::ParamSpec, 12>& ToolMoveParameters() {
 }
 
 void RegisterNcToolMove(com::ObjectFactory& factory) {
-  enginekit::RegisterEngine(factory, "ToolMoving", [] { return std::make_shared<ToolMove>(); });
+  enginekit::RegisterEngine(factory, kOperationType, [] { return std::make_shared<ToolMove>(); });
 }
 
 bool ReadMovePoints(host::GraphicSet& set, std::vector<std::array<double, 2>>& points) {
@@ -112,7 +112,8 @@ Variant ToolMove::Invoke(std::string_view name, com::InvokeKind kind, std::vecto
     }
     return params.Get(key);
   }
-  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf("ToolMoving"), name, kind, args);
+  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(kOperationType), name, kind,
+                                     args);
 }
 
 bool ToolMove::SetParameter(const std::string& name, const Variant& v) {
@@ -163,7 +164,7 @@ void ToolMove::SaveParameters(jobstore::CAMBlockSet& bs) const {
                                           {"CAM_ToolSecondFeed"},
                                           {"CAM_SpeedFactor"},
                                           {"CAM_FeedFactor"},
-                                          {"OperationType", Variant("ToolMoving")},
+                                          {"OperationType", Variant(kOperationType)},
                                           {"ToolNumber"},
                                           {"CAM_MillEntryMethod"},
                                           {"CAM_MillZFeedFactor"}};
@@ -211,7 +212,7 @@ bool ToolMove::CheckParameters() {
   bool can = false;
   std::string subType;
   try {
-    can = tool->CanDo("Milling");
+    can = tool->CanDo(camprops::OperationWord(camprops::OpKind::Milling));
     if (!can) subType = enginekit::ToolText(*tool, "CAM_ToolSubType");
   } catch (const com::ComError&) {
     // A tool whose kinds cannot be read cannot mill: told below.
@@ -387,7 +388,7 @@ bool ToolMove::Do(jobstore::CAMBlockSet& bs) {
 }
 
 bool ToolMove::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
-  if (!params.StoredValuesPass(bs, "ToolMoving", messages)) return false;
+  if (!params.StoredValuesPass(bs, kOperationType, messages)) return false;
   SetParameters(bs);
   params.Set("ToolNumber", Variant(enginekit::BlockSetToolNumber(bs)));
   if (!CheckParameters()) return false;

@@ -7,10 +7,14 @@
 #include <string>
 
 #include "EngineKit.h"
+#include "OperationKindTable.h"
 
 namespace toolmove {
 
-inline constexpr const char* kProgId = "NcToolMove.ToolMove";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::ToolMoving;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
+inline constexpr const char* kOperationType = camprops::OperationWord(kKind);
 inline constexpr const char* kComponent = "NcToolMove";
 inline constexpr const char* kDispatchIid = "{7A490B7F-5A00-4B12-B254-677616CA0112}";
 inline constexpr const char* kDriverTitle = "NcToolMove.DoTolMoveEx";
@@ -46,7 +50,7 @@ class ToolMove : public engines::OperationEngine {
   bool Do(jobstore::CAMBlockSet& bs) override;
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
-    return params.StoredValueRefusal(bs, "ToolMoving");
+    return params.StoredValueRefusal(bs, kOperationType);
   }
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }

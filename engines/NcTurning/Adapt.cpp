@@ -20,12 +20,6 @@ using geometry::lathe::LineMove;
 namespace {
 
 constexpr double kPiT = geometry::kPi;
-constexpr double kEq = 1e-6;
-
-bool Eq(double x1, double y1, double x2, double y2) {
-  return std::fabs(x1 - x2) < kEq && std::fabs(y1 - y2) < kEq;
-}
-
 Segment Probe(double x, double y, double angle, double length) {
   Segment s = LineMove(x, y, x + length * std::cos(angle), y + length * std::sin(angle), 0);
   s.L = length;
@@ -70,7 +64,7 @@ class Adapter {
     geometry::SplitContourAtPoint(work_, n.x, n.y);
     int32_t k = -1;
     for (int32_t i = std::max(kFrom, 0); i < work_.NumSegm && k < 0; ++i)
-      if (Eq(work_.Segm[i].xyEnd[0], work_.Segm[i].xyEnd[1], n.x, n.y)) k = i;
+      if (geometry::PointsEqual(work_.Segm[i].xyEnd[0], work_.Segm[i].xyEnd[1], n.x, n.y)) k = i;
     if (k < 0) return false;
     Contour out;
     for (int32_t i = 0; i < s; ++i) out.AddSegment(work_.Segm[i]);
@@ -121,8 +115,8 @@ void SplitArcsAtQuadrants(Contour& work) {
       Contour piece;
       piece.AddSegment(arc);
       for (int k = 0; k < 4; ++k) {
-        if (Eq(q[k].x, q[k].y, arc.xyBeg[0], arc.xyBeg[1]) ||
-            Eq(q[k].x, q[k].y, arc.xyEnd[0], arc.xyEnd[1]))
+        if (geometry::PointsEqual(q[k].x, q[k].y, arc.xyBeg[0], arc.xyBeg[1]) ||
+            geometry::PointsEqual(q[k].x, q[k].y, arc.xyEnd[0], arc.xyEnd[1]))
           continue;
         Contour probe;
         probe.AddSegment(LineMove(xc, yc, xc + 2 * (q[k].x - xc), yc + 2 * (q[k].y - yc), 0));
@@ -177,9 +171,9 @@ bool Turning::AdaptWorkContour(bool backFace) {
       const Segment& w = WorkArea.Segm[i];
       for (int32_t j = 0; j < copy.NumSegm && !decided; ++j) {
         const Segment& c = copy.Segm[j];
-        if (!Eq(w.xyBeg[0], w.xyBeg[1], c.xyBeg[0], c.xyBeg[1])) continue;
+        if (!geometry::PointsEqual(w.xyBeg[0], w.xyBeg[1], c.xyBeg[0], c.xyBeg[1])) continue;
         decided = true;
-        reverse = Eq(w.xyEnd[0], w.xyEnd[1], c.xyEnd[0], c.xyEnd[1]) ? d == 1 : d == -1;
+        reverse = geometry::PointsEqual(w.xyEnd[0], w.xyEnd[1], c.xyEnd[0], c.xyEnd[1]) ? d == 1 : d == -1;
       }
     }
   }
@@ -211,7 +205,7 @@ bool Turning::AdaptWorkContour(bool backFace) {
         geometry::SplitContourAtPoint(w, n.x, n.y);
         int32_t k = -1;
         for (int32_t i = 0; i < w.NumSegm && k < 0; ++i)
-          if (Eq(w.Segm[i].xyEnd[0], w.Segm[i].xyEnd[1], n.x, n.y)) k = i;
+          if (geometry::PointsEqual(w.Segm[i].xyEnd[0], w.Segm[i].xyEnd[1], n.x, n.y)) k = i;
         if (k >= 0) {
           Point start = m, back;
           if (ad.HitBlank(LineMove(m.x - 1e-5, m.y, m.x - 1e-5 - 2 * bw * std::cos(e1),

@@ -71,7 +71,7 @@ bool Turning::ReadToolData(jobstore::CAMBlockSet& bs) {
     return showMissing();
   }
   r.dblToolBackAngle = 90 - (r.dblToolAngle + r.dblToolFrontAngle);
-  if (r.strToolSubType != "Turning") {
+  if (r.strToolSubType != camprops::toolkinds::kTurning[0]) {
     messages.ShowToolRefused(r.strToolSubType);
     return false;
   }

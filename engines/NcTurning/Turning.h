@@ -12,12 +12,15 @@
 #include "ContourRecords.h"
 #include "EngineKit.h"
 #include "LatheKit.h"
+#include "OperationKindTable.h"
 
 namespace turning {
 
-inline constexpr const char* kProgId = "NcTurning.Turning";
+// The engine's row of the operation-kind table.
+inline constexpr camprops::OpKind kKind = camprops::OpKind::Turning;
+inline constexpr const char* kProgId = camprops::OperationOf(kKind).engineProgId;
 inline constexpr const char* kComponent = "NcTurning";
-inline constexpr const char* kOperationWord = "Turning";
+inline constexpr const char* kOperationWord = camprops::OperationWord(kKind);
 
 // Texts of the engine's table.
 namespace text {

@@ -4,6 +4,7 @@
 
 #include "CAMContours.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "ContourSplit.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
@@ -11,6 +12,9 @@
 #include "PointIntoContour.h"
 #include "Turning.h"
 #include "WorkSide.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace turning {
 
@@ -94,7 +98,8 @@ void ClipWorkContourToBlank(Contour& work, const Contour& blank) {
 // The first contour of an offset, or nothing.
 bool Offset(const Contour& from, double value, Contour& out) {
   geometry::Contours conts;
-  if (!geometry::CreateOffset().RunOffset(from, "Internal", value, "Single", 0, conts) ||
+  if (!geometry::CreateOffset().RunOffset(from, RoleText(ContourRole::Internal), value, "Single", 0,
+                                          conts) ||
       conts.NumCont < 1 || conts.Cont[0].NumSegm < 1)
     return false;
   out = conts.Cont[0];

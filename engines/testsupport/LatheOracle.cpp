@@ -1,4 +1,5 @@
 #include "LatheOracle.h"
+#include "MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ std::vector<std::pair<double, double>> SampleMove(const LatheMove& m, double ste
   const double r = std::hypot(m.x0 - m.cx, m.y0 - m.cy);
   const double a0 = std::atan2(m.y0 - m.cy, m.x0 - m.cx), a1 = std::atan2(m.y1 - m.cy, m.x1 - m.cx);
   double sweep = m.rot > 0 ? a1 - a0 : a0 - a1;
-  while (sweep <= 1e-12) sweep += 2 * M_PI;
+  while (sweep <= 1e-12) sweep += kcam::kFullTwoPi;
   const int n = std::max(2, static_cast<int>(std::ceil(r * sweep / step)));
   for (int k = 0; k <= n; ++k) {
     const double a = a0 + m.rot * sweep * k / n;

@@ -7,6 +7,7 @@
 
 #include "Boolean2D.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "DefineIntersections.h"
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
@@ -21,10 +22,6 @@ constexpr double kOverlap = 1e-6;  // box overlap and disc-centre match
 
 using removed::CircleSeg;
 using removed::LineSeg;
-
-size_t Used(const Contour& c) {
-  return removed::UsedSegments(c);
-}
 
 // The point p scaled about the centre c by k.
 std::array<double, 3> Scaled(const std::array<double, 3>& p, const std::array<double, 3>& c,
@@ -52,7 +49,7 @@ Segment OuterArc(const Segment& s, double Ro) {
 
 void Finish(Contour& c) {
   c.Closed = true;
-  c.ConType = contype::kExternal;
+  c.ConType = RoleText(ContourRole::External);
   c.TakePart = false;
   c.Deleted = false;
   ContourBoundingBox(c);
@@ -64,7 +61,7 @@ bool Overlap(const Contour& a, const Contour& b) {
 }
 
 bool Inside(const PointIntoContour& pic, const Contour& c, const Contour& probe) {
-  return Used(probe) > 0 &&
+  return removed::UsedSegments(probe) > 0 &&
          pic.PointInsideContour(c, probe.Segm[0].xyBeg[0], probe.Segm[0].xyBeg[1]) == 1;
 }
 
@@ -77,11 +74,11 @@ void EncloseBox(Contour& j, const Contour& p, const Contour& old) {
 
 // Sorts boolean results: a result whose start lies inside another one is "Internal".
 void Classify(Contours& res, const PointIntoContour& pic) {
-  for (int32_t i = 0; i < res.NumCont; ++i) res.Cont[i].ConType = contype::kExternal;
+  for (int32_t i = 0; i < res.NumCont; ++i) res.Cont[i].ConType = RoleText(ContourRole::External);
   for (int32_t i = 0; i < res.NumCont; ++i)
     for (int32_t k = 0; k < res.NumCont; ++k)
       if (k != i && Inside(pic, res.Cont[k], res.Cont[i])) {
-        res.Cont[i].ConType = contype::kInternal;
+        res.Cont[i].ConType = RoleText(ContourRole::Internal);
         break;
       }
 }
@@ -100,7 +97,7 @@ class RegionBuilder {
       IntersTwoCont inter;
       if (di_.RunIntersect(R, P, inter)) {
         Contours res;
-        bool external = R.ConType == contype::kExternal;
+        bool external = HasRole(R, ContourRole::External);
         bool ok = external ? b2d_.BoolAdd(R, P, inter, res) : b2d_.BoolSubtract(R, P, inter, res);
         if (ok && res.NumCont > 0) {
           merged = true;
@@ -112,11 +109,11 @@ class RegionBuilder {
               Contour c = res.Cont[k];
               c.Closed = true;
               c.TakePart = false;
-              if (c.ConType == contype::kExternal && !placed) {
+              if (HasRole(c, ContourRole::External) && !placed) {
                 EncloseBox(c, P, old);
                 regions_.Cont[j] = c;
                 placed = true;
-              } else if (c.ConType == contype::kInternal) {
+              } else if (HasRole(c, ContourRole::Internal)) {
                 ContourBoundingBox(c);
                 regions_.AddContour(c);
               }
@@ -124,14 +121,14 @@ class RegionBuilder {
           } else if (res.NumCont == 1) {
             Contour c = res.Cont[0];
             Finish(c);
-            c.ConType = contype::kInternal;
+            c.ConType = RoleText(ContourRole::Internal);
             regions_.Cont[j] = c;
           } else {
             regions_.Cont[j].TakePart = true;
             for (int32_t k = 0; k < res.NumCont; ++k) {
               Contour c = res.Cont[k];
               Finish(c);
-              c.ConType = contype::kInternal;
+              c.ConType = RoleText(ContourRole::Internal);
               regions_.AddContour(c);
             }
           }
@@ -151,7 +148,7 @@ class RegionBuilder {
     if (around % 2 == 1) merged = true;
     if (!merged) {
       Contour c = P;
-      c.ConType = contype::kExternal;
+      c.ConType = RoleText(ContourRole::External);
       c.TakePart = false;
       regions_.AddContour(c);
     }
@@ -178,8 +175,8 @@ class RegionBuilder {
           IntersTwoCont inter;
           if (!di_.RunIntersect(regions_.Cont[a], regions_.Cont[b], inter)) continue;
           crossing = true;
-          if (regions_.Cont[a].ConType != contype::kExternal ||
-              regions_.Cont[b].ConType != contype::kExternal)
+          if (!HasRole(regions_.Cont[a], ContourRole::External) ||
+              !HasRole(regions_.Cont[b], ContourRole::External))
             continue;
           Contours res;
           if (!b2d_.BoolAdd(regions_.Cont[a], regions_.Cont[b], inter, res) || res.NumCont == 0)
@@ -200,10 +197,10 @@ class RegionBuilder {
             std::string type = c.ConType;
             Finish(c);
             c.ConType = type;
-            if (type == contype::kExternal && !placed) {
+            if (type == RoleText(ContourRole::External) && !placed) {
               regions_.Cont[a] = c;
               placed = true;
-            } else if (type == contype::kInternal) {
+            } else if (type == RoleText(ContourRole::Internal)) {
               regions_.AddContour(c);
             }
           }
@@ -294,7 +291,7 @@ void SplitCircles(Contour& cont) {
   Contour out = cont;
   out.Segm.clear();
   out.NumSegm = 0;
-  for (size_t i = 0; i < Used(cont); ++i) {
+  for (size_t i = 0; i < removed::UsedSegments(cont); ++i) {
     const Segment& s = cont.Segm[i];
     if (!s.IsCircle()) {
       out.AddSegment(s);
@@ -360,7 +357,7 @@ std::vector<Contour> SweepPieces(const Contour& Cont, double D) {
     Finish(disc);
     pieces.push_back(disc);
   };
-  for (size_t i = 0; i < Used(Cont); ++i) {
+  for (size_t i = 0; i < removed::UsedSegments(Cont); ++i) {
     Segment s = Cont.Segm[i];
     double xs = s.xyBeg[0], ys = s.xyBeg[1], xe = s.xyEnd[0], ye = s.xyEnd[1];
     if (s.IsLine()) {
@@ -426,7 +423,7 @@ void UniteByHalves(const std::vector<Contour>& pieces, size_t lo, size_t hi, Con
   UniteByHalves(pieces, mid, hi, second, stop);
   auto islands = [](const Contours& c) {
     for (int32_t i = 0; i < c.NumCont; ++i)
-      if (c.Cont[i].ConType == contype::kInternal) return true;
+      if (HasRole(c.Cont[i], ContourRole::Internal)) return true;
     return false;
   };
   // The half without islands is the one added, when there is one.
@@ -439,7 +436,7 @@ void UniteByHalves(const std::vector<Contour>& pieces, size_t lo, size_t hi, Con
   bool alone = true;
   for (int32_t i = 0; i < added.NumCont && alone; ++i) {
     const Contour& c = added.Cont[i];
-    if (c.ConType != contype::kInternal) continue;
+    if (!HasRole(c, ContourRole::Internal)) continue;
     for (int32_t k = 0; k < seed.NumCont && alone; ++k) alone = !Overlap(seed.Cont[k], c);
     kept.push_back(c);
   }
@@ -451,7 +448,7 @@ void UniteByHalves(const std::vector<Contour>& pieces, size_t lo, size_t hi, Con
     RegionBuilder builder(out);
     for (int32_t i = 0; i < added.NumCont; ++i) {
       if (stop && stop()) throw Stopped();
-      if (added.Cont[i].ConType != contype::kInternal) builder.Add(added.Cont[i]);
+      if (!HasRole(added.Cont[i], ContourRole::Internal)) builder.Add(added.Cont[i]);
     }
     builder.DropMarked();
   }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "FlatRegions.h"
 #include "ObjectFactory.h"
 #include "PointIntoContour.h"
@@ -27,7 +28,6 @@ constexpr size_t kWorkers = 4;
 // step's radius by no more than 5e-5 either way.
 constexpr double kPadding = 1e-4;
 
-constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
 // The longest time limit a call keeps (about four months): a longer one means no limit.
 constexpr double kLongest = 1e7;
 constexpr const char* kBodyName = "RemovedMaterial";
@@ -98,7 +98,7 @@ std::vector<host::GraphicPtr> Extrusions(host::Graphics& scratch, const Contours
   std::vector<host::GraphicPtr> outlines;
   for (int32_t i = 0; i < list.NumCont; ++i) {
     Contour outer = list.Cont[i];
-    if (outer.ConType != contype::kExternal || outer.NumSegm == 0) continue;
+    if (!HasRole(outer, ContourRole::External) || outer.NumSegm == 0) continue;
     if (text) StraightenShortArcs(outer);
     host::GraphicPtr G = ContourToPolyline(outer, scratch);
     if (!G) continue;
@@ -107,7 +107,7 @@ std::vector<host::GraphicPtr> Extrusions(host::Graphics& scratch, const Contours
     G->SetProperty("Solid", 1);
     for (int32_t j = 0; j < list.NumCont; ++j) {
       Contour inner = list.Cont[j];
-      if (inner.ConType != contype::kInternal || inner.NumSegm == 0) continue;
+      if (!HasRole(inner, ContourRole::Internal) || inner.NumSegm == 0) continue;
       if (pic.PointInsideContour(list.Cont[i], inner.Segm[0].xyBeg[0], inner.Segm[0].xyBeg[1]) != 1)
         continue;
       if (text) StraightenShortArcs(inner);
@@ -144,12 +144,12 @@ solids::StackLevel UprightLevel(const Contours& list, double zBot, double zTop) 
   for (int32_t i = 0; i < list.NumCont; ++i) {
     const Contour& c = list.Cont[i];
     if (c.NumSegm == 0) continue;
-    if (c.ConType == contype::kExternal) {
+    if (HasRole(c, ContourRole::External)) {
       level.outlines.push_back(OutlineOf(c));
-    } else if (c.ConType == contype::kInternal) {
+    } else if (HasRole(c, ContourRole::Internal)) {
       for (int32_t j = 0; j < list.NumCont; ++j) {
         const Contour& outer = list.Cont[j];
-        if (outer.ConType != contype::kExternal || outer.NumSegm == 0) continue;
+        if (!HasRole(outer, ContourRole::External) || outer.NumSegm == 0) continue;
         if (pic.PointInsideContour(outer, c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]) != 1) continue;
         level.outlines.push_back(OutlineOf(c));
         break;
@@ -271,7 +271,7 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
       body = nullptr;
     }
     if (body) {
-      body->SetPenColor(kGreen);
+      body->SetPenColor(removed::kRemovedPen);
       body->SetName(kBodyName);
     }
   } catch (const std::exception&) {
@@ -317,7 +317,7 @@ host::GraphicPtr RemovedMaterial::TrajectoryBody(Call& call, const Contour& path
     call.Unlimit();  // the flat tool's body is quick and comes whatever the time
     return FlatBody(call, runs, unions, zTop, zBot);
   }
-  body->SetPenColor(kGreen);
+  body->SetPenColor(removed::kRemovedPen);
   body->SetName(kBodyName);
   return body;
 }
@@ -343,7 +343,7 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
     solids::StackLevel level = UprightLevel(regions, zBot, zTop);
     if (!level.outlines.empty())
       if (host::GraphicPtr body = solids::StackedSolid(*call.container, {level})) {
-        body->SetPenColor(kGreen);
+        body->SetPenColor(removed::kRemovedPen);
         return body;
       }
   }
@@ -365,7 +365,7 @@ host::GraphicPtr RemovedMaterial::FlatBody(Call& call, const Contours& runs,
   }
   if (!body) return nullptr;
   body->Move(0, 0, zTop);
-  body->SetPenColor(kGreen);
+  body->SetPenColor(removed::kRemovedPen);
   if (text) body->SetName(kBodyName);
   return body;
 }
@@ -427,7 +427,7 @@ host::GraphicPtr RemovedMaterial::StackedBody(Call& call, const Contours& runs, 
   for (size_t j = 0; j < steps.size(); ++j) {
     solids::StackLevel level{zBot + steps[j].a0, zBot + steps[j].a1, {}};
     for (const Contour& c : regions[j].Cont)
-      if (c.NumSegm > 0 && (c.ConType == contype::kExternal || c.ConType == contype::kInternal))
+      if (c.NumSegm > 0 && (HasRole(c, ContourRole::External) || HasRole(c, ContourRole::Internal)))
         level.outlines.push_back(OutlineOf(c));
     levels.push_back(std::move(level));
   }
@@ -439,8 +439,8 @@ host::GraphicPtr RemovedMaterial::PassBody(Call& call, const Contours& passes, d
   std::vector<Contour> outer, inner, intExt;
   for (int32_t i = 0; i < passes.NumCont && i < static_cast<int32_t>(passes.Cont.size()); ++i) {
     const Contour& p = passes.Cont[i];
-    if (p.ConType == contype::kInternalBase) continue;
-    if (p.ConType == contype::kIntExt) {
+    if (HasRole(p, ContourRole::InternalBase)) continue;
+    if (HasRole(p, ContourRole::IntExt)) {
       intExt.push_back(p);
       continue;
     }

@@ -8,6 +8,9 @@
 
 namespace geometry::removed {
 
+// The pen of removed-material bodies and their sweeps: green, RGB(0, 255, 0).
+inline constexpr int32_t kRemovedPen = 0x00FF00;
+
 // The number of segments in use: NumSegm, within the array's size.
 inline size_t UsedSegments(const Contour& c) {
   return static_cast<size_t>(

@@ -14,7 +14,6 @@ namespace geometry {
 
 namespace {
 
-constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
 constexpr double kVisited = 1e-4;     // points that share one tool copy
 constexpr double kSmooth = 1e-5;      // sine and cosine of a smooth joint
 
@@ -297,7 +296,7 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
     T = scratch.Add("WFW40SPIN");
     T->SetProperty("Solid", 1);
     T->SetProperty("$ROTATIONANGLE", DegToRad(360));
-    T->SetProperty("PenColor", kGreen);
+    T->SetProperty("PenColor", removed::kRemovedPen);
     scratch.Remove(T->Index());
     T->Graphics().AddGraphic(P);
     T->Vertices().Add(0, 0, 0);
@@ -378,7 +377,7 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
           e->SetProperty("$PIPE", 1);
           e->SetProperty("$APPROCSIMCURVE", 20);
           e->SetProperty("Solid", 1);
-          e->SetProperty("PenColor", kGreen);
+          e->SetProperty("PenColor", removed::kRemovedPen);
           host::GraphicPtr child = S->Duplicate();
           child->Rotate(s.Alp[0], 0, 0, 1);
           child->Move(xB, yB, 0);
@@ -393,7 +392,7 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
           host::GraphicPtr a = scratch.Add("WFW40SPIN");
           pieces.push_back(a);
           a->SetProperty("Solid", 1);
-          a->SetProperty("PenColor", kGreen);
+          a->SetProperty("PenColor", removed::kRemovedPen);
           double xc = s.xyCent[0], yc = s.xyCent[1];
           double ux = (xB - xc) / s.R, uy = (yB - yc) / s.R;
           double wx = s.xyEnd[0] - xc, wy = s.xyEnd[1] - yc;

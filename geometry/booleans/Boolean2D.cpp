@@ -20,11 +20,10 @@ namespace {
 
 // The walk's constants. Changing any of them changes which crossing a walk takes and how
 // many pieces callers get.
-constexpr double kTol = 1e-6;              // same point, least advance along a segment
-constexpr double kProbeStep = 10 * kTol;   // probe distance ahead of the current point
+constexpr double kProbeStep = 10 * tol::kPoint;   // probe distance ahead of the current point
 constexpr double kLineSentinel = 1000000;  // start of the nearest-point search on a line
 constexpr double kAngleSentinel = 7.0;     // the same on an arc or circle (above 2π)
-constexpr double kMinRadius = 1e-6;        // smaller arcs and circles are refused
+constexpr double kRefusedRadius = 1e-6;        // smaller arcs and circles are refused
 
 enum class Op { Add, Subtract, Intersect };
 
@@ -62,7 +61,7 @@ void CheckOperand(Op op, const Contour& c, const char* name) {
     } else if (!s.IsLine() && !s.IsArc()) {
       bad = " is of an unknown kind";
     }
-    if (!bad && (s.IsArc() || s.IsCircle()) && s.R < kMinRadius) bad = ".R is below 1e-6";
+    if (!bad && (s.IsArc() || s.IsCircle()) && s.R < kRefusedRadius) bad = ".R is below 1e-6";
     if (!bad && s.IsLine() && !std::isfinite(s.Alp[0])) bad = ".Alp(0) is not finite";
     if (bad)
       Refuse(op, n + ".Segm(" + std::to_string(i) + ")" + bad + " (SegType \"" + s.SegType + "\")");
@@ -284,7 +283,7 @@ class Walk {
       if (removed_[static_cast<size_t>(i)] || takePart_[static_cast<size_t>(i)]) return;
       const Entry& e = entries_[static_cast<size_t>(i)];
       const double t = d * ((e.y - w.y) * sn + (e.x - w.x) * cs);
-      if (t > kTol && (t < best || (t == best && i < found))) {
+      if (t > tol::kPoint && (t < best || (t == best && i < found))) {
         best = t;
         found = i;
       }
@@ -293,13 +292,13 @@ class Walk {
     if (d == 1) {
       auto k = static_cast<size_t>(std::lower_bound(keys + static_cast<std::ptrdiff_t>(first),
                                                     keys + static_cast<std::ptrdiff_t>(last),
-                                                    kw + kTol - slack) -
+                                                    kw + tol::kPoint - slack) -
                                    keys);
       for (; k < last && lists.keys[k] - kw <= best + slack; ++k) consider(k);
     } else {
       auto k = static_cast<size_t>(std::upper_bound(keys + static_cast<std::ptrdiff_t>(first),
                                                     keys + static_cast<std::ptrdiff_t>(last),
-                                                    kw - kTol + slack) -
+                                                    kw - tol::kPoint + slack) -
                                    keys);
       for (; k > first && kw - lists.keys[k - 1] <= best + slack; --k) consider(k - 1);
     }
@@ -389,7 +388,7 @@ class Walk {
           }
         } else {
           const double t = d * ((e.y - w.y) * sn + (e.x - w.x) * cs);
-          if (t > kTol && t < best) {
+          if (t > tol::kPoint && t < best) {
             best = t;
             found = i;
           }
@@ -409,7 +408,7 @@ class Walk {
       if (removed_[static_cast<size_t>(i)] || takePart_[static_cast<size_t>(i)]) continue;
       const Entry& e = entries_[static_cast<size_t>(i)];
       const double delta = TurnTo(seg, tau, w, e.x, e.y);
-      if (delta > kTol && delta < bound && delta < best) {
+      if (delta > tol::kPoint && delta < bound && delta < best) {
         best = delta;
         found = i;
       }
@@ -471,7 +470,7 @@ class Walk {
   }
   static bool AtFarEnd(const Segment& seg, int d, Point w) {
     const auto& far = FarEnd(seg, d);
-    return PointsEqual(w.x, w.y, far[0], far[1], kTol);
+    return PointsEqual(w.x, w.y, far[0], far[1], tol::kPoint);
   }
 
   // A line walked backwards runs the other way.
@@ -559,7 +558,7 @@ class Walk {
   }
 
   bool Closes() const {
-    return std::abs(p_.x - start_.x) < kTol && std::abs(p_.y - start_.y) < kTol;
+    return std::abs(p_.x - start_.x) < tol::kPoint && std::abs(p_.y - start_.y) < tol::kPoint;
   }
 
   // Stands on crossing j: it becomes the current point, and the walk goes on on the other
@@ -583,9 +582,9 @@ class Walk {
       // run of empty segments is passed at most once round.
       for (int32_t step = 0; step < A.NumSegm; ++step) {
         const Segment& seg = Seg(a, s);
-        if (d == 1 && PointsEqual(p_.x, p_.y, seg.xyEnd[0], seg.xyEnd[1], kTol)) {
+        if (d == 1 && PointsEqual(p_.x, p_.y, seg.xyEnd[0], seg.xyEnd[1], tol::kPoint)) {
           s = Cyclic(a, int64_t{s} + 1);
-        } else if (d == -1 && PointsEqual(p_.x, p_.y, seg.xyBeg[0], seg.xyBeg[1], kTol)) {
+        } else if (d == -1 && PointsEqual(p_.x, p_.y, seg.xyBeg[0], seg.xyBeg[1], tol::kPoint)) {
           s = Cyclic(a, int64_t{s} - 1);
         } else {
           break;

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "CAMProps.h"
 #include "ComError.h"
+#include "ContourRoles.h"
 #include "HandleTable.h"
 #include "HitTest.h"
 #include "HostApi.h"
@@ -15,6 +16,9 @@
 #include "ObjectFactory.h"
 #include "ParseIdList.h"
 #include "RecordVariant.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace geometry {
 
@@ -210,8 +214,8 @@ bool CAMContours::AddPocketContourGraphic(const host::GraphicPtr& gxGr, const st
     if (!closed)
       ui::MessageBox("Current Contour not closed and couldn't be processed.", kGeometryTitle);
   }
-  const std::string name =
-      strType == "External" ? "ExternalPocketContour" : "InternalPocketContour";
+  const std::string name = strType == RoleText(ContourRole::External) ? "ExternalPocketContour"
+                                                                      : "InternalPocketContour";
   return AddCopyOrItself(gxGr, IsJoined(*gxGr), pen, IsText(*gxGr) ? nullptr : &name, wasCreated);
 }
 
@@ -221,10 +225,12 @@ bool CAMContours::AddSideContourGraphic(const host::GraphicPtr& gxGr, const std:
   const bool wasCreated = setCreated_;
   if (!StartRoleAdd(gxGr, "NcGeometry.AddSideContourGraphic")) return false;
   int32_t pen = kPenLightMagenta;
-  if (set_->Count() > 0) pen = gxGr->Name() == "OutBorder" ? gxGr->PenColor() : kPenLightCyan;
+  if (set_->Count() > 0)
+    pen = gxGr->Name() == RoleText(ContourRole::OutBorder) ? gxGr->PenColor() : kPenLightCyan;
   CheckWorkplane(gxGr);
-  const bool outBorder = strType == "OutBorder";
-  const std::string name = strType == "External" ? "ExternalSideContour" : "InternalSideContour";
+  const bool outBorder = strType == RoleText(ContourRole::OutBorder);
+  const std::string name =
+      strType == RoleText(ContourRole::External) ? "ExternalSideContour" : "InternalSideContour";
   const std::string* newName = IsText(*gxGr) || outBorder ? nullptr : &name;
   return AddCopyOrItself(gxGr, outBorder || IsJoined(*gxGr), pen, newName, wasCreated);
 }
@@ -235,7 +241,7 @@ bool CAMContours::AddMillingContourGraphic(const host::GraphicPtr& gxGr) {
   InitializeContour reader(InitializeOptions::ForGeometry());
   Contour c;
   reader.RunInitialize(*gxGr, c, 0, 0);
-  c.ConType = contype::kExternalBase;
+  c.ConType = RoleText(ContourRole::ExternalBase);
   c.ParentIndex = -1;
   c.TakePart = false;
   const bool wasCreated = setCreated_;

@@ -15,7 +15,7 @@ namespace {
 constexpr double kBoxMargin = 10 * 1e-6;
 constexpr double kLineEps = 1e-6 / 1000;
 constexpr double kEndTol = 1e-6;
-constexpr double kTouch = 100 * 1e-6;
+constexpr double kStepTouch = 100 * 1e-6;
 constexpr double kMiss = 1e-6;
 constexpr double kSame = 1e-6;
 constexpr double kSweepTol = 1e-6;
@@ -89,7 +89,7 @@ class PairTest {
     double s = std::sqrt(std::fabs(K.R * K.R - h * h));
     double m = (K.xyCent[0] - sx) * ux + (K.xyCent[1] - sy) * uy;
     double t1 = m + s, t2 = m - s;
-    if (std::fabs(t1 - t2) < kTouch) return false;
+    if (std::fabs(t1 - t2) < kStepTouch) return false;
     double LN = std::hypot(N.xyEnd[0] - sx, N.xyEnd[1] - sy);
     for (double t : {t1, t2}) {
       double x = sx + t * ux, y = sy + t * uy;

@@ -299,10 +299,6 @@ void RequireEllipse(const host::Graphic& g) {
   }
 }
 
-bool Finite(const std::array<double, 3>& a) {
-  return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]);
-}
-
 void RequireFiniteSegments(const std::vector<Segment>& segs) {
   for (size_t i = 0; i < segs.size(); ++i) {
     const Segment& s = segs[i];

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "PointIntoContour.h"
 
 namespace geometry {
 
 namespace {
 
-constexpr double kTol = 1e-6;
 
 // Sets "TextMode" to 3 for its lifetime and puts the kept value back.
 class TextModeScope {
@@ -63,7 +63,7 @@ Contours ReadLetter(const host::Graphic& letter) {
     s.xyEnd = {vm.x, vm.y, 0};
     LineLengthAngle(prev.x, prev.y, vm.x, vm.y, s.L, s.Alp[0]);
     s.Alp[1] = s.Alp[0];
-    if (s.L > kTol) run.AddSegment(s);
+    if (s.L > tol::kPoint) run.AddSegment(s);
   }
   finish();
   Contours out;
@@ -71,9 +71,9 @@ Contours ReadLetter(const host::Graphic& letter) {
   for (size_t i = 0; i < runs.size(); ++i) {
     Contour c = runs[i];
     c.ParentIndex = 0;
-    c.ConType = contype::kExternal;
+    c.ConType = RoleText(ContourRole::External);
     if (i > 0 && inside.PointInsideContour(runs[0], c.Segm[0].xyBeg[0], c.Segm[0].xyBeg[1]) == 1)
-      c.ConType = contype::kInternal;
+      c.ConType = RoleText(ContourRole::Internal);
     out.AddContour(c);
   }
   return out;
@@ -95,8 +95,8 @@ bool RunInitializeText(host::Graphic& GrText, int32_t& NumLetter,
       Contour& c = letter.Cont[i];
       const auto& first = c.Segm[0];
       const auto& last = c.Segm[c.NumSegm - 1];
-      const bool closed = std::fabs(first.xyBeg[0] - last.xyEnd[0]) < kTol &&
-                          std::fabs(first.xyBeg[1] - last.xyEnd[1]) < kTol;
+      const bool closed = std::fabs(first.xyBeg[0] - last.xyEnd[0]) < tol::kPoint &&
+                          std::fabs(first.xyBeg[1] - last.xyEnd[1]) < tol::kPoint;
       if (closed && ContourOrientation(c) != 1) ReverseContour(c);
       c.ClickDirection = 1;
     }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <vector>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
+#include "MathConstants.h"
 #include "OffsetCurves.h"
 #include "PointIntoContour.h"
 #include "SegmentBoxIndex.h"
@@ -20,15 +21,10 @@ using offsetting::Curve;
 using offsetting::OffsetChain;
 using offsetting::Point2;
 
-constexpr double kPointTol = 1e-6;     // closure and continuity of the source
 constexpr double kZeroLength = 1e-9;   // a source segment shorter than this is skipped
 constexpr double kZeroSweep = 1e-10;   // an arc sweeping less than this is skipped
 constexpr double kMinDistance = 1e-6;  // below this the source comes back as it is
-constexpr double kMinRadius = 1e-6;
-
-bool Finite(const std::array<double, 3>& p) {
-  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
+constexpr double kSmallestRadius = 1e-6;
 
 Point2 XY(const std::array<double, 3>& p) {
   return {p[0], p[1]};
@@ -75,13 +71,13 @@ com::Expected<Source> ReadSource(const Contour& cont) {
       break;
     }
     if (!src.segments.empty() &&
-        !offsetting::Near(XY(src.segments.back()->xyEnd), XY(sg.xyBeg), kPointTol * (1 + 1e-9)))
+        !offsetting::Near(XY(src.segments.back()->xyEnd), XY(sg.xyBeg), tol::kPoint * (1 + 1e-9)))
       return Unusable(SegmentName(i) + " does not begin where " + SegmentName(i - 1) + " ends");
     src.segments.push_back(&sg);
   }
   if (src.circle) return src;
   src.closed =
-      offsetting::Near(XY(src.segments.front()->xyBeg), XY(src.segments.back()->xyEnd), kPointTol);
+      offsetting::Near(XY(src.segments.front()->xyBeg), XY(src.segments.back()->xyEnd), tol::kPoint);
   for (size_t i = 0; i < src.segments.size(); ++i) {
     const Segment& sg = *src.segments[i];
     Point2 a = XY(sg.xyBeg), b = XY(sg.xyEnd);
@@ -152,7 +148,7 @@ Contour NewContour(const Contour& cont0, bool closed) {
   c.TakePart = false;
   c.ParentIndex = -1;
   c.Deleted = false;
-  c.ConType = contype::kExternal;
+  c.ConType = RoleText(ContourRole::External);
   c.OffsetID = 0;
   c.ClickDirection = cont0.ClickDirection;
   c.Closed = closed;
@@ -178,7 +174,7 @@ void AddContour(Contours& conts, Contour c) {
 bool OffsetCircle(const Contour& cont0, const Segment& circle, bool external, double d,
                   Contours& conts) {
   double r = external ? circle.R + d : circle.R - d;
-  if (!(r >= kMinRadius)) return false;
+  if (!(r >= kSmallestRadius)) return false;
   Segment sg = circle;
   sg.iSegmInit = 0;
   sg.Deleted = false;
@@ -191,7 +187,7 @@ bool OffsetCircle(const Contour& cont0, const Segment& circle, bool external, do
     sg.xyEnd[i] = sg.xyBeg[i];
     sg.xyMid[i] = 2 * circle.xyCent[i] - sg.xyBeg[i];
   }
-  sg.L = 2 * std::numbers::pi * r;
+  sg.L = 2 * kcam::kFullPi * r;
   sg.Distinct = 1;
   ArcEndTangents(sg.xyBeg[0], sg.xyBeg[1], sg.xyEnd[0], sg.xyEnd[1], sg.xyCent[0], sg.xyCent[1], r,
                  sg.Rot, sg.Alp[0], sg.Alp[1]);
@@ -250,7 +246,7 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
     return false;
   }
   double d = std::abs(offsetValue);
-  bool external = direction == "External";
+  bool external = direction == RoleText(ContourRole::External);
   if (src->circle) return OffsetCircle(cont0, *src->circle, external, d, conts);
   if (d < kMinDistance) return CopySource(cont0, *src, conts);
 
@@ -297,7 +293,7 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
     for (size_t j = 0; j < chains.size(); ++j) {
       if (j == i || !chains[j].closed) continue;
       if (inside.PointInsideContour(made[j], p.x, p.y) == 1) {
-        made[i].ConType = contype::kInternal;
+        made[i].ConType = RoleText(ContourRole::Internal);
         break;
       }
     }
@@ -307,7 +303,8 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (src->closed) {
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      bool ia = made[a].ConType == contype::kInternal, ib = made[b].ConType == contype::kInternal;
+      bool ia = HasRole(made[a], ContourRole::Internal),
+           ib = HasRole(made[b], ContourRole::Internal);
       if (ia != ib) return ib;
       return SmallestOrigin(chains[a].curves) < SmallestOrigin(chains[b].curves);
     });

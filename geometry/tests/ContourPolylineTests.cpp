@@ -10,7 +10,7 @@
 #include "ContourPolyline.h"
 #include "Drawing.h"
 
-namespace geometry {
+namespace geometry::polyline {
 namespace {
 
 using testing::FromSegments;
@@ -148,4 +148,4 @@ TEST(Polyline, ClosesNearlyClosedContoursAndDrawsArcsInFourVertices) {
 }
 
 }  // namespace
-}  // namespace geometry
+}  // namespace geometry::polyline

@@ -9,7 +9,7 @@
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
 
-namespace geometry {
+namespace geometry::routines {
 namespace {
 
 using namespace geometry::testing;
@@ -433,4 +433,4 @@ TEST(ContourBoundingBox, Table) {
 }
 
 }  // namespace
-}  // namespace geometry
+}  // namespace geometry::routines

@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-com::Variant& Arg(std::vector<com::Variant>& args, size_t i, std::string_view member) {
+com::Variant& ToolUiArg(std::vector<com::Variant>& args, size_t i, std::string_view member) {
   if (args.size() <= i)
     throw com::ComError(com::DISP_E_BADPARAMCOUNT, std::string(member) + ": too few arguments",
                         "AppToolUi");
@@ -172,7 +172,7 @@ void AppToolUi::Drop(const com::Object* sink, const Tool* tool) {
 com::Variant AppToolUi::Invoke(std::string_view name, com::InvokeKind kind,
                                std::vector<com::Variant>& args) {
   if (name == "StatusPrompt") {
-    StatusPrompt(Arg(args, 0, name).ToObject(), Arg(args, 1, name).ToString());
+    StatusPrompt(ToolUiArg(args, 0, name).ToObject(), ToolUiArg(args, 1, name).ToString());
     return {};
   }
   if (name == "ToolChangeCommand") {
@@ -183,8 +183,8 @@ com::Variant AppToolUi::Invoke(std::string_view name, com::InvokeKind kind,
   }
   if (name == "ToolChangeProperties") {
     // Commands pass (kind, tool) or (tool, mode): the object is the tool, the number the mode.
-    com::Variant& a = Arg(args, 0, name);
-    com::Variant& b = Arg(args, 1, name);
+    com::Variant& a = ToolUiArg(args, 0, name);
+    com::Variant& b = ToolUiArg(args, 1, name);
     com::Variant& toolArg = a.IsObject() ? a : b;
     const com::Variant& modeArg = a.IsObject() ? b : a;
     ToolPtr tool = toolArg.ToObjectAs<Tool>();

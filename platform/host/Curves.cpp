@@ -21,10 +21,6 @@ constexpr double kRatioTolerance = 1e-6;
 constexpr double kFitMatch = 1e-6;
 constexpr double kVerticalSlope = 1e9;
 
-Point3 P(const VertexData& v) {
-  return {v.x, v.y, v.z};
-}
-
 std::string Named(const Graphic& g) {
   return "graphic " + std::to_string(g.ID()) + " (" + g.TypeName() + ")";
 }
@@ -60,8 +56,8 @@ std::array<double, 11> EllipseParameters(const Graphic& g) {
   if (v.size() < need)
     throw com::ComError(com::E_FAIL,
                         Named(g) + ": an ellipse needs " + std::to_string(need) + " vertices");
-  Point3 c = P(v[0]);
-  Point3 a = circle ? P(v[1]) : P(v[4]);
+  Point3 c = PointOf(v[0]);
+  Point3 a = circle ? PointOf(v[1]) : PointOf(v[4]);
   double r = AxisRatio(g);
   std::array<double, 11> out{};
   out[0] = c.x;
@@ -83,8 +79,8 @@ std::array<double, 11> EllipseParameters(const Graphic& g) {
     out[8] = 0;
     return out;
   }
-  double t0 = ParameterOf(c, a, r, P(v[1]));
-  double t1 = ParameterOf(c, a, r, P(v[2]));
+  double t0 = ParameterOf(c, a, r, PointOf(v[1]));
+  double t1 = ParameterOf(c, a, r, PointOf(v[2]));
   if (t1 <= t0) t1 += kTwoPi;
   out[7] = t0;
   out[8] = t1;
@@ -119,11 +115,11 @@ std::vector<GraphicPtr> DecomposeCopy(const Graphic& g) {
     bool elliptic = IsElliptic(g);
     bool ccw = true;
     if (!elliptic && v.size() > 3) {
-      Point3 s = P(v[1]), d = P(v[3]), c = P(v[0]);
+      Point3 s = PointOf(v[1]), d = PointOf(v[3]), c = PointOf(v[0]);
       ccw = (s.x - c.x) * (d.y - c.y) - (s.y - c.y) * (d.x - c.x) >= 0;
     }
-    first = P(v[ccw ? 1 : 2]);
-    last = P(v[ccw ? 2 : 1]);
+    first = PointOf(v[ccw ? 1 : 2]);
+    last = PointOf(v[ccw ? 2 : 1]);
   }
   auto poly = std::make_shared<Graphic>(nullptr, 0, "WFW50Polyline", 0);
   poly->SetExcluded(true);
@@ -331,7 +327,7 @@ class SplineGeometry : public IKindGeometry {
  public:
   Box3 BoundingBox(const Graphic& g) const override {
     Box3 b;
-    for (const auto& v : g.Vertices().Data()) b.Add(P(v));
+    for (const auto& v : g.Vertices().Data()) b.Add(PointOf(v));
     return b;
   }
 
@@ -376,7 +372,7 @@ class SplineGeometry : public IKindGeometry {
       g.SetExtra(nullptr);  // a vertex was edited: the curve now interpolates its vertices
     }
     std::vector<Point3> fit;
-    for (const auto& v : g.Vertices().Data()) fit.push_back(P(v));
+    for (const auto& v : g.Vertices().Data()) fit.push_back(PointOf(v));
     int32_t segments = kDefaultSplineSegments;
     com::Variant sv = g.GetProperty(kSplineSegmentsProperty);
     if (sv.IsNumeric()) {
@@ -434,7 +430,7 @@ class EllipseAwareGeometry : public IKindGeometry {
       const int n = 720;
       for (int k = 0; k <= n; ++k) b.Add(CurvePoint(p, p[7] + (p[8] - p[7]) * k / n));
     } catch (const com::ComError&) {
-      for (const auto& v : g.Vertices().Data()) b.Add(P(v));
+      for (const auto& v : g.Vertices().Data()) b.Add(PointOf(v));
     }
     return b;
   }

@@ -16,12 +16,14 @@
 // is opened, are a "DATA" graphic and the "GRAPHIC" polyline of "$SPLINESEGS" segments
 // (100 when unset).
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Graphic.h"
 #include "HostInterfaces.h"
+#include "MathConstants.h"
 
 namespace host {
 
@@ -94,6 +96,17 @@ inline constexpr int64_t kOpenCurveVerticesPerByte = 1;
 // graphics included), for a drawing read from a file of `fileBytes`. A graphic that cannot
 // be rebuilt keeps what it had.
 void RebuildDerivedGeometry(Drawing& d, size_t fileBytes);
+
+// The plane helpers the curve, drawn-line and graphic geometry share: a vertex row's
+// point, the direction from c to p, and the counter-clockwise sweep from angle a to b in
+// [0, 2π).
+inline Point3 PointOf(const VertexData& v) { return {v.x, v.y, v.z}; }
+inline double Angle(const Point3& c, const Point3& p) { return std::atan2(p.y - c.y, p.x - c.x); }
+inline double CcwSweep(double a, double b) {
+  double s = std::fmod(b - a, kcam::kTwoPi);
+  if (s < 0) s += kcam::kTwoPi;
+  return s;
+}
 
 // Kind geometry of the curve kinds; the registry installs them.
 std::shared_ptr<IKindGeometry> MakeSplineGeometry();

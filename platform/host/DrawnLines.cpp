@@ -15,17 +15,6 @@ using kcam::kTwoPi;
 constexpr int kMaxCurveSegments = 4096;
 constexpr int kMinFullTurnSegments = 16;
 
-Point3 P(const VertexData& v) { return {v.x, v.y, v.z}; }
-
-double Angle(const Point3& c, const Point3& p) { return std::atan2(p.y - c.y, p.x - c.x); }
-
-// Counter-clockwise sweep from a to b in [0, 2pi).
-double CcwSweep(double a, double b) {
-  double s = std::fmod(b - a, kTwoPi);
-  if (s < 0) s += kTwoPi;
-  return s;
-}
-
 // Segments for a sweep on a curve of radius r so that no chord strays more than tol.
 int Segments(double sweep, double r, double tol) {
   if (!(r > 0) || !std::isfinite(r) || !std::isfinite(sweep)) return 1;
@@ -92,9 +81,9 @@ std::vector<Stroke> PolylineStrokes(const Graphic& g, double tol) {
       size_t j = i;
       while (j < v.size() && (v[j].flags & VertexArcControl)) ++j;
       if (j < v.size()) {
-        Point3 start = P(v[i - 1]), c = P(v[i]), end = P(v[j]);
+        Point3 start = PointOf(v[i - 1]), c = PointOf(v[i]), end = PointOf(v[j]);
         bool hasDir = j - i >= 2;
-        Point3 dir = hasDir ? P(v[i + 1]) : end;
+        Point3 dir = hasDir ? PointOf(v[i + 1]) : end;
         if (!(v[j].flags & VertexPenDown)) {
           flush();
           cur.push_back(end);
@@ -107,7 +96,7 @@ std::vector<Stroke> PolylineStrokes(const Graphic& g, double tol) {
       }
     }
     if (i == 0 || !(v[i].flags & VertexPenDown)) flush();
-    cur.push_back(P(v[i]));
+    cur.push_back(PointOf(v[i]));
     ++i;
   }
   flush();

@@ -815,16 +815,7 @@ namespace {
 
 using kcam::kTwoPi;
 
-double Angle(const Point3& c, const Point3& p) { return std::atan2(p.y - c.y, p.x - c.x); }
-
 double Dist2D(const Point3& a, const Point3& b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
-// Counter-clockwise sweep from a to b in [0, 2pi).
-double CcwSweep(double a, double b) {
-  double s = std::fmod(b - a, kTwoPi);
-  if (s < 0) s += kTwoPi;
-  return s;
-}
 
 // The arc about c from `start` to `end`; counter-clockwise when ccw.
 void AddArc(Box3& box, const Point3& c, const Point3& start, const Point3& end, bool ccw) {
@@ -841,19 +832,17 @@ void AddArc(Box3& box, const Point3& c, const Point3& start, const Point3& end, 
   }
 }
 
-Point3 P(const VertexData& v) { return {v.x, v.y, v.z}; }
-
 class CircleGeometry : public IKindGeometry {
  public:
   Box3 BoundingBox(const Graphic& g) const override {
     Box3 b;
     const auto& v = g.Vertices().Data();
     if (v.size() < 2) {
-      for (const auto& x : v) b.Add(P(x));
+      for (const auto& x : v) b.Add(PointOf(x));
       return b;
     }
-    Point3 c = P(v[0]);
-    double r = Dist2D(c, P(v[1]));
+    Point3 c = PointOf(v[0]);
+    double r = Dist2D(c, PointOf(v[1]));
     b.Add({c.x - r, c.y - r, c.z});
     b.Add({c.x + r, c.y + r, c.z});
     return b;
@@ -866,13 +855,13 @@ class ArcGeometry : public IKindGeometry {
     Box3 b;
     const auto& v = g.Vertices().Data();
     if (v.size() < 3) {
-      for (const auto& x : v) b.Add(P(x));
+      for (const auto& x : v) b.Add(PointOf(x));
       return b;
     }
-    Point3 c = P(v[0]), s = P(v[1]), e = P(v[2]);
+    Point3 c = PointOf(v[0]), s = PointOf(v[1]), e = PointOf(v[2]);
     bool ccw = true;
     if (v.size() > 3) {
-      Point3 d = P(v[3]);
+      Point3 d = PointOf(v[3]);
       ccw = (s.x - c.x) * (d.y - c.y) - (s.y - c.y) * (d.x - c.x) >= 0;
     }
     AddArc(b, c, s, e, ccw);
@@ -893,14 +882,14 @@ class PolylineGeometry : public IKindGeometry {
         size_t j = i;
         while (j < v.size() && (v[j].flags & VertexArcControl)) ++j;
         if (j < v.size()) {
-          Point3 start = P(v[i - 1]), c = P(v[i]), end = P(v[j]);
-          Point3 dir = j - i >= 2 ? P(v[i + 1]) : end;
+          Point3 start = PointOf(v[i - 1]), c = PointOf(v[i]), end = PointOf(v[j]);
+          Point3 dir = j - i >= 2 ? PointOf(v[i + 1]) : end;
           AddArc(b, c, start, end, j - i >= 2 ? ArcGroupRunsCcw(c, start, dir, end) : true);
           i = j + 1;
           continue;
         }
       }
-      b.Add(P(v[i]));
+      b.Add(PointOf(v[i]));
       ++i;
     }
     return b;
@@ -926,7 +915,7 @@ struct KindRegistry {
 
 Box3 VertexBox(const Graphic& g) {
   Box3 b;
-  for (const auto& v : g.Vertices().Data()) b.Add(P(v));
+  for (const auto& v : g.Vertices().Data()) b.Add(PointOf(v));
   return b;
 }
 
@@ -972,8 +961,8 @@ std::array<double, 11> Graphic::ArcParameters() const {
   bool arc = kind_ == "ARC" && v.size() >= 3;
   if (!circle && !arc)
     throw ComError(com::E_FAIL, "the graphic " + std::to_string(id_) + " is not a circle or an arc");
-  Point3 c = P(v[0]);
-  double r = Dist2D(c, P(v[1]));
+  Point3 c = PointOf(v[0]);
+  double r = Dist2D(c, PointOf(v[1]));
   a[0] = c.x;
   a[1] = c.y;
   a[2] = c.z;
@@ -990,10 +979,10 @@ std::array<double, 11> Graphic::ArcParameters() const {
   a[3] = c.x + r;
   a[4] = c.y;
   a[5] = c.z;
-  Point3 s = P(v[1]), e = P(v[2]);
+  Point3 s = PointOf(v[1]), e = PointOf(v[2]);
   bool ccw = true;
   if (v.size() > 3) {
-    Point3 d = P(v[3]);
+    Point3 d = PointOf(v[3]);
     ccw = (s.x - c.x) * (d.y - c.y) - (s.y - c.y) * (d.x - c.x) >= 0;
   }
   double a0 = Angle(c, ccw ? s : e), a1 = Angle(c, ccw ? e : s);

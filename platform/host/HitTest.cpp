@@ -111,8 +111,6 @@ void SortByDistance(std::vector<PickHit>& hits) {
   std::stable_sort(hits.begin(), hits.end(), [](const PickHit& a, const PickHit& b) { return a.distance < b.distance; });
 }
 
-com::Variant Obj(const std::shared_ptr<com::Object>& o) { return com::Variant(o); }
-
 }  // namespace
 
 std::vector<PickHit> PickAt(const Drawing& d, const View& view, double x, double y, double aperture) {
@@ -263,8 +261,8 @@ com::Variant PickPoint::Invoke(std::string_view name, com::InvokeKind kind, std:
 }
 
 com::Variant PickItem::Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) {
-  if (name == "Graphic") return Obj(entry.graphic);
-  if (name == "Vertex" || name == "ClosestVertex") return Obj(std::make_shared<PickPoint>(entry.point));
+  if (name == "Graphic") return com::Variant(entry.graphic);
+  if (name == "Vertex" || name == "ClosestVertex") return com::Variant(std::make_shared<PickPoint>(entry.point));
   if (name == "PickKey") return com::Variant(entry.distance);
   if (name == "VertexIndex") return com::Variant(entry.vertex);
   return com::Object::Invoke(name, kind, args);
@@ -280,7 +278,7 @@ com::Variant PickResult::Invoke(std::string_view name, com::InvokeKind kind, std
   if (name == "Count") return com::Variant(Count());
   if (name == "Item") {
     if (args.empty()) throw com::ComError(com::DISP_E_BADPARAMCOUNT, "Item needs an index", "PickResult");
-    return Obj(Item(args[0].ToI4()));
+    return com::Variant(Item(args[0].ToI4()));
   }
   return com::Object::Invoke(name, kind, args);
 }

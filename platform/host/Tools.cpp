@@ -21,7 +21,7 @@ std::vector<std::string>& ClassList() {
   return list;
 }
 
-com::Variant& Arg(std::vector<com::Variant>& args, size_t i, std::string_view member) {
+com::Variant& ToolArg(std::vector<com::Variant>& args, size_t i, std::string_view member) {
   if (args.size() <= i)
     throw com::ComError(com::DISP_E_BADPARAMCOUNT, std::string(member) + ": too few arguments");
   return args[i];
@@ -50,7 +50,7 @@ com::Variant ToolProperty::Invoke(std::string_view name, com::InvokeKind kind,
                                   std::vector<com::Variant>& args) {
   if (com::EqualsNoCase(name, "Value")) {
     if (kind == com::InvokeKind::PropertyPut) {
-      SetValue(Arg(args, 0, name));
+      SetValue(ToolArg(args, 0, name));
       return {};
     }
     return value_;
@@ -92,12 +92,12 @@ com::Variant ToolProperties::Invoke(std::string_view name, com::InvokeKind kind,
                                     std::vector<com::Variant>& args) {
   if (com::EqualsNoCase(name, "Count")) return com::Variant(Count());
   if (com::EqualsNoCase(name, "Item")) {
-    const com::Variant& key = Arg(args, 0, name);
+    const com::Variant& key = ToolArg(args, 0, name);
     return Obj(key.IsString() ? Item(key.StringRef()) : Item(key.ToI4()));
   }
   if (com::EqualsNoCase(name, "Add")) {
     int32_t tag = args.size() > 3 && !args[3].IsMissing() ? args[3].ToI4() : 0;
-    return Obj(Add(Arg(args, 0, name).ToString(), Arg(args, 1, name), com::Variant::Missing(), tag));
+    return Obj(Add(ToolArg(args, 0, name).ToString(), ToolArg(args, 1, name), com::Variant::Missing(), tag));
   }
   return com::Object::Invoke(name, kind, args);
 }
@@ -322,11 +322,11 @@ bool Tools::RunToolByID(int32_t id) {
 com::Variant Tools::Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) {
   if (name == "Count") return com::Variant(Count());
   if (name == "Item") {
-    const com::Variant& key = Arg(args, 0, name);
+    const com::Variant& key = ToolArg(args, 0, name);
     return Obj(key.IsString() ? Item(key.StringRef()) : Item(key.ToI4()));
   }
-  if (name == "FindToolID") return com::Variant(FindToolID(Arg(args, 0, name).ToString()));
-  if (name == "RunToolByID") return com::Variant(RunToolByID(Arg(args, 0, name).ToI4()));
+  if (name == "FindToolID") return com::Variant(FindToolID(ToolArg(args, 0, name).ToString()));
+  if (name == "RunToolByID") return com::Variant(RunToolByID(ToolArg(args, 0, name).ToI4()));
   return com::Object::Invoke(name, kind, args);
 }
 

@@ -85,6 +85,47 @@ TEST(CAMProps, OperationTypeTableHasSixteenRowsWithOlderForms) {
   EXPECT_EQ(camprops::FindOperationType(""), nullptr);
 }
 
+// The kinds name their rows by position: a kind that reached another kind's row would send
+// an engine, the post or a dialog to the wrong operation.
+TEST(CAMProps, EachOperationKindReachesItsOwnRow) {
+  using K = camprops::OpKind;
+  const struct {
+    K kind;
+    const char* word;
+    const char* progId;
+  } cases[] = {{K::Drilling, "Drilling", "NcDrilling.Drill"},
+               {K::Milling, "Milling", "NcMilling.Mill"},
+               {K::PocketMilling, "PocketMilling", "NcPocketMill.MillPocket"},
+               {K::Tapping, "Tapping", "NcTapping.Tap"},
+               {K::TappingHead, "TappingHead", "NcTapHead.TapHead"},
+               {K::SideMilling, "SideMilling", "NcSideMill.MillSide"},
+               {K::TextMilling, "TextMilling", "NcTextMill.MillText"},
+               {K::ThreadMilling, "ThreadMilling", "NcThreadMill.MillThread"},
+               {K::Boring, "Boring", "NcBoring.Bore"},
+               {K::ChainOffsetMilling, "ChainOffsetMilling", "NcChainMill.MillChain"},
+               {K::ToolMoving, "ToolMoving", "NcToolMove.ToolMove"},
+               {K::Turning, "Turning", "NcTurning.Turning"},
+               {K::Groove, "Groove", "NcGrooving.Groove"},
+               {K::LathePartOff, "LathePartOff", "NcPartingOff.LathePartOff"},
+               {K::LatheDrilling, "LatheDrilling", "NcLatheDrilling.LatheDrill"},
+               {K::LatheThread, "LatheThread", "NcLatheThreading.LatheThread"}};
+  ASSERT_EQ(std::size(cases), camprops::OperationTypes().size());
+  for (const auto& c : cases) {
+    const camprops::OperationTypeRow& row = camprops::OperationOf(c.kind);
+    EXPECT_STREQ(camprops::OperationWord(c.kind), c.word);
+    EXPECT_STREQ(row.engineProgId, c.progId) << c.word;
+    EXPECT_EQ(camprops::FindOperationType(c.word), &row) << c.word;
+    if (*row.olderForm) {
+      EXPECT_EQ(camprops::FindOperationType(row.olderForm), &row) << c.word;
+    }
+  }
+  // Only the hole cycles the post writes as canned cycles name the key choosing the cycle.
+  EXPECT_STREQ(camprops::OperationOf(K::Drilling).cycleKey, "CAM_DrillCicle");
+  EXPECT_STREQ(camprops::OperationOf(K::Boring).cycleKey, "CAM_BoreCicle");
+  EXPECT_STREQ(camprops::OperationOf(K::Tapping).cycleKey, "CAM_TapCicle");
+  EXPECT_STREQ(camprops::OperationOf(K::TappingHead).cycleKey, "");
+}
+
 TEST(CAMProps, ToolKindTable) {
   struct Case {
     const char* operation;

@@ -10,7 +10,7 @@
 #include "OffsetFixture.h"
 #include "RecordingTool.h"
 
-namespace offsetcmd::testing {
+namespace offsetcmd::testing::waysout {
 namespace {
 
 const host::Point3 kOnSquare{5, 0, 0};
@@ -222,9 +222,9 @@ TEST_F(WaysOut, APickedGraphicInTheDefaultPlaneIsNotRewritten) {
 }
 
 }  // namespace
-}  // namespace offsetcmd::testing
+}  // namespace offsetcmd::testing::waysout
 
-namespace offsetcmd::testing {
+namespace offsetcmd::testing::waysout {
 namespace {
 
 // Without a drawing the status poll answers a disabled entry, not an error.
@@ -238,4 +238,4 @@ TEST_F(OffsetFixture, WithoutADrawingTheEntryIsDisabled) {
 }
 
 }  // namespace
-}  // namespace offsetcmd::testing
+}  // namespace offsetcmd::testing::waysout

@@ -10,10 +10,12 @@
 #include "CommitOperation.h"
 #include "KitTestCommand.h"
 #include "ObjectFactory.h"
+#include "OperationKindTable.h"
 
 namespace cmdkit::testing {
 
-inline constexpr const char* kPocketEngineProgId = "NcPocketMill.MillPocket";
+inline constexpr const char* kPocketEngineProgId =
+    camprops::OperationOf(camprops::OpKind::PocketMilling).engineProgId;
 // The tool (T1) and the depths of the pocket.
 inline constexpr double kPocketToolDiameter = 6;
 inline constexpr double kPocketFinalZ = -2;

@@ -10,7 +10,7 @@
 #include "HostBuilders.h"
 #include "PointOnSegment.h"
 
-namespace cmdkit {
+namespace cmdkit::pointonsegment {
 namespace {
 
 constexpr double kDeg = geometry::kPi / 180;
@@ -161,4 +161,4 @@ TEST(TransformPointByMatrix, AffinePartOfTheMatrix) {
 }
 
 }  // namespace
-}  // namespace cmdkit
+}  // namespace cmdkit::pointonsegment

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "OperationKindTable.h"
+
 namespace opregenui {
 
 namespace {
@@ -41,7 +43,8 @@ struct Row {
 
 constexpr Row kRows[] = {
     {"Label8", "Part Name", "PartName", "Part_1"},
-    {"Label1", "Operation Type", "OperationType", "Milling"},
+    {"Label1", "Operation Type", "OperationType",
+     camprops::OperationWord(camprops::OpKind::Milling)},
     {"Label2", "Operation Number", "OperationNumber", "1"},
     {"Label4", "Tool Number", "ToolNumber", "1"},
     {"Label5", "Tool Diameter", "ToolDiameter", "1.0"},

@@ -12,6 +12,7 @@
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
 
+namespace readback {
 namespace {
 
 using com::Variant;
@@ -206,3 +207,5 @@ TEST(ReadBack, GCodeBecomesNewOperationsAtTheFront) {
 }
 
 }  // namespace
+
+}  // namespace readback

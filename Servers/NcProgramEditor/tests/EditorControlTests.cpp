@@ -23,6 +23,7 @@ using com::Variant;
 using nceditor::CNcProgramEditorCtrl;
 using nceditor::Rgb;
 
+namespace editorcontrol {
 namespace {
 
 QApplication& App() {
@@ -410,3 +411,5 @@ TEST_F(EditorControl, RegisteredObjectAnswersByNameAndOutlivesTheControl) {
 }
 
 }  // namespace
+
+}  // namespace editorcontrol

@@ -28,11 +28,11 @@ std::vector<DisplayKey>& Keys() {
 
 std::map<std::string, OperationKind, std::less<>>& Kinds() {
   static std::map<std::string, OperationKind, std::less<>> kinds = {
-      {"Milling", OperationKind::Milling},
-      {"TextMilling", OperationKind::TextMilling},
-      {"ChainOffsetMilling", OperationKind::OffsetMilling},
-      {"PocketMilling", OperationKind::PocketMilling},
-      {"SideMilling", OperationKind::SideMilling}};
+      {camprops::OperationWord(camprops::OpKind::Milling), OperationKind::Milling},
+      {camprops::OperationWord(camprops::OpKind::TextMilling), OperationKind::TextMilling},
+      {camprops::OperationWord(camprops::OpKind::ChainOffsetMilling), OperationKind::OffsetMilling},
+      {camprops::OperationWord(camprops::OpKind::PocketMilling), OperationKind::PocketMilling},
+      {camprops::OperationWord(camprops::OpKind::SideMilling), OperationKind::SideMilling}};
   return kinds;
 }
 

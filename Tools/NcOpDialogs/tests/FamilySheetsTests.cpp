@@ -12,7 +12,7 @@
 #include "OperationPages.h"
 #include "PanelFixture.h"
 
-namespace opdialogs::test {
+namespace opdialogs::test::familysheets {
 namespace {
 
 using Props = std::vector<std::pair<std::string, Variant>>;
@@ -630,4 +630,4 @@ TEST_F(FamilySheetTest, ASheetThatCannotLoadSaysWhichPropertyStopsIt) {
 }
 
 }  // namespace
-}  // namespace opdialogs::test
+}  // namespace opdialogs::test::familysheets

@@ -18,6 +18,7 @@
 #include "Controls.h"
 #include "GCGenerator.h"
 #include "HostBuilders.h"
+#include "HostWindowServices.h"
 #include "MessageSink.h"
 #include "NcFeedCalc.h"
 #include "NcJobStoreRegistration.h"
@@ -225,6 +226,8 @@ class DialogsTest : public ::testing::Test {
   int sheetsShown_ = 0;
   std::shared_ptr<ui::RecordingSink> sink_;
   ui::ScopedSink scoped_;
+  // The help pages and palette numbers the program gives its window.
+  common::ScopedHostWindowServices windowServices_;
   std::shared_ptr<host::Application> app_;
 };
 

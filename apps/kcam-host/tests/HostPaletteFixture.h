@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "HostWindow.h"
+#include "HostWindowServices.h"
 #include "JobCommands.h"
 #include "MessageSink.h"
 #include "NcPanelApp.h"
@@ -130,6 +131,8 @@ class HostPaletteTest : public ::testing::Test {
   settings::ScopedConfigDir config;
   std::shared_ptr<ui::RecordingSink> messages = std::make_shared<ui::RecordingSink>();
   std::shared_ptr<ui::MessageSink> previous;
+  // The help pages and palette numbers the program gives its window.
+  common::ScopedHostWindowServices windowServices;
   std::unique_ptr<hostwin::HostWindow> window;
 };
 

@@ -13,7 +13,7 @@
 #include "RecordingSite.h"
 #include "Solids.h"
 
-namespace grooving::testing {
+namespace grooving::testing::stockchain {
 namespace {
 
 using com::Variant;
@@ -75,9 +75,9 @@ TEST_F(StockChain, ANextOperationWhoseGrooveIsGoneIsNamedAndKept) {
 }
 
 }  // namespace
-}  // namespace grooving::testing
+}  // namespace grooving::testing::stockchain
 
-namespace grooving::testing {
+namespace grooving::testing::stockchain {
 namespace {
 
 TEST_F(GrooveTest, ARevolvedBlankKeepsItsBodyAndGetsTheGroovedProfile) {
@@ -104,9 +104,9 @@ TEST_F(GrooveTest, ARevolvedBlankKeepsItsBodyAndGetsTheGroovedProfile) {
 }
 
 }  // namespace
-}  // namespace grooving::testing
+}  // namespace grooving::testing::stockchain
 
-namespace grooving::testing {
+namespace grooving::testing::stockchain {
 namespace {
 
 TEST_F(GrooveTest, WithoutABlankBodyARegenerationWritesOnlyTheToolpath) {
@@ -125,9 +125,9 @@ TEST_F(GrooveTest, WithoutABlankBodyARegenerationWritesOnlyTheToolpath) {
 }
 
 }  // namespace
-}  // namespace grooving::testing
+}  // namespace grooving::testing::stockchain
 
-namespace grooving::testing {
+namespace grooving::testing::stockchain {
 namespace {
 
 using lathekit::testing::RecordingSite;
@@ -194,9 +194,9 @@ TEST_F(StockChain, AnOperationTheStoreDoesNotHoldHandsNothingOn) {
 }
 
 }  // namespace
-}  // namespace grooving::testing
+}  // namespace grooving::testing::stockchain
 
-namespace grooving::testing {
+namespace grooving::testing::stockchain {
 namespace {
 
 // The next operation's starting stock is a text. The hand-over writes that operation's
@@ -219,4 +219,4 @@ TEST_F(StockChain, ANextOperationWhoseStartingStockIsATextIsRebuiltFromTheStockH
 }
 
 }  // namespace
-}  // namespace grooving::testing
+}  // namespace grooving::testing::stockchain

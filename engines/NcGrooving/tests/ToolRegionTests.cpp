@@ -3,7 +3,7 @@
 #include "GrooveFixture.h"
 #include "LatheContours.h"
 
-namespace grooving::testing {
+namespace grooving::testing::toolregion {
 namespace {
 
 using com::Variant;
@@ -167,9 +167,9 @@ TEST_F(ToolRegionTest, WithoutARegionTheAnswerIsFalse) {
 }
 
 }  // namespace
-}  // namespace grooving::testing
+}  // namespace grooving::testing::toolregion
 
-namespace grooving::testing {
+namespace grooving::testing::toolregion {
 namespace {
 
 // Notches in the floor of a region, right of a ridge whose peak V = (46,14) lies inside the
@@ -255,4 +255,4 @@ TEST_F(ToolRegionTest, NotchesNarrowerThanTheBladeBesideAPeakInTheStockAreClosed
 }
 
 }  // namespace
-}  // namespace grooving::testing
+}  // namespace grooving::testing::toolregion

@@ -8,7 +8,7 @@
 #include "DefineIntersections.h"
 #include "EngineFixture.h"
 
-namespace sidemill::testing {
+namespace sidemill::testing::passtests {
 namespace {
 
 using com::Variant;
@@ -400,9 +400,9 @@ TEST(RemoveContours, ParentLinksFollowTheirContours) {
 }
 
 }  // namespace
-}  // namespace sidemill::testing
+}  // namespace sidemill::testing::passtests
 
-namespace sidemill::testing {
+namespace sidemill::testing::passtests {
 namespace {
 
 using geometry::Contour;
@@ -494,9 +494,9 @@ TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
 }
 
 }  // namespace
-}  // namespace sidemill::testing
+}  // namespace sidemill::testing::passtests
 
-namespace sidemill::testing {
+namespace sidemill::testing::passtests {
 namespace {
 
 using geometry::Contour;
@@ -546,9 +546,9 @@ TEST(Cleanup, SegmentsThatRunBackAreRemoved) {
 }
 
 }  // namespace
-}  // namespace sidemill::testing
+}  // namespace sidemill::testing::passtests
 
-namespace sidemill::testing {
+namespace sidemill::testing::passtests {
 namespace {
 
 class AreaPassTest : public PassTest {};
@@ -608,4 +608,4 @@ TEST_F(AreaPassTest, ADumbbellFallsApartIntoOneAreaPerSquare) {
 }
 
 }  // namespace
-}  // namespace sidemill::testing
+}  // namespace sidemill::testing::passtests

@@ -14,7 +14,7 @@
 #include "ObjectFactory.h"
 #include "TextFixture.h"
 
-namespace textmill::testing {
+namespace textmill::testing::textprogram {
 namespace {
 
 using com::Variant;
@@ -175,4 +175,4 @@ TEST_F(TextProgramTest, ProgramsReadBackByRs274StayOnTheStrokes) {
 }
 
 }  // namespace
-}  // namespace textmill::testing
+}  // namespace textmill::testing::textprogram

@@ -6,7 +6,7 @@
 #include "LatheKit.h"
 #include "TurningFixture.h"
 
-namespace turning::testing {
+namespace turning::testing::checks {
 namespace {
 
 using com::Variant;
@@ -133,4 +133,4 @@ TEST_F(TurningTest, AToolpathTheDrawingCannotTakeIsReportedAndNothingIsWritten) 
 }
 
 }  // namespace
-}  // namespace turning::testing
+}  // namespace turning::testing::checks

@@ -5,7 +5,7 @@
 
 #include "LapOracle.h"
 
-namespace machining {
+namespace machining::laporacle {
 namespace {
 
 constexpr double kR = 3;  // tool radius
@@ -100,4 +100,4 @@ TEST(LapOracle, TheRoughingLapBeforeAFinishPassIsNeeded) {
 }
 
 }  // namespace
-}  // namespace machining
+}  // namespace machining::laporacle

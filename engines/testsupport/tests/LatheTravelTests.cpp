@@ -7,7 +7,7 @@
 
 #include "LatheTravel.h"
 
-namespace oracle {
+namespace oracle::lathetravel {
 namespace {
 
 LatheMove Line(double x0, double y0, double x1, double y1, bool rapid) {
@@ -92,9 +92,9 @@ TEST(LatheTravel, TheEdgesCountAsWellAsTheNose) {
 }
 
 }  // namespace
-}  // namespace oracle
+}  // namespace oracle::lathetravel
 
-namespace oracle {
+namespace oracle::lathetravel {
 namespace {
 
 // A groove 10 wide and 5 deep in the bar, cut by a blade 4 wide of corner radius 0.4 whose
@@ -159,4 +159,4 @@ TEST(LatheTravel, AFaceBladeLiesAlongTheAxisWithItsBodyOutOfTheFace) {
 }
 
 }  // namespace
-}  // namespace oracle
+}  // namespace oracle::lathetravel

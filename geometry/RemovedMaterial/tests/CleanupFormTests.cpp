@@ -11,7 +11,7 @@
 #include "RunCleanup.h"
 #include "Segments.h"
 
-namespace geometry {
+namespace geometry::cleanupform {
 namespace {
 
 // A line at z 0 with its length and direction.
@@ -187,9 +187,9 @@ TEST(CleanupForms, RetracingSourcesOfBothFixtures) {
 }
 
 }  // namespace
-}  // namespace geometry
+}  // namespace geometry::cleanupform
 
-namespace geometry {
+namespace geometry::cleanupform {
 namespace {
 
 // Long mixed outlines for the merge of lines and arcs: runs of short lines along gentle
@@ -297,4 +297,4 @@ TEST(CleanupForms, MergeOfLinesAndArcsKeepsTheResultsOfTheMergeThatRestartedAfte
 }
 
 }  // namespace
-}  // namespace geometry
+}  // namespace geometry::cleanupform

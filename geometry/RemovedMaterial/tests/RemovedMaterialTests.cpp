@@ -16,6 +16,7 @@
 #include "ToolSweep.h"
 #include "Toolpaths.h"
 
+namespace removedmaterial {
 using namespace geometry;
 using namespace geometry::testing;
 
@@ -418,3 +419,5 @@ TEST_F(Bodies, ToolpathsFarFromTheOriginGiveNoWrongBody) {
 }
 
 }  // namespace
+
+}  // namespace removedmaterial

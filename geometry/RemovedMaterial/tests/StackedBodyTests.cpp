@@ -12,6 +12,7 @@
 #include "ToolSweep.h"
 #include "Toolpaths.h"
 
+namespace stackedbody {
 using namespace geometry;
 using namespace geometry::testing;
 
@@ -484,3 +485,5 @@ INSTANTIATE_TEST_SUITE_P(ShapedTools, Volumes,
                          ToolName);
 
 }  // namespace
+
+}  // namespace stackedbody

@@ -10,7 +10,7 @@
 #include "InitializeContourInternal.h"
 #include "Nurbs.h"
 
-namespace geometry {
+namespace geometry::approximation {
 namespace {
 
 using testing::Read;
@@ -596,4 +596,4 @@ TEST_F(Approx, ReadingLeavesTheDrawingAloneAndSurvivesSaveAndOpen) {
 }
 
 }  // namespace
-}  // namespace geometry
+}  // namespace geometry::approximation

@@ -6,6 +6,7 @@
 
 #include "Drawing.h"
 
+namespace bodybuilding {
 using namespace host;
 
 namespace {
@@ -141,3 +142,5 @@ TEST(BodyParts, ArcGroupOfCentreAndQuarterPointIsHalfACircle) {
 }
 
 }  // namespace
+
+}  // namespace bodybuilding

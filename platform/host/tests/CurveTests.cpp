@@ -9,7 +9,7 @@
 #include "HostBuilders.h"
 #include "Nurbs.h"
 
-namespace host {
+namespace host::curves {
 namespace {
 
 constexpr double kPi = 3.14159265358979;
@@ -248,4 +248,4 @@ TEST(Ucs, IdentityByDefaultAndSavedWithTheDrawing) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace host::curves

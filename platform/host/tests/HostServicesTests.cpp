@@ -9,7 +9,7 @@
 #include "HostBuilders.h"
 #include "InteractiveFixture.h"
 
-namespace host::testing {
+namespace host::testing::services {
 namespace {
 
 namespace fs = std::filesystem;
@@ -317,9 +317,9 @@ TEST_F(InteractiveHostTest, PaintFiresTheRedrawEventsAndCountsTheRepaint) {
 }
 
 }  // namespace
-}  // namespace host::testing
+}  // namespace host::testing::services
 
-namespace host::testing {
+namespace host::testing::services {
 namespace {
 
 // A regeneration method whose pages answer as a test says.
@@ -395,4 +395,4 @@ TEST_F(InteractiveHostTest, AskedFormsAreLoggedAndAnsweredFromTheQueue) {
 }
 
 }  // namespace
-}  // namespace host::testing
+}  // namespace host::testing::services

@@ -1,7 +1,6 @@
 // The "TEXT" kind: letters laid out from the font, its bounding box, and the free copy and
 // explode that the machining code takes a text apart with.
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "AsciiText.h"
@@ -9,6 +8,7 @@
 #include "Drawing.h"
 #include "HostInterfaces.h"
 #include "HostText.h"
+#include "MathConstants.h"
 #include "ObjectFactory.h"
 
 namespace hosttext {
@@ -81,7 +81,7 @@ class TextGeometry : public host::IKindGeometry {
     const double dx = d.x - o.x, dy = d.y - o.y;
     if (!std::isfinite(dx) || !std::isfinite(dy) || std::hypot(dx, dy) < 1e-12) return;
     const double turned = std::atan2(dy, dx);
-    if (std::fabs(std::remainder(turned - angle, 2 * std::numbers::pi)) < 1e-15) return;
+    if (std::fabs(std::remainder(turned - angle, kcam::kFullTwoPi)) < 1e-15) return;
     g.SetProperty("TextAngle", turned);
   }
 

@@ -34,7 +34,6 @@
 #include "DxfImport.h"
 #include "EditForms.h"
 #include "HandleTable.h"
-#include "Help.h"
 #include "HelpRouter.h"
 #include "Inspector.h"
 #include "KeyMap.h"
@@ -43,6 +42,7 @@
 #include "QtMessageSink.h"
 #include "Settings.h"
 #include "ViewWidget.h"
+#include "WindowServices.h"
 
 namespace hostwin {
 
@@ -1294,12 +1294,10 @@ void HostWindow::ShowHostMenu(const QPoint& globalPos) {
 void HostWindow::ShowHelp(int32_t helpId) {
   // Without a number of its own, the window's own help: its contents.
   if (helpId <= 0) return ShowHelpTopic("index.html");
-  common::CHtmlHelpAPI().HtmlHelpShow(nullptr, this, nullptr, helpId);
+  ui::ShowHelpPage(this, "", helpId);
 }
 
-void HostWindow::ShowHelpTopic(const std::string& topic) {
-  common::CHtmlHelpAPI().HtmlHelpShow(nullptr, this, topic.c_str(), 0);
-}
+void HostWindow::ShowHelpTopic(const std::string& topic) { ui::ShowHelpPage(this, topic, 0); }
 
 bool HostWindow::Owns(const QWidget* w) const {
   for (; w; w = w->parentWidget())

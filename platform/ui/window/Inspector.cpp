@@ -7,8 +7,8 @@
 
 #include "HostWindow.h"
 #include "KeyMap.h"
-#include "Numbers.h"
 #include "Palette.h"
+#include "WindowServices.h"
 
 namespace hostwin {
 
@@ -16,10 +16,8 @@ namespace {
 
 // A value as the palette shows it: numbers at the palette's precision.
 QString Text(const com::Variant& v) {
-  if (v.Type() == com::VarType::R8) {
-    std::string text;
-    if (common::VariantToString(v, text, common::g_SysVars.GetDblUIPrecision())) return QString::fromStdString(text);
-  }
+  if (v.Type() == com::VarType::R8)
+    if (const auto text = ui::PaletteNumberText(v.ToDouble())) return QString::fromStdString(*text);
   try {
     return QString::fromStdString(v.ToString());
   } catch (const com::ComError&) {  // an object or an array has no text of its own

@@ -13,6 +13,7 @@
 #include "Nurbs.h"
 #include "DxfTestSupport.h"
 
+namespace dxfspline {
 namespace {
 
 using namespace dxftest;
@@ -419,3 +420,5 @@ TEST(DxfSpline, SplinesOfASmallFileMakeBoundedVertices) {
 }
 
 }  // namespace
+
+}  // namespace dxfspline

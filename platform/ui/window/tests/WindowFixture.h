@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "HostWindow.h"
+#include "HostWindowServices.h"
 #include "InteractiveFixture.h"
 #include "ScopedConfigDir.h"
 #include "ViewWidget.h"
@@ -61,6 +62,8 @@ class WindowTest : public ::testing::Test {
   static QColor At(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 
   settings::ScopedConfigDir config;
+  // The help pages and palette numbers the program gives its window.
+  common::ScopedHostWindowServices windowServices;
   std::unique_ptr<HostWindow> window;
   std::shared_ptr<ui::RecordingSink> messages;
   std::shared_ptr<ui::MessageSink> previous;

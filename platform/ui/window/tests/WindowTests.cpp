@@ -41,6 +41,7 @@
 #include "QtMessageSink.h"
 #include "Settings.h"
 #include "HelpViewer.h"
+#include "WindowServices.h"
 #include "WindowFixture.h"
 
 namespace hostwin::testing {
@@ -808,6 +809,33 @@ TEST_F(WindowTests, ABoxOfTheRunningCommandOpensBesideTheView) {
       EXPECT_LT(frame.left(), view.right());
     }
   }
+}
+
+// The window opens no help of its own: every page it asks for, and every number the
+// Inspector shows, goes through the window services the program installed.
+TEST_F(WindowTests, HelpAndInspectorNumbersGoThroughTheInstalledServices) {
+  struct Recording : ui::WindowServices {
+    std::vector<std::pair<std::string, int32_t>> asked;
+    std::vector<void*> callers;
+    void ShowHelp(void* caller, const std::string& topic, int32_t helpId) override {
+      asked.emplace_back(topic, helpId);
+      callers.push_back(caller);
+    }
+    std::optional<std::string> NumberText(double value) override { return "n" + std::to_string(int(value)); }
+  };
+  auto recording = std::make_shared<Recording>();
+  ui::ScopedWindowServices scoped(recording);
+  window->ShowHelp(0);  // no number of its own: the contents
+  window->ShowHelp(42);
+  window->ShowHelpTopic("page.html#part");
+  EXPECT_EQ(recording->asked, (std::vector<std::pair<std::string, int32_t>>{
+                                  {"index.html", 0}, {"", 42}, {"page.html#part", 0}}));
+  for (void* caller : recording->callers) EXPECT_EQ(caller, window.get());
+  auto circle = drawing->Graphics().AddCircle(0, 0, 0, 2, 0, 0);
+  circle->SetProperty("Depth", 3.0);
+  QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 100));  // its rim at (0, 2)
+  ASSERT_EQ(drawing->Selection().Count(), 1);
+  EXPECT_EQ(window->InspectorDock()->ValueOf("Depth"), "n3");
 }
 
 // Help that cannot be shown is named on the window's status line, with the help folder,

@@ -5,10 +5,15 @@
 #include <cmath>
 
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "DefineIntersections.h"
 #include "PointIntoContour.h"
 #include "Trajectory.h"
 #include "TrajectoryDetail.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -77,7 +82,7 @@ void FinishLine(Segment& s) {
 }
 
 // A piece of segment `s` from P to Q (a line, or an arc of its circle with direction rot).
-static Segment Piece(const Segment& s, double xP, double yP, double xQ, double yQ, int16_t rot) {
+static Segment SegmentPiece(const Segment& s, double xP, double yP, double xQ, double yQ, int16_t rot) {
   Segment p = s;
   p.xyBeg[0] = xP;
   p.xyBeg[1] = yP;
@@ -150,7 +155,8 @@ bool AreaTrajectory::LinkCrossesContours(double x1, double y1, double x2, double
   bool anyOuter = false, inOuter = false;
   for (int32_t i = 0; i < PassContours.NumCont; ++i) {
     const Contour& c = PassContours.Cont[i];
-    if (c.ConType != geometry::contype::kExternal || c.NumSegm <= 0) continue;
+    if (c.ConType != geometry::RoleText(geometry::ContourRole::External) || c.NumSegm <= 0)
+      continue;
     anyOuter = true;
     inOuter = inOuter || geometry::PointInside(c, mx, my) >= 0;
   }
@@ -189,9 +195,11 @@ void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom
     if (LinkCrossesContours(px, py, ex, ey, len)) ramp = false;
     for (int32_t i = 0; ramp && i < PassContours.NumCont; ++i) {
       const Contour& lim = PassContours.Cont[i];
-      if (lim.ConType == geometry::contype::kExternal && geometry::PointInside(lim, ex, ey) == -1)
+      if (lim.ConType == geometry::RoleText(geometry::ContourRole::External) &&
+          geometry::PointInside(lim, ex, ey) == -1)
         ramp = false;
-      if (lim.ConType == geometry::contype::kInternal && geometry::PointInside(lim, ex, ey) == 1)
+      if (lim.ConType == geometry::RoleText(geometry::ContourRole::Internal) &&
+          geometry::PointInside(lim, ex, ey) == 1)
         ramp = false;
     }
   }
@@ -213,7 +221,8 @@ void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom
 bool AreaTrajectory::InIslandLimit(double x, double y) const {
   for (int32_t i = 0; i < PassContours.NumCont; ++i) {
     const Contour& lim = PassContours.Cont[i];
-    if (lim.ConType == geometry::contype::kInternal && geometry::PointInside(lim, x, y) == 1)
+    if (lim.ConType == geometry::RoleText(geometry::ContourRole::Internal) &&
+        geometry::PointInside(lim, x, y) == 1)
       return true;
   }
   return false;
@@ -433,7 +442,7 @@ int32_t SegmentUnder(const Contour& list, const std::vector<int32_t>* candidates
 bool ProbeBlocked(const AreaTrajectory& t, double x1, double y1, double x2, double y2) {
   const Contour probe = OneSegment(MakeLine(x1, y1, 0, x2, y2, 0, 0));
   for (int32_t i = 0; i < t.PassContours.NumCont; ++i)
-    if (t.PassContours.Cont[i].ConType == geometry::contype::kInternal &&
+    if (t.PassContours.Cont[i].ConType == geometry::RoleText(geometry::ContourRole::Internal) &&
         Crosses(t.PassContours.Cont[i], probe))
       return true;
   for (int32_t i = 0; i < t.IslandOffsetContours.NumCont; ++i)
@@ -477,7 +486,7 @@ bool AreaTrajectory::BuildBoundaryLink(double xA, double yA, double xB, double y
       const int16_t rot = SA.IsLine() ? SA.Rot
                                       : geometry::ArcDirectionSign(xA, yA, xB, yB, SA.xyCent[0],
                                                                    SA.xyCent[1], SA.R);
-      link.AddSegment(Piece(SA, xA, yA, xB, yB, rot));
+      link.AddSegment(SegmentPiece(SA, xA, yA, xB, yB, rot));
       return true;
     }
     if (SA.Parent == SB.Parent) {
@@ -486,18 +495,18 @@ bool AreaTrajectory::BuildBoundaryLink(double xA, double yA, double xB, double y
       };
       if (iA < iB) {
         if (longer(xA, yA, SA.xyEnd[0], SA.xyEnd[1]))
-          link.AddSegment(Piece(SA, xA, yA, SA.xyEnd[0], SA.xyEnd[1], SA.Rot));
+          link.AddSegment(SegmentPiece(SA, xA, yA, SA.xyEnd[0], SA.xyEnd[1], SA.Rot));
         for (int32_t i = iA + 1; i < iB; ++i) link.AddSegment(list.Segm[i]);
         if (longer(SB.xyBeg[0], SB.xyBeg[1], xB, yB))
-          link.AddSegment(Piece(SB, SB.xyBeg[0], SB.xyBeg[1], xB, yB, SB.Rot));
+          link.AddSegment(SegmentPiece(SB, SB.xyBeg[0], SB.xyBeg[1], xB, yB, SB.Rot));
       } else {
         if (longer(xA, yA, SA.xyBeg[0], SA.xyBeg[1]))
           link.AddSegment(
-              Piece(SA, xA, yA, SA.xyBeg[0], SA.xyBeg[1], static_cast<int16_t>(-SA.Rot)));
+              SegmentPiece(SA, xA, yA, SA.xyBeg[0], SA.xyBeg[1], static_cast<int16_t>(-SA.Rot)));
         for (int32_t i = iA - 1; i > iB; --i) link.AddSegment(Reversed(list.Segm[i]));
         if (longer(SB.xyEnd[0], SB.xyEnd[1], xB, yB))
           link.AddSegment(
-              Piece(SB, SB.xyEnd[0], SB.xyEnd[1], xB, yB, static_cast<int16_t>(-SB.Rot)));
+              SegmentPiece(SB, SB.xyEnd[0], SB.xyEnd[1], xB, yB, static_cast<int16_t>(-SB.Rot)));
       }
       if (SegmentListLength(link) <= 1.2 * (std::abs(xB - xA) + std::abs(yB - yA))) return true;
       link = Contour();

@@ -6,7 +6,12 @@
 
 #include "AreaPaths.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "LapCover.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -198,7 +203,8 @@ bool CirclePocketPasses(const CircleCut& cut, const CircleData& circle, Contours
   if (cut.finish && cut.options.capFinish && t >= cut.D / 2) Re = R - 0.95 * cut.D / 2;
   if (rt - 1e-6 > Re) return false;
   const double f = R - rt, a = Re - rt;
-  first.AddContour(CircleContour(cx, cy, f, circle.px, circle.py, geometry::contype::kExternal));
+  first.AddContour(CircleContour(cx, cy, f, circle.px, circle.py,
+                                 geometry::RoleText(geometry::ContourRole::External)));
   if (region) *region = {CircleRegion::Disc, cx, cy, 0, a};
 
   if (std::fabs(R - rt) < 1e-6) {
@@ -259,7 +265,8 @@ bool RingPocketPasses(const CircleCut& cut, const CircleData& wall, const Circle
   const double t = cut.finish ? cut.t : 0;
   const double R1 = wall.R, R2 = island.R, R1e = R1 - t, R2e = R2 + t;
   const double a = R1e - rt, b = R2e + rt;
-  first.AddContour(CircleContour(cx, cy, a, wall.px, wall.py, geometry::contype::kExternal));
+  first.AddContour(CircleContour(cx, cy, a, wall.px, wall.py,
+                                 geometry::RoleText(geometry::ContourRole::External)));
   // The signed width: an island listed first leaves no room.
   if (R1e - R2e < cut.D + 1e-6) return false;
   const double thIn = d * kPi * b / q, thOut = d * kPi * a / q;
@@ -267,8 +274,8 @@ bool RingPocketPasses(const CircleCut& cut, const CircleData& wall, const Circle
     Reset(first, spiral);
     return false;
   }
-  first.AddContour(
-      CircleContour(island.cx, island.cy, b, island.px, island.py, geometry::contype::kInternal));
+  first.AddContour(CircleContour(island.cx, island.cy, b, island.px, island.py,
+                                 geometry::RoleText(geometry::ContourRole::Internal)));
   if (region) *region = {CircleRegion::Ring, cx, cy, b, a};
 
   const Spiral sp{cx, cy, q};
@@ -324,14 +331,15 @@ void AddLeadArc(Contour& c, double cx, double cy, double rout, double theta, dou
 // Whether the full circle on the first circle sweeps only material that the circles round
 // the boss sweep too: then it is left out and the lead arc joins the spiral's end.
 bool FirstCircleCovered(const CircleCut& cut, const CircleData& outer, const CircleData& boss) {
-  using geometry::contype::kExternal;
   const double r = cut.D / 2, f = cut.finish ? cut.t : 0;
-  const Contour first = CircleContour(outer.cx, outer.cy, outer.R, outer.px, outer.py, kExternal);
-  const Contour wall = CircleContour(boss.cx, boss.cy, boss.R, boss.px, boss.py, kExternal);
-  const Contour contact =
-      CircleContour(outer.cx, outer.cy, r + boss.R, boss.px, boss.py, kExternal);
-  const Contour rough =
-      CircleContour(outer.cx, outer.cy, r + boss.R + f, boss.px, boss.py, kExternal);
+  const Contour first = CircleContour(outer.cx, outer.cy, outer.R, outer.px, outer.py,
+                                      RoleText(ContourRole::External));
+  const Contour wall =
+      CircleContour(boss.cx, boss.cy, boss.R, boss.px, boss.py, RoleText(ContourRole::External));
+  const Contour contact = CircleContour(outer.cx, outer.cy, r + boss.R, boss.px, boss.py,
+                                        RoleText(ContourRole::External));
+  const Contour rough = CircleContour(outer.cx, outer.cy, r + boss.R + f, boss.px, boss.py,
+                                      RoleText(ContourRole::External));
   std::vector<Lap> laps{{&first, LapRole::Roughing}, {&contact, LapRole::Finishing}};
   if (cut.finish) laps.push_back({&rough, LapRole::Roughing});
   LapCheck check;
@@ -353,7 +361,8 @@ bool OneCircleBossPasses(const CircleCut& cut, double s, const CircleData& circl
   if (!UsableStep(cut, s)) return false;
   const int16_t dir = cut.d;
   const double cx = circle.cx, cy = circle.cy, R = circle.R;
-  first.AddContour(CircleContour(cx, cy, R, circle.px, circle.py, geometry::contype::kExternal));
+  first.AddContour(CircleContour(cx, cy, R, circle.px, circle.py,
+                                 geometry::RoleText(geometry::ContourRole::External)));
   const Spiral sp{cx, cy, s / 2};
   const double th1 = dir * k2Pi * R / s;
   const double ended = sp.Run(spiral, 0, th1, dir);
@@ -372,9 +381,10 @@ bool TwoCircleBossPasses(const CircleCut& cut, double s, const CircleData& outer
   const double o = RB + f;
   if (RA < r + o - 1e-6) return false;
   const double cx = outer.cx, cy = outer.cy;
-  first.AddContour(CircleContour(cx, cy, RA, outer.px, outer.py, geometry::contype::kExternal));
-  first.AddContour(
-      CircleContour(boss.cx, boss.cy, RB + r, boss.px, boss.py, geometry::contype::kInternal));
+  first.AddContour(CircleContour(cx, cy, RA, outer.px, outer.py,
+                                 geometry::RoleText(geometry::ContourRole::External)));
+  first.AddContour(CircleContour(boss.cx, boss.cy, RB + r, boss.px, boss.py,
+                                 geometry::RoleText(geometry::ContourRole::Internal)));
   const Spiral sp{cx, cy, s / 2};
   const double thA = dir * k2Pi * (r + o) / s, th1 = dir * k2Pi * RA / s;
   AddPassCircle(spiral, cx, cy, r + RB, thA, dir);

@@ -7,8 +7,13 @@
 #include "AreaPaths.h"
 #include "Boolean2D.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "PassDetail.h"
 #include "RunCleanup.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -158,7 +163,7 @@ bool MergeOverlappingContours(Contours& set) {
     set.Cont[k].Deleted = set.Cont[k].TakePart = true;
     anyDeleted = true;
   };
-  const auto islands = {contype::kInternal, contype::kInternalFinish};
+  const auto islands = {RoleText(ContourRole::Internal), RoleText(ContourRole::InternalFinish)};
 
   // Island passes that cross are united.
   for (bool merged = true; merged;) {
@@ -173,8 +178,9 @@ bool MergeOverlappingContours(Contours& set) {
         if (!CombinePair(set.Cont[i], set.Cont[k], Boolean::Add, r)) continue;
         const Contour ci = set.Cont[i], ck = set.Cont[k];
         retire(i, k);
-        const char* kind =
-            ci.ConType == contype::kInternalFinish ? contype::kInternalFinish : contype::kInternal;
+        const char* kind = HasRole(ci, ContourRole::InternalFinish)
+                               ? RoleText(ContourRole::InternalFinish)
+                               : RoleText(ContourRole::Internal);
         std::vector<bool> hole(r.NumCont, false);
         for (int32_t a = 0; a < r.NumCont && r.NumCont > 1; ++a)
           for (int32_t b = 0; b < r.NumCont; ++b)
@@ -183,9 +189,10 @@ bool MergeOverlappingContours(Contours& set) {
           Contour piece = r.Cont[a];
           piece.TakePart = false;
           if (hole[a]) {
-            piece.ConType =
-                ck.ConType == contype::kInternalFinish ? contype::kIntExtFinish : contype::kIntExt;
-            if (ck.ConType == contype::kInternalFinish) result = false;
+            piece.ConType = HasRole(ck, ContourRole::InternalFinish)
+                                ? RoleText(ContourRole::IntExtFinish)
+                                : RoleText(ContourRole::IntExt);
+            if (HasRole(ck, ContourRole::InternalFinish)) result = false;
             piece.ParentIndex = -1;
           } else {
             piece.ConType = kind;
@@ -204,7 +211,8 @@ bool MergeOverlappingContours(Contours& set) {
     merged = false;
     for (size_t li = 0; li < live.size() && !merged; ++li) {
       const int32_t i = live[li];
-      if (!open(i, {contype::kExternal, contype::kExternalFinish})) continue;
+      if (!open(i, {RoleText(ContourRole::External), RoleText(ContourRole::ExternalFinish)}))
+        continue;
       for (size_t lk = 0; lk < live.size() && !merged; ++lk) {
         const int32_t k = live[lk];
         if (k == i || !open(k, islands)) continue;
@@ -215,16 +223,18 @@ bool MergeOverlappingContours(Contours& set) {
         for (int32_t a = 0; a < r.NumCont; ++a) {
           Contour piece = r.Cont[a];
           piece.TakePart = false;
-          piece.ConType = ci.ConType == contype::kExternalFinish ? contype::kExternalFinish
-                                                                 : contype::kExternal;
+          piece.ConType = HasRole(ci, ContourRole::ExternalFinish)
+                              ? RoleText(ContourRole::ExternalFinish)
+                              : RoleText(ContourRole::External);
           piece.ParentIndex = ci.ParentIndex;
           add(piece);
         }
         if (r.NumCont > 1 && ci.ParentIndex >= 0 && ci.ParentIndex < set.NumCont) {
           std::string& parent = set.Cont[ci.ParentIndex].ConType;
-          parent = IsIn(parent, {contype::kExternalBase, contype::kExternalBaseDivided})
-                       ? contype::kExternalBaseDivided
-                       : contype::kDivided;
+          parent = IsIn(parent, {RoleText(ContourRole::ExternalBase),
+                                 RoleText(ContourRole::ExternalBaseDivided)})
+                       ? RoleText(ContourRole::ExternalBaseDivided)
+                       : RoleText(ContourRole::Divided);
         }
         merged = cut = true;
       }
@@ -238,11 +248,12 @@ bool MergeOverlappingContours(Contours& set) {
   };
   // An outer pass closed around an island pass is the innermost one.
   if (!cut) {
-    const int32_t e = lastOf({contype::kExternal}, false), n = lastOf({contype::kInternal}, false);
+    const int32_t e = lastOf({RoleText(ContourRole::External)}, false),
+                  n = lastOf({RoleText(ContourRole::Internal)}, false);
     if (e >= 0 && n >= 0 && set.Cont[e].NumSegm > 0 &&
         geometry::FirstPointInside(set.Cont[n], set.Cont[e]) == 1) {
       set.Cont[n].Deleted = anyDeleted = true;
-      set.Cont[e].ConType = contype::kLast;
+      set.Cont[e].ConType = RoleText(ContourRole::Last);
     }
   }
 
@@ -252,7 +263,7 @@ bool MergeOverlappingContours(Contours& set) {
     again = false;
     for (size_t li = 0; li < live.size() && !again; ++li) {
       const int32_t i = live[li];
-      if (!open(i, {contype::kIntExt, contype::kIntExtFinish})) continue;
+      if (!open(i, {RoleText(ContourRole::IntExt), RoleText(ContourRole::IntExtFinish)})) continue;
       for (size_t lk = 0; lk < live.size() && !again; ++lk) {
         const int32_t k = live[lk];
         if (k == i || !open(k, islands)) continue;
@@ -278,15 +289,16 @@ bool MergeOverlappingContours(Contours& set) {
     }
   }
   if (!subtracted) {
-    const int32_t x = lastOf({contype::kIntExt, contype::kIntExtFinish}, true),
-                  n = lastOf({contype::kInternal}, false);
+    const int32_t x = lastOf({RoleText(ContourRole::IntExt), RoleText(ContourRole::IntExtFinish)},
+                             true),
+                  n = lastOf({RoleText(ContourRole::Internal)}, false);
     if (x >= 0 && n >= 0) {
       const int32_t p = set.Cont[x].ParentIndex;
       if (p < set.NumCont && set.Cont[p].NumSegm > 0 && set.Cont[x].NumSegm > 0 &&
           geometry::FirstPointInside(set.Cont[n], set.Cont[p]) == -1 &&
           geometry::FirstPointInside(set.Cont[n], set.Cont[x]) == 1) {
         set.Cont[n].Deleted = anyDeleted = true;
-        set.Cont[x].ConType = contype::kLastInt;
+        set.Cont[x].ConType = RoleText(ContourRole::LastInt);
         set.Cont[x].TakePart = true;
       }
     }

@@ -6,10 +6,15 @@
 
 #include "AreaPaths.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
+
+using geometry::ContourRole;
+using geometry::HasRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -108,7 +113,7 @@ Contour AreaTrajectory::Builder::CutPassFromOutside(int32_t i) {
   geometry::MergeCollinearSegments(c, 1e-4, geometry::MergeForm::LinesOnly);
   // The exit an outer pass round a boss would take from here leads out beyond the stock.
   Contour probe = c, out;
-  probe.ConType = geometry::contype::kExternal;
+  probe.ConType = geometry::RoleText(geometry::ContourRole::External);
   t.PassExitMoves(probe, out, "Boss");
   if (out.NumSegm <= 0 || !out.Segm[out.NumSegm - 1].IsArc()) return CutPass(i, Link::Spiral);
   // The exit arc leaves along the pass's direction there; its mirror across the normal

@@ -7,11 +7,15 @@
 
 #include "AreaPaths.h"
 #include "ContourGeometry.h"
+#include "ContourRoles.h"
 #include "CreateOffset.h"
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
+
+using geometry::ContourRole;
+using geometry::RoleText;
 
 namespace sidemill {
 
@@ -198,8 +202,9 @@ void AreaTrajectory::RasterZigZag(Contours& parts, Contour& path, bool vertical)
     Contour bossPass = BossOutline;
     Contours grown;
     if (BossOutline.NumSegm > 0 &&
-        geometry::CreateOffset().RunOffset(
-            BossOutline, "External", 1.05 * params.WorkToolDiameter / 2, "Single", 1, grown) &&
+        geometry::CreateOffset().RunOffset(BossOutline, RoleText(ContourRole::External),
+                                           1.05 * params.WorkToolDiameter / 2, "Single", 1,
+                                           grown) &&
         grown.NumCont > 0)
       bossPass = grown.Cont[0];
     appendPass(bossPass);
