@@ -158,6 +158,20 @@ std::string DirectionAsPicked(jobstore::CAMBlockSet& op, const std::string& side
   return geometry::lathe::RadialSideOfRunSide(work, blank, side);
 }
 
+std::optional<std::string> DecideCutOrientation(jobstore::CAMBlockSet& op, bool turn, int32_t side,
+                                                bool turnFacePair, enginekit::Messages& messages,
+                                                const OrientationRefusalTexts& texts) {
+  const std::string required = turn ? (side == 1 ? "TurnExternal" : "TurnInternal") : (side == 1 ? "Face" : "BackFace");
+  const OrientationDecision decision = DecideToolOrientation(op, required, turnFacePair);
+  if (decision.refused) {
+    messages.Show(messages.Text(texts.usedFor) + decision.bound + messages.Text(texts.cantBeUsedFor) + required +
+                      messages.Text(texts.operation),
+                  messages.Text(enginekit::msg::kCannotPerform));
+    return std::nullopt;
+  }
+  return decision.write.value_or("");
+}
+
 OrientationDecision DecideToolOrientation(jobstore::CAMBlockSet& op, const std::string& required,
                                           bool turnFacePair) {
   OrientationDecision d;

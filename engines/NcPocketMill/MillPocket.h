@@ -58,8 +58,7 @@ void RegisterNcPocketMill(com::ObjectFactory& factory);
 // start of `next` when `path` already has moves.
 void AppendJoined(geometry::Contour& path, const geometry::Contour& next);
 
-// The drawing of a graphic, else the active drawing of its application; null when none.
-std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic);
+using enginekit::DrawingOf;
 
 // The contour lists of one computation.
 struct PocketLists {

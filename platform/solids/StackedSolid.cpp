@@ -3,17 +3,16 @@
 // so the faces close into a shell without sewing or booleans.
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepLib.hxx>
-#include <BRepPrimAPI_MakePrism.hxx>
-#include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <GC_MakeArcOfCircle.hxx>
-#include <Geom_TrimmedCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <ShapeFix_Shell.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -21,8 +20,6 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
-#include <TopLoc_Datum3D.hxx>
-#include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shell.hxx>
@@ -30,8 +27,9 @@
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <algorithm>
-#include <tuple>
-#include <unordered_map>
+#include <atomic>
+#include <cstdint>
+#include <thread>
 #include <cmath>
 #include <gp_Pln.hxx>
 
@@ -48,13 +46,34 @@ struct Xy {
   double x, y;
 };
 
+// The edges of a polygon sorted into bands of y, so that a line across it at some y meets
+// only the edges of one band. Edge i runs from point i to the point before it.
+struct Bands {
+  double y0 = 0, height = 0;
+  std::vector<uint32_t> start;  // band k holds edges[start[k]] up to edges[start[k + 1]]
+  std::vector<uint32_t> edges;
+  size_t Band(double y) const {
+    const double k = std::floor((y - y0) / height), last = static_cast<double>(start.size() - 2);
+    return k > 0 ? static_cast<size_t>(std::min(k, last)) : 0;
+  }
+};
+
 // One outline of one level: its walls, its bottom and top wires, and a polygon close to it
 // for telling which outlines lie inside which.
 // Its walls face away from the inside of the outline; a level turns them where the material
 // lies outside (a hole).
+// The polygon of an outline and its bands, shared by the loops of one outline at several
+// heights.
+struct Plan {
+  std::vector<Xy> polygon;
+  Bands bands;  // none for a small polygon
+};
+
 struct Loop {
   TopoDS_Wire bottom, top;
-  std::vector<Xy> polygon;
+  std::shared_ptr<const Plan> plan;
+  const std::vector<Xy>& Polygon() const { return plan->polygon; }
+  Xy low{0, 0}, high{0, 0};  // the polygon's box
   std::vector<TopoDS_Shape> walls;
   Xy probe{0, 0};  // a point just inside the outline
   bool counterClockwise = true;
@@ -80,30 +99,40 @@ namespace {
 constexpr double kSame = 1e-7;    // points closer than this are one vertex
 constexpr double kSag = 1e-5;     // how far the polygon of an arc strays from it
 constexpr double kInward = 1e-5;  // how far a probe lies inside its outline
+constexpr size_t kWorkers = 4;    // the threads that build a stack's levels
 using kcam::kPi;
+using stacked::Bands;
 using stacked::LevelFaces;
+using stacked::Plan;
 using stacked::Loop;
 using stacked::Xy;
 
-// The circle through three points; false when they lie on a line.
+// The circle through three points; false when they lie on a line. Worked out from a, so
+// that far from the origin the squares of the coordinates do not drown the circle.
 bool Circle(Xy a, Xy m, Xy b, Xy& c, double& r) {
-  double d = 2 * (a.x * (m.y - b.y) + m.x * (b.y - a.y) + b.x * (a.y - m.y));
+  const double mx = m.x - a.x, my = m.y - a.y, bx = b.x - a.x, by = b.y - a.y;
+  double d = 2 * (mx * by - bx * my);
   if (std::abs(d) < 1e-12) return false;
-  double a2 = a.x * a.x + a.y * a.y, m2 = m.x * m.x + m.y * m.y, b2 = b.x * b.x + b.y * b.y;
-  c = {(a2 * (m.y - b.y) + m2 * (b.y - a.y) + b2 * (a.y - m.y)) / d,
-       (a2 * (b.x - m.x) + m2 * (a.x - b.x) + b2 * (m.x - a.x)) / d};
-  r = std::hypot(a.x - c.x, a.y - c.y);
+  const double m2 = mx * mx + my * my, b2 = bx * bx + by * by;
+  const double cx = (m2 * by - b2 * my) / d, cy = (b2 * mx - m2 * bx) / d;
+  c = {a.x + cx, a.y + cy};
+  r = std::hypot(cx, cy);
   return true;
 }
 
 // Points along the arc from a through m to b, b left out.
-void ArcPoints(Xy a, Xy m, Xy b, std::vector<Xy>& out) {
-  Xy c;
-  double r;
-  if (!Circle(a, m, b, c, r)) {
-    out.push_back(a);
-    return;
-  }
+// How the polygon of the arc from a through m to b runs: round c from the angle t0 by
+// `sweep` in n steps. No steps when the points lie on a line.
+struct ArcSteps {
+  Xy c{0, 0};
+  double r = 0, t0 = 0, sweep = 0;
+  int n = 0;
+};
+
+ArcSteps StepsOf(Xy a, Xy m, Xy b) {
+  ArcSteps s;
+  if (!Circle(a, m, b, s.c, s.r)) return s;
+  const Xy c = s.c;
   double t0 = std::atan2(a.y - c.y, a.x - c.x), tm = std::atan2(m.y - c.y, m.x - c.x),
          t1 = std::atan2(b.y - c.y, b.x - c.x);
   auto ccw = [](double from, double to) {
@@ -114,11 +143,32 @@ void ArcPoints(Xy a, Xy m, Xy b, std::vector<Xy>& out) {
   bool forward = ccw(t0, tm) < sweep;
   if (!forward) sweep = sweep - 2 * kPi;
   if (std::abs(sweep) < 1e-12) sweep = 2 * kPi;
-  double step = r > kSag ? 2 * std::acos(std::max(-1.0, 1 - kSag / r)) : kPi / 2;
-  int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 2, 4096);
+  double step = s.r > kSag ? 2 * std::acos(std::max(-1.0, 1 - kSag / s.r)) : kPi / 2;
+  s.n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 2, 4096);
+  s.t0 = t0, s.sweep = sweep;
+  return s;
+}
+
+// Points along the arc from a by its steps, its end left out; a alone without steps.
+void ArcPoints(Xy a, const ArcSteps& s, std::vector<Xy>& out) {
+  if (s.n == 0) {
+    out.push_back(a);
+    return;
+  }
+  const int n = s.n;
+  // Each point turned from the one before by the step, and taken afresh every 32 points so
+  // that the turns' rounding stays far below the sag.
+  const double turnCos = std::cos(s.sweep / n), turnSin = std::sin(s.sweep / n);
+  double ux = 0, uy = 0;
   for (int k = 0; k < n; ++k) {
-    double t = t0 + sweep * k / n;
-    out.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+    if (k % 32 == 0) {
+      const double t = s.t0 + s.sweep * k / n;
+      ux = std::cos(t), uy = std::sin(t);
+    } else {
+      const double x = ux * turnCos - uy * turnSin;
+      uy = ux * turnSin + uy * turnCos, ux = x;
+    }
+    out.push_back({s.c.x + s.r * ux, s.c.y + s.r * uy});
   }
 }
 
@@ -131,47 +181,171 @@ double SignedArea(const std::vector<Xy>& p) {
   return a / 2;
 }
 
-bool InPolygon(const std::vector<Xy>& p, Xy q) {
+// Whether the line from q towards +x crosses the polygon's edge from point i to point j.
+bool Crosses(const std::vector<Xy>& p, size_t i, size_t j, Xy q) {
+  const Xy &a = p[i], &b = p[j];
+  return (a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x;
+}
+
+// Polygons of fewer points are searched edge by edge.
+constexpr size_t kBanded = 64;
+
+// The polygon's edges by bands of y, about eight to a band; none when the polygon is small
+// or lies flat.
+Bands MakeBands(const std::vector<Xy>& p) {
+  Bands b;
+  const size_t n = p.size();
+  if (n < kBanded || n > UINT32_MAX) return b;
+  double y0 = p[0].y, y1 = y0;
+  for (const Xy& q : p) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  if (!(y1 > y0)) return b;
+  // Fewer bands while edges that span many would fill them with more than 4n entries.
+  for (size_t count = n / 8; count >= 1; count /= 2) {
+    b.y0 = y0, b.height = (y1 - y0) / static_cast<double>(count);
+    b.start.assign(count + 2, 0);
+    size_t entries = 0;
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+      entries += b.Band(std::max(p[i].y, p[j].y)) - b.Band(std::min(p[i].y, p[j].y)) + 1;
+    if (entries > 4 * n && count > 1) continue;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      const size_t lo = b.Band(std::min(p[i].y, p[j].y)), hi = b.Band(std::max(p[i].y, p[j].y));
+      for (size_t k = lo; k <= hi; ++k) ++b.start[k + 1];
+    }
+    for (size_t k = 1; k < b.start.size(); ++k) b.start[k] += b.start[k - 1];
+    b.edges.resize(entries);
+    std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      const size_t lo = b.Band(std::min(p[i].y, p[j].y)), hi = b.Band(std::max(p[i].y, p[j].y));
+      for (size_t k = lo; k <= hi; ++k) b.edges[fill[k]++] = static_cast<uint32_t>(i);
+    }
+    return b;
+  }
+  return {};
+}
+
+// Inside the loop's polygon by parity. An edge a line at q.y crosses has one end at or
+// below q.y and the other above, so it lies in q.y's band: the bands give the same answer
+// as every edge.
+bool InPolygon(const Loop& l, Xy q) {
+  const std::vector<Xy>& p = l.plan->polygon;
+  const Bands& bands = l.plan->bands;
+  const size_t n = p.size();
   bool in = false;
-  for (size_t i = 0, n = p.size(), j = n - 1; i < n; j = i++) {
-    const Xy &a = p[i], &b = p[j];
-    if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  if (bands.start.empty()) {
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+      if (Crosses(p, i, j, q)) in = !in;
+    return in;
+  }
+  const size_t k = bands.Band(q.y);
+  for (uint32_t e = bands.start[k]; e < bands.start[k + 1]; ++e) {
+    const size_t i = bands.edges[e];
+    if (Crosses(p, i, i == 0 ? n - 1 : i - 1, q)) in = !in;
   }
   return in;
 }
 
 // A point just inside the outline (on the side its polygon encloses), off its longest edge.
 Xy Probe(const Loop& l) {
-  size_t n = l.polygon.size(), best = 0;
+  size_t n = l.Polygon().size(), best = 0;
   double longest = -1;
   for (size_t i = 0; i < n; ++i) {
-    const Xy &a = l.polygon[i], &b = l.polygon[(i + 1) % n];
+    const Xy &a = l.Polygon()[i], &b = l.Polygon()[(i + 1) % n];
     double len = std::hypot(b.x - a.x, b.y - a.y);
     if (len > longest) longest = len, best = i;
   }
-  const Xy &a = l.polygon[best], &b = l.polygon[(best + 1) % n];
+  const Xy &a = l.Polygon()[best], &b = l.Polygon()[(best + 1) % n];
   double dx = b.x - a.x, dy = b.y - a.y;
   double s = l.counterClockwise ? 1 : -1;  // left of a counter-clockwise edge is inside
   return {(a.x + b.x) / 2 - s * dy / longest * kInward,
           (a.y + b.y) / 2 + s * dx / longest * kInward};
 }
 
-// The normal of a face at the middle of its parameters, turned with the face, and the point
-// where it is taken.
-gp_Vec FaceNormal(const TopoDS_Face& f, gp_Pnt& at) {
-  double u0, u1, v0, v1;
-  BRepTools::UVBounds(f, u0, u1, v0, v1);
-  BRepAdaptor_Surface surface(f, Standard_False);
-  gp_Vec du, dv;
-  surface.D1((u0 + u1) / 2, (v0 + v1) / 2, at, du, dv);
-  gp_Vec n = du.Crossed(dv);
-  return f.Orientation() == TopAbs_REVERSED ? n.Reversed() : n;
+// The straight or round side of an outline between heights: its edges along the bottom and
+// the top, from a to b, on a line or on a circle round `centre` turning as `turn` says
+// (1 counter-clockwise, -1 clockwise), and the wall's surface with each edge's curve on it.
+struct Side {
+  Xy a, b, centre{0, 0};
+  int turn = 0;       // 0 for a line
+  double r = 0;       // of the circle
+  double length = 0;  // the parameter at b: the line's length or the arc's angle
+  TopoDS_Edge bottom, top;
+};
+
+constexpr double kTolerance = 1e-7;  // of the edges and vertices made here
+
+// An edge on `curve` from v0 at parameter 0 to v1 at parameter `length`.
+TopoDS_Edge Edge(const Handle(Geom_Curve) & curve, const TopoDS_Vertex& v0, const TopoDS_Vertex& v1,
+                 double length) {
+  BRep_Builder b;
+  TopoDS_Edge e;
+  b.MakeEdge(e, curve, kTolerance);
+  b.Add(e, v0.Oriented(TopAbs_FORWARD));
+  b.Add(e, v1.Oriented(TopAbs_REVERSED));
+  b.Range(e, 0, length);
+  b.UpdateVertex(v0, 0, e, kTolerance);
+  b.UpdateVertex(v1, length, e, kTolerance);
+  return e;
+}
+
+// The side's curve at height z: the line from a towards b, or the circle round the centre
+// at z with its parameter 0 at a, rising in the side's travel.
+Handle(Geom_Curve) SideCurve(const Side& s, double z) {
+  if (s.turn == 0)
+    return new Geom_Line(gp_Pnt(s.a.x, s.a.y, z), gp_Dir(s.b.x - s.a.x, s.b.y - s.a.y, 0));
+  gp_Ax2 axis(gp_Pnt(s.centre.x, s.centre.y, z), gp_Dir(0, 0, s.turn),
+              gp_Dir(s.a.x - s.centre.x, s.a.y - s.centre.y, 0));
+  return new Geom_Circle(axis, s.r);
+}
+
+// The wall of the side between the uprights `up0` at a and `up1` at b (edges rising from
+// z0 by h), facing the right of the side's travel. Its surface's parameters are the bottom
+// edge's along it and the height up it (down it on a clockwise circle, whose axis points
+// down), so that every edge lies on it along a line of parameters.
+TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, double z0,
+                 double h) {
+  Handle(Geom_Surface) surface;
+  double rise = h;
+  if (s.turn == 0) {
+    const gp_Dir along(s.b.x - s.a.x, s.b.y - s.a.y, 0);
+    const gp_Dir right(along.Y(), -along.X(), 0);
+    surface = new Geom_Plane(gp_Ax3(gp_Pnt(s.a.x, s.a.y, z0), right, along));
+  } else {
+    gp_Ax3 axis(gp_Pnt(s.centre.x, s.centre.y, z0), gp_Dir(0, 0, s.turn),
+                gp_Dir(s.a.x - s.centre.x, s.a.y - s.centre.y, 0));
+    surface = new Geom_CylindricalSurface(axis, s.r);
+    rise = s.turn * h;
+  }
+  BRep_Builder b;
+  TopoDS_Face f;
+  b.MakeFace(f, surface, kTolerance);
+  auto on = [&](const TopoDS_Edge& e, gp_Pnt2d from, gp_Dir2d dir) {
+    b.UpdateEdge(e, new Geom2d_Line(from, dir), f, kTolerance);
+  };
+  on(s.bottom, {0, 0}, {1, 0});
+  on(s.top, {0, rise}, {1, 0});
+  on(up0, {0, 0}, {0, rise > 0 ? 1.0 : -1.0});
+  on(up1, {s.length, 0}, {0, rise > 0 ? 1.0 : -1.0});
+  // Round the side: along the bottom, up at b, back along the top, down at a. That runs
+  // counter-clockwise in the parameters where the height rises with them.
+  TopoDS_Wire w;
+  b.MakeWire(w);
+  b.Add(w, s.bottom);
+  b.Add(w, up1);
+  b.Add(w, s.top.Reversed());
+  b.Add(w, up0.Reversed());
+  w.Closed(Standard_True);
+  // A plane's normal and a counter-clockwise circle's outward one lie on the right of the
+  // travel; a clockwise circle's outward normal lies on its left.
+  const bool right = s.turn >= 0;
+  b.Add(f, right ? w : TopoDS::Wire(w.Reversed()));
+  return right ? f : TopoDS::Face(f.Reversed());
 }
 
 // The outline as a wire at height z with its polygon, and its walls facing away from its
-// inside; false when it gives none, or when a wall's side cannot be told (then `walls` gets
-// the walls as made, and what closes them must orient them).
-bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented) {
+// inside, each made with its surface and the curves of its edges on it; false when it gives
+// none.
+bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented,
+              const Loop* same = nullptr) {
   oriented = false;
   // Pieces whose start repeats the previous one's are dropped.
   std::vector<OutlinePiece> ps;
@@ -183,104 +357,131 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
          !ps.back().arc)
     ps.pop_back();
   if (ps.empty() || (ps.size() == 1 && !ps[0].arc)) return false;
-  std::vector<TopoDS_Vertex> vs;
-  for (const auto& p : ps) vs.push_back(BRepBuilderAPI_MakeVertex(gp_Pnt(p.x, p.y, z0)));
-  // The wire put together edge by edge: its edges share their vertices as made, which the
-  // wire maker would search for among all the wire's vertices at every edge.
+  const double h = z1 - z0;
+  if (!(h > 0)) return false;
   BRep_Builder builder;
-  TopoDS_Wire wire;
-  builder.MakeWire(wire);
-  // Each edge as it lies in the wire, and where the right of its travel is at a point.
-  struct Side {
-    TopoDS_Shape edge;
-    Xy a, b, centre;
-    int turn;  // 0 for a line, 1 for a counter-clockwise arc, -1 for a clockwise one
-  };
-  std::vector<Side> sides;
-  for (size_t i = 0; i < ps.size(); ++i) {
+  // Each corner's vertices at the bottom and the top, and the upright edge between them.
+  const size_t n = ps.size();
+  std::vector<TopoDS_Vertex> bottoms(n), tops(n);
+  std::vector<TopoDS_Edge> ups(n);
+  for (size_t i = 0; i < n; ++i) {
+    builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
+    builder.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
+    ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
+                  tops[i], h);
+  }
+  // The polygon made in one piece of memory: it runs to millions of points. The same
+  // outline at other heights has it already.
+  auto plan = std::make_shared<Plan>();
+  std::vector<Xy>& polygon = plan->polygon;
+  std::vector<ArcSteps> steps(n);
+  if (!same) {
+    size_t points = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const OutlinePiece& p = ps[i];
+      const OutlinePiece& q = ps[(i + 1) % n];
+      if (p.arc) steps[i] = StepsOf({p.x, p.y}, {p.xMid, p.yMid}, {q.x, q.y});
+      points += std::max(steps[i].n, 1);
+    }
+    polygon.reserve(points);
+  }
+  std::vector<Side> sides(n);
+  for (size_t i = 0; i < n; ++i) {
     const OutlinePiece& p = ps[i];
-    const OutlinePiece& q = ps[(i + 1) % ps.size()];
-    Xy a{p.x, p.y}, b{q.x, q.y};
-    Side side{{}, a, b, {0, 0}, 0};
+    const OutlinePiece& q = ps[(i + 1) % n];
+    Side& s = sides[i];
+    s.a = {p.x, p.y}, s.b = {q.x, q.y};
     if (p.arc) {
-      ArcPoints(a, {p.xMid, p.yMid}, b, loop.polygon);
-      Handle(Geom_TrimmedCurve) arc = GC_MakeArcOfCircle(
-          gp_Pnt(a.x, a.y, z0), gp_Pnt(p.xMid, p.yMid, z0), gp_Pnt(b.x, b.y, z0));
-      if (arc.IsNull()) return false;
-      BRepBuilderAPI_MakeEdge e(arc, vs[i], vs[(i + 1) % vs.size()]);
-      if (!e.IsDone()) return false;
-      side.edge = e.Edge();
-      double r;
-      Xy m{p.xMid, p.yMid};
+      const Xy m{p.xMid, p.yMid};
+      if (!same) ArcPoints(s.a, steps[i], polygon);
+      if (!Circle(s.a, m, s.b, s.centre, s.r)) return false;
       // Points in counter-clockwise order round a circle turn left.
-      double cross = (m.x - a.x) * (b.y - m.y) - (m.y - a.y) * (b.x - m.x);
-      side.turn = Circle(a, m, b, side.centre, r) ? (cross > 0 ? 1 : -1) : 0;
+      const double cross = (m.x - s.a.x) * (s.b.y - m.y) - (m.y - s.a.y) * (s.b.x - m.x);
+      s.turn = cross > 0 ? 1 : -1;
+      double sweep = s.turn * (std::atan2(s.b.y - s.centre.y, s.b.x - s.centre.x) -
+                               std::atan2(s.a.y - s.centre.y, s.a.x - s.centre.x));
+      sweep = std::fmod(sweep, 2 * kPi);
+      if (sweep < 0) sweep += 2 * kPi;
+      if (!(sweep > 1e-12)) return false;
+      s.length = sweep;
     } else {
-      loop.polygon.push_back(a);
-      BRepBuilderAPI_MakeEdge e(vs[i], vs[(i + 1) % vs.size()]);
-      if (!e.IsDone()) return false;
-      side.edge = e.Edge();
+      if (!same) polygon.push_back(s.a);
+      s.length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+      if (!(s.length > kSame)) return false;
     }
-    builder.Add(wire, side.edge);
-    sides.push_back(side);
+    s.bottom = Edge(SideCurve(s, z0), bottoms[i], bottoms[(i + 1) % n], s.length);
+    s.top = Edge(SideCurve(s, z1), tops[i], tops[(i + 1) % n], s.length);
   }
-  // The last edge ends at the first one's start: the wire is closed.
-  wire.Closed(Standard_True);
-  if (loop.polygon.size() < 3) return false;
-  double area = SignedArea(loop.polygon);
-  if (std::abs(area) < 1e-12) return false;
-  loop.counterClockwise = area > 0;
-  loop.probe = Probe(loop);
-  BRepPrimAPI_MakePrism prism(wire, gp_Vec(0, 0, z1 - z0));
-  if (!prism.IsDone()) return false;
-  loop.bottom = TopoDS::Wire(prism.FirstShape());
-  loop.top = TopoDS::Wire(prism.LastShape());
-  // The outside of a counter-clockwise outline is on the right of its travel.
-  std::vector<TopoDS_Shape> walls;
-  bool known = true;
-  for (const Side& side : sides) {
-    const TopTools_ListOfShape& made = prism.Generated(side.edge);
-    if (made.Extent() != 1 || made.First().ShapeType() != TopAbs_FACE) {
-      known = false;
-      break;
-    }
-    const TopoDS_Face& f = TopoDS::Face(made.First());
-    gp_Pnt at;
-    gp_Vec n = FaceNormal(f, at);
-    double rx, ry;
-    if (side.turn == 0) {
-      rx = side.b.y - side.a.y, ry = side.a.x - side.b.x;
-    } else {
-      rx = side.turn * (at.X() - side.centre.x), ry = side.turn * (at.Y() - side.centre.y);
-    }
-    double dot = n.X() * rx + n.Y() * ry;
-    double scale = std::hypot(n.X(), n.Y()) * std::hypot(rx, ry);
-    if (!(std::abs(dot) > 1e-3 * scale)) {
-      known = false;
-      break;
-    }
-    const bool right = dot > 0;
-    walls.push_back(right == loop.counterClockwise ? TopoDS_Shape(f) : f.Reversed());
-  }
-  size_t faces = 0;
-  for (TopExp_Explorer ex(prism.Shape(), TopAbs_FACE); ex.More(); ex.Next()) ++faces;
-  oriented = known && faces == walls.size();
-  if (oriented) {
-    loop.walls = std::move(walls);
+  if (same) {
+    loop.plan = same->plan;
+    loop.low = same->low, loop.high = same->high;
+    loop.probe = same->probe;
+    loop.counterClockwise = same->counterClockwise;
   } else {
-    loop.walls.clear();
-    for (TopExp_Explorer ex(prism.Shape(), TopAbs_FACE); ex.More(); ex.Next())
-      loop.walls.push_back(ex.Current());
+    if (polygon.size() < 3) return false;
+    double area = SignedArea(polygon);
+    if (std::abs(area) < 1e-12) return false;
+    plan->bands = MakeBands(polygon);
+    loop.plan = plan;
+    loop.counterClockwise = area > 0;
+    loop.probe = Probe(loop);
+    loop.low = loop.high = polygon[0];
+    for (const Xy& q : polygon) {
+      loop.low = {std::min(loop.low.x, q.x), std::min(loop.low.y, q.y)};
+      loop.high = {std::max(loop.high.x, q.x), std::max(loop.high.y, q.y)};
+    }
   }
+  // The bottom and top wires, put together edge by edge: their edges share their vertices
+  // as made, which the wire maker would search for among all the wire's vertices.
+  builder.MakeWire(loop.bottom);
+  builder.MakeWire(loop.top);
+  for (const Side& s : sides) {
+    builder.Add(loop.bottom, s.bottom);
+    builder.Add(loop.top, s.top);
+  }
+  loop.bottom.Closed(Standard_True);
+  loop.top.Closed(Standard_True);
+  // The outside of a counter-clockwise outline is on the right of its travel.
+  loop.walls.clear();
+  for (size_t i = 0; i < n; ++i) {
+    TopoDS_Face wall = Wall(sides[i], ups[i], ups[(i + 1) % n], z0, h);
+    loop.walls.push_back(loop.counterClockwise ? TopoDS_Shape(wall) : wall.Reversed());
+  }
+  oriented = true;
   return true;
 }
+
+// The faces of a stack as they are put together, and how they meet: every loop's walls,
+// joined to each other through their uprights, and each use of a loop's bottom or top wire
+// by its walls or by a floor or ceiling.
+struct Closing {
+  struct WireUse {
+    const TopoDS_TShape* wire;
+    int face;   // the face that uses it, or the first of the walls
+    int sense;  // +1 along the wire, -1 back
+  };
+  std::vector<TopoDS_Shape> faces;
+  std::vector<std::pair<int, int>> rings;  // the first face and the count of a loop's walls
+  std::vector<WireUse> wires;
+
+  // The loop's walls, turned when `turned`. A wall made to face the right of its travel runs
+  // its bottom edge forward and its top edge back; a clockwise loop's walls are turned.
+  void AddWalls(const Loop& l, bool turned) {
+    const int first = static_cast<int>(faces.size());
+    for (const TopoDS_Shape& w : l.walls) faces.push_back(turned ? w.Reversed() : w);
+    rings.push_back({first, static_cast<int>(l.walls.size())});
+    const int sense = (l.counterClockwise ? 1 : -1) * (turned ? -1 : 1);
+    wires.push_back({l.bottom.TShape().get(), first, sense});
+    wires.push_back({l.top.TShape().get(), first, -sense});
+  }
+};
 
 // The faces at one height between the loops below and the loops above: the parts covered
 // by just one of the two regions, facing away from the material.
 // A `through` outline holds material on both sides of the height (a sleeve that the levels
 // are cut from): it counts in what each side covers but bounds no face here.
 bool Interface(const std::vector<const Loop*>& below, const std::vector<const Loop*>& above,
-               double z, std::vector<TopoDS_Shape>& faces, TopTools_IndexedMapOfShape& floors,
+               double z, Closing& closing, TopTools_IndexedMapOfShape& floors,
                const Loop* through = nullptr) {
   struct Ring {
     const Loop* loop;
@@ -297,16 +498,16 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
   std::vector<std::vector<size_t>> holders(n);
   for (size_t i = 0; i < n; ++i)
     for (size_t k = 0; k < n; ++k)
-      if (k != i && InPolygon(rings[k].loop->polygon, rings[i].loop->polygon[0]))
+      if (k != i && InPolygon(*rings[k].loop, rings[i].loop->Polygon()[0]))
         holders[i].push_back(k);
   for (size_t i = 0; i < n; ++i) depth[i] = static_cast<int>(holders[i].size());
   for (size_t i = 0; i < n; ++i)
     for (size_t k : holders[i])
       if (depth[k] == depth[i] - 1) parent[i] = static_cast<int>(k);
   auto covered = [&](const std::vector<const Loop*>& set, Xy q) {
-    bool in = through && InPolygon(through->polygon, q);
+    bool in = through && InPolygon(*through, q);
     for (const Loop* l : set)
-      if (InPolygon(l->polygon, q)) in = !in;
+      if (InPolygon(*l, q)) in = !in;
     return in;
   };
   for (size_t i = 0; i < n; ++i) {
@@ -320,19 +521,31 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
       bool ccw = l->counterClockwise;
       return TopoDS::Wire(ccw == outer ? w : w.Reversed());
     };
+    // The face's wires as it runs them: material above turns the face.
+    const int index = static_cast<int>(closing.faces.size());
+    auto use = [&](size_t k, bool outer) {
+      const Loop* l = rings[k].loop;
+      const TopoDS_Wire& w = rings[k].top ? l->top : l->bottom;
+      closing.wires.push_back(
+          {w.TShape().get(), index, (l->counterClockwise == outer ? 1 : -1) * (over ? -1 : 1)});
+    };
     // The outer wire runs counter-clockwise by the loop's own signed area, so the face is
     // the inside of it: OpenCASCADE's check of that, a classification of the whole face,
     // would find the same at the price of most of the cut.
     BRepBuilderAPI_MakeFace face(gp_Pln(gp_Pnt(0, 0, z), gp_Dir(0, 0, 1)), wireOf(i, true),
                                  Standard_False);
     if (!face.IsDone()) return false;
+    use(i, true);
     for (size_t k = 0; k < n; ++k)
-      if (parent[k] == static_cast<int>(i)) face.Add(wireOf(k, false));
+      if (parent[k] == static_cast<int>(i)) {
+        face.Add(wireOf(k, false));
+        use(k, false);
+      }
     if (!face.IsDone()) return false;
     TopoDS_Shape f = face.Face();
     // Material above this face: it faces down.
-    faces.push_back(over ? f.Reversed() : f);
-    floors.Add(faces.back());
+    closing.faces.push_back(over ? f.Reversed() : f);
+    floors.Add(closing.faces.back());
   }
   return true;
 }
@@ -362,18 +575,53 @@ bool Contiguous(const std::vector<StackLevel>& levels) {
   return true;
 }
 
-// The loops and walls of one level; null when its outlines give none.
-std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level) {
+// The loops and walls of one level; null when its outlines give none. `same`, when given,
+// is what the level's outlines gave at other heights.
+std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level,
+                                             const LevelFaces* same = nullptr) {
   auto built = std::make_shared<LevelFaces>();
-  for (const Outline& o : level.outlines) {
+  // Its loops are the outlines' one for one only when every outline gave one.
+  if (same && same->loops.size() != level.outlines.size()) same = nullptr;
+  for (size_t i = 0; i < level.outlines.size(); ++i) {
     Loop l;
     bool oriented = false;
-    if (MakeLoop(o, level.z0, level.z1, l, oriented)) {
+    if (MakeLoop(level.outlines[i], level.z0, level.z1, l, oriented,
+                 same ? &same->loops[i] : nullptr)) {
       built->loops.push_back(std::move(l));
       built->oriented = built->oriented && oriented;
     }
   }
   if (built->loops.empty()) return nullptr;
+  return built;
+}
+
+// The loops and walls of each level, several levels at a time: the levels share nothing,
+// and each one's outlines are built on their own. Null in place of a level that gives none,
+// or whose faces the modeller cannot make.
+std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(
+    const std::vector<const StackLevel*>& levels) {
+  std::vector<std::shared_ptr<const LevelFaces>> built(levels.size());
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  // A level that fails stops every worker; nothing may leave a thread by an exception.
+  auto work = [&] {
+    for (size_t k; !failed && (k = next++) < levels.size();) {
+      try {
+        built[k] = BuildLevel(*levels[k]);
+      } catch (const Standard_Failure&) {
+        built[k] = nullptr;
+      } catch (const std::exception&) {
+        built[k] = nullptr;
+      }
+      if (!built[k]) failed = true;
+    }
+  };
+  const size_t workers = std::min(kWorkers, levels.size());
+  std::vector<std::thread> threads;
+  for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+  if (failed) std::fill(built.begin(), built.end(), nullptr);
   return built;
 }
 
@@ -419,52 +667,30 @@ TopoDS_Shape FixAndClose(const std::vector<TopoDS_Shape>& faces,
 }
 
 // Faces that each face away from the material closed into solids, one per apart piece: the
-// pieces are the sets of faces joined through shared edges. Null when an edge does not bound
-// exactly two faces that run it in opposite senses (the faces do not close as oriented).
-TopoDS_Shape CloseOriented(const std::vector<TopoDS_Shape>& faces) {
-  // Each edge: the faces along it, and the sum of its senses in them (+1 forward, -1 back).
-  // The faces are made here without locations, so an edge is its own shape.
-  struct Along {
-    int faces[2];
-    int count = 0, sense = 0;
-  };
-  // An edge is its shape and its place: at most one move (the sweep's copies of a wire),
-  // told by the move's own datum; anything placed deeper leaves the faces to the fix.
-  using Key = std::tuple<const TopoDS_TShape*, const TopLoc_Datum3D*, int>;
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      size_t h = std::hash<const void*>()(std::get<0>(k));
-      h ^= std::hash<const void*>()(std::get<1>(k)) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-      return h ^ static_cast<size_t>(std::get<2>(k));
-    }
-  };
-  std::unordered_map<Key, Along, KeyHash> edges;
-  edges.reserve(faces.size() * 4);
-  for (size_t i = 0; i < faces.size(); ++i)
-    for (TopExp_Explorer ex(faces[i], TopAbs_EDGE); ex.More(); ex.Next()) {
-      const TopoDS_Shape& e = ex.Current();
-      if (BRep_Tool::Degenerated(TopoDS::Edge(e))) continue;
-      const TopLoc_Location& place = e.Location();
-      Key key{e.TShape().get(), nullptr, 0};
-      if (!place.IsIdentity()) {
-        if (!place.NextLocation().IsIdentity()) return {};
-        key = {e.TShape().get(), place.FirstDatum().get(), place.FirstPower()};
-      }
-      Along& a = edges[key];
-      if (a.count == 2) return {};
-      a.faces[a.count++] = static_cast<int>(i);
-      a.sense += e.Orientation() == TopAbs_FORWARD ? 1 : e.Orientation() == TopAbs_REVERSED ? -1 : 0;
-    }
-  if (edges.empty()) return {};
+// pieces are the sets of faces joined through shared edges. A loop's walls meet each other
+// at their uprights in opposite senses as they are made, and each of their bottom and top
+// edges lies in one wire of the loop, which a floor or ceiling uses whole: the faces close
+// when every such wire is used once by its walls and once by another face, the other way
+// round. Null when they do not.
+TopoDS_Shape CloseByWires(const Closing& closing) {
+  const std::vector<TopoDS_Shape>& faces = closing.faces;
+  std::vector<Closing::WireUse> uses = closing.wires;
+  if (uses.empty()) return {};
+  std::sort(uses.begin(), uses.end(),
+            [](const Closing::WireUse& a, const Closing::WireUse& b) { return a.wire < b.wire; });
   std::vector<int> root(faces.size());
   for (size_t i = 0; i < root.size(); ++i) root[i] = static_cast<int>(i);
   auto find = [&](int i) {
     while (root[i] != i) i = root[i] = root[root[i]];
     return i;
   };
-  for (const auto& [key, a] : edges) {
-    if (a.count != 2 || a.sense != 0) return {};
-    root[find(a.faces[0])] = find(a.faces[1]);
+  for (const auto& [first, count] : closing.rings)
+    for (int k = 1; k < count; ++k) root[find(first + k)] = find(first);
+  for (size_t k = 0; k < uses.size(); k += 2) {
+    if (k + 1 == uses.size() || uses[k].wire != uses[k + 1].wire) return {};
+    if (k + 2 < uses.size() && uses[k + 2].wire == uses[k].wire) return {};
+    if (uses[k].sense + uses[k + 1].sense != 0) return {};
+    root[find(uses[k].face)] = find(uses[k + 1].face);
   }
   BRep_Builder b;
   std::vector<int> shellOf(faces.size(), -1);
@@ -492,25 +718,22 @@ TopoDS_Shape CloseOriented(const std::vector<TopoDS_Shape>& faces) {
 // The faces closed into solids; null when they do not close. With `oriented`, every face
 // faces away from the material as it comes; should they still not close so, or without it,
 // OpenCASCADE's fix orients them.
-TopoDS_Shape CloseFaces(const std::vector<TopoDS_Shape>& faces,
-                        const TopTools_IndexedMapOfShape& floors, bool oriented) {
+TopoDS_Shape CloseFaces(const Closing& closing, const TopTools_IndexedMapOfShape& floors,
+                        bool oriented) {
   if (oriented)
-    if (TopoDS_Shape solid = CloseOriented(faces); !solid.IsNull()) return solid;
-  TopoDS_Shape solid = FixAndClose(faces, floors);
+    if (TopoDS_Shape solid = CloseByWires(closing); !solid.IsNull()) return solid;
+  TopoDS_Shape solid = FixAndClose(closing.faces, floors);
   return !solid.IsNull() && Closed(solid) ? solid : TopoDS_Shape();
 }
 
 // The solid of the built levels; with a sleeve (an outline standing from s0 to s1 round
-// every level, its walls among `faces`), the sleeve's prism less the levels. `faces` holds
-// any faces beyond the levels' walls. Null when the faces do not close.
-TopoDS_Shape StackShape(const Stack& stack, std::vector<TopoDS_Shape> faces,
-                        const Loop* sleeve = nullptr, double s0 = 0, double s1 = 0,
-                        bool sleeveOriented = true) {
+// every level), the sleeve's prism less the levels. Null when the faces do not close.
+TopoDS_Shape StackShape(const Stack& stack, const Loop* sleeve = nullptr, double s0 = 0,
+                        double s1 = 0, bool sleeveOriented = true) {
   // The levels' walls first: OpenCASCADE's orientation fix of the shell, should it be
   // needed, grows it from its first faces, and takes a hundred times as long when it starts
   // from the sleeve's walls.
-  std::vector<TopoDS_Shape> extra = std::move(faces);
-  faces.clear();
+  Closing faces;
   bool oriented = sleeveOriented;
   for (const auto& level : stack.built) {
     oriented = oriented && level->oriented;
@@ -519,13 +742,13 @@ TopoDS_Shape StackShape(const Stack& stack, std::vector<TopoDS_Shape> faces,
       // the outline (a hole in the level, or the sleeve's material round a level cut from
       // it) it is turned.
       const Xy q = l.probe;
-      bool inside = sleeve && InPolygon(sleeve->polygon, q);
+      bool inside = sleeve && InPolygon(*sleeve, q);
       for (const Loop& other : level->loops)
-        if (InPolygon(other.polygon, q)) inside = !inside;
-      for (const TopoDS_Shape& w : l.walls) faces.push_back(inside ? w : w.Reversed());
+        if (InPolygon(other, q)) inside = !inside;
+      faces.AddWalls(l, !inside);
     }
   }
-  faces.insert(faces.end(), extra.begin(), extra.end());
+  if (sleeve) faces.AddWalls(*sleeve, false);
   auto pointers = [&](size_t k) {
     std::vector<const Loop*> p;
     for (const Loop& l : stack.built[k]->loops) p.push_back(&l);
@@ -574,13 +797,9 @@ bool Crossing(Xy a, Xy b, Xy c, Xy d) {
 
 // The loop lies inside the sleeve and at least kWallGap from its walls.
 bool InsideApart(const Loop& l, const Loop& sleeve) {
-  const std::vector<Xy>&p = l.polygon, &s = sleeve.polygon;
-  if (!InPolygon(s, p[0])) return false;
-  double x0 = p[0].x, x1 = x0, y0 = p[0].y, y1 = y0;
-  for (const Xy& q : p) {
-    x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
-    y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
-  }
+  const std::vector<Xy>&p = l.Polygon(), &s = sleeve.Polygon();
+  if (!InPolygon(sleeve, p[0])) return false;
+  const double x0 = l.low.x, x1 = l.high.x, y0 = l.low.y, y1 = l.high.y;
   for (size_t i = 0, m = s.size(); i < m; ++i) {
     Xy a = s[i], b = s[(i + 1) % m];
     // A wall farther than the gap from the loop's box cannot come near the loop.
@@ -673,11 +892,11 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<Stack
     try {
       auto stack = std::make_shared<Stack>();
       stack->levels = levels;
-      for (const StackLevel& level : levels) {
-        stack->built.push_back(BuildLevel(level));
-        if (!stack->built.back()) return nullptr;
-      }
-      TopoDS_Shape solid = StackShape(*stack, {});
+      std::vector<const StackLevel*> each;
+      for (const StackLevel& level : levels) each.push_back(&level);
+      stack->built = BuildLevels(each);
+      if (stack->built.front() == nullptr) return nullptr;
+      TopoDS_Shape solid = StackShape(*stack);
       if (solid.IsNull()) return nullptr;
       host::GraphicPtr g = MakeResultGraphic(like, solid, true);
       if (g) RememberStack(*g, std::move(stack));
@@ -698,7 +917,7 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     if (!MakeLoop(wall, z0, z1, sleeve, sleeveOriented)) return {};
     // The outline read from the faces must bound the prism's volume.
     const double volume = ShapeVolume(prism);
-    if (std::abs(std::abs(SignedArea(sleeve.polygon)) * (z1 - z0) - volume) > 1e-5 * volume)
+    if (std::abs(std::abs(SignedArea(sleeve.Polygon())) * (z1 - z0) - volume) > 1e-5 * volume)
       return {};
     // The levels within the prism's heights, their ends on the prism's where they meet; a
     // level left whole keeps what it gave.
@@ -713,7 +932,10 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       if (hi - lo <= kSame) continue;
       clipped->levels.push_back({lo, hi, level.outlines});
       const bool whole = lo == level.z0 && hi == level.z1 && k < stack.built.size();
-      clipped->built.push_back(whole ? stack.built[k] : BuildLevel(clipped->levels.back()));
+      clipped->built.push_back(whole ? stack.built[k]
+                                     : BuildLevel(clipped->levels.back(),
+                                                  k < stack.built.size() ? stack.built[k].get()
+                                                                         : nullptr));
       if (!clipped->built.back()) return {};
     }
     if (!Contiguous(clipped->levels)) return {};
@@ -721,8 +943,7 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       for (const Loop& l : level->loops)
         if (!InsideApart(l, sleeve)) return {};
     TopoDS_Shape shape =
-        inside ? StackShape(*clipped, {})
-               : StackShape(*clipped, sleeve.walls, &sleeve, z0, z1, sleeveOriented);
+        inside ? StackShape(*clipped) : StackShape(*clipped, &sleeve, z0, z1, sleeveOriented);
     if (shape.IsNull()) return {};
     // What stays of the prism is one solid: a second shell would be a hollow that the stack
     // leaves inside it (a lump that reaches neither end), which the booleans answer.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 
 #include "ContourGeometry.h"
 #include "FlatRegions.h"
@@ -61,6 +63,20 @@ std::vector<Case> SmallToolpaths() {
           {"a ramp", ramp}};
 }
 
+// A blank from 5 below the final depth up to the material top, `margin` wider than `box`
+// all round.
+host::GraphicPtr BlankRound(host::Drawing& d, const host::Box3& box, double margin) {
+  auto blank = d.Graphics().Add("WFW50Polyline");
+  const double xs[] = {box.min.x - margin, box.max.x + margin};
+  const double ys[] = {box.min.y - margin, box.max.y + margin};
+  for (int corner : {0, 1, 3, 2}) blank->Vertices().Add(xs[corner & 1], ys[corner >> 1], 0);
+  blank->Vertices().Close();
+  blank->Move(0, 0, zBot - 5);
+  blank->SetProperty("Thickness", zTop - zBot + 5);
+  blank->SetProperty("Solid", 1);
+  return blank;
+}
+
 class Drawings : public OperationDrawing {
  protected:
   // The sweeps of the path's runs united, as the body was built before the stacks.
@@ -76,6 +92,14 @@ class Drawings : public OperationDrawing {
     return UnitedSweeps(runs, zTop, zBot, scratch->Graphics(), setting, server_);
   }
   size_t FreeCount() { return d_->FreeGraphics().size(); }
+  // The body cut from the blank as the display cuts it: the removed part, and what stays.
+  std::pair<host::GraphicPtr, host::GraphicPtr> CutFrom(const host::GraphicPtr& body,
+                                                        const host::GraphicPtr& blank) {
+    server_->SetSwitchA(true);
+    server_->SetSwitchB(false);
+    auto removed = server_->Intersect(body, blank);
+    return {removed, removed ? server_->Subtract(blank, removed) : nullptr};
+  }
 };
 
 class Bodies : public Drawings, public ::testing::WithParamInterface<const char*> {};
@@ -392,6 +416,67 @@ TEST_P(Volumes, StackedVolumeIsTheIntegralOfTheSectionAreas) {
       integral += NetArea(regions) * (t.a1 - t.a0);
     }
     EXPECT_NEAR(*solids::Volume(*body), integral, integral * 1e-4);
+  }
+}
+
+// A random ball path: a plunge, then lines and arcs (tangent or with a corner) at the final
+// depth, each piece from 3 to 25 long, turning either way. Paths may cross themselves.
+Contour RandomBallPath(std::mt19937& random) {
+  auto uniform = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+  };
+  Contour c;
+  double x = 0, y = 0, heading = uniform(0, 2 * kPi);
+  c.AddSegment(Move(x, y, 2, x, y, zBot, 2));
+  const int pieces = std::uniform_int_distribution<int>(3, 9)(random);
+  for (int i = 0; i < pieces; ++i) {
+    if (uniform(0, 1) < 0.3) heading += uniform(-2, 2);  // a corner
+    if (uniform(0, 1) < 0.5) {
+      const double length = uniform(3, 25);
+      const double x1 = x + length * std::cos(heading), y1 = y + length * std::sin(heading);
+      c.AddSegment(Move(x, y, zBot, x1, y1, zBot));
+      x = x1, y = y1;
+    } else {  // an arc leaving along the heading
+      const int16_t rot = uniform(0, 1) < 0.5 ? 1 : -1;
+      const double r = uniform(2, 12), turn = uniform(0.3, 2.8);
+      const double xc = x - rot * r * std::sin(heading), yc = y + rot * r * std::cos(heading);
+      const double a0 = std::atan2(y - yc, x - xc), a1 = a0 + rot * turn;
+      const double x1 = xc + r * std::cos(a1), y1 = yc + r * std::sin(a1);
+      c.AddSegment(ArcSeg(x, y, x1, y1, xc, yc, rot));
+      x = x1, y = y1, heading += rot * turn;
+    }
+  }
+  return c;
+}
+
+// Random ball paths give valid bodies that hold the volumes the walls extruded by the
+// modeller's prisms gave (kept here to 1e-6), and cut from a blank they leave a valid
+// removed part and a valid rest that make up the blank.
+TEST_F(Drawings, RandomBallPathsGiveValidBodiesOfTheirVolumes) {
+  const double kept[] = {17375.6516447, 12773.2252146, 10954.2217775, 17462.636787,
+                         17490.0677989, 5550.97654651, 14909.9205425, 16005.8652202};
+  std::mt19937 random(102);
+  for (size_t trial = 0; trial < std::size(kept); ++trial) {
+    SCOPED_TRACE(trial);
+    Contour path = RandomBallPath(random);
+    RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool("Ball End Mill"), server_);
+    rm.SetTimeLimit(kNoTimeLimit);
+    auto body = rm.RemovedBody(set_, path, D, zTop, zBot);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(solids::IsValidSolid(*body));
+    const double volume = *solids::Volume(*body);
+    EXPECT_NEAR(volume, kept[trial], kept[trial] * 1e-6);
+    auto blank = BlankRound(*d_, body->BoundingBox(), 5);
+    const double blankVolume = *solids::Volume(*blank);
+    auto [removed, rest] = CutFrom(body, blank);
+    ASSERT_NE(removed, nullptr);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_TRUE(solids::IsValidSolid(*removed));
+    EXPECT_TRUE(solids::IsValidSolid(*rest));
+    const double r = *solids::Volume(*removed);
+    EXPECT_GT(r, 0);
+    EXPECT_LT(r, volume);
+    EXPECT_NEAR(*solids::Volume(*rest), blankVolume - r, blankVolume * 1e-7);
   }
 }
 

@@ -41,6 +41,20 @@ class Stacks : public SolidsTest {
     like_ = d_->Graphics().Add(7);
     return solids::StackedSolid(*like_, levels);
   }
+  // The body cut from the blank as the display cuts it: the part within the blank holds
+  // `within`, what stays of the blank the rest of `blankVolume`, and both are valid.
+  void ExpectCut(const host::GraphicPtr& body, const host::GraphicPtr& blank, double blankVolume,
+                 double within) {
+    solids::Boolean3D op;
+    op.SetSwitchA(true);
+    const host::GraphicPtr removed = op.Intersect(body, blank);
+    const host::GraphicPtr rest = removed ? op.Subtract(blank, removed) : nullptr;
+    for (auto [g, volume] : {std::pair{removed, within}, {rest, blankVolume - within}}) {
+      ASSERT_NE(g, nullptr);
+      EXPECT_TRUE(solids::IsValidSolid(*g));
+      ExpectVolume(*g, volume, 1e-6);
+    }
+  }
   host::GraphicPtr like_;
 };
 
@@ -312,6 +326,64 @@ TEST_F(Stacks, RandomStacksAndTheirCutsAreValidAndHoldTheirVolumes) {
     for (const auto& g : {removed, rest}) EXPECT_TRUE(solids::IsValidSolid(*g));
     ExpectVolume(*removed, within, 1e-6);
     ExpectVolume(*rest, blankVolume - within, 1e-6);
+  }
+}
+
+// A circle cut at random angles into arcs of any sweep, some longer than a half turn, run
+// counter-clockwise or clockwise; far from the origin or near it.
+Outline CutCircle(std::mt19937& random, double cx, double cy, double r, bool clockwise) {
+  auto uniform = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+  };
+  std::vector<double> at(std::uniform_int_distribution<int>(2, 6)(random));
+  for (double& t : at) t = uniform(0, 2 * kPi);
+  std::sort(at.begin(), at.end());
+  // Cuts closer than a hundredth of a turn make no arc of their own.
+  at.erase(std::unique(at.begin(), at.end(), [](double a, double b) { return b - a < 0.06; }),
+           at.end());
+  if (at.size() < 2 || at.back() - at.front() > 2 * kPi - 0.06) at = {at.front(), at.front() + kPi};
+  Outline o;
+  const size_t n = at.size();
+  for (size_t i = 0; i < n; ++i) {
+    const double t0 = at[i], t1 = i + 1 < n ? at[i + 1] : at[0] + 2 * kPi, tm = (t0 + t1) / 2;
+    o.push_back({cx + r * std::cos(t0), cy + r * std::sin(t0), true, cx + r * std::cos(tm),
+                 cy + r * std::sin(tm)});
+  }
+  if (clockwise) {  // the same arcs run back: each from its end through its middle
+    Outline back;
+    for (size_t i = 0; i < n; ++i) {
+      const solids::OutlinePiece& next = o[(i + 1) % n];
+      back.push_back({next.x, next.y, true, o[i].xMid, o[i].yMid});
+    }
+    std::reverse(back.begin(), back.end());
+    o = back;
+  }
+  return o;
+}
+
+// Walls of arcs of every sweep, either winding, a ring's hole among them, close into valid
+// solids of the circles' volumes, and so does what stays of a blank they are cut from.
+TEST_F(Stacks, ArcsOfEverySweepAndWindingCloseIntoValidSolids) {
+  std::mt19937 random(1020);
+  auto uniform = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+  };
+  for (int trial = 0; trial < 16; ++trial) {
+    SCOPED_TRACE(trial);
+    const double cx = trial % 4 == 3 ? 1e5 : uniform(-5, 5), cy = uniform(-5, 5);
+    const double r0 = uniform(0.5, 2), r1 = r0 + uniform(0.5, 3), r2 = r1 + uniform(0.5, 3);
+    auto winding = [&] { return uniform(0, 1) < 0.5; };
+    // A disc below, a ring round the disc's edge above it.
+    std::vector<StackLevel> levels = {
+        {0, 1, {CutCircle(random, cx, cy, r1, winding())}},
+        {1, 2.5, {CutCircle(random, cx, cy, r2, winding()), CutCircle(random, cx, cy, r0, winding())}}};
+    const double volume = kPi * r1 * r1 + 1.5 * kPi * (r2 * r2 - r0 * r0);
+    auto body = Make(levels);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(solids::IsValidSolid(*body));
+    ExpectVolume(*body, volume, 1e-7);
+    auto blank = Box(d_->Graphics(), cx - 10, cy - 10, -1, cx + 10, cy + 10, 1.7);
+    ExpectCut(body, blank, 20 * 20 * 2.7, kPi * r1 * r1 + 0.7 * kPi * (r2 * r2 - r0 * r0));
   }
 }
 
