@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "ChainGeometry.h"
+#include "ByChainGeometry.h"
 #include "Drawing.h"
 #include "HitTest.h"
 #include "Picking.h"

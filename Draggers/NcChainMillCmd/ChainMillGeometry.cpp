@@ -1,5 +1,5 @@
 // The chain geometry of the chain-offset milling command.
-#include "ChainGeometry.h"
+#include "ChainMillGeometry.h"
 
 #include <algorithm>
 #include <cmath>

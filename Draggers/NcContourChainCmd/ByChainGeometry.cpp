@@ -1,6 +1,6 @@
 // The host-free contour work of the chain command: probes, TakeDirection and points along
 // a segment.
-#include "ChainGeometry.h"
+#include "ByChainGeometry.h"
 
 #include <algorithm>
 #include <cmath>
