@@ -596,10 +596,11 @@ std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level,
 }
 
 // The loops and walls of each level, several levels at a time: the levels share nothing,
-// and each one's outlines are built on their own. Null in place of a level that gives none,
-// or whose faces the modeller cannot make.
-std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(
-    const std::vector<const StackLevel*>& levels) {
+// and each one's outlines are built on their own. With `make`, each level is first made in
+// place by the worker that builds it. Null in place of a level that gives none, or whose
+// faces the modeller cannot make; all null when one cannot be made.
+std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(std::vector<StackLevel>& levels,
+                                                           const StackLevelMaker* make = nullptr) {
   std::vector<std::shared_ptr<const LevelFaces>> built(levels.size());
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
@@ -607,7 +608,7 @@ std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(
   auto work = [&] {
     for (size_t k; !failed && (k = next++) < levels.size();) {
       try {
-        built[k] = BuildLevel(*levels[k]);
+        built[k] = !make || (*make)(k, levels[k]) ? BuildLevel(levels[k]) : nullptr;
       } catch (const Standard_Failure&) {
         built[k] = nullptr;
       } catch (const std::exception&) {
@@ -886,21 +887,43 @@ bool UprightPrism(const TopoDS_Shape& s, Outline& outline, double& z0, double& z
 
 }  // namespace
 
+namespace {
+
+// The solid of a stack whose levels are in place, `make` making them first when given.
+host::GraphicPtr StackedSolidOf(const host::Graphic& like, std::shared_ptr<Stack> stack,
+                                const StackLevelMaker* make) {
+  if (stack->levels.empty()) return nullptr;
+  stack->built = BuildLevels(stack->levels, make);
+  if (stack->built.front() == nullptr || !Contiguous(stack->levels)) return nullptr;
+  TopoDS_Shape solid = StackShape(*stack);
+  if (solid.IsNull()) return nullptr;
+  host::GraphicPtr g = MakeResultGraphic(like, solid, true);
+  if (g) RememberStack(*g, std::move(stack));
+  return g;
+}
+
+}  // namespace
+
 host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<StackLevel>& levels) {
   return Guard("solids.StackedSolid", [&]() -> host::GraphicPtr {
     if (!Contiguous(levels)) return nullptr;
     try {
       auto stack = std::make_shared<Stack>();
       stack->levels = levels;
-      std::vector<const StackLevel*> each;
-      for (const StackLevel& level : levels) each.push_back(&level);
-      stack->built = BuildLevels(each);
-      if (stack->built.front() == nullptr) return nullptr;
-      TopoDS_Shape solid = StackShape(*stack);
-      if (solid.IsNull()) return nullptr;
-      host::GraphicPtr g = MakeResultGraphic(like, solid, true);
-      if (g) RememberStack(*g, std::move(stack));
-      return g;
+      return StackedSolidOf(like, std::move(stack), nullptr);
+    } catch (const Standard_Failure&) {
+      return nullptr;
+    }
+  });
+}
+
+host::GraphicPtr StackedSolid(const host::Graphic& like, size_t count,
+                              const StackLevelMaker& make) {
+  return Guard("solids.StackedSolid", [&]() -> host::GraphicPtr {
+    try {
+      auto stack = std::make_shared<Stack>();
+      stack->levels.resize(count);
+      return StackedSolidOf(like, std::move(stack), &make);
     } catch (const Standard_Failure&) {
       return nullptr;
     }
