@@ -200,24 +200,25 @@ Bands MakeBands(const std::vector<Xy>& p) {
   for (const Xy& q : p) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
   if (!(y1 > y0)) return b;
   // Fewer bands while edges that span many would fill them with more than 4n entries.
+  // Each edge's first and last band, worked out once for each count tried.
+  std::vector<uint32_t> first(n), last(n);
   for (size_t count = n / 8; count >= 1; count /= 2) {
     b.y0 = y0, b.height = (y1 - y0) / static_cast<double>(count);
     b.start.assign(count + 2, 0);
     size_t entries = 0;
-    for (size_t i = 0, j = n - 1; i < n; j = i++)
-      entries += b.Band(std::max(p[i].y, p[j].y)) - b.Band(std::min(p[i].y, p[j].y)) + 1;
-    if (entries > 4 * n && count > 1) continue;
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
-      const size_t lo = b.Band(std::min(p[i].y, p[j].y)), hi = b.Band(std::max(p[i].y, p[j].y));
-      for (size_t k = lo; k <= hi; ++k) ++b.start[k + 1];
+      first[i] = static_cast<uint32_t>(b.Band(std::min(p[i].y, p[j].y)));
+      last[i] = static_cast<uint32_t>(b.Band(std::max(p[i].y, p[j].y)));
+      entries += last[i] - first[i] + 1;
     }
+    if (entries > 4 * n && count > 1) continue;
+    for (size_t i = 0; i < n; ++i)
+      for (size_t k = first[i]; k <= last[i]; ++k) ++b.start[k + 1];
     for (size_t k = 1; k < b.start.size(); ++k) b.start[k] += b.start[k - 1];
     b.edges.resize(entries);
     std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-      const size_t lo = b.Band(std::min(p[i].y, p[j].y)), hi = b.Band(std::max(p[i].y, p[j].y));
-      for (size_t k = lo; k <= hi; ++k) b.edges[fill[k]++] = static_cast<uint32_t>(i);
-    }
+    for (size_t i = 0; i < n; ++i)
+      for (size_t k = first[i]; k <= last[i]; ++k) b.edges[fill[k]++] = static_cast<uint32_t>(i);
     return b;
   }
   return {};
