@@ -113,13 +113,10 @@ std::vector<host::PickEntry> PickAt(const cmdkit::MouseEvent& event) {
 
 cmdkit::CommandTable RegionTable(const RegionDescription& description) {
   const auto text = [&](int32_t id) { return description.text(id); };
-  cmdkit::CommandTable t;
-  t.component = description.component;
-  t.description = text(description.texts.description);
-  t.path = text(description.texts.path);
-  t.caption = text(description.texts.caption);
-  t.prompt = t.tip = text(description.texts.tip);
-  t.helpId = description.helpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(
+      description.component, {.description = text(description.texts.description), .path = text(description.texts.path),
+                              .caption = text(description.texts.caption), .tip = text(description.texts.tip)},
+      description.helpId);
   t.helpText = description.helpText;
   t.shape = cmdkit::ToolInfoShape::PromptColumns;
   t.wantsUpdates = true;
@@ -308,9 +305,7 @@ void RegionCommand::PickWorkContour(const cmdkit::MouseEvent& event) {
     return;
   }
   const Picking picking(d);
-  if (!hasConstraints_)
-    hasConstraints_ = std::any_of(entries.begin(), entries.end(),
-                                  [&](const host::PickEntry& e) { return e.graphic && picking.IsConstrained(*e.graphic); });
+  if (!hasConstraints_) hasConstraints_ = picking.AnyConstrained(entries);
   if (hasConstraints_) {
     try {
       if (MakeJoinCopy(d, entries)) entries = PickAt(event);

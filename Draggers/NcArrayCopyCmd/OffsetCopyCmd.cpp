@@ -82,15 +82,9 @@ int32_t OutlinePen(int32_t rows, int32_t cols, bool offerClearPlane) {
 }
 
 cmdkit::CommandTable OffsetCopyTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = Text(text::kDescription);
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.group = Text(text::kGroup);
-  t.order = kMenuOrder;
-  t.prompt = t.tip = Text(text::kStartPrompt);
-  t.helpId = kHelpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(kComponent, {Text(text::kDescription), Text(text::kMenuPath),
+                                                          Text(text::kCaption), Text(text::kGroup), kMenuOrder,
+                                                          Text(text::kStartPrompt)}, kHelpId);
   t.shape = cmdkit::ToolInfoShape::PromptColumns;
   t.wantsUpdates = true;
   t.mask = com::Variant(kOffsetCopyEventMask);
@@ -479,8 +473,7 @@ void WFOffsetCopyTool::RunCopies() {
 
 void RegisterNcArrayCopyCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFOffsetCopyTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFOffsetCopyTool>(kProgId, kClsid);
 }
 
 }  // namespace arraycopycmd

@@ -106,15 +106,9 @@ bool IsArrow(const host::Graphic& g) {
 }  // namespace
 
 cmdkit::CommandTable ChainToolTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = Text(text::kDescription);
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.group = Text(text::kGroup);
-  t.order = kMenuOrder;
-  t.prompt = t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(kComponent, {Text(text::kDescription), Text(text::kMenuPath),
+                                                          Text(text::kCaption), Text(text::kGroup), kMenuOrder,
+                                                          Text(text::kTip)}, kHelpId);
   t.shape = cmdkit::ToolInfoShape::PromptRows;
   t.wantsUpdates = true;
   t.mask = com::Variant(kChainEventMask);
@@ -145,13 +139,6 @@ int32_t WFOffsetTool::GetToolInfo(com::Variant& CommandNames, com::Variant& Menu
   MenuCaptions.At(2, 0) = com::Variant(Table().order);
   StatusPrompts.At(1, 0) = com::Variant(std::to_string(kHelpId));
   return count;
-}
-
-void WFOffsetTool::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view,
-                             const host::ObjectPtr& window, int16_t Button, int32_t Shift, int32_t x, int32_t y,
-                             bool& Cancel) {
-  if (Button != host::kButtonLeft) Cancel = false;
-  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
 }
 
 std::vector<std::string> WFOffsetTool::ArrowNames() const {
@@ -289,11 +276,7 @@ void WFOffsetTool::PickPoint(const cmdkit::MouseEvent& event) {
   if (entries.empty()) return;
   host::Drawing& d = *event.drawing;
   const Picking picking(d);
-  for (const auto& e : entries)
-    if (e.graphic && picking.IsConstrained(*e.graphic)) {
-      joined_ = true;
-      break;
-    }
+  if (picking.AnyConstrained(entries)) joined_ = true;
   const auto chosen = Picking::NearestReported(entries, ClickPoint(event), event.view->ViewSize(),
                                                [&](const host::PickEntry& e) {
                                                  return e.graphic && IsCandidate(d, *e.graphic) && ReadLink(e.graphic);
@@ -1124,8 +1107,7 @@ bool WFOffsetTool::OnFinish() {
 
 void RegisterNcChainMillCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFOffsetTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFOffsetTool>(kProgId, kClsid);
 }
 
 }  // namespace chainmillcmd

@@ -62,13 +62,11 @@ cmdkit::CommandTable ChainToolTable();
 
 class WFOffsetTool : public cmdkit::CommandBase {
  public:
-  explicit WFOffsetTool(cmdkit::CommandTable table = ChainToolTable()) : CommandBase(std::move(table)) {}
+  explicit WFOffsetTool(cmdkit::CommandTable table = ChainToolTable())
+      : CommandBase(cmdkit::OtherButtonsToHost(std::move(table))) {}
 
   int32_t GetToolInfo(com::Variant& CommandNames, com::Variant& MenuCaptions, com::Variant& StatusPrompts,
                       com::Variant& ToolTips, com::Variant& Enabled, com::Variant& WantsUpdates) override;
-  // Every click but the left one is left to the host.
-  void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                 int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
 
   // ---- the run state, for tests
   PickStep Step() const { return step_; }

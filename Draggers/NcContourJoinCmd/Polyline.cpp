@@ -57,15 +57,11 @@ constexpr lingo::Entry kStrings[] = {
 };
 
 cmdkit::CommandTable JoinTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = kDescription;
-  t.path = JoinText(kPathText);
-  t.caption = JoinText(kCaptionText);
+  cmdkit::CommandTable t = cmdkit::MenuTable(
+      kComponent, {.description = kDescription, .path = JoinText(kPathText), .caption = JoinText(kCaptionText),
+                   .tip = JoinText(kTitleText)}, kHelpId);
   t.commandColumns = {"Generic Properties", "Polyline", "Internal", ""};
   t.captionTwice = true;
-  t.prompt = t.tip = JoinText(kTitleText);
-  t.helpId = kHelpId;
   t.shape = cmdkit::ToolInfoShape::PromptColumns;
   t.mask = com::Variant(kPickMask);
   t.firstPrompt = JoinText(kPickPrompt);

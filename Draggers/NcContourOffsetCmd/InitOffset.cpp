@@ -34,13 +34,9 @@ host::Point3 WorldPoint(const cmdkit::MouseEvent& event) {
 }  // namespace
 
 cmdkit::CommandTable InitOffsetTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = Text(text::kDescription);
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.prompt = t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(
+      kComponent, {.description = Text(text::kDescription), .path = Text(text::kMenuPath),
+                   .caption = Text(text::kCaption), .tip = Text(text::kTip)}, kHelpId);
   t.firstPrompt = Text(text::kSelectContour);
   t.modelSpaceText = Text(text::kModelSpace);
   t.modelSpaceTitle = Text(text::kModelSpaceTitle);
@@ -56,12 +52,6 @@ int32_t InitOffset::GetToolInfo(com::Variant& CommandNames, com::Variant& MenuCa
   const int32_t count = CommandBase::GetToolInfo(CommandNames, MenuCaptions, StatusPrompts, ToolTips, Enabled, WantsUpdates);
   StatusPrompts.At(1, 0) = com::Variant(std::to_string(Table().helpId));
   return count;
-}
-
-void InitOffset::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                           int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) {
-  if (Button != host::kButtonLeft) Cancel = false;
-  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
 }
 
 // ---------------------------------------------------------------- the run
@@ -246,8 +236,7 @@ void InitOffset::DeleteGraphic(const host::GraphicPtr& g) {
 }
 
 void RegisterNcContourOffsetCmd() {
-  com::ObjectFactory::Instance().Register<InitOffset>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<InitOffset>(kProgId, kClsid);
 }
 
 }  // namespace offsetcmd

@@ -33,14 +33,12 @@ cmdkit::CommandTable InitOffsetTable();
 
 class InitOffset : public cmdkit::CommandBase {
  public:
-  explicit InitOffset(cmdkit::CommandTable table = InitOffsetTable()) : CommandBase(std::move(table)) {}
+  explicit InitOffset(cmdkit::CommandTable table = InitOffsetTable())
+      : CommandBase(cmdkit::OtherButtonsToHost(std::move(table))) {}
 
   // The help context is written as plain decimal text ("1038").
   int32_t GetToolInfo(com::Variant& CommandNames, com::Variant& MenuCaptions, com::Variant& StatusPrompts,
                       com::Variant& ToolTips, com::Variant& Enabled, com::Variant& WantsUpdates) override;
-  // Every click but the left one is left to the host.
-  void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                 int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
 
   // ---- the run state, for tests
   double OffsetValue() const { return params_.value; }

@@ -36,16 +36,9 @@ constexpr int32_t kLatheControlKind = 1;
 
 cmdkit::CommandTable SimulatorTable() {
   const cmdkit::Texts texts(kSimulatorComponent, kEnglish);
-  cmdkit::CommandTable t;
-  t.component = kSimulatorComponent;
-  t.description = "CAM Simulation Tool";
-  t.path = texts.Text(127);
-  t.caption = texts.Text(128);
-  t.group = texts.Text(129);
-  t.order = kMenuOrder;
-  t.prompt = texts.Text(130);
-  t.tip = texts.Text(130);
-  t.helpId = kHelpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(
+      kSimulatorComponent, {"CAM Simulation Tool", texts.Text(127), texts.Text(128), texts.Text(129), kMenuOrder,
+                            texts.Text(130)}, kHelpId);
   t.wantsUpdates = true;
   return t;
 }

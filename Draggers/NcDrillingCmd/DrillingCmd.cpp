@@ -48,10 +48,7 @@ cmdkit::HoleTraits DrillingTraits() {
           .engineProgId = kEngineProgId,
           .operationWord = kOperationWord,
           .setupKind = kSetupKind,
-          .menuSetup = Text(text::kSetup),
-          .menuStepBack = Text(text::kOneStepBack),
-          .menuFinish = Text(text::kFinish),
-          .menuCancel = Text(text::kCancel),
+          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
           .pickPrompt = Text(text::kDefineCentre),
           .checkTexts = {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
                          .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
@@ -110,8 +107,7 @@ bool WFDrillingTool::CheckValues(const host::ToolProperties& props, jobstore::CA
 
 void RegisterNcDrillingCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFDrillingTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFDrillingTool>(kProgId, kClsid);
 }
 
 }  // namespace drillingcmd

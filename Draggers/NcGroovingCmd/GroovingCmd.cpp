@@ -85,8 +85,7 @@ lathecmd::RegionDescription GrooveDescription() {
 
 void RegisterNcGroovingCmd() {
   lingo::RegisterStrings(kComponent, kEnglish.data(), kEnglish.size());
-  com::ObjectFactory::Instance().Register<WFGrooveTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFGrooveTool>(kProgId, kClsid);
 }
 
 }  // namespace groovecmd

@@ -9,15 +9,9 @@
 namespace lathedrillcmd {
 
 cmdkit::CommandTable LatheDrillTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = Text(text::kDescription);
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.group = Text(text::kGroup);
-  t.order = kMenuOrder;
-  t.prompt = t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(kComponent, {Text(text::kDescription), Text(text::kMenuPath),
+                                                          Text(text::kCaption), Text(text::kGroup), kMenuOrder,
+                                                          Text(text::kTip)}, kHelpId);
   t.mask = com::Variant(kEventMask);
   t.firstPrompt = Text(text::kDefineParameters);
   t.connectFailureText = Text(text::kConnectFailure);
@@ -139,8 +133,7 @@ bool WFLatheDrillTool::OnFinish() {
 
 void RegisterNcLatheDrillCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFLatheDrillTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFLatheDrillTool>(kProgId, kClsid);
 }
 
 }  // namespace lathedrillcmd

@@ -45,14 +45,10 @@ lathecmd::PanelTexts PanelCaptions() {
 }
 
 cmdkit::CommandTable LatheProfileTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = kDescription;
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.prompt = Text(text::kPrompt);
-  t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(
+      kComponent, {.description = kDescription, .path = Text(text::kMenuPath), .caption = Text(text::kCaption),
+                   .tip = Text(text::kTip)}, kHelpId);
+  t.prompt = Text(text::kPrompt);  // the entry's status prompt is not its tip
   t.wantsUpdates = true;
   t.mask = com::Variant(kLatheEventMask);
   t.menuPicture = cmdkit::kMenuPictureSmall;
@@ -66,12 +62,6 @@ cmdkit::CommandTable LatheProfileTable() {
   t.finishIndex = kCreateContour;
   t.cancelIndex = kCancelItem;
   return t;
-}
-
-void WFTool::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                       int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) {
-  if (Button != host::kButtonLeft) Cancel = false;
-  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
 }
 
 bool WFTool::OnStart() {
@@ -301,8 +291,7 @@ bool WFTool::OnFinish() {
 }
 
 void RegisterNcLatheProfileCmd() {
-  com::ObjectFactory::Instance().Register<WFTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFTool>(kProgId, kClsid);
 }
 
 }  // namespace lathepoly

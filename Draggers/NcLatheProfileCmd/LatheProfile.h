@@ -48,13 +48,12 @@ lathecmd::PanelTexts PanelCaptions();
 
 class WFTool : public cmdkit::CommandBase {
  public:
-  explicit WFTool(cmdkit::CommandTable table = LatheProfileTable()) : CommandBase(std::move(table)) {}
+  explicit WFTool(cmdkit::CommandTable table = LatheProfileTable())
+      : CommandBase(cmdkit::OtherButtonsToHost(std::move(table))) {}
 
   // A start also opens the segment entry panel once.
   bool Run(const std::shared_ptr<host::Tool>& tool) override;
 
-  void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                 int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
   // Enter (13) with the focus outside the view takes the typed point when it changed.
   void UpdatePropertiesStatus(int32_t wParam, int32_t lParam) override;
 

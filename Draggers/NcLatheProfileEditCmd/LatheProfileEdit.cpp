@@ -46,13 +46,9 @@ GridAnswer AskGrid(const std::shared_ptr<com::Object>& application, const std::v
 }  // namespace
 
 cmdkit::CommandTable EditTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = Text(text::kDescription);
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.prompt = t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(
+      kComponent, {.description = Text(text::kDescription), .path = Text(text::kMenuPath),
+                   .caption = Text(text::kCaption), .tip = Text(text::kTip)}, kHelpId);
   t.wantsUpdates = true;
   t.mask = com::Variant(kLatheEventMask);
   t.firstPrompt = Text(text::kSelectContour);
@@ -69,12 +65,6 @@ cmdkit::CommandTable EditTable() {
 bool IsEditableContour(const host::Graphic& g) {
   const bool polyline = g.TypeName() == "WFW50Polyline" || g.KindCode() == kPolylineKindCode;
   return polyline && (g.RegenMethod() == "Internal" || g.RegenMethod() == "WFW50Polyline");
-}
-
-void WFTool::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                       int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) {
-  if (Button != host::kButtonLeft) Cancel = false;
-  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
 }
 
 host::GraphicPtr WFTool::Picked() const {
@@ -195,8 +185,7 @@ void WFTool::OnCleanUp() {
 }
 
 void RegisterNcLatheProfileEditCmd() {
-  com::ObjectFactory::Instance().Register<WFTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFTool>(kProgId, kClsid);
 }
 
 }  // namespace latheedit

@@ -28,11 +28,8 @@ bool IsEditableContour(const host::Graphic& g);
 
 class WFTool : public cmdkit::CommandBase {
  public:
-  explicit WFTool(cmdkit::CommandTable table = EditTable()) : CommandBase(std::move(table)) {}
-
-  // Every click but the left one is left to the host.
-  void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                 int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
+  explicit WFTool(cmdkit::CommandTable table = EditTable())
+      : CommandBase(cmdkit::OtherButtonsToHost(std::move(table))) {}
 
   host::GraphicPtr Picked() const;
 

@@ -72,15 +72,8 @@ std::optional<double> ReadPosition(const com::Variant& value) {
 }
 
 cmdkit::CommandTable LatheThreadTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = kDescription;
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.group = Text(text::kGroup);
-  t.order = kMenuOrder;
-  t.prompt = t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(kComponent, {kDescription, Text(text::kMenuPath), Text(text::kCaption),
+                                                          Text(text::kGroup), kMenuOrder, Text(text::kTip)}, kHelpId);
   t.mask = com::Variant(kEventMask);
   t.firstPrompt = Text(text::kDefineLine);
   t.connectFailureText = Text(text::kConnectFailure);
@@ -558,8 +551,7 @@ bool WFLatheThreadTool::OnFinish() {
 
 void RegisterNcLatheThreadCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFLatheThreadTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFLatheThreadTool>(kProgId, kClsid);
 }
 
 }  // namespace lathethreadcmd

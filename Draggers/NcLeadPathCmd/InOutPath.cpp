@@ -53,13 +53,9 @@ void SetLook(host::Graphic& g) {
 }  // namespace
 
 cmdkit::CommandTable InOutPathTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = Text(text::kDescription);
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.prompt = t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(
+      kComponent, {.description = Text(text::kDescription), .path = Text(text::kMenuPath),
+                   .caption = Text(text::kCaption), .tip = Text(text::kTip)}, kHelpId);
   t.shape = cmdkit::ToolInfoShape::PromptColumns;
   t.firstPrompt = Text(text::kSelectContour);
   t.modelSpaceText = Text(text::kModelSpace);
@@ -86,12 +82,6 @@ bool InOutPath::UpdateToolStatus(const std::shared_ptr<host::Tool>& tool, bool& 
     if (job.controlKind.value_or(0) == cmdkit::kLatheControlKind) Enabled = false;
   }
   return answered;
-}
-
-void InOutPath::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                          int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) {
-  if (Button != host::kButtonLeft) Cancel = false;
-  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
 }
 
 // ---------------------------------------------------------------- the run
@@ -347,8 +337,7 @@ void InOutPath::EraseMarkers() {
 }
 
 void RegisterNcLeadPathCmd() {
-  com::ObjectFactory::Instance().Register<InOutPath>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<InOutPath>(kProgId, kClsid);
 }
 
 }  // namespace leadcmd

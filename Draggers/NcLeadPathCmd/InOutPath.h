@@ -41,14 +41,12 @@ cmdkit::CommandTable InOutPathTable();
 
 class InOutPath : public cmdkit::CommandBase {
  public:
-  explicit InOutPath(cmdkit::CommandTable table = InOutPathTable()) : CommandBase(std::move(table)) {}
+  explicit InOutPath(cmdkit::CommandTable table = InOutPathTable())
+      : CommandBase(cmdkit::OtherButtonsToHost(std::move(table))) {}
 
   bool Run(const std::shared_ptr<host::Tool>& tool) override;
   // Enabled as the contour commands are, and never for a lathe control.
   bool UpdateToolStatus(const std::shared_ptr<host::Tool>& tool, bool& Enabled, bool& Checked) override;
-  // Every click but the left one is left to the host.
-  void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                 int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
 
   // ---- the run state, for tests
   const LeadStyle& Style() const { return style_; }

@@ -199,11 +199,7 @@ void WFMillingTool::OnClick(const cmdkit::MouseEvent& event) {
   if (entries.empty()) return ui::Beep();
   host::Drawing& d = *event.drawing;
   const Picking picking(d);
-  for (const auto& e : entries)
-    if (e.graphic && picking.IsConstrained(*e.graphic)) {
-      joined_ = true;
-      break;
-    }
+  if (picking.AnyConstrained(entries)) joined_ = true;
   host::GraphicPtr made = joined_ ? JoinGraphicFor(d, entries) : nullptr;
   if (made) entries = event.view->Pick(event.x, event.y, aperture)->entries;
   // Of the graphics under the click the one of the highest pick entry is taken.
@@ -432,8 +428,7 @@ bool WFMillingTool::OnFinish() {
 
 void RegisterNcMillingCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFMillingTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFMillingTool>(kProgId, kClsid);
 }
 
 }  // namespace millingcmd

@@ -25,13 +25,9 @@ host::Point3 WorldPoint(const cmdkit::MouseEvent& event) {
 }  // namespace
 
 cmdkit::CommandTable PartOffTable() {
-  cmdkit::CommandTable t;
-  t.component = kComponent;
-  t.description = Text(text::kDescription);
-  t.path = Text(text::kMenuPath);
-  t.caption = Text(text::kCaption);
-  t.prompt = t.tip = Text(text::kTip);
-  t.helpId = kHelpId;
+  cmdkit::CommandTable t = cmdkit::MenuTable(
+      kComponent, {.description = Text(text::kDescription), .path = Text(text::kMenuPath),
+                   .caption = Text(text::kCaption), .tip = Text(text::kTip)}, kHelpId);
   t.mask = com::Variant(kEventMask);
   t.firstPrompt = Text(text::kDefineCutLine);
   t.connectFailureText = Text(text::kConnectFailure);
@@ -355,8 +351,7 @@ bool WFPartOffTool::OnFinish() {
 
 void RegisterNcPartOffCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFPartOffTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFPartOffTool>(kProgId, kClsid);
 }
 
 }  // namespace partoffcmd

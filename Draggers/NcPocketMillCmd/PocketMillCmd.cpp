@@ -57,8 +57,7 @@ cmdkit::AreaTraits PocketTraits() {
 
 void RegisterNcPocketMillCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFPocketTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFPocketTool>(kProgId, kClsid);
 }
 
 }  // namespace pocketmillcmd

@@ -52,8 +52,7 @@ cmdkit::AreaTraits SideTraits() {
 
 void RegisterNcSideMillCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFSideTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFSideTool>(kProgId, kClsid);
 }
 
 }  // namespace sidemillcmd

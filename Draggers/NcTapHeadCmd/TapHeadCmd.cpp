@@ -104,10 +104,7 @@ cmdkit::HoleTraits TapHeadTraits() {
           .engineProgId = kEngineProgId,
           .operationWord = kOperationWord,
           .setupKind = kSetupKind,
-          .menuSetup = Text(text::kSetup),
-          .menuStepBack = Text(text::kOneStepBack),
-          .menuFinish = Text(text::kFinish),
-          .menuCancel = Text(text::kCancel),
+          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
           .pickPrompt = Text(text::kDefineCentre),
           .checkTexts = {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
                          .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
@@ -159,8 +156,7 @@ bool WFTappingHeadTool::CheckValues(const host::ToolProperties& props, jobstore:
 
 void RegisterNcTapHeadCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFTappingHeadTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFTappingHeadTool>(kProgId, kClsid);
 }
 
 }  // namespace tapheadcmd

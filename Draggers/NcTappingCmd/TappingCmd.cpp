@@ -53,10 +53,7 @@ cmdkit::HoleTraits TappingTraits() {
           .engineProgId = kEngineProgId,
           .operationWord = kOperationWord,
           .setupKind = kSetupKind,
-          .menuSetup = Text(text::kSetup),
-          .menuStepBack = Text(text::kOneStepBack),
-          .menuFinish = Text(text::kFinish),
-          .menuCancel = Text(text::kCancel),
+          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
           .pickPrompt = Text(text::kDefineCentre),
           .checkTexts = {.footer = fixed::kCheckFooter, .checkTitle = fixed::kCheckTitle,
                          .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
@@ -101,8 +98,7 @@ bool WFTappingTool::CheckValues(const host::ToolProperties& props, jobstore::CAM
 
 void RegisterNcTappingCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFTappingTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFTappingTool>(kProgId, kClsid);
 }
 
 }  // namespace tappingcmd

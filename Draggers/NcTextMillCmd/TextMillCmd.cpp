@@ -181,8 +181,7 @@ bool WFMillTextTool::OnFinish() {
 
 void RegisterNcTextMillCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFMillTextTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFMillTextTool>(kProgId, kClsid);
 }
 
 }  // namespace textmillcmd

@@ -87,10 +87,7 @@ cmdkit::HoleTraits ThreadMillTraits() {
           .engineProgId = kEngineProgId,
           .operationWord = kOperationWord,
           .setupKind = kSetupKind,
-          .menuSetup = Text(text::kSetup),
-          .menuStepBack = Text(text::kOneStepBack),
-          .menuFinish = Text(text::kFinish),
-          .menuCancel = Text(text::kCancel),
+          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
           .pickPrompt = Text(text::kDefineCentre),
           .checkTexts = {.footer = Text(text::kCheckParameters), .checkTitle = Text(text::kCheckTitle),
                          .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
@@ -155,8 +152,7 @@ bool WFThreadTool::CheckValues(const host::ToolProperties& props, jobstore::CAMT
 
 void RegisterNcThreadMillCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFThreadTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFThreadTool>(kProgId, kClsid);
 }
 
 }  // namespace threadmillcmd

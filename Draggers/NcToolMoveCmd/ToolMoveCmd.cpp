@@ -52,10 +52,7 @@ cmdkit::HoleTraits ToolMoveTraits() {
           .engineProgId = kEngineProgId,
           .operationWord = kOperationWord,
           .setupKind = kSetupKind,
-          .menuSetup = Text(text::kSetup),
-          .menuStepBack = Text(text::kOneStepBack),
-          .menuFinish = Text(text::kFinish),
-          .menuCancel = Text(text::kCancel),
+          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
           .pickPrompt = Text(text::kNextPosition),
           .checkTexts = {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
                          .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
@@ -142,11 +139,11 @@ std::vector<cmdkit::MenuEntry> WFToolMoveTool::MenuEntries() const {
   const bool finish = preview_.Exists() ? count > 1 : count > 0;
   const std::string plane = Text(offerClearPlane_ ? text::kClearPlane : text::kRapidPlane);
   const std::string planePrompt = Text(offerClearPlane_ ? text::kClearPlanePrompt : text::kRapidPlanePrompt);
-  return {{Traits().menuSetup, "", "", true},
+  return {{Traits().menu.setup, "", "", true},
           {plane, planePrompt, "", true, offerClearPlane_},
-          {Traits().menuStepBack, "", "", count > 0},
-          {Traits().menuFinish, "", "", finish},
-          {Traits().menuCancel, "", "", true}};
+          {Traits().menu.stepBack, "", "", count > 0},
+          {Traits().menu.finish, "", "", finish},
+          {Traits().menu.cancel, "", "", true}};
 }
 
 int32_t WFToolMoveTool::CurrentColour() {
@@ -217,8 +214,7 @@ void WFToolMoveTool::AfterCommit() {
 
 void RegisterNcToolMoveCmd() {
   RegisterTexts();
-  com::ObjectFactory::Instance().Register<WFToolMoveTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFToolMoveTool>(kProgId, kClsid);
 }
 
 }  // namespace toolmovecmd

@@ -91,8 +91,7 @@ lathecmd::RegionDescription TurningDescription() {
 
 void RegisterNcTurningCmd() {
   lingo::RegisterStrings(kComponent, kEnglish.data(), kEnglish.size());
-  com::ObjectFactory::Instance().Register<WFTurningTool>(kProgId, kClsid);
-  host::RegisterToolClass(kProgId);
+  cmdkit::RegisterCommand<WFTurningTool>(kProgId, kClsid);
 }
 
 }  // namespace turncmd

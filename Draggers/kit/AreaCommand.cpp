@@ -265,12 +265,7 @@ void AreaCommand::OnClick(const MouseEvent& event) {
   host::Drawing& d = *event.drawing;
   if (OutSegmentClick(d, *event.view, entries)) return;
   const Picking picking(d);
-  if (picks_.empty())
-    for (const auto& e : entries)
-      if (e.graphic && picking.IsConstrained(*e.graphic)) {
-        joined_ = true;
-        break;
-      }
+  if (picks_.empty() && picking.AnyConstrained(entries)) joined_ = true;
   // A circle's CAM contour is kept only when the click takes a contour.
   host::GraphicPtr circleContour = joined_ ? MakeCircleContour(d, entries) : nullptr;
   if (circleContour) entries = Picking::InPickKeyOrder(event.view->Pick(event.x, event.y, aperture)->entries);

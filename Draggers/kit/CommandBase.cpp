@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "CommandPictures.h"
 #include "HostReport.h"
@@ -42,14 +43,27 @@ std::shared_ptr<host::View> AsView(const host::ObjectPtr& view) { return std::dy
 
 std::string HelpText(int32_t helpId) { return " " + std::to_string(helpId); }
 
-CommandTable PlainFamilyTable(const Texts& texts, const TableTextIds& ids, int32_t helpId) {
+CommandTable MenuTable(std::string component, MenuEntryTexts entry, int32_t helpId) {
   CommandTable table;
-  table.component = texts.Component();
-  table.description = texts.Text(ids.description);
-  table.path = texts.Text(ids.path);
-  table.caption = texts.Text(ids.caption);
-  table.prompt = table.tip = texts.Text(ids.tip);
+  table.component = std::move(component);
+  table.description = std::move(entry.description);
+  table.path = std::move(entry.path);
+  table.caption = std::move(entry.caption);
+  table.group = std::move(entry.group);
+  table.order = entry.order;
+  table.prompt = entry.tip;
+  table.tip = std::move(entry.tip);
   table.helpId = helpId;
+  return table;
+}
+
+CommandTable PlainFamilyTable(const Texts& texts, const TableTextIds& ids, int32_t helpId) {
+  CommandTable table = MenuTable(texts.Component(),
+                                 {.description = texts.Text(ids.description),
+                                  .path = texts.Text(ids.path),
+                                  .caption = texts.Text(ids.caption),
+                                  .tip = texts.Text(ids.tip)},
+                                 helpId);
   table.firstPrompt = texts.Text(ids.firstPrompt);
   table.modelSpaceText = texts.Text(ids.modelSpace);
   table.start = PlainFamilyStart();
@@ -340,6 +354,7 @@ void CommandBase::RunTool(const host::ObjectPtr& WhichTool) {
 
 void CommandBase::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr&,
                             int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) {
+  if (table_.otherButtonsToHost && Button != host::kButtonLeft) Cancel = false;
   if (!Running() || Button != host::kButtonLeft) return;
   Cancel = true;  // the command takes the click: the host selects nothing
   MouseEvent event{std::dynamic_pointer_cast<host::Drawing>(drawing), AsView(view), Button, Shift, x, y};

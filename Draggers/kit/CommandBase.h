@@ -21,7 +21,9 @@
 #include "Application.h"
 #include "CommandTable.h"
 #include "LocalMenu.h"
+#include "ObjectFactory.h"
 #include "SetupLink.h"
+#include "Tools.h"
 
 namespace cmdkit {
 
@@ -171,5 +173,13 @@ class CommandBase : public com::Object, public host::IHostTool {
   host::WindowHandle cursorWindow_ = 0;
   host::Cursor savedClassCursor_;
 };
+
+// Registers the command class under its ProgID and class id, and as a tool class the host
+// loads.
+template <class Command>
+void RegisterCommand(const std::string& progId, const std::string& clsid) {
+  com::ObjectFactory::Instance().Register<Command>(progId, clsid);
+  host::RegisterToolClass(progId);
+}
 
 }  // namespace cmdkit

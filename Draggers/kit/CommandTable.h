@@ -106,7 +106,27 @@ struct CommandTable {
   StatusForm status = StatusForm::Contour;
   // Local-menu entries that finish (the double click's too) and cancel; -1 for none.
   int32_t finishIndex = -1, cancelIndex = -1;
+  // Every press but the left one is left to the host (its Cancel set false), running or not.
+  bool otherButtonsToHost = false;
 };
+
+// The table with every press but the left one left to the host.
+inline CommandTable OtherButtonsToHost(CommandTable table) {
+  table.otherButtonsToHost = true;
+  return table;
+}
+
+// A command's menu entry as its table starts: the description, the menu path and caption,
+// the group and the place in it (empty and 0 for an entry outside a group), and the tip,
+// which is also the entry's status prompt.
+struct MenuEntryTexts {
+  std::string description{}, path{}, caption{}, group{};
+  int32_t order = 0;
+  std::string tip{};
+};
+
+// A table with the component, its menu entry and the help context; the caller adds the rest.
+CommandTable MenuTable(std::string component, MenuEntryTexts entry, int32_t helpId);
 
 // Where a command's table texts stand in its text table.
 struct TableTextIds {

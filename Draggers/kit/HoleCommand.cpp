@@ -221,10 +221,10 @@ bool HoleCommand::OnMakeProperties(host::Tool& tool) {
 
 std::vector<MenuEntry> HoleCommand::MenuEntries() const {
   const bool any = CentreCount() > 0;
-  return {{traits_.menuSetup, "", "", true},
-          {traits_.menuStepBack, "", "", any},
-          {traits_.menuFinish, "", "", any},
-          {traits_.menuCancel, "", "", true}};
+  return {{traits_.menu.setup, "", "", true},
+          {traits_.menu.stepBack, "", "", any},
+          {traits_.menu.finish, "", "", any},
+          {traits_.menu.cancel, "", "", true}};
 }
 
 // ---------------------------------------------------------------- the end

@@ -36,6 +36,11 @@ inline constexpr int32_t kHoleEventMask = 0x3004B610;
 inline constexpr const char* kHoleCentreKind = "WFW30POINT";
 
 // The constants one hole command differs in, in the order a command fills them.
+// The local menu's entries: setup, one step back, finish, cancel.
+struct HoleMenuTexts {
+  std::string setup{}, stepBack{}, finish{}, cancel{};
+};
+
 struct HoleTraits {
   // The menu entry: the deliverable (texts, cursor, pictures), Description, the menu path,
   // caption, group and order, the menu entry's prompt (also its tip unless one is given)
@@ -51,7 +56,7 @@ struct HoleTraits {
   std::string engineProgId{};
   std::string operationWord{};  // what the current tool must be able to do (CAMTool::CanDo)
   std::string setupKind{};      // DoModal<kind>Setup / DoModeless<kind>Setup
-  std::string menuSetup{}, menuStepBack{}, menuFinish{}, menuCancel{};
+  HoleMenuTexts menu{};
   std::string pickPrompt{};
   CheckTexts checkTexts{};
   // The box of a Finish that could not make the operation (shown with the error icon).

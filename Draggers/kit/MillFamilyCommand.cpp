@@ -59,13 +59,6 @@ CommandTable MillFamilyTable(const MillTableSource& s) {
   return t;
 }
 
-void MillFamilyCommand::MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view,
-                                  const host::ObjectPtr& window, int16_t Button, int32_t Shift, int32_t x, int32_t y,
-                                  bool& Cancel) {
-  if (Button != host::kButtonLeft) Cancel = false;
-  CommandBase::MouseDown(drawing, view, window, Button, Shift, x, y, Cancel);
-}
-
 std::string MillFamilyCommand::Text(MillText t) const {
   const int32_t id = family_.textIds[static_cast<size_t>(t)];
   return id == 0 ? std::string() : family_.text(id);

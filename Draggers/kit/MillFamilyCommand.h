@@ -86,13 +86,10 @@ CommandTable MillFamilyTable(const MillTableSource& s);
 class MillFamilyCommand : public CommandBase {
  public:
   MillFamilyCommand(CommandTable table, MillFamilyTraits family)
-      : CommandBase(std::move(table)), family_(std::move(family)) {}
+      : CommandBase(OtherButtonsToHost(std::move(table))), family_(std::move(family)) {}
 
   const MillFamilyTraits& Family() const { return family_; }
 
-  // Every click but the left one is left to the host.
-  void MouseDown(const host::ObjectPtr& drawing, const host::ObjectPtr& view, const host::ObjectPtr& window,
-                 int16_t Button, int32_t Shift, int32_t x, int32_t y, bool& Cancel) override;
 
  protected:
   // The family's start; then OnStartRun, the member's own.

@@ -128,6 +128,11 @@ bool Picking::IsConstrained(const host::Graphic& g) const {
   return drawing_.Constraints().CountFor(g.ID(), host::kCoincidenceKind) > 0;
 }
 
+bool Picking::AnyConstrained(const std::vector<host::PickEntry>& entries) const {
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const host::PickEntry& e) { return e.graphic && IsConstrained(*e.graphic); });
+}
+
 WorkPlane Picking::PlaneOf(const host::Graphic& g) const {
   const WorkPlane own = PlaneOfMatrix(g.Matrix());
   // A graphic in the default plane works in the user coordinate system. It is compared as

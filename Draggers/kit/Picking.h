@@ -79,6 +79,8 @@ class Picking {
 
   // Coincidences (constraint kind 1) of the drawing's constraint store bind the graphic.
   bool IsConstrained(const host::Graphic& g) const;
+  // Whether a graphic of the picked entries is constrained.
+  bool AnyConstrained(const std::vector<host::PickEntry>& entries) const;
   // The plane the graphic works in: its own, or, when that is the default plane, the
   // plane of the drawing's user coordinate system (the graphic is not changed).
   WorkPlane PlaneOf(const host::Graphic& g) const;

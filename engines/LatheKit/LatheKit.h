@@ -79,6 +79,18 @@ OrientationDecision DecideToolOrientation(jobstore::CAMBlockSet& op, const std::
                                           bool turnFacePair);
 void WriteToolOrientation(jobstore::CAMBlockSet& op, const std::string& value);
 
+// The numbers of a refusal's text: used-for, the tool's bound orientation, can't-be-used-for,
+// the required one, then the operation text.
+struct OrientationRefusalTexts {
+  int32_t usedFor = 0, cantBeUsedFor = 0, operation = 0;
+};
+// The orientation a turning (`turn`) or facing cut on `side` (1: external or face, -1:
+// internal or back face) needs, decided as DecideToolOrientation does. A refusal is shown
+// through `messages` and answers nothing; otherwise the value to record ("" for none).
+std::optional<std::string> DecideCutOrientation(jobstore::CAMBlockSet& op, bool turn, int32_t side,
+                                                bool turnFacePair, enginekit::Messages& messages,
+                                                const OrientationRefusalTexts& texts);
+
 // ---- Trajectory -----------------------------------------------------------------------
 
 // The toolpath as a free "Trajectory" graphic: one child per move at z 0.0001 (a circle as

@@ -3,6 +3,7 @@
 // trajectories and the circle builders: the working values their checks fill and their
 // path builders read, and the contour steps of their intake and passes.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "BorderStretch.h"
@@ -27,6 +28,15 @@ struct WorkValues {
   double MaxArcAngle = 0;      // radians
   std::string MachiningKind;   // "Boss", "Side" or "Pocket"
 };
+
+// The trajectory code of a "CAM_MillTrajectoryType" text; nothing for a text that names no
+// trajectory.
+inline std::optional<std::string> TrajectoryCodeOf(const std::string& type) {
+  if (type == "Spiral") return "Spiral";
+  if (type == "Horizontal Zig-Zag") return "HorStraight";
+  if (type == "Vertical Zig-Zag") return "VerStraight";
+  return std::nullopt;
+}
 
 // Contour steps of the intake.
 // Turns a closed contour so that it starts at the point of its outline nearest (x, y),

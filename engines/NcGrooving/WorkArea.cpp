@@ -106,17 +106,10 @@ int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   }
   // The tool's orientation, decided now and recorded with the run's other results. The
   // blade has no orientation compatible with another.
-  const std::string required = turn ? (nDirection == 1 ? "TurnExternal" : "TurnInternal")
-                                    : (nDirection == 1 ? "Face" : "BackFace");
-  const auto decision = lathekit::DecideToolOrientation(bs, required, false);
-  if (decision.refused) {
-    messages.Show(messages.Text(text::kToolUsedFor) + decision.bound +
-                      messages.Text(text::kToolCantBeUsedFor) + required +
-                      messages.Text(text::kToolOperation),
-                  messages.Text(enginekit::msg::kCannotPerform));
-    return -1;
-  }
-  orientationToWrite = decision.write.value_or("");
+  const auto orientation = lathekit::DecideCutOrientation(
+      bs, turn, nDirection, false, messages, {text::kToolUsedFor, text::kToolCantBeUsedFor, text::kToolOperation});
+  if (!orientation) return -1;
+  orientationToWrite = *orientation;
   // The profile the blade can reach, closed with the stock.
   ContWork = fitted;
   if (!ReachWorkContour()) return failed;

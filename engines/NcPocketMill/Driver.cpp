@@ -30,13 +30,6 @@ void EmptyLists(PocketLists& lists) {
 
 }  // namespace
 
-std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic) {
-  if (!graphic) return nullptr;
-  auto d = graphic->Drawing();
-  if (!d && graphic->Application()) d = graphic->Application()->ActiveDrawing();
-  return d;
-}
-
 bool MillPocket::MakeTrajectory(geometry::Contour& path) {
   sidemill::AreaTrajectory t;
   t.params.WorkToolDiameter = work.WorkToolDiameter;
@@ -114,24 +107,11 @@ bool MillPocket::ComputePath(host::GraphicSet& gxCntrSet, geometry::Contour& pat
 
 bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run& run) {
   EmptyLists(lists);
-  try {
-    run.graphic = camBSet.GetGraphic();
-    run.drawing = DrawingOf(run.graphic);
-  } catch (const std::exception& e) {
-    SetLastFailure(com::FailureOf(e, kProgId));
-    return false;
-  }
-  if (!run.graphic || !run.drawing) return false;
+  if (!enginekit::ReadOperationGraphic(*this, kProgId, camBSet, run.graphic, run.drawing)) return false;
   if (!ReadToolData(camBSet, caller)) return false;
   if (!CheckOptions()) return false;
   std::shared_ptr<host::GraphicSet> set;
-  try {
-    set = camBSet.ContourGraphics();
-  } catch (const std::exception& e) {
-    SetLastFailure(com::FailureOf(e, kProgId));
-    return false;
-  }
-  if (!set || set->Count() == 0) return false;
+  if (!enginekit::ReadContourGraphics(*this, kProgId, camBSet, set)) return false;
   bool computed = false;
   try {
     auto first = set->Item(0);
@@ -191,12 +171,7 @@ bool MillPocket::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
   constexpr const char* kCaller = "UpdateBlockSet";
   if (!CheckToolKind(camBSet, kCaller)) return false;
   SetParameters(camBSet);
-  // A stored value that cannot be read is no reason to machine with the default.
-  if (!params_.Unreadable().empty()) {
-    messages_.ShowCheckText(
-        enginekit::ParameterSet::UnreadableText(kOperationType, params_.Unreadable().front()));
-    return false;
-  }
+  if (!params_.LoadedValuesReadable(kOperationType, messages_)) return false;
   if (!CheckZLevels()) return false;
   Run run;
   if (!Compute(camBSet, kCaller, run)) return false;

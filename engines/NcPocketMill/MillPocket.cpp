@@ -217,13 +217,7 @@ bool MillPocket::RunOptionChecks(bool quiet) {
   work.WorkTotalDepth = top - work.WorkFinalZ;
   if (!(work.WorkDepthPerPass >= 1e-6)) work.WorkDepthPerPass = work.WorkTotalDepth;
   if (work.WorkDepthPerPass > work.WorkTotalDepth) work.WorkDepthPerPass = work.WorkTotalDepth;
-  const std::string& trajectory = Text("CAM_MillTrajectoryType");
-  if (trajectory == "Spiral")
-    work.TrajectoryCode = "Spiral";
-  else if (trajectory == "Horizontal Zig-Zag")
-    work.TrajectoryCode = "HorStraight";
-  else if (trajectory == "Vertical Zig-Zag")
-    work.TrajectoryCode = "VerStraight";
+  if (auto code = sidemill::TrajectoryCodeOf(Text("CAM_MillTrajectoryType"))) work.TrajectoryCode = *code;
   work.WorkEntryCode = Text("CAM_MillEntryMethod") == "Plunge" ? "Plunge" : "ZigZag";
   work.CutDirectionSign = Text("CAM_MillCutDirection") == "Conventional" ? -1 : 1;
   work.MachiningKind = "Pocket";

@@ -58,8 +58,7 @@ void RegisterNcPocketMill(com::ObjectFactory& factory);
 // start of `next` when `path` already has moves.
 void AppendJoined(geometry::Contour& path, const geometry::Contour& next);
 
-// The drawing of a graphic, else the active drawing of its application; null when none.
-std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic);
+using enginekit::DrawingOf;
 
 // The contour lists of one computation.
 struct PocketLists {
@@ -93,6 +92,7 @@ class MillPocket : public engines::OperationEngine {
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
     return params_.StoredValueRefusal(camBSet, kOperationType);
   }
+  std::optional<com::Failure> TakeShownFailure() override { return messages_.TakeFailure(); }
   host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {
     return RemovedBodyPocket(camBSet);
   }

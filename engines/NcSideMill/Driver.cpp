@@ -138,15 +138,9 @@ bool MillSide::CheckOptions() {
       messages_.ShowValueRefused(kOperationType, "FinalZDepth", work.WorkFinalZ);
     return false;
   }
-  const std::string& trajectory = Text("CAM_MillTrajectoryType");
-  if (trajectory == "Spiral")
-    work.TrajectoryCode = "Spiral";
-  else if (trajectory == "Horizontal Zig-Zag")
-    work.TrajectoryCode = "HorStraight";
-  else if (trajectory == "Vertical Zig-Zag")
-    work.TrajectoryCode = "VerStraight";
-  else
-    return refuse();  // a path must not depend on what the object computed before
+  const std::optional<std::string> code = TrajectoryCodeOf(Text("CAM_MillTrajectoryType"));
+  if (!code) return refuse();  // a path must not depend on what the object computed before
+  work.TrajectoryCode = *code;
   work.WorkEntryCode = Text("CAM_MillEntryMethod") == "Plunge" ? "Plunge" : "ZigZag";
   work.CutDirectionSign = Text("CAM_MillCutDirection") == "Conventional" ? -1 : 1;
   // Values no machine can run: negative feeds, planes beyond any machine's reach.
@@ -296,26 +290,11 @@ bool MillSide::BuildToolpath(jobstore::CAMBlockSet& camBSet, bool) {
   ClearContourLists();
   host::GraphicPtr graphic;
   std::shared_ptr<host::Drawing> drawing;
-  try {
-    graphic = camBSet.GetGraphic();
-    if (graphic) drawing = graphic->Drawing();
-    if (!drawing && graphic && graphic->Application())
-      drawing = graphic->Application()->ActiveDrawing();
-  } catch (const std::exception& e) {
-    SetLastFailure(com::FailureOf(e, kProgId));
-    return false;
-  }
-  if (!graphic || !drawing) return false;
+  if (!enginekit::ReadOperationGraphic(*this, kProgId, camBSet, graphic, drawing)) return false;
   if (!ReadToolData(camBSet)) return false;
   if (!CheckOptions()) return false;
   std::shared_ptr<host::GraphicSet> contours;
-  try {
-    contours = camBSet.ContourGraphics();
-  } catch (const std::exception& e) {
-    SetLastFailure(com::FailureOf(e, kProgId));
-    return false;
-  }
-  if (!contours || contours->Count() == 0) return false;
+  if (!enginekit::ReadContourGraphics(*this, kProgId, camBSet, contours)) return false;
   geometry::Contour path;
   if (!ComputePath(*contours, path)) return false;
   host::GraphicPtr toolpath = MakeTrajectoryGraphic(path, *drawing);
@@ -343,12 +322,7 @@ bool MillSide::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath)
   if (!params_.StoredValuesPass(camBSet, kOperationType, messages_)) return false;
   if (!CheckToolKind(camBSet)) return false;
   SetParameters(camBSet);
-  // A stored value that cannot be read is no reason to machine with the default.
-  if (!params_.Unreadable().empty()) {
-    messages_.ShowCheckText(
-        enginekit::ParameterSet::UnreadableText(kOperationType, params_.Unreadable().front()));
-    return false;
-  }
+  if (!params_.LoadedValuesReadable(kOperationType, messages_)) return false;
   if (!CheckZLevels()) return false;
   return BuildToolpath(camBSet, bUpdToolPath);
 }

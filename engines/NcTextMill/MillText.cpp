@@ -35,13 +35,6 @@ constexpr lingo::Entry kTexts[] = {
 
 const enginekit::MillFamily kFamily{kOperationType, geometry::RemovedMaterialForm::NcTextMill};
 
-constexpr const char* kKnownKinds[] = {"Flat End Mill",       "Ball End Mill",
-                                       "Bull Nose End Mill",  "Corner Rounding End Mill",
-                                       "Tapered End Mill",    "Dovetail Cutter",
-                                       "Tee Slot Cutter",     "Countersink",
-                                       "Countersink/Chamfer", "Spot Drill",
-                                       "Angle Cutter"};
-
 enum class ToolReadResult { Ok, Refused, Unreadable, UnknownUnit };
 
 // The tool values in drawing units; `refusals` counts the check-tool boxes owed, and `why`
@@ -66,9 +59,7 @@ ToolReadResult ReadTextTool(jobstore::CAMBlockSet& bs, geometry::ToolData& out, 
     why = com::FailureOf(e, kProgId).In("the tool cannot be read: ");
     return ToolReadResult::Unreadable;
   }
-  bool known = false;
-  for (const char* kind : kKnownKinds) known = known || r.SubType == kind;
-  if (!known) r.SubType = "Flat End Mill";
+  r.SubType = enginekit::KnownMillKind(r.SubType);
   // A missing diameter is refused as a diameter of 0 is, and the cause says which it was.
   if (std::string cause; !enginekit::MillToolHasDiameter(*t, r.SubType, &cause))
     why = com::Failure{com::DISP_E_TYPEMISMATCH, textmsg::kCheckTool,
@@ -290,17 +281,10 @@ host::GraphicPtr MillText::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
   std::string unit;
   std::optional<com::Failure> why;  // the operation's own run has told it
   if (ReadTextTool(camBSet, tool, refusals, unit, why) != ToolReadResult::Ok) return nullptr;
-  auto trajectory = graphic->Graphics().Find("Trajectory");
   geometry::Contour path;
-  if (!trajectory || !enginekit::ReadTrajectoryGraphic(*trajectory, path) || path.NumSegm < 1)
-    return nullptr;
-  auto number = [&](const char* name) {
-    const Variant v = camBSet.GetPropertyByName(name);
-    if (v.IsEmpty()) return params_.Number(name);
-    const double d = v.ToDouble();
-    return std::isfinite(d) ? d : params_.Number(name);
-  };
-  const double top = number("MaterialZTop"), bottom = number("FinalZDepth");
+  if (!enginekit::ReadOperationToolpath(*graphic, path)) return nullptr;
+  const double top = enginekit::StoredLevel(camBSet, params_, "MaterialZTop");
+  const double bottom = enginekit::StoredLevel(camBSet, params_, "FinalZDepth");
   geometry::RemovedMaterial builder(kFamily.form, tool, server, FirstGraphicFramed(camBSet));
   return builder.RemovedBody(camBSet.ContourGraphics(), path, tool.Diameter, top, bottom);
 }

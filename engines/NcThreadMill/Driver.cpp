@@ -11,14 +11,9 @@
 
 namespace threadmill {
 
-namespace {
+using enginekit::DrawingOf;
 
-std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic) {
-  if (!graphic) return nullptr;
-  auto d = graphic->Drawing();
-  if (!d && graphic->Application()) d = graphic->Application()->ActiveDrawing();
-  return d;
-}
+namespace {
 
 // The block set's contour graphics, or null when it has none.
 std::shared_ptr<host::GraphicSet> ContoursOf(jobstore::CAMBlockSet& camBSet) {
@@ -156,11 +151,7 @@ bool MillThread::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
   if (!params_.StoredValuesPass(camBSet, kOperationType, messages_)) return false;
   if (!CheckTool(camBSet)) return false;
   SetParameters(camBSet);
-  if (!params_.Unreadable().empty()) {
-    messages_.ShowCheckText(
-        enginekit::ParameterSet::UnreadableText(kOperationType, params_.Unreadable().front()));
-    return false;
-  }
+  if (!params_.LoadedValuesReadable(kOperationType, messages_)) return false;
   if (!CheckParameters(camBSet)) return false;
   Run run;
   if (!Compute(camBSet, run)) return false;

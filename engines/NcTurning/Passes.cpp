@@ -1,6 +1,8 @@
 // The rough layers, the finishing passes and the moves from and back to the start point.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
@@ -24,6 +26,29 @@ bool Crosses(const Contour& c, const Segment& move) {
   m.AddSegment(move);
   IntersTwoCont inter;
   return geometry::DefineIntersections().RunIntersect(m, c, inter) && inter.NumInt > 0;
+}
+
+// Where a straight pass meets the region, in `inter`; false unless it meets it twice or more.
+bool CrossesTwice(const Contour& region, const Segment& pass, IntersTwoCont& inter) {
+  Contour line;
+  line.AddSegment(pass);
+  return geometry::DefineIntersections().RunIntersect(line, region, inter) && inter.NumInt >= 2;
+}
+
+// Of the first `count` crossing coordinates, the nearest one below `from` by more than 1e-6
+// and by less than `limit`; none when there is none.
+std::optional<double> NextBelow(const std::vector<double>& coords, int32_t count, double from, double limit) {
+  double best = limit, next = 0;
+  bool found = false;
+  for (int32_t k = 0; k < count; ++k) {
+    const double d = from - coords[k];
+    if (d > 1e-6 && d < best) {
+      best = d;
+      next = coords[k];
+      found = true;
+    }
+  }
+  return found ? std::optional<double>(next) : std::nullopt;
 }
 
 double PointToLine(double px, double py, double ax, double ay, double bx, double by) {
@@ -182,27 +207,15 @@ void Turning::BuildTurnPasses() {
   if (rough) {
     for (int32_t i = 1; i <= n; ++i) {
       const double y = s == 1 ? yTop - i * h : yBot + i * h;
-      Contour line;
-      line.AddSegment(LineMove(xMax + 0.001, y, xMin - 0.001, y, 0));
       IntersTwoCont inter;
-      if (!geometry::DefineIntersections().RunIntersect(line, RoughRegion, inter) ||
-          inter.NumInt < 2)
-        continue;
+      if (!CrossesTwice(RoughRegion, LineMove(xMax + 0.001, y, xMin - 0.001, y, 0), inter)) continue;
       double xR = xMin - 1;
       for (int32_t k = 0; k < inter.NumInt; ++k) xR = std::max(xR, inter.xInt[k]);
       const double limit = 2 * (xMax - xMin);
       for (;;) {
-        double best = limit, xL = 0;
-        bool found = false;
-        for (int32_t k = 0; k < inter.NumInt; ++k) {
-          const double d = xR - inter.xInt[k];
-          if (d > 1e-6 && d < best) {
-            best = d;
-            xL = inter.xInt[k];
-            found = true;
-          }
-        }
-        if (!found) break;
+        const std::optional<double> next = NextBelow(inter.xInt, inter.NumInt, xR, limit);
+        if (!next) break;
+        const double xL = *next;
         if (std::fabs(xR - xL) > 2 * r && geometry::PointInside(RoughRegion, (xR + xL) / 2, y) == 1)
           spans.push_back({xR, xL, y});
         xR = xL;
@@ -322,26 +335,13 @@ void Turning::BuildFacePasses() {
   if (rough) {
     for (int32_t i = 1; i <= n; ++i) {
       const double x = s == 1 ? xMax - i * h : xLow + i * h;
-      Contour line;
-      Segment pl = LineMove(x, yMax + 0.001, x, yMin - 0.001, 0);
-      line.AddSegment(pl);
       IntersTwoCont inter;
-      if (!geometry::DefineIntersections().RunIntersect(line, RoughRegion, inter) ||
-          inter.NumInt < 2)
-        continue;
+      if (!CrossesTwice(RoughRegion, LineMove(x, yMax + 0.001, x, yMin - 0.001, 0), inter)) continue;
       double yT = yMin - 1;
       for (int32_t k = 0; k < inter.NumInt; ++k) yT = std::max(yT, inter.yInt[k]);
-      double best = 2 * (yMax - yMin), yL = 0;
-      bool found = false;
-      for (int32_t k = 0; k < inter.NumInt; ++k) {
-        const double d = yT - inter.yInt[k];
-        if (d > 1e-6 && d < best) {
-          best = d;
-          yL = inter.yInt[k];
-          found = true;
-        }
-      }
-      if (!found) continue;
+      const std::optional<double> next = NextBelow(inter.yInt, inter.NumInt, yT, 2 * (yMax - yMin));
+      if (!next) continue;
+      const double yL = *next;
       const double y0 = yT + hc;
       if (ToolPath.NumSegm > 0) {
         const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];

@@ -178,17 +178,10 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   }
   WorkContour = WorkContourOrig;
   // 6. The tool's orientation, decided now and recorded with the run's other results.
-  const std::string required = turn ? (nCutSide == 1 ? "TurnExternal" : "TurnInternal")
-                                    : (nCutSide == 1 ? "Face" : "BackFace");
-  const auto decision = lathekit::DecideToolOrientation(bs, required, true);
-  if (decision.refused) {
-    messages.Show(messages.Text(text::kToolUsedFor) + decision.bound +
-                      messages.Text(text::kToolCantBeUsedFor) + required +
-                      messages.Text(text::kToolOperation),
-                  messages.Text(enginekit::msg::kCannotPerform));
-    return -1;
-  }
-  orientationToWrite = decision.write.value_or("");
+  const auto orientation = lathekit::DecideCutOrientation(
+      bs, turn, nCutSide, true, messages, {text::kToolUsedFor, text::kToolCantBeUsedFor, text::kToolOperation});
+  if (!orientation) return -1;
+  orientationToWrite = *orientation;
   // 7. The insert's edges kept out of undercuts.
   if (turn || Text("CAM_TurningTrajectoryType") == "Face") {
     const bool backFace = !turn && nCutSide == -1;

@@ -1,11 +1,19 @@
 #include "BlockSet.h"
 
+#include "Application.h"
 #include "CAMProps.h"
 #include "ObjectFactory.h"
 
 namespace enginekit {
 
 using com::Variant;
+
+std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic) {
+  if (!graphic) return nullptr;
+  auto d = graphic->Drawing();
+  if (!d && graphic->Application()) d = graphic->Application()->ActiveDrawing();
+  return d;
+}
 
 jobstore::CAMBlockSetPtr NewBoundBlockSet() {
   jobstore::CAMBlockSetPtr bs;

@@ -1,6 +1,7 @@
 #pragma once
 // Making an operation's block set from picked contour graphics.
 #include <functional>
+#include <memory>
 
 #include "Drawing.h"
 #include "NcJobStore.h"
@@ -10,6 +11,9 @@ namespace enginekit {
 // Which comes first among the block set's properties: the engine's parameters or the
 // selected part's ID. The contour list always follows.
 enum class BlockSetOrder { ParametersFirst, PartFirst };
+
+// The drawing of a graphic, else the active drawing of its application; null when none.
+std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic);
 
 // A new block set bound to its operation graphic, or null when either cannot be made
 // (without an active drawing, say); nothing half-made is left behind.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BlockSet.h"
 #include "ComError.h"
 #include "EngineHost.h"
 #include "HostObjects.h"
@@ -124,6 +125,29 @@ WorkEstimate EstimateAreaWork(std::span<const geometry::Contours* const> contour
   // An offset pass gains a corner arc at every corner, and is linked to the next.
   e.movesPerPass = std::max(4.0, 2 * segments + 2);
   return e;
+}
+
+bool ReadOperationGraphic(engines::OperationEngine& engine, std::string_view progId, jobstore::CAMBlockSet& blockSet,
+                          host::GraphicPtr& graphic, std::shared_ptr<host::Drawing>& drawing) {
+  try {
+    graphic = blockSet.GetGraphic();
+    drawing = DrawingOf(graphic);
+  } catch (const std::exception& e) {
+    engine.SetLastFailure(com::FailureOf(e, progId));
+    return false;
+  }
+  return graphic && drawing;
+}
+
+bool ReadContourGraphics(engines::OperationEngine& engine, std::string_view progId, jobstore::CAMBlockSet& blockSet,
+                         std::shared_ptr<host::GraphicSet>& contours) {
+  try {
+    contours = blockSet.ContourGraphics();
+  } catch (const std::exception& e) {
+    engine.SetLastFailure(com::FailureOf(e, progId));
+    return false;
+  }
+  return contours && contours->Count() > 0;
 }
 
 std::shared_ptr<jobstore::CAMPart> OperationPartOrShow(jobstore::CAMBlockSet& blockSet,

@@ -48,6 +48,16 @@ void NotifyBlockSetChanged(const std::shared_ptr<com::Object>& application, int3
 
 class Messages;
 
+// The block set's operation graphic and its drawing (DrawingOf). An error reading them
+// becomes the engine's last failure, named by `progId`; false then, and when either is
+// missing.
+bool ReadOperationGraphic(engines::OperationEngine& engine, std::string_view progId, jobstore::CAMBlockSet& blockSet,
+                          host::GraphicPtr& graphic, std::shared_ptr<host::Drawing>& drawing);
+// The block set's contour graphics, an error reading them kept the same way; false then,
+// and when there are none.
+bool ReadContourGraphics(engines::OperationEngine& engine, std::string_view progId, jobstore::CAMBlockSet& blockSet,
+                         std::shared_ptr<host::GraphicSet>& contours);
+
 // The operation's part; when its stored CAM_PartID names none, a message naming the
 // operation and the key, and null.
 std::shared_ptr<jobstore::CAMPart> OperationPartOrShow(jobstore::CAMBlockSet& blockSet,

@@ -26,6 +26,12 @@ constexpr const char* kKnownKinds[] = {"Flat End Mill",       "Ball End Mill",
 
 }  // namespace
 
+std::string KnownMillKind(const std::string& subType) {
+  for (const char* kind : kKnownKinds)
+    if (subType == kind) return subType;
+  return "Flat End Mill";
+}
+
 const std::array<ParamSpec, 24>& MillFamilyParameterTable() {
   static const std::array<ParamSpec, 24> kTable = [] {
     std::array<ParamSpec, 24> t = MillingParameterTable();
@@ -82,9 +88,7 @@ MillToolRead ReadMillToolData(jobstore::CAMBlockSet& blockSet, Messages& message
     return MillToolRead::Unreadable;
   }
   if (!MillToolHasDiameter(*t, r.SubType, cause)) return MillToolRead::Unreadable;
-  bool known = false;
-  for (const char* kind : kKnownKinds) known = known || r.SubType == kind;
-  if (!known) r.SubType = "Flat End Mill";
+  r.SubType = KnownMillKind(r.SubType);
   if (r.SubType == "Corner Rounding End Mill") r.Diameter = r.TopDiameter;
   if (r.SubType == "Tapered End Mill" && profile) {
     if (r.Angle < 1e-6) {
@@ -209,6 +213,18 @@ bool RunMillRegeneration(jobstore::CAMBlockSet& blockSet, const MillFamily& fami
       });
 }
 
+bool ReadOperationToolpath(host::Graphic& operation, geometry::Contour& path) {
+  auto trajectory = operation.Graphics().Find("Trajectory");
+  return trajectory && ReadTrajectoryGraphic(*trajectory, path) && path.NumSegm >= 1;
+}
+
+double StoredLevel(jobstore::CAMBlockSet& blockSet, const ParameterSet& params, const char* name) {
+  const Variant v = blockSet.GetPropertyByName(name);
+  if (v.IsEmpty()) return params.Number(name);
+  const double d = v.ToDouble();
+  return std::isfinite(d) ? d : params.Number(name);
+}
+
 host::GraphicPtr RemovedBodyMill(jobstore::CAMBlockSet& blockSet, const MillFamily& family,
                                  const ParameterSet& params, geometry::ToolData& tool,
                                  const std::shared_ptr<solids::Boolean3D>& server) {
@@ -221,17 +237,10 @@ host::GraphicPtr RemovedBodyMill(jobstore::CAMBlockSet& blockSet, const MillFami
     if (ReadMillToolData(blockSet, quiet, read, family.toolRules) != MillToolRead::Ok)
       return nullptr;
     tool = read;
-    auto trajectory = graphic->Graphics().Find("Trajectory");
     geometry::Contour path;
-    if (!trajectory || !ReadTrajectoryGraphic(*trajectory, path) || path.NumSegm < 1)
-      return nullptr;
-    auto number = [&](const char* name) {
-      const Variant v = blockSet.GetPropertyByName(name);
-      if (v.IsEmpty()) return params.Number(name);
-      const double d = v.ToDouble();
-      return std::isfinite(d) ? d : params.Number(name);
-    };
-    const double top = number("MaterialZTop"), bottom = number("FinalZDepth");
+    if (!ReadOperationToolpath(*graphic, path)) return nullptr;
+    const double top = StoredLevel(blockSet, params, "MaterialZTop");
+    const double bottom = StoredLevel(blockSet, params, "FinalZDepth");
     geometry::RemovedMaterial builder(family.form, tool, server);
     return builder.RemovedBody(blockSet.ContourGraphics(), path, tool.Diameter, top, bottom);
   } catch (const std::exception&) {

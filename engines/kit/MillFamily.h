@@ -70,6 +70,9 @@ MillToolRead ReadMillToolData(jobstore::CAMBlockSet& blockSet, Messages& message
                               geometry::ToolData& out,
                               MillToolRules rules = MillToolRules::ChainOffset,
                               std::string* cause = nullptr);
+// The tool kind as the family cuts with it: one of the mills and cutters it knows, else a
+// flat end mill.
+std::string KnownMillKind(const std::string& subType);
 // Message 110 with the tool number, in the check layout.
 void ShowToolUnreadable(Messages& messages, int32_t toolNumber);
 
@@ -114,6 +117,13 @@ struct MillSteps {
 bool RunMillRegeneration(jobstore::CAMBlockSet& blockSet, const MillFamily& family,
                          Messages& messages, ParameterSet& params, geometry::ToolData& tool,
                          const MillSteps& steps, bool reportFailure);
+
+// The toolpath the operation's graphic holds as its "Trajectory", read back; false without
+// one of one move or more.
+bool ReadOperationToolpath(host::Graphic& operation, geometry::Contour& path);
+// A level as the block set stores it; the engine's value where it stores none or one that
+// is not finite.
+double StoredLevel(jobstore::CAMBlockSet& blockSet, const ParameterSet& params, const char* name);
 
 // The removed material of the operation from its stored "Trajectory": the runs of cutting
 // moves at the final depth swept by the operation's tool, read first without a message.

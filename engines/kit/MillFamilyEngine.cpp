@@ -42,10 +42,7 @@ bool MillFamilyEngine::Regenerate(jobstore::CAMBlockSet& camBSet, bool load, boo
     if (load)
       steps.load = [this](jobstore::CAMBlockSet& bs) {
         SetParameters(bs);
-        if (params_.Unreadable().empty()) return true;
-        messages_.ShowCheckText(
-            ParameterSet::UnreadableText(messages_.Component(), params_.Unreadable().front()));
-        return false;
+        return params_.LoadedValuesReadable(messages_.Component(), messages_);
       };
     steps.check = [this] { return CheckValues(); };
     steps.compute = [this](jobstore::CAMBlockSet& bs) { return Compute(bs); };

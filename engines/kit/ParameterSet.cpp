@@ -241,6 +241,12 @@ std::string ParameterSet::UnreadableText(std::string_view operation, std::string
   return lingo::FormatArgs(KitText(text::kUnreadableValue), {operation, key});
 }
 
+bool ParameterSet::LoadedValuesReadable(std::string_view operation, Messages& messages) const {
+  if (unreadable_.empty()) return true;
+  messages.ShowCheckText(UnreadableText(operation, unreadable_.front()));
+  return false;
+}
+
 void SetUseUndoFlag(bool& flag, const Variant& value) {
   flag = value.ToBool();
 }

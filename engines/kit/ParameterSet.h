@@ -121,6 +121,10 @@ class ParameterSet {
                         Messages& messages) const;
   // The text for a stored value of `key` that cannot be read.
   static std::string UnreadableText(std::string_view operation, std::string_view key);
+  // Whether the last LoadFrom read every stored value; otherwise the first it could not
+  // read is shown as a check message (UnreadableText): such a value is no reason to
+  // machine with the default.
+  bool LoadedValuesReadable(std::string_view operation, Messages& messages) const;
 
  private:
   struct Binding {

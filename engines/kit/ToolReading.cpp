@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Application.h"
+#include "BlockSet.h"
 #include "CAMProps.h"
 #include "ComError.h"
 #include "ObjectFactory.h"
@@ -97,8 +98,7 @@ std::string ToolText(const jobstore::CAMTool& tool, const char* name) {
 std::string DrawingUnitName(jobstore::CAMBlockSet& blockSet) {
   try {
     auto graphic = blockSet.GetGraphic();
-    std::shared_ptr<host::Drawing> d = graphic ? graphic->Drawing() : nullptr;
-    if (!d && graphic && graphic->Application()) d = graphic->Application()->ActiveDrawing();
+    std::shared_ptr<host::Drawing> d = DrawingOf(graphic);
     if (!d) d = host::Application::Instance()->ActiveDrawing();
     if (!d) return {};
     Variant unit = d->Properties().Get("LinearUnitName");

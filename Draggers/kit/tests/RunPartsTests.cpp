@@ -52,6 +52,27 @@ TEST(ToolInfo, AHelpTextTakesThePlaceOfTheHelpId) {
   EXPECT_EQ(info[0].helpId, 0);
 }
 
+// A table that leaves every press but the left one to the host clears Cancel for it,
+// running or not; any other table, and the left press, leave Cancel to the run.
+TEST(MouseDown, OnlyTheFlaggedTableLeavesOtherButtonsToTheHost) {
+  struct Case {
+    bool toHost;
+    int16_t button;
+    bool cancel;  // after a press that came with Cancel true
+  };
+  const Case cases[] = {{true, host::kButtonRight, false},  {true, host::kButtonMiddle, false},
+                        {true, host::kButtonLeft, true},    {false, host::kButtonRight, true},
+                        {false, host::kButtonMiddle, true}, {false, host::kButtonLeft, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "to host " << c.toHost << ", button " << c.button);
+    KitTestCommand command(c.toHost ? OtherButtonsToHost(KitTestTable()) : KitTestTable());
+    EXPECT_EQ(command.Table().otherButtonsToHost, c.toHost);
+    bool cancel = true;
+    command.MouseDown(nullptr, nullptr, nullptr, c.button, 0, 10, 10, cancel);
+    EXPECT_EQ(cancel, c.cancel);
+  }
+}
+
 TEST(Texts, LingoFirstThenTheCommandsTableThenEmpty) {
   lingo::RegisterStrings("KitTextsTest", {{101, "Registered"}});
   static constexpr lingo::Entry kTable[] = {{101, "Table"}, {102, "Only in the table"}};

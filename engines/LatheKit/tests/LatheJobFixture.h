@@ -20,6 +20,7 @@
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "ScopedConfigDir.h"
+#include "TrajectoryGraphic.h"
 
 namespace lathekit::testing {
 
@@ -142,6 +143,20 @@ inline void ExpectMoves(const geometry::Contour& path, const std::vector<LineMov
     EXPECT_NEAR(s.xyEnd[1], want[i].y1, 1e-9);
     EXPECT_EQ(s.UpDown, want[i].upDown);
   }
+}
+
+// The moves of the operation's "Trajectory" graphic, read back as the G-code writer reads
+// them; empty (with a failure) when it has none or cannot be read.
+inline geometry::Contour WrittenMoves(jobstore::CAMBlockSet& bs) {
+  geometry::Contour moves;
+  auto graphic = bs.GetGraphic();
+  auto trajectory = graphic ? graphic->Graphics().Find("Trajectory") : nullptr;
+  EXPECT_TRUE(trajectory) << "the operation has no toolpath";
+  if (trajectory && !enginekit::ReadTrajectoryGraphic(*trajectory, moves)) {
+    ADD_FAILURE() << "the toolpath cannot be read back";
+    return geometry::Contour{};
+  }
+  return moves;
 }
 
 }  // namespace lathekit::testing

@@ -6,6 +6,7 @@
 #include "ContourGeometry.h"
 #include "GrooveFixture.h"
 #include "InitializeContour.h"
+#include "LatheJobFixture.h"
 
 namespace grooving::testing {
 namespace {
@@ -28,6 +29,8 @@ class PathTest : public GrooveTest {
     return op_ && e.DoGroove(*op_);
   }
   std::string Last() const { return Texts().empty() ? "" : Texts().back(); }
+  // The moves the last run's operation wrote.
+  geometry::Contour Written() const { return lathekit::testing::WrittenMoves(*op_); }
   jobstore::CAMBlockSetPtr op_;
 };
 
@@ -69,7 +72,7 @@ TEST_F(PathTest, ExternalGrooveMovesOneByOne) {
       {'F', 46.4, 27}, {'F', 46.4, 25}, {'F', 46.4, 20.400001}, {'R', 46.4, 29},
       {'R', 101, 29},  {'R', 101, 25.5}};
   want.insert(want.end(), rest.begin(), rest.end());
-  ExpectMoves(e->ToolPath, 101, 25.5, want);
+  ExpectMoves(Written(), 101, 25.5, want);
   EXPECT_EQ(op_->GetPropertyByName("CAM_LatheTrajectorySubType").ToString(), "External");
   EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation").ToString(), "TurnExternal");
 }
@@ -258,7 +261,7 @@ TEST_F(PathTest, InternalFaceAndBackFaceGroovesRunTheirPasses) {
     e->SetParameter("CAM_TurningFinishThickness", Variant(c.finish));
     ASSERT_TRUE(Run(*e, c.contour, c.type, c.tube ? "Internal" : "External")) << Last();
     for (const auto& run : c.runs)
-      EXPECT_TRUE(PassesThrough(e->ToolPath, run)) << run[0].first << " " << run[0].second;
+      EXPECT_TRUE(PassesThrough(Written(), run)) << run[0].first << " " << run[0].second;
     EXPECT_NEAR(AreaOf(e->ContNewBlank), c.newBlank, 1e-6);
     EXPECT_EQ(op_->GetPropertyByName("CAM_LatheTrajectorySubType").ToString(), c.subType);
     store_->RemoveBlockSetByID(op_->ID());
@@ -269,7 +272,7 @@ TEST_F(PathTest, ABladeWithALargeCornerClimbsToTheSafeHeightBeforeCrossingTheSto
   tool_->SetPropByName("CAM_ToolCornerRadius", Variant(0.8));
   auto e = NewEngine();
   ASSERT_TRUE(Run(*e, kG1)) << Last();
-  EXPECT_TRUE(PassesThrough(e->ToolPath, {{101, 25.5}, {101, 29}, {41.00001, 29}, {41.00001, 27}}));
+  EXPECT_TRUE(PassesThrough(Written(), {{101, 25.5}, {101, 29}, {41.00001, 29}, {41.00001, 27}}));
 }
 
 // The feed moves that end a plunge: the last feed before each rapid climb.
@@ -308,7 +311,7 @@ TEST_F(PathTest, PecksFollowTheDepthPerPass) {
     e->SetParameter("CAM_TurningDepthOnPass", Variant(c.depth));
     ASSERT_TRUE(Run(*e, *c.contour, c.type)) << Last();
     // The first plunge: from its first feed move up to the retract to where it started.
-    const auto& p = e->ToolPath;
+    const auto& p = Written();
     int32_t i = 0;
     while (i < p.NumSegm && p.Segm[i].UpDown != 1) ++i;
     ASSERT_LT(i, p.NumSegm);
@@ -339,7 +342,7 @@ TEST_F(PathTest, APeckCountPastTheLimitIsRefused) {
 TEST_F(PathTest, AStepInTheGrooveBottomGetsAPlungeOnEachSide) {
   auto e = NewEngine();
   ASSERT_TRUE(Run(*e, {{40, 32}, {40, 20}, {48, 20}, {48, 17}, {56, 17}, {56, 32}})) << Last();
-  const auto bottoms = PlungeBottoms(e->ToolPath);
+  const auto bottoms = PlungeBottoms(Written());
   // The last plunge on the upper level and the first on the lower lie one station apart
   // across the step, whatever the spacing of the others.
   double lastUpper = 0, firstLower = 1e9;
@@ -362,10 +365,11 @@ TEST_F(PathTest, AFaceGrooveTypedInLowerCaseRecordsTheFaceOrientation) {
   EXPECT_EQ(op_->GetPropertyByName("CAM_LatheTrajectorySubType").ToString(), "");
   EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation").ToString(), "Face");
   // The moves of the face groove G3: in at the lower plunge, out past the face.
-  ASSERT_GE(e->ToolPath.NumSegm, 2);
-  EXPECT_NEAR(e->ToolPath.Segm[0].xyEnd[0], 101, 1e-9);
-  EXPECT_NEAR(e->ToolPath.Segm[0].xyEnd[1], 10.60001, 1e-9);
-  EXPECT_NEAR(e->ToolPath.Segm[1].xyEnd[0], 104, 1e-9);
+  const geometry::Contour moves = Written();
+  ASSERT_GE(moves.NumSegm, 2);
+  EXPECT_NEAR(moves.Segm[0].xyEnd[0], 101, 1e-9);
+  EXPECT_NEAR(moves.Segm[0].xyEnd[1], 10.60001, 1e-9);
+  EXPECT_NEAR(moves.Segm[1].xyEnd[0], 104, 1e-9);
   EXPECT_NEAR(AreaOf(e->ContNewBlank), 2452, 1e-6);
 }
 
@@ -412,7 +416,7 @@ TEST_F(PathTest, StockAboveTheGrooveTakesTheHighApproach) {
   e->SetParameter("CAM_TurningStartPointZ", Variant(-1.0));
   e->SetParameter("CAM_TurningStartPointX", Variant(55.0));
   ASSERT_TRUE(Run(*e, {{40, 27}, {40, 20}, {50, 20}, {50, 27}})) << Last();
-  const auto& p = e->ToolPath;
+  const auto& p = Written();
   ASSERT_GT(p.NumSegm, 4);
   // The work contour's top is the slot's floor, 25: the moves outside the groove run at 29,
   // not over the whole blank (44).
@@ -560,12 +564,13 @@ TEST_F(PathTest, AChainThatBeginsClimbingIsRunWholeAsWallPassTwo) {
   EXPECT_NEAR(floor.xyBeg[0], 0, 1e-6);
   EXPECT_GT(floor.xyEnd[1] - floor.xyBeg[1], 0.4);
   EXPECT_NEAR(wall.xyEnd[1], 25, 1e-6);
-  EXPECT_TRUE(PassesThrough(e->ToolPath,
+  EXPECT_TRUE(PassesThrough(Written(),
                             {{wall.xyEnd[0], wall.xyEnd[1]},
                              {wall.xyBeg[0], wall.xyBeg[1]},
                              {floor.xyBeg[0], floor.xyBeg[1]}},
                             true));
-  for (const auto& s : e->ToolPath.Segm)
+  const geometry::Contour written = Written();
+  for (const auto& s : written.Segm)
     if (s.UpDown == 1) {
       EXPECT_FALSE(std::fabs(s.xyBeg[0] - floor.xyBeg[0]) < 1e-7 &&
                    std::fabs(s.xyBeg[1] - floor.xyBeg[1]) < 1e-7)
@@ -590,7 +595,7 @@ TEST_F(PathTest, APathEndingOnACutAboveTheStartRadiusKeepsTheCut) {
   double ex = -1e9;
   for (const auto& s : region.Segm)
     if (std::fabs(s.xyEnd[1] - 25) < 1e-6) ex = std::max(ex, s.xyEnd[0]);
-  const auto& p = e->ToolPath;
+  const auto& p = Written();
   int32_t last = p.NumSegm - 1;
   while (last >= 0 && p.Segm[last].UpDown != 1) --last;
   ASSERT_GE(last, 0);

@@ -157,13 +157,13 @@ TEST_F(LatheThreadTest, G76ThreadIsOnePassAtTheFullDepth) {
   bool ok = false;
   auto bs = Operation(*e, &ok);
   ASSERT_TRUE(ok);
-  ExpectMoves(e->ToolPath, {{1.0, 1.0, 0.2, 1.0, 0},
-                            {0.2, 1.0, 0.2, 0.45, 0},
-                            {0.2, 0.45, -2.0, 0.45, 1},
-                            {-2.0, 0.45, -2.0, 0.6, 0},
-                            {-2.0, 0.6, 0.2, 0.6, 0},
-                            {0.2, 0.6, 0.2, 1.0, 0},
-                            {0.2, 1.0, 1.0, 1.0, 0}});
+  ExpectMoves(lathekit::testing::WrittenMoves(*bs), {{1.0, 1.0, 0.2, 1.0, 0},
+                                                     {0.2, 1.0, 0.2, 0.45, 0},
+                                                     {0.2, 0.45, -2.0, 0.45, 1},
+                                                     {-2.0, 0.45, -2.0, 0.6, 0},
+                                                     {-2.0, 0.6, 0.2, 0.6, 0},
+                                                     {0.2, 0.6, 0.2, 1.0, 0},
+                                                     {0.2, 1.0, 1.0, 1.0, 0}});
   EXPECT_EQ(bs->GetPropertyByName("CAM_LatheThreadPassCount").ToI4(), 1);
   auto trajectory = lathekit::OperationChild(*bs, "Trajectory");
   ASSERT_TRUE(trajectory);
@@ -383,11 +383,12 @@ TEST_F(LatheThreadTest, PassScheduleReachesTheDepthAndIsSaved) {
   auto bs = Operation(*e, &ok);
   ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
   // Approach, three moves per pass, a link between passes, departure.
-  EXPECT_EQ(e->ToolPath.NumSegm, 2 + 3 * 7 + 6 + 2);
+  const geometry::Contour moves = lathekit::testing::WrittenMoves(*bs);
+  EXPECT_EQ(moves.NumSegm, 2 + 3 * 7 + 6 + 2);
   EXPECT_EQ(bs->GetPropertyByName("CAM_LatheThreadPassCount").ToI4(), 7);
   double deepest = 1e9;
-  for (int32_t i = 0; i < e->ToolPath.NumSegm; ++i)
-    if (e->ToolPath.Segm[i].UpDown == 1) deepest = std::min(deepest, e->ToolPath.Segm[i].xyEnd[1]);
+  for (int32_t i = 0; i < moves.NumSegm; ++i)
+    if (moves.Segm[i].UpDown == 1) deepest = std::min(deepest, moves.Segm[i].xyEnd[1]);
   EXPECT_NEAR(deepest, 20 - 1.25, 1e-12);
 }
 

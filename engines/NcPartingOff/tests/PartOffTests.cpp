@@ -55,6 +55,7 @@ class PartOffTest : public lathekit::testing::LatheJobTest {
 
 using Move = lathekit::testing::LineMove;
 using lathekit::testing::ExpectMoves;
+using lathekit::testing::WrittenMoves;
 
 TEST_F(PartOffTest, DefaultsFollowTheSelectedBlankAndTheUnits) {
   auto e = com::ObjectFactory::Instance().CreateAs<LathePartOff>(kProgId);
@@ -103,11 +104,11 @@ TEST_F(PartOffTest, OnePlungeWhenTheDepthExceedsHalfTheCut) {
   bool ok = false;
   auto bs = Operation(*e, &ok);
   ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
-  ExpectMoves(e->ToolPath, {{1, 20.5, -23, 20.5, 0},
-                            {-23, 20.5, -23, 23, 0},
-                            {-23, 23, -23, -3, 1},
-                            {-23, -3, -23, 20.5, 0},
-                            {-23, 20.5, 1, 20.5, 0}});
+  ExpectMoves(WrittenMoves(*bs), {{1, 20.5, -23, 20.5, 0},
+                                  {-23, 20.5, -23, 23, 0},
+                                  {-23, 23, -23, -3, 1},
+                                  {-23, -3, -23, 20.5, 0},
+                                  {-23, 20.5, 1, 20.5, 0}});
   EXPECT_DOUBLE_EQ(bs->GetPropertyByName("CAM_TurningDepthOnPass").ToDouble(), 26.0);
   auto trajectory = lathekit::OperationChild(*bs, "Trajectory");
   ASSERT_TRUE(trajectory);
@@ -123,20 +124,20 @@ TEST_F(PartOffTest, StepsWithRetractsEndOnTheLowerLimit) {
     auto bs = Operation(*e, &ok);
     ASSERT_TRUE(ok);
     const double z = std::string(direction) == "Left" ? -23 : -20;
-    ExpectMoves(e->ToolPath, {{1, 20.5, z, 20.5, 0},
-                              {z, 20.5, z, 23, 0},
-                              {z, 23, z, 18, 1},
-                              {z, 18, z, 18.5, 0},
-                              {z, 18.5, z, 13, 1},
-                              {z, 13, z, 13.5, 0},
-                              {z, 13.5, z, 8, 1},
-                              {z, 8, z, 8.5, 0},
-                              {z, 8.5, z, 3, 1},
-                              {z, 3, z, 3.5, 0},
-                              {z, 3.5, z, -2, 1},
-                              {z, -2, z, -3, 1},
-                              {z, -3, z, 20.5, 0},
-                              {z, 20.5, 1, 20.5, 0}});
+    ExpectMoves(WrittenMoves(*bs), {{1, 20.5, z, 20.5, 0},
+                                    {z, 20.5, z, 23, 0},
+                                    {z, 23, z, 18, 1},
+                                    {z, 18, z, 18.5, 0},
+                                    {z, 18.5, z, 13, 1},
+                                    {z, 13, z, 13.5, 0},
+                                    {z, 13.5, z, 8, 1},
+                                    {z, 8, z, 8.5, 0},
+                                    {z, 8.5, z, 3, 1},
+                                    {z, 3, z, 3.5, 0},
+                                    {z, 3.5, z, -2, 1},
+                                    {z, -2, z, -3, 1},
+                                    {z, -3, z, 20.5, 0},
+                                    {z, 20.5, 1, 20.5, 0}});
     EXPECT_DOUBLE_EQ(bs->GetPropertyByName("CAM_TurningDepthOnPass").ToDouble(), 5.0);
   }
 }
@@ -146,15 +147,15 @@ TEST_F(PartOffTest, AnApproachOverTheStockIsRetracedOnTheWayOut) {
   e->SetParameter("CAM_TurningStartPointX", Variant(30.0));
   e->SetParameter("CAM_TurningStartPointZ", Variant(1.0));
   bool ok = false;
-  Operation(*e, &ok);
+  auto bs = Operation(*e, &ok);
   ASSERT_TRUE(ok);
-  ExpectMoves(e->ToolPath, {{1, 15, 1, 23, 0},
-                            {1, 23, -23, 23, 0},
-                            {-23, 23, -23, 23, 0},
-                            {-23, 23, -23, -3, 1},
-                            {-23, -3, -23, 23, 0},
-                            {-23, 23, 1, 23, 0},
-                            {1, 23, 1, 15, 0}});
+  ExpectMoves(WrittenMoves(*bs), {{1, 15, 1, 23, 0},
+                                  {1, 23, -23, 23, 0},
+                                  {-23, 23, -23, 23, 0},
+                                  {-23, 23, -23, -3, 1},
+                                  {-23, -3, -23, 23, 0},
+                                  {-23, 23, 1, 23, 0},
+                                  {1, 23, 1, 15, 0}});
 }
 
 TEST_F(PartOffTest, TheBlankIsSplitAtThePartOffLine) {
@@ -207,7 +208,9 @@ TEST_F(PartOffTest, ACutOnAShoulderMovesOffIt) {
   auto bs = Operation(*e, &ok);
   ASSERT_TRUE(ok);
   EXPECT_NEAR(bs->GetPropertyByName("CAM_ZPartOff").ToDouble(), -19.9999, 1e-12);
-  EXPECT_NEAR(e->ToolPath.Segm[2].xyBeg[0], -22.9999, 1e-12);
+  const geometry::Contour moves = WrittenMoves(*bs);
+  ASSERT_GT(moves.NumSegm, 2);
+  EXPECT_NEAR(moves.Segm[2].xyBeg[0], -22.9999, 1e-12);
   EXPECT_NEAR(Area(*PartBlank(*part_)), 199.999, 1e-6);
   EXPECT_NEAR(Area(*lathekit::OperationChild(*bs, lathekit::kRemovedMaterial)), 600.001, 1e-6);
 }
@@ -381,11 +384,11 @@ TEST_F(PartOffTest, RapidsStayOutOfTheStockOfTheMoment) {
           auto e = NewEngine(z, 7, direction);
           e->SetParameter("CAM_TurningStartPointX", Variant(startX));
           bool ok = false;
-          Operation(*e, &ok);
+          auto bs = Operation(*e, &ok);
           ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
           // The cut-off blade: 3 wide, square, its low-z corner the point the moves carry.
           const auto blade = oracle::InsertOfBlade(oracle::Blade{3, 0, true, 1});
-          const auto v = oracle::JudgeLatheRapids(oracle::LineMovesOf(e->ToolPath), blade,
+          const auto v = oracle::JudgeLatheRapids(oracle::LineMovesOf(WrittenMoves(*bs)), blade,
                                                   oracle::LineRingOf(e->BlankContour));
           EXPECT_FALSE(v.intrudes) << v.Describe();
         }

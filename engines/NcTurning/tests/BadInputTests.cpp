@@ -114,9 +114,9 @@ TEST_F(BadInput, RefusedOrFiniteAndAFailureChangesNothing) {
       EXPECT_FALSE(Texts().empty()) << "a failure says why";
       EXPECT_EQ(host::testing::Snapshot(*d_), before);
     }
-    for (int32_t i = 0; i < e->ToolPath.NumSegm && ok; ++i)
-      for (double v : {e->ToolPath.Segm[i].xyBeg[0], e->ToolPath.Segm[i].xyBeg[1],
-                       e->ToolPath.Segm[i].xyEnd[0], e->ToolPath.Segm[i].xyEnd[1]})
+    const geometry::Contour moves = ok ? WrittenMoves(*bs) : geometry::Contour{};
+    for (int32_t i = 0; i < moves.NumSegm; ++i)
+      for (double v : {moves.Segm[i].xyBeg[0], moves.Segm[i].xyBeg[1], moves.Segm[i].xyEnd[0], moves.Segm[i].xyEnd[1]})
         ASSERT_TRUE(std::isfinite(v)) << "move " << i;
     // The next case starts from the fixture's stock and a free tool.
     store_->RemoveBlockSetByID(bs->ID());
@@ -164,7 +164,8 @@ TEST_F(BadInput, AWorkContourOfTenThousandSegmentsIsComputed) {
   auto removed = lathekit::OperationChild(*bs, lathekit::kRemovedMaterial);
   ASSERT_TRUE(removed);
   EXPECT_NEAR(Area(*removed), area, 1e-6 * area);
-  const auto& path = e->ToolPath;
+  const geometry::Contour path = WrittenMoves(*bs);
+  ASSERT_GT(path.NumSegm, 0);
   for (int32_t i = 1; i < path.NumSegm; ++i) {
     ASSERT_NEAR(path.Segm[i].xyBeg[0], path.Segm[i - 1].xyEnd[0], 1e-9) << i;
     ASSERT_NEAR(path.Segm[i].xyBeg[1], path.Segm[i - 1].xyEnd[1], 1e-9) << i;

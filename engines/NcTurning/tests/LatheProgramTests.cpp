@@ -178,18 +178,19 @@ TEST_F(LatheProgram, RoundGrooveArcsKeepTheirSense) {
     // the Z-X plane) and the corner arc after it counter-clockwise (a G3, +1), each ending
     // where the drawing's arc ends and turning about its centre. A swapped direction or a
     // wrong I or K moves the centre or flips the rotation.
+    const geometry::Contour moves = WrittenMoves(*op);
     int32_t groove = -1;
-    for (int32_t i = 0; i < e->ToolPath.NumSegm; ++i)
-      if (e->ToolPath.Segm[i].IsArc() && e->ToolPath.Segm[i].Rot < 0) groove = i;
+    for (int32_t i = 0; i < moves.NumSegm; ++i)
+      if (moves.Segm[i].IsArc() && moves.Segm[i].Rot < 0) groove = i;
     ASSERT_GE(groove, 0);
-    ASSERT_LT(groove + 1, e->ToolPath.NumSegm);
+    ASSERT_LT(groove + 1, moves.NumSegm);
     size_t g2 = canon.size();
     for (size_t i = 0; i < canon.size(); ++i)
       if (canon[i].arc && canon[i].rot < 0) g2 = i;
     ASSERT_LT(g2 + 1, canon.size()) << "no G2 followed by another move";
     for (int k = 0; k < 2; ++k) {
       SCOPED_TRACE(k == 0 ? "G2, the groove arc" : "G3, the corner arc");
-      const auto& want = e->ToolPath.Segm[groove + k];
+      const auto& want = moves.Segm[groove + k];
       const auto& got = canon[g2 + k];
       ASSERT_TRUE(want.IsArc());
       ASSERT_TRUE(got.arc);

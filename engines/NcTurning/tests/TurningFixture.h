@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "HostBuilders.h"
 #include "JobFixture.h"
+#include "LatheJobFixture.h"
 #include "MessageSink.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
@@ -35,6 +36,9 @@ class TurningTest : public testsupport::JobFixture {
 
   jobstore::CAMToolPtr tool_;
 };
+
+// The moves the operation's "Trajectory" graphic holds.
+using lathekit::testing::WrittenMoves;
 
 // The area a polyline graphic encloses (its straight edges).
 double Area(const host::Graphic& g);

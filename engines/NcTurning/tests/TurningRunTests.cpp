@@ -59,13 +59,14 @@ TEST_F(TurningTest, ShaftStepWritesStockGraphicsAndRebuildsAlike) {
   }
   EXPECT_GT(withFeed, 0);
 
-  const Contour first = e->ToolPath;
+  const Contour first = WrittenMoves(*bs);
   auto again = NewEngine();
   ASSERT_TRUE(again->UpdateBlockSet(*bs, true));
-  ASSERT_EQ(again->ToolPath.NumSegm, first.NumSegm);
+  const Contour rebuilt = WrittenMoves(*bs);
+  ASSERT_EQ(rebuilt.NumSegm, first.NumSegm);
   for (int32_t i = 0; i < first.NumSegm; ++i) {
-    EXPECT_NEAR(again->ToolPath.Segm[i].xyEnd[0], first.Segm[i].xyEnd[0], 1e-9);
-    EXPECT_NEAR(again->ToolPath.Segm[i].xyEnd[1], first.Segm[i].xyEnd[1], 1e-9);
+    EXPECT_NEAR(rebuilt.Segm[i].xyEnd[0], first.Segm[i].xyEnd[0], 1e-9);
+    EXPECT_NEAR(rebuilt.Segm[i].xyEnd[1], first.Segm[i].xyEnd[1], 1e-9);
   }
   EXPECT_EQ(Count(*bs, "RemovedMaterial"), 1);
   EXPECT_EQ(Count(*bs, "LastPartBlank"), 1);
@@ -76,7 +77,7 @@ TEST_F(TurningTest, FaceGivesTheWorkedMoveList) {
   auto e = NewEngine();
   e->SetParameter("CAM_TurningTrajectoryType", Variant("Face"));
   bool ok = false;
-  Operation(*e, {{96, 30}, {96, -5}}, &ok);
+  auto bs = Operation(*e, {{96, 30}, {96, -5}}, &ok);
   ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().front());
   const double want[][3] = {{0, 97.30001, 27.69999},
                             {1, 97.30001, 0},
@@ -96,12 +97,13 @@ TEST_F(TurningTest, FaceGivesTheWorkedMoveList) {
                             {1, 96.8, 25},
                             {0, 96.8, 27.69999},
                             {0, 101, 25.5}};
-  ASSERT_EQ(e->ToolPath.NumSegm, 18);
+  const Contour moves = WrittenMoves(*bs);
+  ASSERT_EQ(moves.NumSegm, 18);
   for (int i = 0; i < 18; ++i) {
     SCOPED_TRACE(i + 1);
-    EXPECT_EQ(e->ToolPath.Segm[i].UpDown, want[i][0]);
-    EXPECT_NEAR(e->ToolPath.Segm[i].xyEnd[0], want[i][1], 1e-6);
-    EXPECT_NEAR(e->ToolPath.Segm[i].xyEnd[1], want[i][2], 1e-6);
+    EXPECT_EQ(moves.Segm[i].UpDown, want[i][0]);
+    EXPECT_NEAR(moves.Segm[i].xyEnd[0], want[i][1], 1e-6);
+    EXPECT_NEAR(moves.Segm[i].xyEnd[1], want[i][2], 1e-6);
   }
   EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation"), Variant("Face"));
 }
@@ -113,20 +115,21 @@ TEST_F(TurningTest, BackFacingKeepsItsDeepestRoughPass) {
   auto e = NewEngine();
   e->SetParameter("CAM_TurningTrajectoryType", Variant("Face"));
   bool ok = false;
-  Operation(*e, {{4, -5}, {4, 30}}, &ok);
+  auto bs = Operation(*e, {{4, -5}, {4, 30}}, &ok);
   ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
   ASSERT_EQ(e->nCutSide, -1);
+  const Contour moves = WrittenMoves(*bs);
   int32_t first = 0;
-  while (first < e->ToolPath.NumSegm && e->ToolPath.Segm[first].UpDown == 0) ++first;
-  ASSERT_LT(first, e->ToolPath.NumSegm);
-  const auto& cut = e->ToolPath.Segm[first];
+  while (first < moves.NumSegm && moves.Segm[first].UpDown == 0) ++first;
+  ASSERT_LT(first, moves.NumSegm);
+  const auto& cut = moves.Segm[first];
   EXPECT_NEAR(cut.xyBeg[0], 2.69999, 1e-9);
   EXPECT_NEAR(cut.xyEnd[0], 2.69999, 1e-9);
   EXPECT_NEAR(cut.xyBeg[1], 27.69998, 1e-9) << "it starts above the stock";
   EXPECT_NEAR(cut.xyEnd[1], 0, 1e-9);
   // Over the stock the approach stays above it.
   for (int32_t i = 0; i < first; ++i) {
-    const auto& m = e->ToolPath.Segm[i];
+    const auto& m = moves.Segm[i];
     if (std::min(m.xyBeg[0], m.xyEnd[0]) < 100.8) {
       EXPECT_GE(std::min(m.xyBeg[1], m.xyEnd[1]), 25.8) << "rapid " << i << " enters the stock";
     }
@@ -136,11 +139,13 @@ TEST_F(TurningTest, BackFacingKeepsItsDeepestRoughPass) {
 TEST_F(TurningTest, LightCutMakesNoRoughPassBelowTheProfile) {
   auto e = NewEngine();
   bool ok = false;
-  Operation(*e, {{40, 30}, {40, 24.5}, {110, 24.5}}, &ok);
+  auto bs = Operation(*e, {{40, 30}, {40, 24.5}, {110, 24.5}}, &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(e->RoughRegion.NumSegm, 0);
-  for (int32_t i = 0; i < e->ToolPath.NumSegm; ++i) {
-    const auto& s = e->ToolPath.Segm[i];
+  const Contour moves = WrittenMoves(*bs);
+  ASSERT_GT(moves.NumSegm, 0);
+  for (int32_t i = 0; i < moves.NumSegm; ++i) {
+    const auto& s = moves.Segm[i];
     EXPECT_GE(std::min(s.xyBeg[1], s.xyEnd[1]), 25.3 - 1e-6) << i;
   }
 }

@@ -70,7 +70,7 @@ TEST_F(TurningTest, ShaftStepGivesTheWorkedMoveList) {
       {'R', 102.8999933, 27.8999933},
       {'R', 101, 25.5},
   };
-  ExpectMoves(e->ToolPath, 101, 25.5, want);
+  ExpectMoves(WrittenMoves(*bs), 101, 25.5, want);
 }
 
 }  // namespace
