@@ -1,5 +1,6 @@
 #include "NcPanelDlg.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QComboBox>
@@ -57,6 +58,18 @@ constexpr int kStateTimerMs = 500;
 constexpr const char* kGroupNameSample = "Operation-10";
 // A Refresh does not re-enter, whichever palette window started it.
 int g_refreshDepth = 0;
+
+// Whether the row at `index` (and, when `deep`, a row under it) shows a label of more
+// than one line.
+bool BreaksIntoLines(const QAbstractItemModel& model, const QModelIndex& index, bool deep) {
+  const QString text = model.data(index, Qt::DisplayRole).toString();
+  for (QChar c : text)
+    if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return true;
+  if (deep)
+    for (int r = 0; r < model.rowCount(index); ++r)
+      if (BreaksIntoLines(model, model.index(r, 0, index), true)) return true;
+  return false;
+}
 
 // Template 3003, in dialog units.
 void RegisterPaletteTemplate() {
@@ -256,6 +269,29 @@ void CNcPanelDlg::OnInitDialog(CPaletteWnd* w) {
   tree_->SetMarker(LoadPicture(picture::kTreeMarker), kTreeCellSize.width(), 0, 0, nullptr);
   tree_->m_astrLevelNames = {PanelText(text::kCriterionPart), PanelText(text::kCriterionTool),
                              PanelText(text::kCriterionOperation)};
+  // Every row of the tree is a picture of one size and a one-line label: the tree lays its
+  // rows out at one height instead of measuring each (at 10,000 operations, showing the
+  // current row measured every row above it). A label that breaks into lines ends this,
+  // so that its row keeps the height it needs.
+  tree_->setUniformRowHeights(true);
+  QAbstractItemModel* rows = tree_->model();
+  // Rows that join bring the rows under them; a changed row reports only itself.
+  auto watchRows = [this, rows](const QModelIndex& parent, int first, int last, bool deep) {
+    if (!tree_ || !tree_->uniformRowHeights()) return;
+    for (int r = first; r <= last; ++r)
+      if (BreaksIntoLines(*rows, rows->index(r, 0, parent), deep)) {
+        tree_->setUniformRowHeights(false);
+        return;
+      }
+  };
+  QObject::connect(rows, &QAbstractItemModel::rowsInserted, w,
+                   [watchRows](const QModelIndex& parent, int first, int last) {
+                     watchRows(parent, first, last, true);
+                   });
+  QObject::connect(rows, &QAbstractItemModel::dataChanged, w,
+                   [watchRows](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                     watchRows(topLeft.parent(), topLeft.row(), bottomRight.row(), false);
+                   });
   groupedByTool_ = profile_.m_bPalOpGroupedByTool != 0;
   ApplyTreeGrouping();
   QObject::connect(tree_, &QTreeWidget::currentItemChanged, w, [this] { OnTreeSelChanged(); });

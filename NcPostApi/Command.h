@@ -14,8 +14,9 @@ class CGCommand : public CJabber {
  public:
   enum : uint32_t { FlagValue = 8, FlagCode = 64, FlagExecuted = 128, FlagLiteral = 256, FlagComment = 512 };
 
-  CGCommand() = default;
-  explicit CGCommand(std::string_view text) { Code = text; }
+  // A word and its value count as two trace objects, counted together.
+  CGCommand() : CJabber(Weight{2}), Value(Weight{0}) {}
+  explicit CGCommand(std::string_view text) : CGCommand() { Code = text; }
   CGCommand(const CGCommand&) = delete;
   CGCommand& operator=(const CGCommand&) = delete;
   ~CGCommand() override;

@@ -178,12 +178,12 @@ bool CGMachine::CloseMoveKind() {
 bool CGMachine::NeedsMoveOutput() {
   CGProperty* sequence = P(Known::kCurrentMoveSequence);
   CGProperty* moving = P(Known::kMoving);
-  bool cycle = IsCycleKind(moving->StringValue);
-  if (programOutput_ && sequence->Changed && cycle) {
+  // Asked at every point of every move: the kind is looked at only when a flag asks.
+  if (programOutput_ && sequence->Changed && IsCycleKind(moving->StringValue)) {
     sequence->Changed = false;
     return true;
   }
-  if (blockSetOutput_ && moving->Changed && cycle) {
+  if (blockSetOutput_ && moving->Changed && IsCycleKind(moving->StringValue)) {
     moving->Changed = false;
     return true;
   }
@@ -231,8 +231,7 @@ bool CGMachine::Move() {
 }
 
 void CGMachine::OutputMove() {
-  const std::string kind = P(Known::kMoving)->StringValue;
-  if (gcode::IsArcMove(kind)) {
+  if (gcode::IsArcMove(P(Known::kMoving)->StringValue)) {
     CGProperty* i = P(Known::kAxisI);
     CGProperty* j = P(Known::kAxisJ);
     i->Changed = std::fabs(i->NumericValueOr(0)) > kPostTolerance;

@@ -53,8 +53,8 @@ void CGLine::AddRun(size_t length, int32_t colour) const {
   if (wideRuns.empty() && colour >= 0 && colour <= 255) {
     for (; length > 0;) {
       size_t n = std::min<size_t>(length, 255);
-      runs += static_cast<char>(n);
-      runs += static_cast<char>(colour);
+      const char run[2] = {static_cast<char>(n), static_cast<char>(colour)};
+      runs.append(run, 2);
       length -= n;
     }
     return;
@@ -416,7 +416,9 @@ void CGProgram::CheckWord(const CGCommand& word) {
   if (!(word.Flags & CGCommand::FlagValue) || !word.Value.IsNumeric()) return;
   if (word.HasFlags(CGCommand::FlagLiteral) || word.HasFlags(CGCommand::FlagComment)) return;
   const CGCodeMapEntry* entry = codeSystem ? word.CodeEntry(*codeSystem) : nullptr;
-  const std::string letter = entry && !entry->Name.empty() ? entry->Name : word.Value.Name;
+  // Read on every word written; a copy is made only for a message.
+  const std::string_view letter = entry && !entry->Name.empty() ? std::string_view(entry->Name)
+                                                                 : std::string_view(word.Value.Name);
   const bool real = word.Value.Kind == CGProperty::KindReal;
   const double x = real ? word.Value.RealValue : static_cast<double>(word.Value.IntValue);
   auto number = [&] {
@@ -426,12 +428,12 @@ void CGProgram::CheckWord(const CGCommand& word) {
   };
   static_assert(kMaxWholeDigits == 9, "the bound is 10 to the number of digits");
   if (!WordFits(x)) {
-    fault_ = gcode::FormatText(173, {letter, number(), kMaxWholeDigits});
+    fault_ = gcode::FormatText(173, {std::string(letter), number(), kMaxWholeDigits});
     return;
   }
   // Feeds and spindle speeds are the F and S words on every control.
   if (x < 0 && (EqualsNoCase(letter, "F") || EqualsNoCase(letter, "S")))
-    fault_ = gcode::FormatText(174, {letter, number()});
+    fault_ = gcode::FormatText(174, {std::string(letter), number()});
 }
 
 void CGProgram::AddLineNumber(int32_t n) {
@@ -466,9 +468,11 @@ std::string_view CGProgram::FormattedText(const CGLine& line) const {
   text.clear();
   line.runs.clear();
   line.wideRuns.clear();
+  auto* head = const_cast<CGLine&>(line).GetWords().GetHead();
   CGCommand::SystemTraits traits;
-  if (codeSystem) traits = CGCommand::TraitsOf(*codeSystem);
-  for (auto* n = const_cast<CGLine&>(line).GetWords().GetHead(); n; n = n->GetNext()) {
+  // Every move leaves an empty line behind it for the next to reuse: it reads nothing.
+  if (codeSystem && head) traits = CGCommand::TraitsOf(*codeSystem);
+  for (auto* n = head; n; n = n->GetNext()) {
     const size_t start = text.size();
     if (codeSystem) n->Value()->AppendFormatted(*codeSystem, traits, text);
     if (text.size() == start) continue;

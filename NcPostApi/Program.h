@@ -18,7 +18,8 @@ enum ENGCOLOR : int32_t;
 
 class CGLine : public CJabber {
  public:
-  CGLine() = default;
+  // A line and its list of words count as two trace objects, counted together.
+  CGLine() : CJabber(Weight{2}), Words(Weight{0}) {}
   CGLine(const CGLine&) = delete;
   CGLine& operator=(const CGLine&) = delete;
   ~CGLine() override;

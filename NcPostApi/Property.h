@@ -15,6 +15,8 @@ enum class ItemOrigin : uint8_t { Base, File, Edit };
 
 class CGDeclaredItem : public CJabber {
  public:
+  CGDeclaredItem() = default;
+  explicit CGDeclaredItem(Weight weight) : CJabber(weight) {}
   virtual ~CGDeclaredItem() = default;
   virtual bool ReadAttribute(std::string_view attribute, const std::string& text) = 0;
   virtual bool FormatAttribute(std::string_view attribute, std::string& text) const = 0;
@@ -38,6 +40,10 @@ std::string WithoutDoubleQuotes(std::string_view text);
 class CGProperty : public CGDeclaredItem {
  public:
   enum : uint8_t { KindNone = 0, KindInt = 1, KindReal = 2, KindString = 3 };
+
+  CGProperty() = default;
+  // A property held by another trace object, which counts it (a word's value).
+  explicit CGProperty(Weight weight) : CGDeclaredItem(weight) {}
 
   // Small fields first and together: a property is copied into every word written.
   uint8_t Kind = KindNone;

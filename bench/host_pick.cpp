@@ -18,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "Drawing.h"
 #include "HitTest.h"
@@ -144,20 +145,33 @@ void BM_MovePreviewThenPickSameDensity(benchmark::State& state) {
   RunPicks(state, true, true);
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 void BM_BuildOnFirstPick(benchmark::State& state) {
-  // The best of the runs: a first pick is short and the machine may be busy.
-  double a = 1e9, b = 1e9;
+  // A first pick at 10,000 graphics is a few tens of milliseconds and the machine may be
+  // busy: one round of both sizes warms the allocator and the caches, and the ratio is
+  // taken of the best runs (the medians are printed beside them).
+  FirstPick(10000);
+  FirstPick(100000);
+  std::vector<double> a, b;
   for (auto _ : state) {
-    a = std::min(a, FirstPick(10000));
-    b = std::min(b, FirstPick(100000));
+    a.push_back(FirstPick(10000));
+    b.push_back(FirstPick(100000));
   }
-  Report(state, a, b);
+  Report(state, *std::min_element(a.begin(), a.end()), *std::min_element(b.begin(), b.end()));
+  state.counters["median_ms_10000"] = Median(a) * 1e3;
+  state.counters["median_ms_100000"] = Median(b) * 1e3;
+  state.counters["median_ratio"] = Median(b) / Median(a);
 }
 
 BENCHMARK(BM_Picks)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MovePreviewThenPick)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PicksSameDensity)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MovePreviewThenPickSameDensity)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BuildOnFirstPick)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildOnFirstPick)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

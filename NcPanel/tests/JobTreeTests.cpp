@@ -5,6 +5,8 @@
 #include "PanelSite.h"
 #include "StoreAccess.h"
 
+#include <vector>
+
 namespace ncpanel::testing {
 namespace {
 
@@ -112,6 +114,48 @@ TEST_F(JobTreeTest, ARenameNoticeShowsTheNewLabel) {
   Site().OnChange(8, ids[1]);
   const auto labels = OperationLabels();
   EXPECT_NE(std::find(labels.begin(), labels.end(), "Renamed pocket"), labels.end());
+}
+
+// The tree lays its rows out at one height while every label is one line, and a name
+// that breaks into two lines still gets the taller row it needs.
+TEST_F(JobTreeTest, EveryRowIsLaidOutAtTheHeightItsLabelNeeds) {
+  auto* tree = Dlg().Tree();
+  auto rows = [tree] {
+    tree->expandAll();
+    std::vector<QModelIndex> out;
+    std::vector<QModelIndex> todo{QModelIndex()};
+    while (!todo.empty()) {
+      QModelIndex parent = todo.back();
+      todo.pop_back();
+      for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
+        out.push_back(tree->model()->index(r, 0, parent));
+        todo.push_back(out.back());
+      }
+    }
+    return out;
+  };
+  auto expectHeightsAsNeeded = [&](const char* when) {
+    for (const QModelIndex& i : rows())
+      EXPECT_EQ(tree->visualRect(i).height(), tree->sizeHintForIndex(i).height())
+          << when << ": " << i.data().toString().toStdString();
+  };
+  const auto before = rows();
+  ASSERT_GE(before.size(), 5u);
+  const int oneLine = tree->sizeHintForIndex(before.front()).height();
+  EXPECT_TRUE(tree->uniformRowHeights());
+  expectHeightsAsNeeded("as opened");
+
+  const auto ids = StoreOrder();
+  Store()->GetBlockSetByID(ids[1])->SetPropertyByName("CAM_Name", Variant("Pocket\nsecond line"));
+  Site().OnChange(8, ids[1]);
+  expectHeightsAsNeeded("after a two-line name");
+  bool found = false;
+  for (const QModelIndex& i : rows())
+    if (i.data().toString().contains("second line")) {
+      found = true;
+      EXPECT_GT(tree->visualRect(i).height(), oneLine);
+    }
+  EXPECT_TRUE(found);
 }
 
 TEST_F(JobTreeTest, ASegmentNotOfAToolpathSelectsTheOperationOnly) {

@@ -10,6 +10,8 @@ class CLIST : public ListBase<ListNode<DATA_TYPE>> {
  public:
   using Node = ListNode<DATA_TYPE>;
   CLIST() = default;
+  // A list held by another trace object, which counts it.
+  explicit CLIST(CJabber::Weight weight) : ListBase<Node>(weight) {}
   ~CLIST() override { this->RemoveAll(true); }
 
   Node* NewNode() override {

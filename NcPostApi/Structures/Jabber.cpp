@@ -84,9 +84,14 @@ CJabber::CJabber() { State().live.fetch_add(1, std::memory_order_relaxed); }
 
 CJabber::CJabber(const CJabber&) : CJabber() {}
 
+CJabber::CJabber(Weight weight) : weight_(weight.value) {
+  if (weight_ > 0) State().live.fetch_add(weight_, std::memory_order_relaxed);
+}
+
 CJabber::~CJabber() {
+  if (weight_ == 0) return;  // counted by the object that holds it
   TraceState& s = State();
-  if (s.live.fetch_sub(1, std::memory_order_acq_rel) > 1) return;
+  if (s.live.fetch_sub(weight_, std::memory_order_acq_rel) > weight_) return;
   std::lock_guard lock(s.mutex);
   if (s.live.load(std::memory_order_acquire) > 0) return;  // a new one came meanwhile
   if (Open(s)) {

@@ -18,6 +18,14 @@ class CJabber {
   CJabber& operator=(const CJabber&) { return *this; }
   virtual ~CJabber();
 
+  // An object that holds other trace objects as members counts them with itself, so that
+  // making and freeing the whole touches the shared count once each: the owner is made with
+  // the whole weight, each member with none (a code word is made for every word written).
+  struct Weight {
+    uint8_t value;
+  };
+  explicit CJabber(Weight weight);
+
   static void ReportAssertion(std::string_view module, int line, std::string_view description);
   static void ReportException(std::string_view module, int line, std::string_view description);
 
@@ -26,4 +34,7 @@ class CJabber {
   static long LiveCount();
   static std::filesystem::path TraceFilePath();
   static void ResetTraceState();
+
+ private:
+  uint8_t weight_ = 1;  // how many live trace objects this one stands for
 };

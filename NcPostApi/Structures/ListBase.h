@@ -63,6 +63,7 @@ class ListBase : public CJabber, public ItemCounter {
   using ValueType = typename NODE::ValueType;
 
   ListBase() = default;
+  explicit ListBase(CJabber::Weight weight) : CJabber(weight) {}
   ListBase(const ListBase&) = delete;
   ListBase& operator=(const ListBase&) = delete;
   ~ListBase() override = default;  // the allocating list empties itself first

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "CodeSystem.h"
+#include "Command.h"
+#include "Program.h"
 #include "NcPostApi.h"
 #include "TestSupport.h"
 
@@ -31,6 +33,33 @@ TEST(TraceTest, OpensOnFirstWriteAndClosesWithTheLastLiveObject) {
   EXPECT_EQ(lines[0].rfind("Yo! Jabber activated at ", 0), 0u);
   EXPECT_EQ(lines[1].rfind("Jabber have fallen dead at ", 0), 0u);
   EXPECT_EQ(lines[1].substr(lines[1].size() - 12), ". Mata ne...");
+}
+
+// A word and its value, and a line and its list of words, are counted together: each
+// still counts as two live objects, a copy of a held part counts on its own, and the
+// count comes back to where it was however they go.
+TEST(TraceTest, HeldPartsAreCountedWithTheirOwnerAndLeaveWithIt) {
+  const long before = CJabber::LiveCount();
+  {
+    CGCommand word("@Current_X");
+    EXPECT_EQ(CJabber::LiveCount(), before + 2);
+    auto* line = new CGLine;
+    EXPECT_EQ(CJabber::LiveCount(), before + 4);
+    line->AddWord(new CGCommand("@Current_Y"));
+    EXPECT_EQ(CJabber::LiveCount(), before + 6);
+    {
+      CGProperty copy = word.Value;  // a copy of the held value is a trace object of its own
+      EXPECT_EQ(CJabber::LiveCount(), before + 7);
+      copy = line->GetWords().GetHead()->Value()->Value;  // assigning keeps how it is counted
+      EXPECT_EQ(CJabber::LiveCount(), before + 7);
+      word.Value = copy;
+      EXPECT_EQ(CJabber::LiveCount(), before + 7);
+    }
+    EXPECT_EQ(CJabber::LiveCount(), before + 6);
+    delete line;  // its words go with it
+    EXPECT_EQ(CJabber::LiveCount(), before + 2);
+  }
+  EXPECT_EQ(CJabber::LiveCount(), before);
 }
 
 TEST(TraceTest, AssertionReportIsWrittenLiterallyAndTheLimitHolds) {

@@ -241,25 +241,16 @@ host::GraphicPtr WriteLatheTrajectory(const Contour& moves, const std::vector<do
     path.Segm[i].xyBeg[2] = kTrajectoryZ;
     path.Segm[i].xyEnd[2] = kTrajectoryZ;
   }
-  enginekit::TrajectoryOptions options;  // arcs whole, circles as two halves
-  auto g = enginekit::WriteTrajectoryGraphic(path, drawing, options);
-  if (!g) return nullptr;
+  geometry::core::Toolpath typed;
   try {
-    const auto children = g->Graphics().Live();
-    size_t child = 0;
-    for (int32_t i = 0; i < path.NumSegm; ++i) {
-      const auto& s = path.Segm[i];
-      const size_t count = s.IsCircle() ? 2 : (s.IsLine() || s.IsArc()) ? 1 : 0;
-      const double feed = static_cast<size_t>(i) < feeds.size() ? feeds[i] : 0;
-      for (size_t k = 0; k < count && child < children.size(); ++k, ++child)
-        if (feed > 0) children[child]->SetProperty("Feed", Variant(feed));
-    }
-    if (child != children.size()) throw com::ComError(com::E_FAIL, "trajectory children");
-  } catch (const std::exception&) {
-    g->Delete();  // no half-written trajectory: the caller fails the operation
-    return nullptr;
+    typed = enginekit::ToolpathOf(path);
+  } catch (const com::ComError&) {
+    return nullptr;  // a move the graphic cannot draw: the caller fails the operation
   }
-  return g;
+  for (size_t i = 0; i < typed.moves.size() && i < feeds.size(); ++i) typed.moves[i].feed = feeds[i];
+  toolpath::WriteOptions options;  // arcs whole, circles as two halves
+  options.pen = enginekit::HostPenOfUnknownKinds(path);
+  return toolpath::WriteTrajectory(typed, drawing, options);
 }
 
 bool BuildStockGraphics(jobstore::CAMBlockSet& op, const Contour& newBlank, const Contour& removed,
@@ -429,6 +420,9 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
   auto nextGraphic = next->GetGraphic();
   auto d = nextGraphic ? nextGraphic->Drawing() : nullptr;
   if (!d) return;
+  // The next operation enters the open record with the stock it had, before the new stock
+  // replaces it: undo (and a reverted record) gives it back that stock under its own number.
+  if (auto record = d->OpenUndoRecord()) record->AddGraphic(nextGraphic, host::UndoAction::Modified);
   auto blank = Polyline(remaining, *d, kLastBlankPen);
   if (!blank) return;
   while (auto old = nextGraphic->Graphics().Find(kLastPartBlank)) old->Delete();

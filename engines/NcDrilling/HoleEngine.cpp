@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ComError.h"
+#include "TrajectoryGraphicCodec.h"
 
 namespace drilling {
 
@@ -60,16 +61,22 @@ host::GraphicPtr WriteHoleTrajectory(const geometry::Contour& path, jobstore::CA
   auto graphic = bs.GetGraphic();
   auto drawing = graphic ? graphic->Drawing() : nullptr;
   if (!drawing) return nullptr;
-  enginekit::TrajectoryOptions options;
-  options.emptyTypeAsLine = true;
-  if (style == HoleTrajectory::Plain) return enginekit::WriteTrajectoryGraphic(path, *drawing, options);
-  options.markCalculated = true;
+  geometry::core::Toolpath moves;
+  try {
+    moves = enginekit::ToolpathOf(path, true);
+  } catch (const com::ComError&) {
+    return nullptr;  // a move the graphic cannot draw: the engine says its function failed
+  }
+  toolpath::WriteOptions options;
   int child = 0;
-  options.pen = [&child](const geometry::Segment& s) {
-    if (child++ == failChildAt) throw com::ComError(com::E_FAIL, "the vertex cannot be added");
-    return enginekit::PenOfMove(s.UpDown);
+  const bool calculated = style != HoleTrajectory::Plain;
+  options.markCalculated = calculated;
+  options.pen = [&, unknown = enginekit::HostPenOfUnknownKinds(path)](std::size_t i) {
+    if (calculated && child++ == failChildAt)
+      throw com::ComError(com::E_FAIL, "the vertex cannot be added");
+    return unknown ? unknown(i) : std::nullopt;
   };
-  return enginekit::WriteTrajectoryGraphic(path, *drawing, options);
+  return toolpath::WriteTrajectory(moves, *drawing, options);
 }
 
 com::Expected<void> CommitHoles(jobstore::CAMBlockSet& bs, const host::GraphicPtr& toolpath,

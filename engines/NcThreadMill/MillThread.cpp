@@ -7,6 +7,7 @@
 #include "ContourGeometry.h"
 #include "Lingo.h"
 #include "Solids.h"
+#include "TrajectoryGraphicCodec.h"
 
 namespace threadmill {
 
@@ -73,21 +74,7 @@ void RegisterNcThreadMill(com::ObjectFactory& factory) {
 }
 
 double SinCosAngle(double s, double c) {
-  constexpr double kEps = 1e-13, kPi = geometry::kPi;
-  if (std::fabs(c) < kEps) {
-    if (s > kEps) return kPi / 2;
-    if (s < -kEps) return kPi * 3 / 2;
-    return 0;
-  }
-  if (std::fabs(s) < kEps) {
-    if (c > kEps) return 0;
-    if (c < -kEps) return kPi;
-    return 0;
-  }
-  const double a = std::atan(s / c);
-  if (c < 0) return a + kPi;
-  if (s < 0) return a + kPi * 2;
-  return a;
+  return toolpath::DirectionAngle(s, c);
 }
 
 // ---- The engine object ------------------------------------------------------------------

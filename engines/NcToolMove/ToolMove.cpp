@@ -4,6 +4,7 @@
 
 #include "ComError.h"
 #include "HoleEngine.h"
+#include "TrajectoryGraphicCodec.h"
 
 namespace toolmove {
 
@@ -93,10 +94,10 @@ bool ReadMovePoints(host::GraphicSet& set, std::vector<std::array<double, 2>>& p
   return true;
 }
 
-int32_t MoveColour(double movePlane, double rapidZ, double topZ) {
-  if (movePlane <= topZ) return enginekit::kCutPen;
-  if (movePlane >= rapidZ) return enginekit::kRapidPen;
-  return enginekit::kPlungePen;
+MoveKind PlaneMoveKind(double movePlane, double rapidZ, double topZ) {
+  if (movePlane <= topZ) return MoveKind::Feed;
+  if (movePlane >= rapidZ) return MoveKind::Rapid;
+  return MoveKind::FeedDown;
 }
 
 ToolMove::ToolMove() = default;
@@ -222,33 +223,33 @@ bool ToolMove::CheckParameters() {
   return can;
 }
 
-geometry::Contour ToolMove::MoveSegments(const std::vector<std::array<double, 2>>& points) const {
-  geometry::Contour path;
+geometry::core::Toolpath ToolMove::MovePath(const std::vector<std::array<double, 2>>& points) const {
+  geometry::core::Toolpath path;
   if (points.empty()) return path;
   const double R = params.Number("RapidZPlane"), C = params.Number("ClearPlaneHeight"),
                z = params.Number("FinalZDepth");
-  const bool red = z <= params.Number("MaterialZTop");
+  const double top = params.Number("MaterialZTop");
+  const bool red = z <= top;
   auto add = [&](const std::array<double, 2>& a, double za, const std::array<double, 2>& b,
-                 double zb, int16_t kind, bool keepEmpty) {
+                 double zb, MoveKind kind, bool keepEmpty) {
     if (!keepEmpty && std::fabs(za - zb) < 1e-12) return;
-    geometry::Segment& s = path.Segm.emplace_back();
-    s.SegType = geometry::segtype::kLine;
-    s.xyBeg = {a[0], a[1], za};
-    s.xyEnd = {b[0], b[1], zb};
-    s.UpDown = kind;
+    geometry::core::Move& m = path.moves.emplace_back();
+    m.kind = kind;
+    m.from = {a[0], a[1], za};
+    m.to = {b[0], b[1], zb};
   };
   // A move in the material comes down through the clear plane and goes back up the same
   // way, so that nothing before or after it drives the tool through the part.
   if (red) {
-    add(points.front(), R, points.front(), C, 0, false);
-    add(points.front(), C, points.front(), z, 2, false);
+    add(points.front(), R, points.front(), C, MoveKind::Rapid, false);
+    add(points.front(), C, points.front(), z, MoveKind::FeedDown, false);
   }
-  for (size_t k = 0; k + 1 < points.size(); ++k) add(points[k], z, points[k + 1], z, 0, true);
+  const MoveKind along = PlaneMoveKind(z, R, top);
+  for (size_t k = 0; k + 1 < points.size(); ++k) add(points[k], z, points[k + 1], z, along, true);
   if (red) {
-    add(points.back(), z, points.back(), C, 2, false);
-    add(points.back(), C, points.back(), R, 0, false);
+    add(points.back(), z, points.back(), C, MoveKind::FeedDown, false);
+    add(points.back(), C, points.back(), R, MoveKind::Rapid, false);
   }
-  path.NumSegm = static_cast<int32_t>(path.Segm.size());
   return path;
 }
 
@@ -332,16 +333,11 @@ bool ToolMove::MakeToolPath(jobstore::CAMBlockSet& bs) {
     return false;
   }
   if (points.empty()) return false;
-  const int32_t colour = MoveColour(params.Number("FinalZDepth"), params.Number("RapidZPlane"),
-                                    params.Number("MaterialZTop"));
   const double z = params.Number("FinalZDepth");
   enginekit::ReadMaxArcAngle();
-  enginekit::TrajectoryOptions options;
+  toolpath::WriteOptions options;
   options.markCalculated = true;
-  options.pen = [&](const geometry::Segment& s) {
-    return s.xyBeg[2] == z && s.xyEnd[2] == z ? colour : enginekit::PenOfMove(s.UpDown);
-  };
-  auto toolpath = enginekit::WriteTrajectoryGraphic(MoveSegments(points), *drawing, options);
+  auto toolpath = toolpath::WriteTrajectory(MovePath(points), *drawing, options);
   // A cutting move's polyline through every position at the move plane, for the milling
   // engine; built before anything changes, like the path.
   host::GraphicPtr contour;

@@ -8,6 +8,7 @@
 
 #include "EngineKit.h"
 #include "OperationKindTable.h"
+#include "Toolpath.h"
 
 namespace toolmove {
 
@@ -33,8 +34,11 @@ void RegisterNcToolMove(com::ObjectFactory& factory);
 // finite.
 bool ReadMovePoints(host::GraphicSet& set, std::vector<std::array<double, 2>>& points);
 
-// The move colours by where the move plane lies.
-int32_t MoveColour(double movePlane, double rapidZ, double topZ);
+using geometry::core::MoveKind;
+
+// The kind of the moves along the move plane by where it lies: cuts at or below the
+// material top, rapids at or above the rapid plane, feeds down between.
+MoveKind PlaneMoveKind(double movePlane, double rapidZ, double topZ);
 
 class ToolMove : public engines::OperationEngine {
  public:
@@ -52,6 +56,7 @@ class ToolMove : public engines::OperationEngine {
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
     return params.StoredValueRefusal(bs, kOperationType);
   }
+  std::optional<com::Failure> TakeShownFailure() override { return messages.TakeFailure(); }
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
   bool AddBodyToPart(jobstore::CAMBlockSet& bs) override { return enginekit::AddBodyToPart(bs); }
@@ -62,7 +67,7 @@ class ToolMove : public engines::OperationEngine {
   bool Cuts() const;
   // The moves of the block set's positions: at the plane, with an entry and an exit through
   // the clear plane for a move at or below the material top.
-  geometry::Contour MoveSegments(const std::vector<std::array<double, 2>>& points) const;
+  geometry::core::Toolpath MovePath(const std::vector<std::array<double, 2>>& points) const;
   // The milling engine while the driver runs (null otherwise).
   std::shared_ptr<engines::OperationEngine> objMill;
 

@@ -1,11 +1,10 @@
 #include "TrajectoryGraphic.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "ArcPieces.h"
 #include "CAMProps.h"
 #include "ContourGeometry.h"
-#include "CorePoint.h"
 #include "Messages.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
@@ -15,60 +14,20 @@ namespace enginekit {
 using com::Variant;
 using geometry::kPi;
 using geometry::kTwoPi;
+using geometry::core::Move;
+using geometry::core::MoveKind;
+using geometry::core::SegmentKind;
+using geometry::core::Sense;
+using geometry::core::Toolpath;
 
 namespace {
 
-using geometry::core::Point2;
-
-// An "ARC" child about (xc, yc) from angle a to angle b (b < a runs clockwise) at z,
-// beginning at `from` and ending at `to`.
-void AddArcChild(host::Graphic& parent, double xc, double yc, double r, double a, double b,
-                 Point2 from, Point2 to, double z) {
-  auto arc = parent.Graphics().Add("ARC");
-  auto& v = arc->Vertices();
-  v.SetWorldCoordinates(true);
-  const double turn = b >= a ? kPi / 2 : -kPi / 2;  // a quarter turn in the arc's sense
-  v.Add(xc, yc, z, false);
-  v.Add(from.x, from.y, z, false);
-  v.Add(to.x, to.y, z, false);
-  v.Add(xc + r * std::cos(a + turn), yc + r * std::sin(a + turn), z, false);
-  SetMovePen(*arc);
-  arc->SetPenColor(kCutPen);
+geometry::core::Point3 MovePoint(const std::array<double, 3>& a) {
+  return {a[0], a[1], a[2]};
 }
 
-void AddArcMove(host::Graphic& toolpath, const geometry::Segment& s, double maxArc) {
-  const double r = std::fabs(s.R), xc = s.xyCent[0], yc = s.xyCent[1];
-  if (!(r > 0) || !std::isfinite(r)) throw com::ComError(com::E_INVALIDARG, "arc radius");
-  const double sinS = (s.xyBeg[1] - yc) / r, cosS = (s.xyBeg[0] - xc) / r;
-  const double start = geometry::AngleFromSinCos(sinS, cosS);
-  const int16_t rot = s.Rot == -1 ? -1 : 1;
-  double sweep = kTwoPi;
-  if (s.IsArc()) {
-    const double sinG = ((s.xyEnd[1] - yc) * cosS - (s.xyEnd[0] - xc) * sinS) / r;
-    const double cosG = ((s.xyEnd[1] - yc) * sinS + (s.xyEnd[0] - xc) * cosS) / r;
-    sweep = geometry::AngleFromSinCos(sinG, cosG);
-    if (rot == -1) sweep = kTwoPi - sweep;
-  }
-  int32_t n = ArcPieceCount(sweep, maxArc);
-  // A full circle always goes out as arcs: the program output takes no circles.
-  if (s.IsCircle() && n < 2) n = 2;
-  const double step = sweep / n;
-  auto at = [&](double angle) {
-    return Point2{xc + r * std::cos(angle), yc + r * std::sin(angle)};
-  };
-  for (int32_t k = 0; k < n; ++k) {
-    const double a = start + k * step * rot, b = start + (k + 1) * step * rot;
-    // The pieces begin and end exactly where the move does.
-    const Point2 from = k == 0 ? Point2{s.xyBeg[0], s.xyBeg[1]} : at(a);
-    const Point2 to = k + 1 == n && s.IsArc() ? Point2{s.xyEnd[0], s.xyEnd[1]}
-                      : k + 1 == n            ? Point2{s.xyBeg[0], s.xyBeg[1]}
-                                              : at(b);
-    AddArcChild(toolpath, xc, yc, r, a, b, from, to, s.xyBeg[2]);
-  }
-}
-
-bool Finite(const host::VertexData& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+bool KnownUpDown(const geometry::Segment& s) {
+  return toolpath::KindOfUpDown(s.UpDown).has_value();
 }
 
 }  // namespace
@@ -96,102 +55,97 @@ double ReadMaxArcAngle() {
   return radians;
 }
 
-int32_t PenOfMove(int16_t upDown) {
-  const auto kind = toolpath::KindOfUpDown(upDown);
-  return kind ? toolpath::PenOf(*kind) : -1;
+Toolpath ToolpathOf(const geometry::Contour& path, bool emptyTypeAsLine) {
+  Toolpath out;
+  out.moves.reserve(path.Segm.size());
+  for (int32_t i = 0; i < path.NumSegm; ++i) {
+    const geometry::Segment& s = path.Segm[i];
+    Move m;
+    m.kind = toolpath::KindOfUpDown(s.UpDown).value_or(MoveKind::Feed);
+    m.from = MovePoint(s.xyBeg);
+    m.to = MovePoint(s.xyEnd);
+    if (s.IsLine() || (emptyTypeAsLine && s.SegType.empty())) {
+      m.shape = SegmentKind::Line;
+    } else if (s.IsArc() || s.IsCircle()) {
+      // A move of another kind would be missing from the program, and the next move would
+      // start from the wrong place: no toolpath at all.
+      m.shape = s.IsArc() ? SegmentKind::Arc : SegmentKind::Circle;
+      m.centre = MovePoint(s.xyCent);
+      m.radius = s.R;
+      m.sense = s.Rot == -1 ? Sense::Clockwise : Sense::CounterClockwise;
+    } else {
+      throw com::ComError(com::E_INVALIDARG, "a move of kind \"" + s.SegType + "\" cannot be written");
+    }
+    out.moves.push_back(m);
+  }
+  return out;
 }
 
-void SetMovePen(host::Graphic& g) {
-  g.SetPenWidth(0);
-  g.SetProperty("PenStyle", Variant("CONTINUOUS"));
+std::function<std::optional<int32_t>(std::size_t)> HostPenOfUnknownKinds(const geometry::Contour& path) {
+  if (std::all_of(path.Segm.begin(), path.Segm.begin() + path.NumSegm, KnownUpDown)) return {};
+  return [&path](std::size_t i) -> std::optional<int32_t> {
+    if (KnownUpDown(path.Segm[i])) return std::nullopt;
+    return -1;
+  };
+}
+
+geometry::Contour ContourOf(const Toolpath& path) {
+  geometry::Contour out;
+  // One segment a move: a list that grows as it goes copies every segment so far.
+  out.Segm.reserve(path.moves.size());
+  for (const Move& m : path.moves) {
+    geometry::Segment s;
+    s.UpDown = toolpath::UpDownOf(m.kind);
+    s.xyBeg = {m.from.x, m.from.y, m.from.z};
+    s.xyEnd = {m.to.x, m.to.y, m.to.z};
+    if (m.shape == SegmentKind::Line) {
+      s.SegType = geometry::segtype::kLine;
+      geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
+      s.Alp[1] = s.Alp[0];
+    } else {
+      const double xc = m.centre.x, yc = m.centre.y;
+      s.SegType = m.shape == SegmentKind::Arc ? geometry::segtype::kArc : geometry::segtype::kCircle;
+      s.xyCent = {xc, yc, m.centre.z};
+      s.R = m.radius;
+      s.Rot = m.sense == Sense::Clockwise ? -1 : 1;
+      geometry::ArcMidPoint(xc, yc, s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot,
+                            s.xyMid[0], s.xyMid[1]);
+      s.xyMid[2] = m.from.z;
+      geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], xc, yc, s.R, s.Rot,
+                               s.Alp[0], s.Alp[1]);
+    }
+    out.AddSegment(s);
+  }
+  return out;
 }
 
 host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Drawing& drawing,
                                         const TrajectoryOptions& options) {
-  host::GraphicPtr toolpath;
+  Toolpath moves;
   try {
-    toolpath = drawing.AddFreeGraphic("GRAPHIC", kGroupKind);
-    if (!toolpath) return nullptr;
-    toolpath->SetName("Trajectory");
-    for (int32_t i = 0; i < path.NumSegm; ++i) {
-      const geometry::Segment& s = path.Segm[i];
-      if (s.IsLine() || (options.emptyTypeAsLine && s.SegType.empty())) {
-        auto line = toolpath->Graphics().Add(kOutlineKind);
-        line->Vertices().SetWorldCoordinates(true);
-        line->Vertices().Add(s.xyBeg[0], s.xyBeg[1], s.xyBeg[2]);
-        line->Vertices().Add(s.xyEnd[0], s.xyEnd[1], s.xyEnd[2]);
-        SetMovePen(*line);
-        const int32_t pen = options.pen ? options.pen(s) : PenOfMove(s.UpDown);
-        if (pen >= 0) line->SetPenColor(pen);
-        if (options.markCalculated)
-          line->SetProperty("Calculated", Variant(s.xyBeg[2] != s.xyEnd[2]));
-        continue;
-      }
-      // A move of another kind would be missing from the program, and the next move would
-      // start from the wrong place: no graphic at all.
-      if (!s.IsArc() && !s.IsCircle())
-        throw com::ComError(com::E_INVALIDARG, "a move of kind \"" + s.SegType + "\" cannot be written");
-      AddArcMove(*toolpath, s, options.maxArcAngle);
-    }
-    return toolpath;
-  } catch (const std::exception&) {
-    // A graphic that cannot be made whole is no graphic: the engine says its function failed.
-    if (toolpath) toolpath->Delete();
-    return nullptr;
+    moves = ToolpathOf(path, options.emptyTypeAsLine);
+  } catch (const com::ComError&) {
+    return nullptr;  // the engine says its function failed
   }
+  toolpath::WriteOptions write;
+  write.maxArcAngle = options.maxArcAngle;
+  write.markCalculated = options.markCalculated;
+  // A given pen rule decides alone.
+  if (options.pen)
+    write.pen = [&](std::size_t i) -> std::optional<int32_t> { return options.pen(path.Segm[i]); };
+  else
+    write.pen = HostPenOfUnknownKinds(path);
+  return toolpath::WriteTrajectory(moves, drawing, write);
 }
 
 bool ReadTrajectoryGraphic(const host::Graphic& graphic, geometry::Contour& path) {
-  geometry::Contour read;
+  const auto moves = toolpath::ReadTrajectory(graphic);
+  if (!moves) return false;
   try {
-    const auto children = const_cast<host::Graphic&>(graphic).Graphics().Live();
-    // One move a child: a list that grows as it goes copies every move read so far.
-    read.Segm.reserve(children.size());
-    for (const auto& child : children) {
-      const auto& v = child->Vertices().Data();
-      for (const auto& p : v)
-        if (!Finite(p)) return false;
-      geometry::Segment s;
-      const std::string& kind = child->TypeName();
-      if (kind == "ARC" || kind == "CIRCLE") {
-        if (v.size() < (kind == "ARC" ? 4u : 2u)) return false;
-        const double xc = v[0].x, yc = v[0].y, z = v[0].z;
-        s.xyCent = {xc, yc, z};
-        s.xyBeg = {v[1].x, v[1].y, z};
-        s.R = std::hypot(v[1].x - xc, v[1].y - yc);
-        if (!(s.R > 0)) return false;
-        s.UpDown = 1;
-        if (kind == "ARC") {
-          s.SegType = geometry::segtype::kArc;
-          s.xyEnd = {v[2].x, v[2].y, z};
-          s.Rot = geometry::ArcDirectionSign(v[1].x, v[1].y, v[3].x, v[3].y, xc, yc, s.R);
-        } else {
-          s.SegType = geometry::segtype::kCircle;
-          s.xyEnd = s.xyBeg;
-          s.Rot = 1;
-        }
-        geometry::ArcMidPoint(xc, yc, s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot,
-                              s.xyMid[0], s.xyMid[1]);
-        s.xyMid[2] = z;
-        geometry::ArcEndTangents(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], xc, yc, s.R, s.Rot,
-                                 s.Alp[0], s.Alp[1]);
-      } else {
-        if (v.size() != 2) return false;
-        s.SegType = geometry::segtype::kLine;
-        const auto kind = toolpath::KindOfPen(child->PenColor());
-        if (!kind) return false;
-        s.UpDown = toolpath::UpDownOf(*kind);
-        s.xyBeg = {v[0].x, v[0].y, v[0].z};
-        s.xyEnd = {v[1].x, v[1].y, v[1].z};
-        geometry::LineLengthAngle(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.L, s.Alp[0]);
-        s.Alp[1] = s.Alp[0];
-      }
-      read.AddSegment(s);
-    }
+    path = ContourOf(*moves);
   } catch (const std::exception&) {
     return false;  // a damaged graphic is no path: callers refuse it as unreadable
   }
-  path = std::move(read);
   return true;
 }
 

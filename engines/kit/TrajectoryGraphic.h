@@ -1,21 +1,17 @@
 #pragma once
-// The "Trajectory" graphic of an operation: a group graphic whose children are the moves
-// of the toolpath (lines coloured by move kind, arcs no longer than the machine's largest
-// arc angle), written from a segment list and read back into one.
+// The "Trajectory" graphic of an operation written from a segment list and read back into
+// one: the list goes through its typed `Toolpath`, which the toolpath codec draws.
 #include <cstdint>
 #include <functional>
 
 #include "ContourRecords.h"
 #include "Drawing.h"
-#include "TrajectoryCodec.h"
+#include "Toolpath.h"
+#include "TrajectoryGraphicCodec.h"
 
 namespace enginekit {
 
-// The pens of the moves: rapid, cutting (and every arc), feed down.
-inline constexpr int32_t kRapidPen = toolpath::PenOf(toolpath::MoveKind::Rapid);
-inline constexpr int32_t kCutPen = toolpath::PenOf(toolpath::MoveKind::Feed);
-inline constexpr int32_t kPlungePen = toolpath::PenOf(toolpath::MoveKind::FeedDown);
-inline constexpr int32_t kGroupKind = 7, kOutlineKind = 11;
+inline constexpr int32_t kGroupKind = toolpath::kGroupKind, kOutlineKind = toolpath::kOutlineKind;
 
 // The machine's largest arc angle in radians from the tool set's "CAM_MaxArcAngle"; a
 // missing or unusable value (not in (0, 360] degrees) is repaired to 180 in the tool set.
@@ -34,10 +30,18 @@ struct TrajectoryOptions {
   std::function<int32_t(const geometry::Segment&)> pen;
 };
 
-// The pen of a line by its UpDown, or -1 when UpDown is none of the three.
-int32_t PenOfMove(int16_t upDown);
-// Gives a child of the trajectory the pen every move has: width 0, continuous.
-void SetMovePen(host::Graphic& g);
+// The typed moves of a segment list, one a segment: a line's kind by its UpDown (a cut
+// when UpDown is none of the three), an arc or circle a cut. Throws ComError for a segment
+// of another kind, or of no kind unless `emptyTypeAsLine`.
+geometry::core::Toolpath ToolpathOf(const geometry::Contour& path, bool emptyTypeAsLine = false);
+
+// The pen rule for the moves of `path`, one a segment, that leaves a line whose UpDown
+// names no kind with the host's pen; empty when every kind is known. `path` must outlive it.
+std::function<std::optional<int32_t>(std::size_t)> HostPenOfUnknownKinds(const geometry::Contour& path);
+
+// The segment list of typed moves, with the records' derived fields (mid point, length,
+// directions) filled in.
+geometry::Contour ContourOf(const geometry::core::Toolpath& path);
 
 // The toolpath as a free graphic of the drawing named "Trajectory", its moves as
 // children; null with nothing left behind when it cannot be made whole, or when a move is

@@ -22,8 +22,11 @@ struct Move {
   Point3 from;
   Point3 to;
   Point3 centre;  // of an arc or circle
+  double radius = 0;  // of an arc or circle; its sign is not read
   Sense sense = Sense::CounterClockwise;
   double feed = 0;  // 0: the operation's own feed
+  // An arc whose ends lie at different heights, rising evenly with its sweep (a thread).
+  bool helix = false;
   bool operator==(const Move&) const = default;
 };
 

@@ -203,6 +203,39 @@ struct PickIndex::Plane {
   }
 };
 
+// Entries are kept in blocks rather than one allocation each: at 100,000 graphics,
+// entries scattered over the heap make every pass over them a cache miss per entry.
+struct PickIndex::Chunk {
+  static constexpr size_t kSize = 256;
+  std::array<Entry, kSize> entries{};
+  size_t used = 0;
+};
+
+PickIndex::Entry* PickIndex::NewEntry() {
+  if (!free_.empty()) {
+    Entry* e = free_.back();
+    free_.pop_back();
+    *e = Entry{};
+    return e;
+  }
+  if (chunks_.empty() || chunks_.back()->used == Chunk::kSize) chunks_.push_back(std::make_unique<Chunk>());
+  Chunk& c = *chunks_.back();
+  return &c.entries[c.used++];
+}
+
+// The entry leaves every plane first; a free entry has no graphic.
+void PickIndex::Release(Entry* e) {
+  e->graphic = nullptr;
+  free_.push_back(e);
+}
+
+template <class F>
+void PickIndex::ForEachEntry(F&& f) {
+  for (auto& c : chunks_)
+    for (size_t i = 0; i < c->used; ++i)
+      if (c->entries[i].graphic) f(&c->entries[i]);
+}
+
 PickIndex::PickIndex(const Drawing& d) : drawing_(d) {
   entries_.reserve(d.Graphics().All().size());
   stale_.reserve(d.Graphics().All().size());
@@ -213,8 +246,8 @@ PickIndex::PickIndex(const Drawing& d) : drawing_(d) {
 PickIndex::~PickIndex() = default;
 
 PickIndex::Entry& PickIndex::Add(Graphic& g) {
-  auto& slot = entries_[&g];
-  if (!slot) slot = std::make_unique<Entry>();
+  Entry*& slot = entries_[&g];
+  if (!slot) slot = NewEntry();
   slot->graphic = &g;
   if (!g.pickStale_) {
     g.pickStale_ = true;
@@ -236,9 +269,11 @@ void PickIndex::Left(Graphic& g) {
   Logged(nullptr, true);
   auto it = entries_.find(&g);
   if (it == entries_.end()) return;
-  for (auto& p : planes_) p->Unplace(it->second.get());
+  Entry* e = it->second;
+  for (auto& p : planes_) p->Unplace(e);
   g.pickStale_ = false;
   entries_.erase(it);
+  Release(e);
 }
 
 void PickIndex::CollectionTouched(uint64_t before, uint64_t after) {
@@ -266,9 +301,11 @@ void PickIndex::Resync() {
       ++it;
       continue;
     }
-    for (auto& p : planes_) p->Unplace(it->second.get());
-    it->second->graphic->pickStale_ = false;
+    Entry* e = it->second;
+    for (auto& p : planes_) p->Unplace(e);
+    e->graphic->pickStale_ = false;
     it = entries_.erase(it);
+    Release(e);
   }
   orderStale_ = true;
   seen_ = drawing_.Graphics().Revision();
@@ -336,12 +373,12 @@ PickIndex::Plane& PickIndex::PlaneFor(const View& view) {
   Rect all{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
            -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   size_t n = 0;
-  for (auto& [g, e] : entries_) {
-    if (e->everywhere || e->world.IsEmpty()) continue;
+  ForEachEntry([&](Entry* e) {
+    if (e->everywhere || e->world.IsEmpty()) return;
     Rect r = Project(key, e->world);
     all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
     ++n;
-  }
+  });
   if (n > 0) {
     double w = all.x1 - all.x0, h = all.y1 - all.y0;
     double base = std::sqrt(w * h / static_cast<double>(n));
@@ -350,7 +387,8 @@ PickIndex::Plane& PickIndex::PlaneFor(const View& view) {
   }
   plane->levels.resize(1);
   plane->levels[0].cells.reserve(entries_.size());
-  for (auto& [g, e] : entries_) plane->Place(e.get());
+  Plane& placing = *plane;
+  ForEachEntry([&](Entry* e) { placing.Place(e); });
   planes_.push_back(std::move(plane));
   return *planes_.back();
 }
@@ -362,7 +400,7 @@ std::vector<GraphicPtr> PickIndex::Near(const View& view, double x, double y, do
   std::vector<Entry*> found;
   PlaneKey key{};
   if (!KeyOf(view.ViewMatrix(), key) || !std::isfinite(radius) || !std::isfinite(x) || !std::isfinite(y)) {
-    for (auto& [g, e] : entries_) found.push_back(e.get());
+    for (auto& [g, e] : entries_) found.push_back(e);
   } else {
     Plane& plane = PlaneFor(view);
     const Matrix4& m = view.ViewMatrix();

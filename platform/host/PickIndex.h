@@ -60,7 +60,14 @@ class PickIndex {
  private:
   struct Entry;
   struct Plane;
+  struct Chunk;
   Entry& Add(Graphic& g);
+  Entry* NewEntry();
+  void Release(Entry* e);
+  // Every entry, in the order the entries were made (the drawing's order when the index
+  // was built): placing them walks memory in order.
+  template <class F>
+  void ForEachEntry(F&& f);
   void Refresh();
   void Resync();
   void Renumber();
@@ -68,7 +75,9 @@ class PickIndex {
   void Logged(const Graphic* root, bool moved);
 
   const Drawing& drawing_;
-  std::unordered_map<const Graphic*, std::unique_ptr<Entry>> entries_;
+  std::unordered_map<const Graphic*, Entry*> entries_;
+  std::vector<std::unique_ptr<Chunk>> chunks_;  // where the entries are kept
+  std::vector<Entry*> free_;                    // entries of graphics that left
   std::vector<const Graphic*> stale_;  // top-level graphics to measure again
   std::vector<std::unique_ptr<Plane>> planes_;
   uint64_t seen_ = 0;        // the collection revision the entries follow

@@ -1,0 +1,231 @@
+#include "TrajectoryGraphicCodec.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "ContourGeometry.h"
+
+namespace toolpath {
+
+using geometry::kPi;
+using geometry::kTwoPi;
+using geometry::core::MoveKind;
+using geometry::core::Point2;
+using geometry::core::SegmentKind;
+using geometry::core::Sense;
+
+namespace {
+
+// An "ARC" child about (xc, yc) from angle a to angle b (b < a runs clockwise) at z,
+// beginning at `from` and ending at `to`, with the move's feed when it has one.
+void AddArcChild(host::Graphic& parent, double xc, double yc, double r, double a, double b,
+                 Point2 from, Point2 to, double z, double feed) {
+  auto arc = parent.Graphics().Add("ARC");
+  auto& v = arc->Vertices();
+  v.SetWorldCoordinates(true);
+  const double turn = b >= a ? kPi / 2 : -kPi / 2;  // a quarter turn in the arc's sense
+  v.Add(xc, yc, z, false);
+  v.Add(from.x, from.y, z, false);
+  v.Add(to.x, to.y, z, false);
+  v.Add(xc + r * std::cos(a + turn), yc + r * std::sin(a + turn), z, false);
+  SetMovePen(*arc);
+  arc->SetPenColor(PenOf(MoveKind::Feed));
+  if (feed > 0) arc->SetProperty("Feed", com::Variant(feed));
+}
+
+void AddArcMove(host::Graphic& toolpath, const Move& m, double maxArc) {
+  const double r = std::fabs(m.radius), xc = m.centre.x, yc = m.centre.y;
+  if (!(r > 0) || !std::isfinite(r)) throw std::invalid_argument("arc radius");
+  const bool arc = m.shape == SegmentKind::Arc;
+  const double sinS = (m.from.y - yc) / r, cosS = (m.from.x - xc) / r;
+  const double start = geometry::AngleFromSinCos(sinS, cosS);
+  const int rot = m.sense == Sense::Clockwise ? -1 : 1;
+  double sweep = kTwoPi;
+  if (arc) {
+    const double sinG = ((m.to.y - yc) * cosS - (m.to.x - xc) * sinS) / r;
+    const double cosG = ((m.to.y - yc) * sinS + (m.to.x - xc) * cosS) / r;
+    sweep = geometry::AngleFromSinCos(sinG, cosG);
+    if (rot == -1) sweep = kTwoPi - sweep;
+  }
+  int32_t n = ArcPieceCount(sweep, maxArc);
+  // A full circle always goes out as arcs: the program output takes no circles.
+  if (!arc && n < 2) n = 2;
+  const double step = sweep / n;
+  auto at = [&](double angle) {
+    return Point2{xc + r * std::cos(angle), yc + r * std::sin(angle)};
+  };
+  const Point2 from{m.from.x, m.from.y};
+  const Point2 end = arc ? Point2{m.to.x, m.to.y} : from;
+  for (int32_t k = 0; k < n; ++k) {
+    const double a = start + k * step * rot, b = start + (k + 1) * step * rot;
+    // The pieces begin and end exactly where the move does.
+    AddArcChild(toolpath, xc, yc, r, a, b, k == 0 ? from : at(a), k + 1 == n ? end : at(b),
+                m.from.z, m.feed);
+  }
+}
+
+void AddHelixMove(host::Graphic& toolpath, const Move& m, double maxArc) {
+  const double R = m.radius, xc = m.centre.x, yc = m.centre.y;
+  if (!(R > 0) || !std::isfinite(R)) throw std::invalid_argument("helix radius");
+  const double a0 = DirectionAngle((m.from.y - yc) / R, (m.from.x - xc) / R);
+  const double a1 = DirectionAngle((m.to.y - yc) / R, (m.to.x - xc) / R);
+  const int rot = m.sense == Sense::Clockwise ? -1 : 1;
+  double sweep = std::fmod((a1 - a0) * rot + 2 * kTwoPi, kTwoPi);
+  if (sweep < 1e-9) sweep = kTwoPi;
+  const int32_t n = ArcPieceCount(sweep, maxArc);
+  const double step = sweep / n, zb = m.from.z, rise = m.to.z - zb;
+  auto at = [&](double t) {
+    const double a = a0 + rot * t;
+    return host::Point3{xc + R * std::cos(a), yc + R * std::sin(a), zb + rise * t / sweep};
+  };
+  for (int32_t k = 0; k < n; ++k) {
+    // The pieces begin and end exactly where the move does.
+    const host::Point3 from = k == 0 ? host::Point3{m.from.x, m.from.y, m.from.z} : at(k * step);
+    const host::Point3 to = k + 1 == n ? host::Point3{m.to.x, m.to.y, m.to.z} : at((k + 1) * step);
+    const host::Point3 mid = at((k + 0.5) * step);
+    auto arc = toolpath.Graphics().Add("ARC");
+    auto& v = arc->Vertices();
+    v.SetWorldCoordinates(true);
+    v.Add(xc, yc, from.z, false);
+    v.Add(from.x, from.y, from.z, false);
+    v.Add(to.x, to.y, to.z, false);
+    v.Add(mid.x, mid.y, mid.z, false);
+    SetMovePen(*arc);
+    arc->SetPenColor(PenOf(MoveKind::Feed));
+    arc->SetProperty("Calculated", com::Variant(true));
+    if (m.feed > 0) arc->SetProperty("Feed", com::Variant(m.feed));
+  }
+}
+
+void AddLineMove(host::Graphic& toolpath, const Move& m, std::size_t index,
+                 const WriteOptions& options) {
+  auto line = toolpath.Graphics().Add(kOutlineKind);
+  line->Vertices().SetWorldCoordinates(true);
+  const bool pickable = !options.fixedLines;
+  line->Vertices().Add(m.from.x, m.from.y, m.from.z, true, pickable);
+  line->Vertices().Add(m.to.x, m.to.y, m.to.z, true, pickable);
+  SetMovePen(*line);
+  const std::optional<int32_t> pen = options.pen ? options.pen(index) : std::nullopt;
+  if (!pen)
+    line->SetPenColor(PenOf(m.kind));
+  else if (*pen >= 0)
+    line->SetPenColor(*pen);
+  if (options.markCalculated) line->SetProperty("Calculated", com::Variant(m.from.z != m.to.z));
+  if (m.feed > 0) line->SetProperty("Feed", com::Variant(m.feed));
+}
+
+bool Finite(const host::VertexData& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+}  // namespace
+
+int32_t ArcPieceCount(double sweep, double maxArc) {
+  int32_t n = 1;
+  if (maxArc > 0 && maxArc + 1e-6 < sweep) {
+    n = static_cast<int32_t>(std::floor(sweep / maxArc));
+    if (sweep / n > maxArc + 1e-6) ++n;
+  }
+  return n;
+}
+
+double DirectionAngle(double s, double c) {
+  constexpr double kEps = 1e-13;
+  if (std::fabs(c) < kEps) {
+    if (s > kEps) return kPi / 2;
+    if (s < -kEps) return kPi * 3 / 2;
+    return 0;
+  }
+  if (std::fabs(s) < kEps) {
+    if (c > kEps) return 0;
+    if (c < -kEps) return kPi;
+    return 0;
+  }
+  const double a = std::atan(s / c);
+  if (c < 0) return a + kPi;
+  if (s < 0) return a + kPi * 2;
+  return a;
+}
+
+void SetMovePen(host::Graphic& g) {
+  g.SetPenWidth(0);
+  g.SetProperty("PenStyle", com::Variant("CONTINUOUS"));
+}
+
+void SetKindPen(host::Graphic& g, MoveKind kind) {
+  g.SetPenColor(PenOf(kind));
+}
+
+host::GraphicPtr WriteTrajectory(const Toolpath& path, host::Drawing& drawing,
+                                 const WriteOptions& options) {
+  host::GraphicPtr toolpath;
+  try {
+    toolpath = drawing.AddFreeGraphic("GRAPHIC", kGroupKind);
+    if (!toolpath) return nullptr;
+    toolpath->SetName("Trajectory");
+    for (std::size_t i = 0; i < path.moves.size(); ++i) {
+      const Move& m = path.moves[i];
+      if (m.shape == SegmentKind::Line)
+        AddLineMove(*toolpath, m, i, options);
+      else if (m.helix)
+        AddHelixMove(*toolpath, m, options.maxArcAngle);
+      else
+        AddArcMove(*toolpath, m, options.maxArcAngle);
+    }
+    return toolpath;
+  } catch (const std::exception&) {
+    // A graphic that cannot be made whole is no graphic: the engine says its function failed.
+    if (toolpath) toolpath->Delete();
+    return nullptr;
+  }
+}
+
+std::optional<Toolpath> ReadTrajectory(const host::Graphic& graphic) {
+  Toolpath read;
+  try {
+    const auto children = const_cast<host::Graphic&>(graphic).Graphics().Live();
+    read.moves.reserve(children.size());
+    for (const auto& child : children) {
+      const auto& v = child->Vertices().Data();
+      for (const auto& p : v)
+        if (!Finite(p)) return std::nullopt;
+      Move m;
+      const std::string& kind = child->TypeName();
+      if (kind == "ARC" || kind == "CIRCLE") {
+        const bool arc = kind == "ARC";
+        if (v.size() < (arc ? 4u : 2u)) return std::nullopt;
+        const double xc = v[0].x, yc = v[0].y, z = v[0].z;
+        m.kind = MoveKind::Feed;
+        m.centre = {xc, yc, z};
+        m.from = {v[1].x, v[1].y, z};
+        m.radius = std::hypot(v[1].x - xc, v[1].y - yc);
+        if (!(m.radius > 0)) return std::nullopt;
+        if (arc) {
+          m.shape = SegmentKind::Arc;
+          m.to = {v[2].x, v[2].y, z};
+          m.sense = geometry::ArcDirectionSign(v[1].x, v[1].y, v[3].x, v[3].y, xc, yc, m.radius) == -1
+                        ? Sense::Clockwise
+                        : Sense::CounterClockwise;
+        } else {
+          m.shape = SegmentKind::Circle;
+          m.to = m.from;
+          m.sense = Sense::CounterClockwise;
+        }
+      } else {
+        if (v.size() != 2) return std::nullopt;
+        const auto pen = KindOfPen(child->PenColor());
+        if (!pen) return std::nullopt;
+        m.kind = *pen;
+        m.shape = SegmentKind::Line;
+        m.from = {v[0].x, v[0].y, v[0].z};
+        m.to = {v[1].x, v[1].y, v[1].z};
+      }
+      read.moves.push_back(m);
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;  // a damaged graphic is no path: callers refuse it as unreadable
+  }
+  return read;
+}
+
+}  // namespace toolpath

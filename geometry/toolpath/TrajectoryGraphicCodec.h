@@ -1,0 +1,65 @@
+#pragma once
+// The "Trajectory" graphic of an operation: a group graphic whose children are the moves of
+// a `Toolpath` (lines with the pen of their kind, arcs no wider than the machine's largest
+// arc angle), written from a toolpath and read back into one. Only this codec knows the
+// graphic's layout and its pens.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "Drawing.h"
+#include "Toolpath.h"
+#include "TrajectoryCodec.h"
+
+namespace toolpath {
+
+using geometry::core::Move;
+using geometry::core::Toolpath;
+
+// The host kinds of the group graphic and of a line child.
+inline constexpr int32_t kGroupKind = 7, kOutlineKind = 11;
+
+struct WriteOptions {
+  // Arcs no wider than this many radians; 0 leaves arcs whole. A circle always goes out as
+  // at least two arcs.
+  double maxArcAngle = 0;
+  // Each line child carries "Calculated": true when its two ends differ in z.
+  bool markCalculated = false;
+  // The vertices of a line child cannot be picked (the thread paths).
+  bool fixedLines = false;
+  // The pen of the line written for move `index`: none gives the pen of the move's kind, a
+  // negative pen leaves the line's own. Called once per line, in move order; a throw ends
+  // the writing with no graphic.
+  std::function<std::optional<int32_t>(std::size_t index)> pen;
+};
+
+// The fewest equal pieces of `sweep` radians none of which is wider than `maxArc`
+// (within 1e-6); 1 when `maxArc` is 0 or less (arcs left whole).
+int32_t ArcPieceCount(double sweep, double maxArc);
+
+// The angle in [0, 2π) of a direction given by its sine and cosine, the axes' angles
+// exact when the other part is within 1e-13 of 0; 0 for no direction.
+double DirectionAngle(double s, double c);
+
+// Gives a child of the trajectory the pen every move has: width 0, continuous.
+void SetMovePen(host::Graphic& g);
+
+// Gives a line child the pen of its move's kind.
+void SetKindPen(host::Graphic& g, geometry::core::MoveKind kind);
+
+// The toolpath as a free graphic of the drawing named "Trajectory", its moves as children;
+// null with nothing left behind when it cannot be made whole (an arc or circle without a
+// usable radius, a host that refuses a child). Every child of a move with a feed above 0
+// carries it as its "Feed". A helix goes out as "ARC" pieces whose ends lie at their heights,
+// the mid point as the fourth vertex, marked "Calculated": the G-code machine writes each as
+// one helical arc with a Z word. The centre vertex lies at the piece's start height.
+host::GraphicPtr WriteTrajectory(const Toolpath& path, host::Drawing& drawing,
+                                 const WriteOptions& options);
+
+// The moves of a "Trajectory" graphic, one a child: none when a child is of no known kind
+// or pen, has too few vertices, or has a coordinate that is not finite. An arc or circle
+// lies at the height of its centre vertex and is a cutting move.
+std::optional<Toolpath> ReadTrajectory(const host::Graphic& graphic);
+
+}  // namespace toolpath
