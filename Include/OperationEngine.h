@@ -70,9 +70,19 @@ class OperationEngine : public com::Object {
   const std::optional<com::Failure>& LastFailure() const { return lastFailure_; }
   void SetLastFailure(com::Failure failure) { lastFailure_ = std::move(failure); }
   void ClearLastFailure() { lastFailure_.reset(); }
+  // The engine's own check text that stopped the computation under way (shown to the user,
+  // or kept back by a quiet engine), taken once; nothing when no check stopped it.
+  virtual std::optional<com::Failure> TakeShownFailure() { return std::nullopt; }
+  // The check that stopped the last Do or UpdateBlockSet through InvokeEngineMember, kept
+  // apart from LastFailure (the user has read it in the engine's own message): the cause an
+  // operation is marked with when no other was recorded. By name "CheckFailure" gives its
+  // text, empty when there is none.
+  const std::optional<com::Failure>& CheckFailure() const { return checkFailure_; }
+  void SetCheckFailure(std::optional<com::Failure> failure) { checkFailure_ = std::move(failure); }
 
  private:
   std::optional<com::Failure> lastFailure_;
+  std::optional<com::Failure> checkFailure_;
 };
 
 // One row of the engine table: a row of the operation-type table of CAMProps.
@@ -153,18 +163,22 @@ inline com::Variant InvokeEngineMember(OperationEngine& engine, const EngineRow&
     auto bs = engine.CreateBlockSet(*detail::ObjectArg<host::GraphicSet>(args, 0, name));
     return bs ? Variant(std::static_pointer_cast<com::Object>(bs)) : Variant();
   }
-  if (EqualsNoCase(name, row.doMethod)) {
+  const bool doing = EqualsNoCase(name, row.doMethod);
+  if (doing || EqualsNoCase(name, "UpdateBlockSet")) {
+    auto& blockSet = *detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name);
     engine.ClearLastFailure();
-    return Variant(engine.Do(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name)));
-  }
-  if (EqualsNoCase(name, "UpdateBlockSet")) {
-    const bool upd = args.size() > 1 ? args[1].ToBool() : true;
-    engine.ClearLastFailure();
-    return Variant(
-        engine.UpdateBlockSet(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name), upd));
+    engine.SetCheckFailure(std::nullopt);
+    engine.TakeShownFailure();  // a check of an earlier call is no cause of this one
+    const bool ok = doing ? engine.Do(blockSet)
+                          : engine.UpdateBlockSet(blockSet, args.size() > 1 ? args[1].ToBool() : true);
+    auto shown = engine.TakeShownFailure();
+    if (!ok) engine.SetCheckFailure(std::move(shown));
+    return Variant(ok);
   }
   if (EqualsNoCase(name, "LastFailure") && kind != com::InvokeKind::PropertyPut)
     return Variant(engine.LastFailure() ? engine.LastFailure()->Text() : std::string());
+  if (EqualsNoCase(name, "CheckFailure") && kind != com::InvokeKind::PropertyPut)
+    return Variant(engine.CheckFailure() ? engine.CheckFailure()->Text() : std::string());
   if (*row.removedBody && EqualsNoCase(name, row.removedBody)) {
     auto body = engine.RemovedBody(*detail::ObjectArg<jobstore::CAMBlockSet>(args, 0, name));
     return body ? Variant(std::static_pointer_cast<com::Object>(body)) : Variant();

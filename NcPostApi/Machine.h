@@ -122,9 +122,11 @@ class CGMachine {
   bool SetEditingBSProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet);
   // The refusal writing the operation graphic would meet at its spindle speed or feed, read
   // from its stored values alone, as if the program were in `units` ("M" or "In"): a missing
-  // Speed, or a Speed or Feed that no word holds or that the word format writes as 0. The
-  // feed is left out when `feedFromToolpath` (an engine that sets it as it computes).
-  // Nothing when both pass. Only the machine's speed and feed words change.
+  // Speed, or a Speed, Feed, plunge feed or tapping head's insertion feed that no word
+  // holds or that the word format writes as 0. The feed is left out when `feedFromToolpath`
+  // (an engine that sets it as it computes), and so is the tapping head's retraction feed,
+  // which its engine sets from the tool's ratio as it computes. Nothing when all pass. The
+  // machine's words come back as they were.
   std::optional<std::string> StoredWordRefusal(host::Graphic& operation, std::string_view units,
                                                bool feedFromToolpath);
 
@@ -157,6 +159,10 @@ class CGMachine {
   // The operation's spindle speed and feed into their words, refused as CopyBlockSetProperty
   // refuses them; an operation that cuts has to store a Speed.
   void CopySpeedAndFeed(host::Graphic& graphic, const std::string& type, bool withFeed);
+  // The feeds of the operation's own moves beside its Feed, refused alike: a milling
+  // operation's plunge feed (and entry method), a tapping head's insertion feed and, with
+  // `withRetraction`, its retraction feed.
+  void CopyMoveFeeds(host::Graphic& graphic, const std::string& type, bool withRetraction);
   void StartKind(host::Graphic& graphic, const std::string& type);
   void LoadTool();
   // Copies the block set's `key` into `property` as `kind` (-1: the property's own kind);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 #include "Application.h"
 #include "CAMProps.h"
@@ -343,6 +344,19 @@ void CGMachine::CopySpeedAndFeed(host::Graphic& graphic, const std::string& type
   if (withFeed) CopyBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
 }
 
+void CGMachine::CopyMoveFeeds(host::Graphic& graphic, const std::string& type, bool withRetraction) {
+  if (MillingFamily(type)) {
+    CopyBlockSetProperty(graphic, "CAM_MillEntryMethod", "@MillEntryType", CGProperty::KindString);
+    CopyBlockSetProperty(graphic, "CAM_ToolSecondFeed", "@MillZFeed", CGProperty::KindReal);
+    if (P(Known::kMillEntryType)->EqualsString(gcode::LibraryString(33)))
+      CopyBlockSetProperty(graphic, "Feed", "@NormalFeed", CGProperty::KindReal);
+  } else if (type == "TappingHead") {
+    CopyBlockSetProperty(graphic, "CAM_TapHeadInsertionFeed", "@TH_Down_Feed", CGProperty::KindReal);
+    if (withRetraction)
+      CopyBlockSetProperty(graphic, "CAM_TapHeadRetractionFeed", "@TH_Up_Feed", CGProperty::KindReal);
+  }
+}
+
 std::optional<std::string> CGMachine::StoredWordRefusal(host::Graphic& operation,
                                                         std::string_view units,
                                                         bool feedFromToolpath) {
@@ -350,20 +364,23 @@ std::optional<std::string> CGMachine::StoredWordRefusal(host::Graphic& operation
   jGetProperty(&operation, "OperationType", type);
   const bool rapidOnly = rapidOnly_;
   CGProgram* const current = current_;
-  const CGProperty speed = *P("@Speed"), feed = *P(Known::kFeed);
+  static constexpr const char* kWords[] = {"@Speed",     "@Feed",         "@MillEntryType", "@MillZFeed",
+                                           "@NormalFeed", "@TH_Down_Feed", "@TH_Up_Feed"};
+  std::vector<CGProperty> words;
+  for (const char* name : kWords) words.push_back(*P(name));
   current_ = nullptr;
   unitsWithoutProgram_ = std::string(units);
   std::optional<std::string> refusal;
   try {
     CopySpeedAndFeed(operation, type, !feedFromToolpath);
+    CopyMoveFeeds(operation, type, false);
   } catch (const MachineFailure& e) {
     refusal = e.what();
   }
   unitsWithoutProgram_ = "M";
   current_ = current;
   rapidOnly_ = rapidOnly;
-  *P("@Speed") = speed;
-  *P(Known::kFeed) = feed;
+  for (size_t i = 0; i < words.size(); ++i) *P(kWords[i]) = words[i];
   return refusal;
 }
 
@@ -539,11 +556,8 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
     if (programOutput_ && P(Known::kMoving)->EqualsString("BBC")) PlanBackBoreShift(graphic);
   } else if (MillingFamily(type)) {
     millingEntry_ = true;
-    CopyBlockSetProperty(graphic, "CAM_MillEntryMethod", "@MillEntryType", CGProperty::KindString);
-    CopyBlockSetProperty(graphic, "CAM_ToolSecondFeed", "@MillZFeed", CGProperty::KindReal);
     plungeText_ = gcode::LibraryString(33);
-    if (P(Known::kMillEntryType)->EqualsString(plungeText_))
-      CopyBlockSetProperty(graphic, "Feed", "@NormalFeed", CGProperty::KindReal);
+    CopyMoveFeeds(graphic, type, true);
   }
   if (OfKind(type, OpKind::ThreadMilling)) {
     millingEntry_ = threadMilling_ = true;
@@ -554,9 +568,7 @@ void CGMachine::StartKind(host::Graphic& graphic, const std::string& type) {
   if (IsWord(type, OpKind::TappingHead)) {
     EndMoves(true);
     tappingHead_ = true;
-    CopyBlockSetProperty(graphic, "CAM_TapHeadInsertionFeed", "@TH_Down_Feed",
-                         CGProperty::KindReal);
-    CopyBlockSetProperty(graphic, "CAM_TapHeadRetractionFeed", "@TH_Up_Feed", CGProperty::KindReal);
+    CopyMoveFeeds(graphic, type, true);
   }
   if (OfKind(type, OpKind::ToolMoving)) SetMoving("Rapid");
 }

@@ -103,13 +103,14 @@ function(kcam_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# kcam_test(NAME [OPTIMIZED] LABELS label... SOURCES ... DEPS ...)
-# One GoogleTest binary, registered with CTest test by test, carrying its layer labels.
+# kcam_test(NAME [OPTIMIZED] [PROCESS_PER_CASE] LABELS label... SOURCES ... DEPS ...)
+# One GoogleTest binary, registered with CTest test by test (or whole, see
+# kcam_test_per_program), carrying its layer labels.
 function(kcam_test name)
   if(NOT KCAM_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "OPTIMIZED" "" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(A "OPTIMIZED;PROCESS_PER_CASE" "" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${KCAM_UNITY_TESTS}
     UNITY_BUILD_BATCH_SIZE ${KCAM_UNITY_TEST_BATCH_SIZE})
@@ -133,6 +134,64 @@ function(kcam_test name)
   gtest_discover_tests(${name}
     PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env_escaped}"
     DISCOVERY_TIMEOUT 60)
+  set(program_options "")
+  if(A_OPTIMIZED)
+    list(APPEND program_options LONG)
+  endif()
+  if(A_PROCESS_PER_CASE)
+    list(APPEND program_options PROCESS_PER_CASE)
+  endif()
+  kcam_test_per_program(${name} ${program_options} LABELS ${A_LABELS} ENV ${A_ENV})
+endfunction()
+
+# With KCAM_TESTS_PER_PROGRAM=1 in its environment, CTest runs each test program once, as
+# one test named after the program, instead of once per test case: most cases take a few
+# milliseconds, and starting a program for each (loading its libraries, Qt and
+# OpenCASCADE among them) would take most of the run. The program's own output names each
+# case as it starts and lists the failed ones at its end, so a failure, a crash or a hang
+# still shows which case it was. Without the variable each case stays a test of its own
+# (`ctest -R Suite.Case`). The choice is made when CTest reads its test list, so one build
+# serves both. A program whose cases cannot share one process (they share a process-wide
+# object that each case sets up anew) says PROCESS_PER_CASE and keeps one test per case.
+#
+# Without the times of an earlier run, CTest starts the costliest tests first by their
+# COST: a program's number of cases, and more for one that runs whole jobs (apps), holds
+# serial lines open until their timeouts (dnc) or sweeps heavy property checks (OPTIMIZED),
+# which take far longer than their count of cases says; started last, one of them would
+# run alone at the end.
+function(kcam_test_per_program name)
+  cmake_parse_arguments(A "PROCESS_PER_CASE;LONG" "" "LABELS;ENV" ${ARGN})
+  if(A_PROCESS_PER_CASE)
+    return()
+  endif()
+  # gtest_discover_tests has just appended the file that adds the program's cases.
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(POP_BACK includes per_case)
+  string(REGEX REPLACE "_include[.]cmake$" "_tests.cmake" case_list "${per_case}")
+  set(extra 0)
+  if(A_LONG OR "apps" IN_LIST A_LABELS OR "dnc" IN_LIST A_LABELS)
+    set(extra 1000)
+  endif()
+  set(chooser "${CMAKE_CURRENT_BINARY_DIR}/${name}_choose.cmake")
+  file(GENERATE OUTPUT "${chooser}" CONTENT
+"if(\"\$ENV{KCAM_TESTS_PER_PROGRAM}\" STREQUAL \"1\")
+  set(cases \"\")
+  if(EXISTS [==[${case_list}]==])
+    file(STRINGS [==[${case_list}]==] cases REGEX \"^add_test\\\\(\")
+  endif()
+  list(LENGTH cases cost)
+  math(EXPR cost \"\${cost} + ${extra}\")
+  add_test([==[${name}]==] [==[$<TARGET_FILE:${name}>]==])
+  set_tests_properties([==[${name}]==] PROPERTIES
+    LABELS [==[${A_LABELS}]==]
+    ENVIRONMENT [==[${A_ENV}]==]
+    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+    COST \${cost})
+else()
+  include([==[${per_case}]==])
+endif()
+")
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes} "${chooser}")
 endfunction()
 
 # kcam_fuzz(NAME LABELS ... SOURCES ... DEPS ... [ARGS seeds...] [TIMEOUT seconds])

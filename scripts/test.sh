@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds everything and runs every test. Each phase prints its
-# wall time when it ends (set-up, configure, build, ctest, fuzz), so a slow phase shows in
-# every CI log.
+# wall time and processor time when it ends (set-up, configure, build, ctest, fuzz), so a
+# slow phase shows in every CI log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started="$(date +%s)"
 
-# phase NAME COMMAND...: runs one phase and prints its wall time, whether it passes or not.
+# The processor seconds (user and system) that this script's finished commands have taken.
+ticks="$(getconf CLK_TCK)"
+cpu_seconds() {
+  local stat
+  read -r -a stat </proc/$$/stat
+  echo $(( (stat[15] + stat[16]) / ticks ))
+}
+
+# phase NAME COMMAND...: runs one phase and prints its wall time and the processor time its
+# commands took (on a shared machine the latter shows the phase's own work), whether it
+# passes or not.
 phase() {
-  local name="$1" start status=0
+  local name="$1" start cpu status=0
   shift
   start="$(date +%s)"
+  cpu="$(cpu_seconds)"
   "$@" || status=$?
-  local spent=$(( $(date +%s) - start ))
-  printf 'test.sh: phase %-9s %3d:%02d%s\n' "$name" $(( spent / 60 )) $(( spent % 60 )) \
+  local spent=$(( $(date +%s) - start )) used=$(( $(cpu_seconds) - cpu ))
+  printf 'test.sh: phase %-9s %3d:%02d  (processor %3d:%02d)%s\n' "$name" $(( spent / 60 )) \
+    $(( spent % 60 )) $(( used / 60 )) $(( used % 60 )) \
     "$([ "$status" -eq 0 ] || echo " (failed, exit $status)")"
   return "$status"
 }
@@ -25,6 +37,10 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 configure() { cmake --preset default -DKCAM_BUILD_TESTS=ON -DKCAM_BUILD_BENCH=ON >/dev/null; }
 phase configure configure
 phase build cmake --build --preset default -j "$KCAM_JOBS"
+# Each test program runs once, as one test named after it (cmake/Kcam.cmake): starting a
+# program for each of its cases would take most of the phase. KCAM_TESTS_PER_PROGRAM=0
+# keeps one test per case (`scripts/test.sh -R Suite.Case`).
+export KCAM_TESTS_PER_PROGRAM="${KCAM_TESTS_PER_PROGRAM:-1}"
 # One test more than there are cores: the serial-line tests spend most of their time
 # waiting for timeouts and would otherwise hold a core idle.
 phase ctest ctest --preset default -j "$(( KCAM_JOBS + 1 ))" "$@"

@@ -356,14 +356,19 @@ bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
   }
   if (!ok) {
     // The engine has shown its messages; the cause of a failed step comes with it.
-    std::string cause;
+    std::string cause, check;
     try {
       cause = engine->Get("LastFailure").ToString();
+      // The check it showed is the mark's cause when it recorded none; the false answer's
+      // reason stays what it recorded, as the user has read the check already.
+      check = engine->Get("CheckFailure").ToString();
     } catch (const ComError&) {
       // An engine outside the contract gives no reason beyond its messages.
     }
     if (!cause.empty()) updateFailure_ = com::Failure{com::E_FAIL, 0, cause, row->engineProgId};
-    MarkUpdateFailure(cause.empty() ? "the engine " + std::string(row->engineProgId) + " could not compute it" : cause);
+    MarkUpdateFailure(!cause.empty()   ? cause
+                      : !check.empty() ? check
+                                       : "the engine " + std::string(row->engineProgId) + " could not compute it");
     return false;
   }
   MarkUpdateFailure(std::string());

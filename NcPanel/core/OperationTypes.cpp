@@ -78,10 +78,12 @@ void RefreshOperationDisplay(const jobstore::CAMBlockSetPtr& blockSet) {
   }
 }
 
-// Why the engine answered false, when it could say more than its messages.
+// Why the engine answered false: what it recorded of its failure, else the check of its own
+// that stopped it.
 std::string EngineFailureText(com::Object& engine) {
   try {
-    return engine.Get("LastFailure").ToString();
+    std::string cause = engine.Get("LastFailure").ToString();
+    return cause.empty() ? engine.Get("CheckFailure").ToString() : cause;
   } catch (const com::ComError&) {
     return {};  // an engine outside the contract gives no reason beyond its messages
   }

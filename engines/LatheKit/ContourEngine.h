@@ -76,6 +76,7 @@ class ContourEngine : public engines::OperationEngine {
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
     return params.StoredValueRefusal(bs, traits_.operationWord);
   }
+  std::optional<com::Failure> TakeShownFailure() override { return messages.TakeFailure(); }
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
   bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }

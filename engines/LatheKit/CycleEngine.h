@@ -71,6 +71,7 @@ class CycleEngine : public engines::OperationEngine {
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
     return params.StoredValueRefusal(bs, operationWord_);
   }
+  std::optional<com::Failure> TakeShownFailure() override { return messages.TakeFailure(); }
   // A new block set holding the parameters.
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
 

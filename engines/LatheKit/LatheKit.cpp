@@ -420,6 +420,9 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
   auto nextGraphic = next->GetGraphic();
   auto d = nextGraphic ? nextGraphic->Drawing() : nullptr;
   if (!d) return;
+  // The next operation enters the open record with the stock it had, before the new stock
+  // replaces it: undo (and a reverted record) gives it back that stock under its own number.
+  if (auto record = d->OpenUndoRecord()) record->AddGraphic(nextGraphic, host::UndoAction::Modified);
   auto blank = Polyline(remaining, *d, kLastBlankPen);
   if (!blank) return;
   while (auto old = nextGraphic->Graphics().Find(kLastPartBlank)) old->Delete();

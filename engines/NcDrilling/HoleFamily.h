@@ -128,6 +128,7 @@ class HoleFamilyEngine : public engines::OperationEngine {
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
     return params.StoredValueRefusal(bs, traits_.operationWord);
   }
+  std::optional<com::Failure> TakeShownFailure() override { return messages.TakeFailure(); }
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
   // The block set's parameters and tool, then the engine's body; null when either cannot

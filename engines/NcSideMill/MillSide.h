@@ -159,6 +159,7 @@ class MillSide : public engines::OperationEngine {
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
     return params_.StoredValueRefusal(camBSet, kOperationType);
   }
+  std::optional<com::Failure> TakeShownFailure() override { return messages_.TakeFailure(); }
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& value) override;
   host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {

@@ -128,6 +128,7 @@ class MillThread : public engines::OperationEngine {
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
     return params_.StoredValueRefusal(camBSet, kOperationType);
   }
+  std::optional<com::Failure> TakeShownFailure() override { return messages_.TakeFailure(); }
   host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {
     return RemovedBodyMillThread(camBSet);
   }

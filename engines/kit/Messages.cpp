@@ -41,7 +41,12 @@ void Messages::Show(const std::string& text, const std::string& title, bool beep
   sink->ShowMessage(request);
 }
 
+void Messages::KeepCheck(const std::string& text) {
+  if (!failure_ && !text.empty()) failure_ = com::Failure{com::E_INVALIDARG, 0, text, component_};
+}
+
 void Messages::ShowCheckText(const std::string& text) {
+  KeepCheck(text);
   Show(text + "\r\n\r\n" + Text(msg::kCheckParameters), Text(msg::kCannotPerform));
 }
 
@@ -50,8 +55,9 @@ void Messages::ShowValueRefused(std::string_view operation, std::string_view key
 }
 
 void Messages::ShowToolRefused(const std::string& subType) {
-  Show(Text(msg::kCurrentTool) + "\"" + subType + "\"" + Text(msg::kCantPerform),
-       Text(msg::kToolTitle));
+  const std::string text = Text(msg::kCurrentTool) + "\"" + subType + "\"" + Text(msg::kCantPerform);
+  KeepCheck(text);
+  Show(text, Text(msg::kToolTitle));
 }
 
 void Messages::ReportError(const std::string& source, const std::string& text) {

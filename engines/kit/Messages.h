@@ -66,6 +66,8 @@ class Messages {
 
   // The cause of the failure of the step under way, for the engine to answer with its
   // false (the message shown says what failed; this says why). The last one kept wins.
+  // A check or a tool refusal shown (or kept back by a quiet engine) is kept as the cause
+  // when none is kept yet, so that a computation its own check stops says why.
   void RecordFailure(com::Failure failure) { failure_ = std::move(failure); }
   // The failure recorded since the last take, cleared.
   std::optional<com::Failure> TakeFailure() { return std::exchange(failure_, std::nullopt); }
@@ -75,6 +77,8 @@ class Messages {
   std::shared_ptr<ui::MessageSink> sink_;
   bool quiet_ = false;
   bool beepWhenQuiet_ = false;
+  void KeepCheck(const std::string& text);
+
   std::optional<com::Failure> failure_;
 };
 

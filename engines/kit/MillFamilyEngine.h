@@ -43,6 +43,7 @@ class MillFamilyEngine : public engines::OperationEngine {
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
     return params_.StoredValueRefusal(camBSet, family_.operationWord);
   }
+  std::optional<com::Failure> TakeShownFailure() override { return messages_.TakeFailure(); }
 
   enginekit::Messages& Messages() { return messages_; }
   const ParameterSet& Parameters() const { return params_; }

@@ -430,6 +430,15 @@ GraphicPtr Drawing::AddFreeGraphic(std::string_view kind, int32_t kindCode) {
 }
 
 int32_t Drawing::TakeID() {
+  // A derived graphic laid out again by undo or redo takes the ID it had, when no graphic
+  // holds it now.
+  while (!reusedIds_.empty()) {
+    const int32_t id = reusedIds_.back();
+    reusedIds_.pop_back();
+    if (id <= 0 || Lookup(id)) continue;
+    if (id >= nextId_) nextId_ = id + 1;  // never handed out again
+    return id;
+  }
   // IDs are never handed out twice, and a graphic's ID stays positive (files refuse any
   // other): once the largest is reached there is no room for another graphic.
   // IDs an undone record handed out stay its own while it can be redone.

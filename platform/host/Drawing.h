@@ -449,6 +449,8 @@ class Drawing : public com::Object, public PropertyOwner {
   // A command starts on the drawing: the next record's Undo gives back the IDs handed out
   // since (the command's own previews) but none from before (an earlier command's).
   void NoteCommandStart() { commandStartId_ = nextId_; }
+  // The command ended: a start no record took is forgotten.
+  void ForgetCommandStart() { commandStartId_ = 0; }
   bool IsUndoRecordOpen() const { return openRecord_ != nullptr; }
   std::shared_ptr<UndoRecord> OpenUndoRecord() const { return openRecord_; }
   bool CanUndo() const { return !undo_.empty(); }
@@ -596,6 +598,10 @@ class Drawing : public com::Object, public PropertyOwner {
   // The next graphic ID when the running command started, until its first record opens
   // (0: no command noted since).
   int32_t commandStartId_ = 0;
+  // While undo or redo lays out again what a graphic derives (a text's letters), the IDs
+  // those graphics had when the state was taken, last first: TakeID hands them out again,
+  // so that putting a state back moves no counter on.
+  std::vector<int32_t> reusedIds_;
   int32_t nextVertexId_ = 1;
   bool vertexIdsHandedOut_ = false;
   // Handed-out vertex ID -> the graphic and index that held it last (checked on use).

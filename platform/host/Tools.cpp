@@ -463,7 +463,7 @@ bool Tools::Poll(const ToolPtr& t) {
                   (checked ? "true" : "false"));
   t->enabled_ = enabled;
   t->checked_ = checked;
-  if (!checked && current_ == t) current_.reset();
+  if (!checked && current_ == t) EndCurrent();
   if (checked && current_ != t && t->Command()) current_ = t;
   return enabled;
 }
@@ -481,7 +481,7 @@ bool Tools::Run(const ToolPtr& t) {
     // The host's own tool: the command that runs ends on RunTool.
     app->AppEvents().Fire(AppEvent::RunTool, t->info_.path,
                           [&](IAppEvents& s, bool&) { s.RunTool(t); });
-    current_.reset();
+    EndCurrent();
     return true;
   }
   if (!Poll(t)) {
@@ -492,17 +492,26 @@ bool Tools::Run(const ToolPtr& t) {
   // reaches the palette before the new start. A command run again gets Run (it toggles).
   app->AppEvents().Fire(AppEvent::RunTool, t->info_.path,
                         [&](IAppEvents& s, bool&) { s.RunTool(t); }, t->Command().get());
-  if (current_ && current_ != t) current_.reset();
+  if (current_ && current_ != t) EndCurrent();
   bool wasCurrent = current_ == t;
   current_ = t;
   if (!wasCurrent)
-    if (auto d = app->ActiveDrawing()) d->NoteCommandStart();
+    if (auto d = app->ActiveDrawing()) {
+      d->NoteCommandStart();
+      noted_ = d;
+    }
   bool answer = false;
   app->Gate().Call(t->Command().get(), "Run", t->info_.path, [&] { answer = t->HostTool()->Run(t); });
   // A second Run of the running command ends it; otherwise the host takes the command as
   // current until a poll answers Checked false.
-  if (wasCurrent) current_.reset();
+  if (wasCurrent) EndCurrent();
   return true;
+}
+
+void Tools::EndCurrent() {
+  current_.reset();
+  if (auto d = noted_.lock()) d->ForgetCommandStart();
+  noted_.reset();
 }
 
 ToolPtr Tools::Current() const { return current_ ? current_ : selection_; }
@@ -548,7 +557,7 @@ void Tools::TerminateAll() {
       app->Gate().Call(object.get(), "Terminate", "", [&] { tool->Terminate(first); });
     for (const auto& t : tools_)
       if (t->Command() == object) t->terminated_ = true;
-    if (current_ && current_->Command() == object) current_.reset();
+    if (current_ && current_->Command() == object) EndCurrent();
   }
   for (const auto& object : objects_) app->Gate().Forget(object.get());
   objects_.clear();

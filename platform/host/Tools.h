@@ -18,6 +18,7 @@
 namespace host {
 
 class Application;
+class Drawing;
 
 // Registers a tool class by ProgID for every application of the process; the order of
 // registration is the order of the menus. Registering a ProgID twice keeps the first.
@@ -206,11 +207,16 @@ class Tools : public com::Object {
   bool CurrentAllowsUndo();
   ToolPtr MakeTool(const ObjectPtr& command, int32_t index, CommandInfo info);
   void Refuse(const std::string& name, const std::string& reason);
+  // The running command ends: a start it noted on its drawing and no undo record took
+  // is forgotten, so the next record (an edit outside any command) gives back no ID from
+  // before it.
+  void EndCurrent();
 
   std::weak_ptr<host::Application> app_;
   std::vector<ToolPtr> tools_;
   ToolPtr selection_;
   ToolPtr current_;
+  std::weak_ptr<Drawing> noted_;  // where the running command's start is noted
   std::vector<ObjectPtr> objects_;  // command objects in registration order
   std::vector<std::string> loaded_;  // ProgIDs loaded
   int32_t lastId_ = 0;

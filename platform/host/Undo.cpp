@@ -22,6 +22,9 @@ struct UndoRecord::State {
   int32_t rawIndex = -1;
   Json ties = Json::array();
   std::vector<ConstraintEntry> constraints;  // the entries that name the subtree
+  // The IDs of what the graphic derives (a text's letters, left out of `graphic`), in
+  // the order they were made: laid out again, they take these IDs back.
+  std::vector<int32_t> derivedIds;
   // The extras of the subtree by ID: shared, not written out.
   std::vector<std::pair<int32_t, std::shared_ptr<const GraphicExtra>>> extras;
 };
@@ -78,6 +81,8 @@ struct UndoStates {
     sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
     for (const auto& t : sets) s->ties.push_back(DrawingWriter::TieSetJson(*t));
     s->constraints = d.constraints_->Naming(ids);
+    if (auto geometry = FindKindGeometry(g.TypeName()); geometry && geometry->DerivesChildren())
+      for (const auto& c : g.ChildItems()) SubtreeIds(*c, s->derivedIds);
     return s;
   }
 
@@ -218,11 +223,13 @@ struct UndoStates {
     }
     d.Register(keep.get());
     if (auto geometry = FindKindGeometry(keep->TypeName()); geometry && geometry->DerivesChildren()) {
+      d.reusedIds_.assign(s->derivedIds.rbegin(), s->derivedIds.rend());
       try {
         geometry->Opened(*keep);
       } catch (const std::exception&) {
         // The graphic comes back as recorded, without what it derives.
       }
+      d.reusedIds_.clear();
     }
     for (size_t i = 0; i < s->ties.size(); ++i) {
       const Json& t = s->ties[i];

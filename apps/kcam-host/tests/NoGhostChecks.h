@@ -27,18 +27,6 @@ inline std::string Saved(host::Drawing& d, const std::filesystem::path& path) {
   return s.str();
 }
 
-// How far a saved text must match: byte for byte, or but for the drawing's next graphic
-// number, which a text's letters move on when Undo or Redo lays them out again (they are
-// derived, so no file holds them).
-enum class Match { Bytes, ButNextNumber };
-
-inline std::string Compared(std::string text, Match match) {
-  if (match == Match::Bytes) return text;
-  const size_t at = text.find("\n \"nextId\": ");
-  if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
-  return text;
-}
-
 // Operation graphics anywhere in the drawing: in the job or not, live or marked deleted.
 inline size_t OperationGraphics(const host::Drawing& d) {
   size_t n = 0;
@@ -66,28 +54,27 @@ inline void ExpectNoOrphans(host::Drawing& d, const std::filesystem::path& folde
 inline void ExpectUndoneAndRedoneWithoutGhost(host::Drawing& d, jobstore::NcJobStore& store,
                                               const std::filesystem::path& folder,
                                               const std::function<void()>& make,
-                                              const std::function<std::string()>& why = {},
-                                              Match match = Match::Bytes) {
+                                              const std::function<std::string()>& why = {}) {
   // Read first: the store writes the count on the part when it reads it the first time.
   const com::Variant countBefore = store.GetPropertyByName("CAM_OperationsCount");
-  const std::string before = Compared(Saved(d, folder / "before.kcd"), match);
+  const std::string before = Saved(d, folder / "before.kcd");
   const int32_t opsBefore = store.GetBlockSetsCount();
   make();
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(store.GetBlockSetsCount(), opsBefore + 1) << (why ? why() : std::string());
-  const std::string made = Compared(Saved(d, folder / "made.kcd"), match);
+  const std::string made = Saved(d, folder / "made.kcd");
   ExpectNoOrphans(d, folder, "made");
 
   ASSERT_TRUE(d.Undo());
   EXPECT_EQ(store.GetBlockSetsCount(), opsBefore);
   EXPECT_EQ(OperationGraphics(d), static_cast<size_t>(opsBefore)) << "an operation graphic outside the job";
   EXPECT_EQ(store.GetPropertyByName("CAM_OperationsCount"), countBefore);
-  EXPECT_EQ(Compared(Saved(d, folder / "undone.kcd"), match), before) << "the drawing saved after Undo is not the drawing saved before";
+  EXPECT_EQ(Saved(d, folder / "undone.kcd"), before) << "the drawing saved after Undo is not the drawing saved before";
   ExpectNoOrphans(d, folder, "undone");
 
   ASSERT_TRUE(d.Redo());
   EXPECT_EQ(store.GetBlockSetsCount(), opsBefore + 1);
-  EXPECT_EQ(Compared(Saved(d, folder / "redone.kcd"), match), made) << "the drawing saved after Redo is not the drawing the command left";
+  EXPECT_EQ(Saved(d, folder / "redone.kcd"), made) << "the drawing saved after Redo is not the drawing the command left";
   ExpectNoOrphans(d, folder, "redone");
 }
 

@@ -129,9 +129,6 @@ struct CommandCase {
   int32_t tool = 1;  // the tool set's position the command takes
   std::vector<std::pair<const char*, Variant>> settings = {};  // beside the depth, pass and step-over
   bool onText = false;  // the pick is a click on the text's first letter
-  // How the saved drawings must match: a text's letters, laid out again by Undo and Redo,
-  // move the drawing's next graphic number on.
-  noghost::Match match() const { return onText ? noghost::Match::ButNextNumber : noghost::Match::Bytes; }
 };
 
 const CommandCase kCommands[] = {
@@ -181,8 +178,7 @@ TEST_F(NoGhost, AnOperationUndoneLeavesTheJobAndTheSavedFileAsBeforeTheCommandAn
     SCOPED_TRACE(c.name);
     UseTool(c);
     noghost::ExpectUndoneAndRedoneWithoutGhost(*drawing, *store, Scratch(), [&] { Make(c); },
-                                               [&] { return ::testing::PrintToString(host.Entries("box")); },
-                                               c.match());
+                                               [&] { return ::testing::PrintToString(host.Entries("box")); });
     if (HasFatalFailure()) return;
   }
 }
@@ -196,22 +192,21 @@ TEST_F(NoGhost, AnOperationComputedInARevertedRecordComesBackUnderItsOwnNumbers)
   for (const auto& c : kCommands) {
     SCOPED_TRACE(c.name);
     UseTool(c);
-    const auto saved = [&](const char* name) { return noghost::Compared(Saved(name), c.match()); };
-    const std::string before = saved("before.kcd");
+    const std::string before = Saved("before.kcd");
     Make(c);
     if (HasFatalFailure()) return;
-    const std::string made = saved("made.kcd");
+    const std::string made = Saved("made.kcd");
     auto op = store->GetBlockSetByInd(store->GetBlockSetsCount() - 1);
     ASSERT_TRUE(op);
     auto record = drawing->StartUndoRecord("computing");
     ASSERT_TRUE(op->Update(true, false));
     record->Revert();
-    EXPECT_EQ(saved("reverted.kcd"), made) << "the reverted computation left new numbers";
+    EXPECT_EQ(Saved("reverted.kcd"), made) << "the reverted computation left new numbers";
     ExpectNoOrphans("reverted");
     ASSERT_TRUE(drawing->Undo());
-    EXPECT_EQ(saved("undone.kcd"), before);
+    EXPECT_EQ(Saved("undone.kcd"), before);
     ASSERT_TRUE(drawing->Redo());
-    EXPECT_EQ(saved("redone.kcd"), made);
+    EXPECT_EQ(Saved("redone.kcd"), made);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <regex>
@@ -24,6 +25,7 @@
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
+#include "OperationTypes.h"
 
 namespace {
 
@@ -287,10 +289,57 @@ TEST_P(StoredValues, AValueTheEngineRefusesMarksItsOperationWhenTheDrawingOpens)
   EXPECT_GT(marked, 0) << "no value of " << kind.type << " was refused";
 }
 
-// A speed or feed that the job's control writes as 0, or no speed at all, marks the operation
-// when the drawing opens with the very refusal `kcam gcode` then stops with; where the program
-// is written, nothing was marked. The control writes the speed as a whole number and the
-// feed with one decimal in millimetres, two in inches.
+// A computation that the engine's own check stops keeps the check's text as its cause, on the
+// store's road and on the palette's: the tree and `kcam info` say "Failed: " and that text,
+// and the palette's message names the operation and the same text, for every kind.
+TEST_P(StoredValues, AComputationItsOwnCheckStopsKeepsTheCheckAsItsCause) {
+  const Kind* found = KindOf(GetParam());
+  ASSERT_NE(found, nullptr) << GetParam() << " is in no example";
+  const Kind& kind = *found;
+  // The first stored value the engine refuses.
+  fs::path drawing;
+  std::optional<std::string> check;
+  for (size_t k = 0; k < kind.keys.size() && !check; ++k)
+    for (double value : kEdgeValues)
+      if ((check = AttentionOnOpen(drawing = With(kind, kind.keys[k], Variant(value))))) break;
+  ASSERT_TRUE(check) << "no value of " << kind.type << " is refused";
+  auto app = host::Application::Instance();
+  const struct {
+    const char* road;
+    std::function<bool(const jobstore::CAMBlockSetPtr&)> regenerate;
+  } roads[] = {
+      {"the store", [](const jobstore::CAMBlockSetPtr& op) { return op->Update(true, false); }},
+      {"the palette", [](const jobstore::CAMBlockSetPtr& op) { return ncpanel::RegenerateBlockSet(op); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    auto d = app->OpenDrawing(drawing.string());
+    const auto op = Store()->GetBlockSetByInd(0);
+    auto sink = std::make_shared<ui::RecordingSink>();
+    {
+      ui::ScopedSink scoped(sink);
+      EXPECT_FALSE(road.regenerate(op));
+    }
+    EXPECT_EQ(engines::OperationAttention(op), "Failed: " + *check);
+    std::ostringstream info;
+    kcamjob::PrintJob(*d, info);
+    EXPECT_NE(info.str().find(", needs attention: Failed: " + *check), std::string::npos) << info.str();
+    EXPECT_EQ(info.str().find("could not compute it"), std::string::npos) << info.str();
+    if (std::string(road.road) == "the palette") {
+      ASSERT_FALSE(sink->Boxes().empty());
+      const std::string told = sink->Boxes().back().request.text;
+      EXPECT_NE(told.find(kind.type + ", ID " + std::to_string(op->ID()) + "): " + *check), std::string::npos)
+          << told;
+    }
+    app->CloseDrawing(d);
+  }
+}
+
+// A speed or feed (the plunge and insertion feeds included) that the job's control writes as
+// 0, or no speed at all, marks the operation when the drawing opens with the very refusal
+// `kcam gcode` then stops with; where the program is written, nothing was marked. The control
+// writes the speed as a whole number and the feed with one decimal in millimetres, two in
+// inches.
 TEST_P(StoredValues, ASpeedOrFeedTheControlWritesAs0MarksItsOperationWhenTheDrawingOpens) {
   const Kind* found = KindOf(GetParam());
   ASSERT_NE(found, nullptr) << GetParam() << " is in no example";
@@ -308,6 +357,14 @@ TEST_P(StoredValues, ASpeedOrFeedTheControlWritesAs0MarksItsOperationWhenTheDraw
       {"Feed", 0.06, false, nullptr},
       {"Feed", 0.04, true, nullptr},
       {"Feed", 0.004, true, "the operation's Feed = 0.004 is written as 0 in the control's word format"},
+      // The feeds of a milling operation's plunges and of a tapping head's insertion reach
+      // the program as stored too.
+      {"CAM_ToolSecondFeed", 0.04, false,
+       "the operation's CAM_ToolSecondFeed = 0.04 is written as 0 in the control's word format"},
+      {"CAM_ToolSecondFeed", 0.06, false, nullptr},
+      {"CAM_TapHeadInsertionFeed", 0.04, false,
+       "the operation's CAM_TapHeadInsertionFeed = 0.04 is written as 0 in the control's word format"},
+      {"CAM_TapHeadInsertionFeed", 0.06, false, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + (c.value ? std::to_string(*c.value) : "none") +

@@ -49,6 +49,30 @@ TEST_F(StockChain, UpdateHandsTheRemainingStockOn) {
   EXPECT_NEAR(PartArea(), 1840, 1e-6);
 }
 
+// The stock handed on to the next operation is part of the edit's undo step: Undo, and a
+// record reverted (as the window's G-code Save reverts its computing), give the next
+// operation back the stock it had under the number it had, so the drawing writes as before.
+TEST_F(StockChain, UndoAndARevertedRecordGiveTheNextOperationItsStockBack) {
+  const std::string before = host::WriteDrawing(*d_);
+  const double stockBefore = ChildArea(*op2_, lathekit::kLastPartBlank);
+  for (const bool revert : {false, true}) {
+    SCOPED_TRACE(revert ? "reverted" : "undone");
+    auto record = d_->StartUndoRecord("Move the step");
+    record->AddGraphic(contour1_, host::UndoAction::Modified);
+    MoveStep(16);
+    ASSERT_TRUE(op1_->Update(true, false));
+    ASSERT_NEAR(ChildArea(*op2_, lathekit::kLastPartBlank), 1960, 1e-6);
+    if (revert) {
+      record->Revert();
+    } else {
+      record->Close();
+      ASSERT_TRUE(d_->Undo());
+    }
+    EXPECT_NEAR(ChildArea(*op2_, lathekit::kLastPartBlank), stockBefore, 1e-6);
+    EXPECT_TRUE(host::WriteDrawing(*d_) == before) << "the drawing does not write as before the edit";
+  }
+}
+
 TEST_F(StockChain, AnOperationOfAnotherPartIsSkipped) {
   // A second part's operation between the two in store order stays as it was.
   auto& f = com::ObjectFactory::Instance();

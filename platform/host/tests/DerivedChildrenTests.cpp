@@ -2,6 +2,8 @@
 // leave them out, and opening or undoing rebuilds them.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Drawing.h"
 #include "HostInterfaces.h"
 
@@ -51,6 +53,56 @@ TEST_F(DerivedChildren, AreNeitherSavedNorRecordedButRebuilt) {
   // A kind that keeps its children saves them as before.
   RegisterKindGeometry("MARKERS", nullptr);
   EXPECT_NE(WriteDrawing(*d).find("\"children\""), std::string::npos);
+}
+
+// Undo and Redo lay the children out again under the numbers they had, so neither moves the
+// drawing's next number on: the drawing written after Undo is the one written before the
+// edit, and after Redo the one the edit left; also when the record is undone twice over
+// and when a graphic made since holds one of the numbers.
+TEST_F(DerivedChildren, UndoAndRedoGiveThemBackTheirNumbers) {
+  auto d = Drawing::Create();
+  auto g = d->Graphics().Add("MARKERS");
+  g->Vertices().Add(1, 2, 0);
+  g->Vertices().Add(5, 6, 0);
+  g->Update();
+  auto childIds = [&] {
+    std::vector<int32_t> ids;
+    for (const auto& c : d->Graphics().Item(0)->Graphics().All()) ids.push_back(c->ID());
+    return ids;
+  };
+  const std::string before = WriteDrawing(*d);
+  const auto idsBefore = childIds();
+  auto r = d->StartUndoRecord("Add a vertex");
+  r->AddGraphic(g, UndoAction::Modified);
+  g->Vertices().Add(3, 4, 0);
+  g->Update();
+  r->Close();
+  const std::string edited = WriteDrawing(*d);
+  const auto idsEdited = childIds();
+  ASSERT_EQ(idsEdited.size(), 3u);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(d->Undo());
+    EXPECT_EQ(childIds(), idsBefore);
+    EXPECT_EQ(WriteDrawing(*d), before);
+    ASSERT_TRUE(d->Redo());
+    EXPECT_EQ(childIds(), idsEdited);
+    EXPECT_EQ(WriteDrawing(*d), edited);
+  }
+
+  // A number taken since by another graphic stays with it: the child gets a fresh one.
+  ASSERT_TRUE(d->Undo());
+  const int32_t taken = idsEdited.back();
+  auto other = d->Graphics().Add("POINT");
+  ASSERT_TRUE(d->ChangeGraphicID(other, taken) || other->ID() == taken);
+  ASSERT_TRUE(d->Redo());
+  const auto ids = childIds();
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_EQ(d->FindGraphic(taken), other);
+  std::set<int32_t> distinct(ids.begin(), ids.end());
+  distinct.insert(other->ID());
+  EXPECT_EQ(distinct.size(), 4u);
+  for (int32_t id : ids) EXPECT_LT(id, d->NextID());
 }
 
 }  // namespace

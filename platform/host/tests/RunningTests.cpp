@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "Files.h"
 #include "HostBuilders.h"
@@ -367,6 +368,34 @@ TEST_F(InteractiveHostTest, EscapeAsksTheCommandOrEmptiesTheSelection) {
   EXPECT_EQ(tool->Calls()[tool->Calls().size() - 2], "Cancel(DoItPlease false)");
   EXPECT_EQ(tool->Calls().back(), "Cancel(DoItPlease true)");
   EXPECT_FALSE(tool->Running());
+}
+
+// A command that ends without an undo record (cancelled, or run again to end it) leaves
+// no start behind: the Undo of the next edit made outside any command gives back its own
+// numbers only, not the previews the ended command drew before it.
+TEST_F(InteractiveHostTest, ACommandEndedWithoutARecordLeavesNoStartForTheNextEdit) {
+  RecordingToolConfig c = Command("&CAM|&A", "A", 0x3004147F);
+  c.wants = com::Variant(std::vector<com::Variant>{com::Variant(true), com::Variant()});  // polled on refresh
+  AddTool(c);
+  const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+      {"Escape", [&] { host.Escape(); }},
+      {"run again", [&] { host.Run("&CAM|&A"); }},
+  };
+  for (const auto& [how, end] : ends) {
+    SCOPED_TRACE(how);
+    const int32_t beforeCommand = drawing->NextID();
+    ASSERT_TRUE(host.Run("&CAM|&A"));
+    drawing->Graphics().Add("ARC")->Delete();  // the command's preview
+    end();
+    ASSERT_EQ(host.App().Tools().Current(), host.App().Tools().SelectionTool());
+    const int32_t beforeEdit = drawing->NextID();
+    ASSERT_GT(beforeEdit, beforeCommand);
+    auto edit = drawing->StartUndoRecord("Edit");
+    edit->AddGraphic(drawing->Graphics().Add("ARC"));
+    edit->Close();
+    ASSERT_TRUE(drawing->Undo());
+    EXPECT_EQ(drawing->NextID(), beforeEdit);
+  }
 }
 
 }  // namespace

@@ -23,8 +23,11 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "lead-form-tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Neither the application nor the forms' parent is destroyed at exit: Qt's own state is
+  // gone by then, and destroying their windows would crash the program once its cases
+  // have passed.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 int Px(int twips) { return (twips + 7) / 15; }
@@ -33,12 +36,12 @@ QDialog* BuiltLeadForm() {
   App();
   RegisterNcLeadPathForms();
   // The form lives as long as its parent.
-  static QWidget parent;
+  static QWidget* const parent = new QWidget;
   QTimer::singleShot(0, [] {
     if (QDialog* shown = hostwin::BuiltForm("NcLeadPathCmd", "Form1")) shown->reject();
   });
   ui::FormRequest request = LeadFormRequest("mm", LeadFormValues{});
-  EXPECT_TRUE(hostwin::ShowRegisteredForm(request, &parent));
+  EXPECT_TRUE(hostwin::ShowRegisteredForm(request, parent));
   return hostwin::BuiltForm("NcLeadPathCmd", "Form1");
 }
 
