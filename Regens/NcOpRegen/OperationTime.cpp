@@ -1,17 +1,16 @@
-// The run-time estimate: one walk over the toolpath's segments, summing length over speed.
+// The run-time estimate: one walk over the toolpath's moves, summing length over speed.
 #include "OperationTime.h"
 
 #include <cmath>
 #include <exception>
 
 #include "CAMProps.h"
-#include "TrajectoryCodec.h"
+#include "TrajectoryGraphicCodec.h"
 
 namespace opregen {
 
 using com::Variant;
 using host::Graphic;
-using host::Point3;
 
 namespace {
 
@@ -33,37 +32,19 @@ struct Sums {
   MoveKind current = MoveKind::Rapid;
 };
 
-// Switches the segment's vertices to drawing coordinates while it lives, and back.
-class WorldCoordinates {
- public:
-  explicit WorldCoordinates(host::Vertices& v) : v_(v), before_(v.WorldCoordinates()) {
-    v_.SetWorldCoordinates(true);
-  }
-  ~WorldCoordinates() { v_.SetWorldCoordinates(before_); }
-  WorldCoordinates(const WorldCoordinates&) = delete;
-  WorldCoordinates& operator=(const WorldCoordinates&) = delete;
+using geometry::core::SegmentKind;
+using geometry::core::Sense;
+using Point = geometry::core::Point3;
 
- private:
-  host::Vertices& v_;
-  bool before_;
-};
-
-double Distance(const Point3& a, const Point3& b) {
+double Distance(const Point& a, const Point& b) {
   return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
 }
 
-// The kind a straight segment's pen names; any other colour keeps the kind before it.
-void TakePenKind(int32_t pen, MoveKind& current) {
-  if (const auto kind = toolpath::KindOfPen(pen)) current = *kind;
-}
-
-// Length of an arc from its centre c, start s, end e and direction point dir: the sweep in
-// the direction of travel (taken in the plane) times the radius.
-double ArcLength(const Point3& c, const Point3& s, const Point3& e, const Point3& dir, double r) {
-  const double ux = (s.x - c.x) / r, uy = (s.y - c.y) / r;
-  const bool ccw = (dir.y - c.y) * ux - (dir.x - c.x) * uy > 0;
-  const Point3& from = ccw ? s : e;
-  const Point3& to = ccw ? e : s;
+// Length of an arc from its centre c, start s, end e and sense: the sweep in the direction
+// of travel (taken in the plane) times the radius.
+double ArcLength(const Point& c, const Point& s, const Point& e, bool ccw, double r) {
+  const Point& from = ccw ? s : e;
+  const Point& to = ccw ? e : s;
   const double fx = (from.x - c.x) / r, fy = (from.y - c.y) / r;
   const double sine = ((to.y - c.y) * fx - (to.x - c.x) * fy) / r;
   const double cosine = ((to.y - c.y) * fy + (to.x - c.x) * fx) / r;
@@ -79,26 +60,22 @@ void Add(Sums& sums, double length, MoveKind kind) {
   }
 }
 
-// One toolpath child into the sums; other kinds and polylines leave them as they are.
-void CollectSegment(Graphic& seg, Sums& sums) {
-  host::Vertices& v = seg.Vertices();
-  WorldCoordinates world(v);
-  const std::string& type = seg.TypeName();
-  const int32_t n = v.Count();
-  if (type == "GRAPHIC" && n == 2) {
-    const double length = Distance(v.Point(0), v.Point(1));
+// One move into the sums; moves too short to measure leave them as they are.
+void CollectMove(const toolpath::ChildMove& read, Sums& sums) {
+  const geometry::core::Move& m = read.move;
+  if (m.shape == SegmentKind::Line) {
+    const double length = Distance(m.from, m.to);
     if (!(length > kShortest)) return;
-    TakePenKind(seg.PenColor(), sums.current);
+    // A pen that names no kind keeps the kind of the last move counted.
+    if (read.ownKind) sums.current = m.kind;
     Add(sums, length, sums.current);
-  } else if (type == "ARC") {
-    const Point3 c = v.Point(0), s = v.Point(1), e = v.Point(2), dir = v.Point(3);
-    const double chord = Distance(s, e), r = Distance(e, c);
+  } else if (m.shape == SegmentKind::Arc) {
+    const double chord = Distance(m.from, m.to), r = m.radius;
     if (!(chord > kShortest) || !(r > kShortest)) return;
     sums.current = MoveKind::Feed;
-    Add(sums, ArcLength(c, s, e, dir, r), MoveKind::Feed);
-  } else if (type == "CIRCLE") {
-    const Point3 c = v.Point(0), p = v.Point(2);
-    const double r = Distance(p, c);
+    Add(sums, ArcLength(m.centre, m.from, m.to, m.sense == Sense::CounterClockwise, r), MoveKind::Feed);
+  } else {
+    const double r = m.radius;
     if (!(r > kShortest)) return;
     sums.current = MoveKind::Feed;
     Add(sums, 2 * kEstimatePi * r, MoveKind::Feed);
@@ -135,8 +112,9 @@ void ComputeOperationTime(Graphic& operation) {
     sums.rate = FeedRate(operation);
     double time = 0;
     if (sums.rate > 0) {
-      for (const auto& seg : toolpath->Graphics().All())
-        if (!seg->Deleted()) CollectSegment(*seg, sums);
+      const auto moves = toolpath::ReadTrajectoryChildren(*toolpath);
+      if (!moves) return;  // a child the host cannot read: the old value stays
+      for (const auto& m : *moves) CollectMove(m, sums);
       time = sums.feed + sums.rapid + sums.secondFeed;
       if (!std::isfinite(time)) return;  // a segment with no finite length: the old value stays
     }

@@ -228,4 +228,85 @@ std::optional<Toolpath> ReadTrajectory(const host::Graphic& graphic) {
   return read;
 }
 
+namespace {
+
+double SpaceDistance(const host::Point3& a, const host::Point3& b) {
+  return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+}
+
+geometry::core::Point3 CorePoint(const host::Point3& p) { return {p.x, p.y, p.z}; }
+
+// Vertex `i` of a child in drawing coordinates, as its vertices give it in that mode.
+host::Point3 DrawingPoint(const host::Graphic& child, std::size_t i) {
+  const host::VertexData& v = child.Vertices().Data()[i];
+  const host::Point3 p{v.x, v.y, v.z};
+  return child.HasIdentityMatrix() ? p : child.Matrix().Apply(p);
+}
+
+enum class ChildRead { Move, NoMove, Unreadable };
+
+// The move of one child.
+ChildRead ReadChild(const host::Graphic& child, MoveKind before, ChildMove& out) {
+  const std::size_t count = child.Vertices().Data().size();
+  const auto point = [&child](std::size_t i) { return DrawingPoint(child, i); };
+  const std::string& type = child.TypeName();
+  Move& m = out.move;
+  if (type == "GRAPHIC") {
+    if (count != 2) return ChildRead::NoMove;
+    const auto pen = KindOfPen(child.PenColor());
+    out.ownKind = pen.has_value();
+    m.kind = pen ? *pen : before;
+    m.shape = SegmentKind::Line;
+    m.from = CorePoint(point(0));
+    m.to = CorePoint(point(1));
+    return ChildRead::Move;
+  }
+  const bool arc = type == "ARC";
+  if (!arc && type != "CIRCLE") return ChildRead::NoMove;
+  if (count < (arc ? 4u : 3u)) return ChildRead::Unreadable;
+  const host::Point3 c = point(0), s = point(1), e = point(2);
+  m.kind = MoveKind::Feed;
+  m.centre = CorePoint(c);
+  m.from = CorePoint(s);
+  m.radius = SpaceDistance(e, c);
+  if (arc) {
+    const host::Point3 way = point(3);
+    m.shape = SegmentKind::Arc;
+    m.to = CorePoint(e);
+    const double ux = (s.x - c.x) / m.radius, uy = (s.y - c.y) / m.radius;
+    m.sense = (way.y - c.y) * ux - (way.x - c.x) * uy > 0 ? Sense::CounterClockwise : Sense::Clockwise;
+  } else {
+    m.shape = SegmentKind::Circle;
+    m.to = m.from;
+    m.sense = Sense::CounterClockwise;
+  }
+  return ChildRead::Move;
+}
+
+}  // namespace
+
+std::optional<std::vector<ChildMove>> ReadTrajectoryChildren(const host::Graphic& graphic) {
+  std::vector<ChildMove> read;
+  try {
+    const auto& children = const_cast<host::Graphic&>(graphic).Graphics().All();
+    read.reserve(children.size());
+    MoveKind before = MoveKind::Rapid;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const host::Graphic& child = *children[i];
+      if (child.Deleted()) continue;
+      ChildMove m;
+      const ChildRead r = ReadChild(child, before, m);
+      if (r == ChildRead::Unreadable) return std::nullopt;
+      if (r == ChildRead::NoMove) continue;
+      m.child = i;
+      m.id = child.ID();
+      before = m.move.kind;
+      read.push_back(m);
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;  // a child the host cannot read: the graphic is unreadable
+  }
+  return read;
+}
+
 }  // namespace toolpath

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "Drawing.h"
 #include "Toolpath.h"
@@ -61,5 +62,26 @@ host::GraphicPtr WriteTrajectory(const Toolpath& path, host::Drawing& drawing,
 // or pen, has too few vertices, or has a coordinate that is not finite. An arc or circle
 // lies at the height of its centre vertex and is a cutting move.
 std::optional<Toolpath> ReadTrajectory(const host::Graphic& graphic);
+
+// A move of a leniently read "Trajectory" graphic, with the child that drew it, so that a
+// reader can still reach what only the child carries (its properties, its text).
+struct ChildMove {
+  Move move;
+  std::size_t child = 0;  // the child's place among the graphic's children
+  int32_t id = 0;         // the child graphic's ID
+  // False when the child's pen names no kind and the move took the kind of the move before
+  // (a rapid when there is none).
+  bool ownKind = true;
+};
+
+// The moves of a "Trajectory" graphic as the older readers take it, one for each child that
+// is a move: a line child of two vertices, an "ARC" (centre, start, end, a point on its way)
+// or a "CIRCLE" (centre, then points on it). Deleted children and any other child are passed
+// over. The vertices are read in drawing coordinates and kept as they stand, each at its own
+// height and not finite ones too; an arc's or a circle's radius is the distance in space
+// from its centre to its third vertex, an arc runs counter-clockwise when its fourth vertex
+// lies to the left of the centre-to-start line, and arcs and circles are cutting moves. None
+// when an arc or a circle has too few vertices or the host cannot read a child.
+std::optional<std::vector<ChildMove>> ReadTrajectoryChildren(const host::Graphic& graphic);
 
 }  // namespace toolpath

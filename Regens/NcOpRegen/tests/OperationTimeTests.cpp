@@ -58,6 +58,22 @@ struct TimeCase {
   double expected;
 };
 
+// Each case's job, its old time 99, timed: the time it expects, and every segment's
+// coordinate mode as it was.
+template <std::size_t N>
+void ExpectTimes(const TimeCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeJob job;
+    job.op_->SetProperty("OperationTime", Variant(99.0));
+    c.build(job);
+    opregen::ComputeOperationTime(*job.op_);
+    ASSERT_EQ(job.Time().Type(), com::VarType::R8);
+    EXPECT_NEAR(job.Time().ToDouble(), c.expected, 1e-12);
+    for (const auto& seg : job.path_->Graphics().Live()) EXPECT_FALSE(seg->Vertices().WorldCoordinates());
+  }
+}
+
 TEST(OperationTime, EachSegmentIsTimedAtItsSpeed) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const TimeCase cases[] = {
@@ -122,16 +138,57 @@ TEST(OperationTime, EachSegmentIsTimedAtItsSpeed) {
        }, 0},
       {"no feed at all", [](TimeJob& j) { j.Line(0, 0, 10, 0, 255); }, 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TimeJob job;
-    job.op_->SetProperty("OperationTime", Variant(99.0));
-    c.build(job);
-    opregen::ComputeOperationTime(*job.op_);
-    ASSERT_EQ(job.Time().Type(), com::VarType::R8);
-    EXPECT_NEAR(job.Time().ToDouble(), c.expected, 1e-12);
-    for (const auto& seg : job.path_->Graphics().Live()) EXPECT_FALSE(seg->Vertices().WorldCoordinates());
-  }
+  ExpectTimes(cases);
+}
+
+// The kind a move runs at follows the last segment counted, arcs are measured in space from
+// their stored direction point, a circle to its third vertex, and a segment that cannot be
+// read leaves the old value.
+TEST(OperationTime, KindsAndArcsFollowTheSegmentsCounted) {
+  const TimeCase cases[] = {
+      {"a short rapid between an arc and an unknown colour leaves the feed", [](TimeJob& j) {
+         j.Arc(0, 0, 2, 0, 0, 2, std::sqrt(2.0), std::sqrt(2.0));
+         j.Line(0, 2, 0, 2 + 1e-7, 65535);
+         j.Line(0, 2, 0, 12, 123);
+         j.Feed(Variant(2.0));
+       }, 1.570796325 + 5},
+      {"an unknown colour after a feed down runs as a feed down", [](TimeJob& j) {
+         j.Line(0, 0, 10, 0, 16776960);
+         j.Line(10, 0, 20, 0, 0);
+         j.Feed(Variant(5.0));
+       }, 4},
+      {"a polyline between two rapids is passed over", [](TimeJob& j) {
+         j.Line(0, 0, 10, 0, 65535);
+         j.Line(10, 0, 20, 0, 255)->Vertices().Add(20, 10, 0);
+         j.Line(20, 0, 30, 0, 123);
+         j.Feed(Variant(5.0));
+       }, 0.4},
+      {"a deleted segment is passed over", [](TimeJob& j) {
+         j.Line(0, 0, 10, 0, 65535);
+         j.Line(10, 0, 20, 0, 255)->Delete();
+         j.Feed(Variant(5.0));
+       }, 0.2},
+      {"an arc rising to its end: its radius is taken in space", [](TimeJob& j) {
+         j.Arc(0, 0, 2, 0, 0, 2, std::sqrt(2.0), std::sqrt(2.0))->Vertices().SetPoint(2, {0, 2, std::sqrt(5.0)});
+         j.Feed(Variant(2.0));
+       }, 3 * 3.14159265 / 2 / 2},
+      {"clockwise arc by its direction point", [](TimeJob& j) {
+         j.Arc(0, 0, 0, 2, 2, 0, std::sqrt(2.0), std::sqrt(2.0));
+         j.Feed(Variant(2.0));
+       }, 1.570796325},
+      {"a circle is measured to its third vertex", [](TimeJob& j) {
+         auto g = j.Circle(0, 0, 1);
+         g->Vertices().SetPoint(2, {2, 0, 0});
+         j.Feed(Variant(10.0));
+       }, 2 * 3.14159265 * 2 / 10},
+      {"an arc without its direction point keeps the old value", [](TimeJob& j) {
+         j.Line(0, 0, 10, 0, 255);
+         auto g = j.Arc(0, 0, 2, 0, 0, 2, 1, 1);
+         g->Vertices().Remove(3);
+         j.Feed(Variant(5.0));
+       }, 99},
+  };
+  ExpectTimes(cases);
 }
 
 TEST(OperationTime, SegmentsAreReadInDrawingCoordinates) {

@@ -1,0 +1,210 @@
+// The lenient reading of a "Trajectory" graphic: one move per child that is a move, each
+// naming its child, unknown pens taking the kind before, vertices kept as drawn.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "Application.h"
+#include "TrajectoryGraphicCodec.h"
+
+namespace toolpath {
+namespace {
+
+using geometry::core::MoveKind;
+using geometry::core::Point3;
+using geometry::core::SegmentKind;
+using geometry::core::Sense;
+
+class TrajectoryChildren : public ::testing::Test {
+ protected:
+  TrajectoryChildren() { NewPath(); }
+  // A fresh, empty "Trajectory" to build children in.
+  void NewPath() {
+    path_ = d_->Graphics().Add(kGroupKind, "GRAPHIC");
+    path_->SetName("Trajectory");
+  }
+  host::GraphicPtr Child(std::string_view type, std::initializer_list<Point3> points) {
+    auto g = type == "GRAPHIC" ? path_->Graphics().Add(kOutlineKind) : path_->Graphics().Add(type);
+    for (const Point3& p : points) g->Vertices().Add(p.x, p.y, p.z);
+    return g;
+  }
+  host::GraphicPtr Line(Point3 a, Point3 b, int32_t pen) {
+    auto g = Child("GRAPHIC", {a, b});
+    g->SetPenColor(pen);
+    return g;
+  }
+  // The place of `g` among the trajectory's children.
+  std::size_t PlaceOf(const host::GraphicPtr& g) const {
+    const auto& all = path_->Graphics().All();
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (all[i] == g) return i;
+    return all.size();
+  }
+
+  std::shared_ptr<host::Application> app_ = host::Application::Create();
+  std::shared_ptr<host::Drawing> d_ = app_->NewDrawing();
+  host::GraphicPtr path_;
+};
+
+TEST_F(TrajectoryChildren, EachMoveNamesItsChildAndUnknownPensTakeTheKindBefore) {
+  struct Expected {
+    host::GraphicPtr child;
+    MoveKind kind;
+    SegmentKind shape;
+    bool ownKind;
+  };
+  const auto unknownFirst = Line({0, 0, 5}, {1, 0, 5}, 123);
+  Child("GRAPHIC", {{1, 0, 5}, {2, 0, 5}, {3, 0, 5}})->SetPenColor(255);  // a polyline: no move
+  const auto down = Line({1, 0, 5}, {1, 0, 0}, 16776960);
+  const auto unknownAfterDown = Line({1, 0, 0}, {2, 0, 0}, 0);
+  Line({2, 0, 0}, {3, 0, 0}, 65535)->Delete();
+  const auto arc = Child("ARC", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 1, 0}});
+  const auto unknownAfterArc = Line({0, 2, 0}, {0, 9, 0}, 77);
+  const auto rapid = Line({0, 9, 0}, {0, 9, 9}, 65535);
+  const auto circle = Child("CIRCLE", {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {0, -1, 1}});
+  const Expected expected[] = {
+      {unknownFirst, MoveKind::Rapid, SegmentKind::Line, false},
+      {down, MoveKind::FeedDown, SegmentKind::Line, true},
+      {unknownAfterDown, MoveKind::FeedDown, SegmentKind::Line, false},
+      {arc, MoveKind::Feed, SegmentKind::Arc, true},
+      {unknownAfterArc, MoveKind::Feed, SegmentKind::Line, false},
+      {rapid, MoveKind::Rapid, SegmentKind::Line, true},
+      {circle, MoveKind::Feed, SegmentKind::Circle, true},
+  };
+  const auto read = ReadTrajectoryChildren(*path_);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->size(), std::size(expected));
+  for (std::size_t i = 0; i < read->size(); ++i) {
+    SCOPED_TRACE(i);
+    const ChildMove& m = (*read)[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(m.child, PlaceOf(e.child));
+    EXPECT_EQ(m.id, e.child->ID());
+    EXPECT_EQ(m.move.kind, e.kind);
+    EXPECT_EQ(m.move.shape, e.shape);
+    EXPECT_EQ(m.ownKind, e.ownKind);
+    if (e.shape == SegmentKind::Line) {
+      const auto& v = e.child->Vertices();
+      EXPECT_EQ(m.move.from, (Point3{v.Point(0).x, v.Point(0).y, v.Point(0).z}));
+      EXPECT_EQ(m.move.to, (Point3{v.Point(1).x, v.Point(1).y, v.Point(1).z}));
+    }
+  }
+  EXPECT_EQ((*read)[6].move.centre, (Point3{0, 0, 1}));
+  EXPECT_EQ((*read)[6].move.from, (Point3{0, 1, 1}));
+  EXPECT_EQ((*read)[6].move.to, (Point3{0, 1, 1}));
+}
+
+TEST_F(TrajectoryChildren, ArcsKeepTheirHeightsAndTakeTheirSenseFromTheFourthVertex) {
+  struct ArcCase {
+    const char* name;
+    Point3 way;  // the fourth vertex
+    Sense sense;
+  };
+  const ArcCase cases[] = {
+      {"left of centre to start", {1, 1, 0}, Sense::CounterClockwise},
+      {"right of centre to start", {1, -1, 0}, Sense::Clockwise},
+      {"on the line: clockwise", {3, 0, 0}, Sense::Clockwise},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewPath();
+    // The end lies √5 above the plane of the centre: the radius is taken in space.
+    Child("ARC", {{0, 0, 0}, {2, 0, 0}, {0, 2, std::sqrt(5.0)}, c.way});
+    const auto read = ReadTrajectoryChildren(*path_);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 1u);
+    const Move& m = read->front().move;
+    EXPECT_EQ(m.sense, c.sense);
+    EXPECT_EQ(m.centre, (Point3{0, 0, 0}));
+    EXPECT_EQ(m.from, (Point3{2, 0, 0}));
+    EXPECT_EQ(m.to, (Point3{0, 2, std::sqrt(5.0)}));
+    EXPECT_DOUBLE_EQ(m.radius, 3);
+  }
+}
+
+TEST_F(TrajectoryChildren, VerticesAreReadInDrawingCoordinatesAndTheFlagRestored) {
+  for (const bool world : {false, true}) {
+    SCOPED_TRACE(world);
+    NewPath();
+    auto line = Line({0, 0, 0}, {10, 0, 0}, 255);
+    host::Matrix4 m;
+    m.At(0, 0) = 2;
+    line->SetMatrix(m);
+    line->Vertices().SetWorldCoordinates(world);
+    const auto read = ReadTrajectoryChildren(*path_);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ(read->front().move.to, (Point3{20, 0, 0}));
+    EXPECT_EQ(line->Vertices().WorldCoordinates(), world);
+  }
+}
+
+TEST_F(TrajectoryChildren, ArcsAndCirclesWithoutTheirVerticesAreUnreadableButOddNumbersAreKept) {
+  const double inf = std::numeric_limits<double>::infinity();
+  Child("ARC", {{0, 0, 0}, {2, 0, 0}, {0, 2, inf}, {1, 1, 0}});
+  const auto kept = ReadTrajectoryChildren(*path_);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->size(), 1u);
+  EXPECT_EQ(kept->front().move.to.z, inf);
+
+  NewPath();
+  Child("ARC", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}});
+  EXPECT_FALSE(ReadTrajectoryChildren(*path_));
+  NewPath();
+  Child("CIRCLE", {{0, 0, 0}, {1, 0, 0}});
+  EXPECT_FALSE(ReadTrajectoryChildren(*path_));
+}
+
+// What the codec writes, read leniently, is what the strict reading gives, every kind its own.
+TEST_F(TrajectoryChildren, AWrittenToolpathReadsAsTheStrictReadingDoes) {
+  std::mt19937 random(108);
+  std::uniform_real_distribution<double> coordinate(-50, 50), angle(0, 6);
+  for (int round = 0; round < 20; ++round) {
+    Toolpath path;
+    Point3 at{coordinate(random), coordinate(random), coordinate(random)};
+    for (int i = 0; i < 12; ++i) {
+      Move m;
+      if (random() % 3 == 0) {
+        m.shape = SegmentKind::Arc;
+        m.centre = at;
+        m.radius = 1 + std::fabs(coordinate(random)) / 10;
+        const double a0 = angle(random), a1 = a0 + 0.2 + angle(random) / 2;
+        m.sense = random() % 2 ? Sense::Clockwise : Sense::CounterClockwise;
+        m.from = {at.x + m.radius * std::cos(a0), at.y + m.radius * std::sin(a0), at.z};
+        m.to = {at.x + m.radius * std::cos(a1), at.y + m.radius * std::sin(a1), at.z};
+      } else {
+        m.kind = static_cast<MoveKind>(random() % 3);
+        m.from = at;
+        m.to = {coordinate(random), coordinate(random), coordinate(random)};
+      }
+      at = m.to;
+      path.moves.push_back(m);
+    }
+    auto g = WriteTrajectory(path, *d_, {});
+    ASSERT_TRUE(g);
+    const auto strict = ReadTrajectory(*g);
+    const auto lenient = ReadTrajectoryChildren(*g);
+    ASSERT_TRUE(strict);
+    ASSERT_TRUE(lenient);
+    ASSERT_EQ(lenient->size(), strict->moves.size());
+    for (std::size_t i = 0; i < lenient->size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " move " << i);
+      const ChildMove& l = (*lenient)[i];
+      const Move& s = strict->moves[i];
+      EXPECT_TRUE(l.ownKind);
+      EXPECT_EQ(l.child, i);
+      EXPECT_EQ(l.move.kind, s.kind);
+      EXPECT_EQ(l.move.shape, s.shape);
+      EXPECT_EQ(l.move.from, s.from);
+      EXPECT_EQ(l.move.to, s.to);
+      EXPECT_EQ(l.move.centre, s.centre);
+      EXPECT_EQ(l.move.sense, s.sense);
+      EXPECT_NEAR(l.move.radius, s.radius, 1e-9 * s.radius);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace toolpath
