@@ -1,6 +1,9 @@
 #include "MoveReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 
 #include "ContourGeometry.h"
 
@@ -14,10 +17,6 @@ constexpr double kShortestMove = 1e-6;
 constexpr double kSamePosition = 1e-5;
 
 using Xyz = std::array<double, 3>;
-
-Xyz ToXyz(const host::Point3& p) {
-  return {p.x, p.y, p.z};
-}
 
 double Distance(const Xyz& a, const Xyz& b) {
   const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
@@ -49,10 +48,29 @@ class HostChild final : public MoveChild {
   host::GraphicPtr g_;
 };
 
-int16_t KindOfPen(const com::Variant& pen, int16_t previous) {
-  if (!pen.IsNumeric()) return previous;
-  const auto kind = toolpath::KindOfPen(pen.ToDouble());
-  return kind ? toolpath::UpDownOf(*kind) : previous;
+// A child as the codec's reading of one move asks it, through the reader's own interface.
+class CodecChild final : public toolpath::TrajectoryChild {
+ public:
+  explicit CodecChild(const MoveChild& child) : child_(child) {}
+  std::string TypeName() const override { return child_.TypeName(); }
+  std::size_t VertexCount() const override {
+    return static_cast<std::size_t>(std::max(child_.VertexCount(), 0));
+  }
+  host::Point3 Vertex(std::size_t index) const override {
+    return child_.Vertex(static_cast<int32_t>(index));
+  }
+  std::optional<double> Pen() const override {
+    const com::Variant pen = child_.Property("PenColor");
+    if (!pen.IsNumeric()) return std::nullopt;
+    return pen.ToDouble();
+  }
+
+ private:
+  const MoveChild& child_;
+};
+
+Xyz ToXyz(const geometry::core::Point3& p) {
+  return {p.x, p.y, p.z};
 }
 
 }  // namespace
@@ -71,46 +89,45 @@ geometry::Contour MoveReader::TakeMoves() {
 }
 
 void MoveReader::Read(const MoveChild& child) {
-  const std::string kind = child.TypeName();
-  if (kind == "GRAPHIC") {
-    if (child.VertexCount() == 2) ReadLine(child);
-  } else if (kind == "ARC") {
-    ReadArc(child, false);
-  } else if (kind == "CIRCLE") {
-    ReadArc(child, true);
+  toolpath::Move m;
+  bool ownKind = true;
+  switch (toolpath::ReadChildMove(CodecChild(child), lastKind_, m, ownKind)) {
+    case toolpath::ChildRead::NoMove:
+      return;
+    case toolpath::ChildRead::Unreadable:
+      throw std::runtime_error("an arc or circle child without its vertices");
+    case toolpath::ChildRead::Move:
+      break;
+  }
+  if (m.shape == geometry::core::SegmentKind::Line) {
+    ReadLine(m, child);
+  } else {
+    ReadArc(m, child);
   }
 }
 
-void MoveReader::ReadLine(const MoveChild& child) {
+void MoveReader::ReadLine(const toolpath::Move& m, const MoveChild& child) {
   geometry::Segment s;
-  s.xyBeg = ToXyz(child.Vertex(0));
-  s.xyEnd = ToXyz(child.Vertex(1));
+  s.xyBeg = ToXyz(m.from);
+  s.xyEnd = ToXyz(m.to);
   s.L = Distance(s.xyBeg, s.xyEnd);
   if (!(s.L > kShortestMove) || !std::isfinite(s.L)) return;  // NaN ends fail the first test
   s.SegType = geometry::segtype::kLine;
-  s.UpDown = KindOfPen(child.Property("PenColor"), lastKind_);
+  s.UpDown = toolpath::UpDownOf(m.kind);
   Append(std::move(s), child);
 }
 
-void MoveReader::ReadArc(const MoveChild& child, bool circle) {
-  const int32_t count = child.VertexCount();
-  const Xyz c = ToXyz(child.Vertex(0));
-  const Xyz p1 = ToXyz(child.Vertex(1));
-  // A circle of the host has only its centre and a rim point: it starts and ends there
-  // and runs counter-clockwise unless a sense point says otherwise.
-  const Xyz p2 = circle && count < 3 ? p1 : ToXyz(child.Vertex(2));
-  const bool hasSense = !circle || count > 3;
-  const Xyz p3 = hasSense ? ToXyz(child.Vertex(3)) : Xyz{};
+void MoveReader::ReadArc(const toolpath::Move& m, const MoveChild& child) {
+  const bool circle = m.shape == geometry::core::SegmentKind::Circle;
+  // A circle of the host has only its centre and a rim point: the codec has it start and
+  // end there.
+  const Xyz c = ToXyz(m.centre), p1 = ToXyz(m.from), p2 = ToXyz(m.to);
   // The radius in plan: a helical arc's ends lie at different heights.
   const double r = std::hypot(p1[0] - c[0], p1[1] - c[1]);
   if (!(r > kShortestMove) || !std::isfinite(r)) return;
   if (!circle && !(Distance(p1, p2) > kShortestMove)) return;
   if (!std::isfinite(p2[0] + p2[1] + p2[2] + p1[2] + c[2])) return;
-  int16_t sense = 1;
-  if (hasSense) {
-    const double ux = (p1[0] - c[0]) / r, uy = (p1[1] - c[1]) / r;
-    sense = ux * (p3[1] - c[1]) - uy * (p3[0] - c[0]) > 0 ? 1 : -1;
-  }
+  const int16_t sense = m.sense == geometry::core::Sense::CounterClockwise ? 1 : -1;
   // The first move has no position to come from, so it runs as drawn.
   const bool atStart = moves_.Segm.empty() || (std::fabs(p1[0] - position_[0]) < kSamePosition &&
                                                std::fabs(p1[1] - position_[1]) < kSamePosition &&
@@ -126,7 +143,7 @@ void MoveReader::ReadArc(const MoveChild& child, bool circle) {
   geometry::ArcMidPoint(c[0], c[1], s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1], s.R, s.Rot,
                         s.xyMid[0], s.xyMid[1]);
   s.xyMid[2] = p1[2];
-  s.UpDown = 1;
+  s.UpDown = toolpath::UpDownOf(m.kind);
   Append(std::move(s), child);
 }
 
@@ -136,7 +153,7 @@ void MoveReader::Append(geometry::Segment&& s, const MoveChild& child) {
   s.GCodeStr = text.empty() ? child.Name() : std::move(text);
   s.SegID = child.ID();
   position_ = s.xyEnd;
-  lastKind_ = s.UpDown;
+  lastKind_ = toolpath::KindOfUpDown(s.UpDown).value_or(toolpath::MoveKind::Feed);
   moves_.Segm.push_back(std::move(s));
   moves_.NumSegm = static_cast<int32_t>(moves_.Segm.size());
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Reads an operation's "Trajectory" graphic into the ordered list of moves the simulator
-// steps through: lines with their move kind from the pen colour, arcs and circles with
-// their direction of travel, each with its G-code text and the ID of its graphic.
+// steps through: each child's move as the toolpath codec reads it (lines with their kind,
+// arcs and circles with their direction of travel), with its G-code text and the ID of its
+// graphic.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,7 +12,7 @@
 
 #include "ContourRecords.h"
 #include "Graphic.h"
-#include "TrajectoryCodec.h"
+#include "TrajectoryGraphicCodec.h"
 #include "Variant.h"
 
 namespace cutsim {
@@ -46,19 +48,20 @@ using MoveChildSource = std::function<std::unique_ptr<MoveChild>(const host::Gra
 class MoveReader {
  public:
   MoveReader();
-  // Reads one child, appending at most one move. A throw of the child passes through.
+  // Reads one child, appending at most one move. A throw of the child passes through; an
+  // arc or circle without its vertices throws.
   void Read(const MoveChild& child);
   const geometry::Contour& Moves() const { return moves_; }
   geometry::Contour TakeMoves();
 
  private:
-  void ReadLine(const MoveChild& child);
-  void ReadArc(const MoveChild& child, bool circle);
+  void ReadLine(const toolpath::Move& m, const MoveChild& child);
+  void ReadArc(const toolpath::Move& m, const MoveChild& child);
   void Append(geometry::Segment&& s, const MoveChild& child);
 
   geometry::Contour moves_;
   std::array<double, 3> position_{};
-  int16_t lastKind_ = 0;
+  toolpath::MoveKind lastKind_ = toolpath::MoveKind::Rapid;
 };
 
 // The moves of every child of `trajectory`, in collection order. False when a child could

@@ -243,47 +243,58 @@ host::Point3 DrawingPoint(const host::Graphic& child, std::size_t i) {
   return child.HasIdentityMatrix() ? p : child.Matrix().Apply(p);
 }
 
-enum class ChildRead { Move, NoMove, Unreadable };
+// A child graphic of the trajectory as the reading of one move asks it.
+class HostTrajectoryChild final : public TrajectoryChild {
+ public:
+  explicit HostTrajectoryChild(const host::Graphic& g) : g_(g) {}
+  std::string TypeName() const override { return g_.TypeName(); }
+  std::size_t VertexCount() const override { return g_.Vertices().Data().size(); }
+  host::Point3 Vertex(std::size_t index) const override { return DrawingPoint(g_, index); }
+  std::optional<double> Pen() const override { return g_.PenColor(); }
 
-// The move of one child.
-ChildRead ReadChild(const host::Graphic& child, MoveKind before, ChildMove& out) {
-  const std::size_t count = child.Vertices().Data().size();
-  const auto point = [&child](std::size_t i) { return DrawingPoint(child, i); };
-  const std::string& type = child.TypeName();
-  Move& m = out.move;
+ private:
+  const host::Graphic& g_;
+};
+
+}  // namespace
+
+ChildRead ReadChildMove(const TrajectoryChild& child, MoveKind before, Move& m, bool& ownKind) {
+  const std::string type = child.TypeName();
+  const std::size_t count = child.VertexCount();
+  ownKind = true;
   if (type == "GRAPHIC") {
     if (count != 2) return ChildRead::NoMove;
-    const auto pen = KindOfPen(child.PenColor());
-    out.ownKind = pen.has_value();
-    m.kind = pen ? *pen : before;
     m.shape = SegmentKind::Line;
-    m.from = CorePoint(point(0));
-    m.to = CorePoint(point(1));
+    m.from = CorePoint(child.Vertex(0));
+    m.to = CorePoint(child.Vertex(1));
+    const auto pen = child.Pen();
+    const auto kind = pen ? KindOfPen(*pen) : std::nullopt;
+    ownKind = kind.has_value();
+    m.kind = kind ? *kind : before;
     return ChildRead::Move;
   }
   const bool arc = type == "ARC";
   if (!arc && type != "CIRCLE") return ChildRead::NoMove;
-  if (count < (arc ? 4u : 3u)) return ChildRead::Unreadable;
-  const host::Point3 c = point(0), s = point(1), e = point(2);
+  if (count < (arc ? 4u : 2u)) return ChildRead::Unreadable;
+  const host::Point3 c = child.Vertex(0), s = child.Vertex(1);
+  const host::Point3 e = arc || count > 2 ? child.Vertex(2) : s;
   m.kind = MoveKind::Feed;
+  m.shape = arc ? SegmentKind::Arc : SegmentKind::Circle;
   m.centre = CorePoint(c);
   m.from = CorePoint(s);
+  m.to = CorePoint(e);
   m.radius = SpaceDistance(e, c);
-  if (arc) {
-    const host::Point3 way = point(3);
-    m.shape = SegmentKind::Arc;
-    m.to = CorePoint(e);
-    const double ux = (s.x - c.x) / m.radius, uy = (s.y - c.y) / m.radius;
-    m.sense = (way.y - c.y) * ux - (way.x - c.x) * uy > 0 ? Sense::CounterClockwise : Sense::Clockwise;
-  } else {
-    m.shape = SegmentKind::Circle;
-    m.to = m.from;
-    m.sense = Sense::CounterClockwise;
+  m.sense = Sense::CounterClockwise;
+  if (arc || count > 3) {
+    // The side of the way point, scaled by the start's distance in plan so that a helix
+    // reads its sense as a flat arc does.
+    const host::Point3 way = child.Vertex(3);
+    const double r = std::hypot(s.x - c.x, s.y - c.y);
+    const double ux = (s.x - c.x) / r, uy = (s.y - c.y) / r;
+    if (!(ux * (way.y - c.y) - uy * (way.x - c.x) > 0)) m.sense = Sense::Clockwise;
   }
   return ChildRead::Move;
 }
-
-}  // namespace
 
 std::optional<std::vector<ChildMove>> ReadTrajectoryChildren(const host::Graphic& graphic) {
   std::vector<ChildMove> read;
@@ -295,9 +306,16 @@ std::optional<std::vector<ChildMove>> ReadTrajectoryChildren(const host::Graphic
       const host::Graphic& child = *children[i];
       if (child.Deleted()) continue;
       ChildMove m;
-      const ChildRead r = ReadChild(child, before, m);
+      const ChildRead r = ReadChildMove(HostTrajectoryChild(child), before, m.move, m.ownKind);
       if (r == ChildRead::Unreadable) return std::nullopt;
       if (r == ChildRead::NoMove) continue;
+      if (m.move.shape == SegmentKind::Circle) {
+        // Read whole: a circle needs a point on it besides its start, ends where it starts
+        // and runs counter-clockwise.
+        if (child.Vertices().Data().size() < 3) return std::nullopt;
+        m.move.to = m.move.from;
+        m.move.sense = Sense::CounterClockwise;
+      }
       m.child = i;
       m.id = child.ID();
       before = m.move.kind;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Drawing.h"
@@ -62,6 +63,33 @@ host::GraphicPtr WriteTrajectory(const Toolpath& path, host::Drawing& drawing,
 // or pen, has too few vertices, or has a coordinate that is not finite. An arc or circle
 // lies at the height of its centre vertex and is a cutting move.
 std::optional<Toolpath> ReadTrajectory(const host::Graphic& graphic);
+
+// One child of a "Trajectory" graphic as the reading of a single move asks it. Any call may
+// throw.
+class TrajectoryChild {
+ public:
+  virtual ~TrajectoryChild() = default;
+  virtual std::string TypeName() const = 0;
+  virtual std::size_t VertexCount() const = 0;
+  // Vertex `index` in drawing coordinates.
+  virtual host::Point3 Vertex(std::size_t index) const = 0;
+  // The child's pen as a number; none when it has no numeric pen.
+  virtual std::optional<double> Pen() const = 0;
+};
+
+enum class ChildRead { Move, NoMove, Unreadable };
+
+// The move one child draws, its vertices kept as they stand (not finite ones too):
+// - a line child ("GRAPHIC") of two vertices, of the kind its pen names, or of `before`
+//   with `ownKind` false when its pen names none; a line child of another count is no move;
+// - an "ARC" of centre, start, end and a point on its way, counter-clockwise when that
+//   point lies to the left of the centre-to-start line;
+// - a "CIRCLE" of centre and start, ending at its third vertex when it has one (else at its
+//   start), clockwise only when a fourth vertex lies to the right of the centre-to-start line.
+// Arcs and circles are cutting moves whose radius is the distance in space from the centre
+// to the end. Any other child is no move; an arc of fewer than four vertices or a circle of
+// fewer than two is unreadable.
+ChildRead ReadChildMove(const TrajectoryChild& child, MoveKind before, Move& move, bool& ownKind);
 
 // A move of a leniently read "Trajectory" graphic, with the child that drew it, so that a
 // reader can still reach what only the child carries (its properties, its text).

@@ -199,6 +199,26 @@ TEST_F(MoveReaderTest, NonFiniteChildrenAreSkipped) {
   EXPECT_EQ(windowCalls, 0);
 }
 
+// An arc or circle short of its vertices cannot be read: the reading stops there, keeping
+// the moves before it.
+TEST_F(MoveReaderTest, AnArcOrCircleWithoutItsVerticesEndsTheReading) {
+  for (bool arc : {true, false}) {
+    SCOPED_TRACE(arc ? "arc" : "circle");
+    SetUp();
+    Line({0, 0, 0}, {10, 0, 0});
+    if (arc) {
+      Curve("ARC", {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
+    } else {
+      Curve("CIRCLE", {{0, 0, 0}});
+    }
+    Line({10, 0, 0}, {20, 0, 0});
+    geometry::Contour moves;
+    EXPECT_FALSE(ReadTrajectoryMoves(*trajectory, moves));
+    ASSERT_EQ(moves.NumSegm, 1);
+    ExpectXyz(moves.Segm[0].xyEnd, {10, 0, 0});
+  }
+}
+
 TEST_F(MoveReaderTest, ALongTrajectoryReadsCompletely) {
   const int n = 100000;
   for (int i = 0; i < n; ++i) {

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Application.h"
 #include "TrajectoryGraphicCodec.h"
@@ -204,6 +207,92 @@ TEST_F(TrajectoryChildren, AWrittenToolpathReadsAsTheStrictReadingDoes) {
       EXPECT_NEAR(l.move.radius, s.radius, 1e-9 * s.radius);
     }
   }
+}
+
+// One child as a reader other than the host's stands it in: any type, count, vertices and pen.
+class StandInChild final : public TrajectoryChild {
+ public:
+  StandInChild(std::string type, std::vector<host::Point3> points, std::optional<double> pen = {})
+      : type_(std::move(type)), points_(std::move(points)), pen_(pen) {}
+  std::string TypeName() const override { return type_; }
+  std::size_t VertexCount() const override { return points_.size(); }
+  host::Point3 Vertex(std::size_t i) const override { return points_.at(i); }
+  std::optional<double> Pen() const override { return pen_; }
+
+ private:
+  std::string type_;
+  std::vector<host::Point3> points_;
+  std::optional<double> pen_;
+};
+
+TEST(ReadChildMove, EachChildGivesItsMoveOrSaysWhyNot) {
+  struct Case {
+    const char* what;
+    StandInChild child;
+    ChildRead read;
+    MoveKind kind;
+    bool ownKind;
+    SegmentKind shape;
+    Point3 to;
+    Sense sense;
+  };
+  const auto ccw = Sense::CounterClockwise, cw = Sense::Clockwise;
+  const Case cases[] = {
+      {"rapid line", {"GRAPHIC", {{0, 0, 5}, {1, 0, 5}}, 65535}, ChildRead::Move, MoveKind::Rapid,
+       true, SegmentKind::Line, {1, 0, 5}, ccw},
+      {"line of another pen", {"GRAPHIC", {{0, 0, 0}, {1, 2, 3}}, 255.5}, ChildRead::Move,
+       MoveKind::FeedDown, false, SegmentKind::Line, {1, 2, 3}, ccw},
+      {"line without a pen", {"GRAPHIC", {{0, 0, 0}, {1, 2, 3}}}, ChildRead::Move,
+       MoveKind::FeedDown, false, SegmentKind::Line, {1, 2, 3}, ccw},
+      {"polyline", {"GRAPHIC", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 255}, ChildRead::NoMove, {}, true,
+       {}, {}, ccw},
+      {"text", {"TEXT", {{0, 0, 0}}}, ChildRead::NoMove, {}, true, {}, {}, ccw},
+      {"clockwise arc", {"ARC", {{0, 0, 0}, {0, 2, 0}, {2, 0, 0}, {1, 1, 0}}}, ChildRead::Move,
+       MoveKind::Feed, true, SegmentKind::Arc, {2, 0, 0}, cw},
+      {"helical arc", {"ARC", {{0, 0, 0}, {2, 0, 0}, {0, 2, -3}, {1, 1, -1.5}}}, ChildRead::Move,
+       MoveKind::Feed, true, SegmentKind::Arc, {0, 2, -3}, ccw},
+      {"arc of three vertices", {"ARC", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}}, ChildRead::Unreadable,
+       {}, true, {}, {}, ccw},
+      {"circle of centre and start", {"CIRCLE", {{0, 0, 1}, {5, 0, 1}}}, ChildRead::Move,
+       MoveKind::Feed, true, SegmentKind::Circle, {5, 0, 1}, ccw},
+      {"circle with a sense point", {"CIRCLE", {{0, 0, 0}, {5, 0, 0}, {5, 0, 0}, {0, -5, 0}}},
+       ChildRead::Move, MoveKind::Feed, true, SegmentKind::Circle, {5, 0, 0}, cw},
+      {"circle of its centre alone", {"CIRCLE", {{0, 0, 0}}}, ChildRead::Unreadable, {}, true, {},
+       {}, ccw},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Move m;
+    bool ownKind = false;
+    const ChildRead read = ReadChildMove(c.child, MoveKind::FeedDown, m, ownKind);
+    EXPECT_EQ(read, c.read);
+    if (read != ChildRead::Move) continue;
+    EXPECT_EQ(m.kind, c.kind);
+    EXPECT_EQ(ownKind, c.ownKind);
+    EXPECT_EQ(m.shape, c.shape);
+    EXPECT_EQ(m.to, c.to);
+    if (c.shape == SegmentKind::Line) continue;
+    EXPECT_EQ(m.sense, c.sense);
+    const host::Point3 centre = c.child.Vertex(0);
+    EXPECT_EQ(m.centre, (Point3{centre.x, centre.y, centre.z}));
+    EXPECT_DOUBLE_EQ(m.radius, std::sqrt((c.to.x - centre.x) * (c.to.x - centre.x) +
+                                         (c.to.y - centre.y) * (c.to.y - centre.y) +
+                                         (c.to.z - centre.z) * (c.to.z - centre.z)));
+  }
+}
+
+// A child that cannot give a vertex ends the reading with its own error.
+TEST(ReadChildMove, AThrowOfTheChildPassesThrough) {
+  class Broken final : public TrajectoryChild {
+   public:
+    std::string TypeName() const override { return "ARC"; }
+    std::size_t VertexCount() const override { return 4; }
+    host::Point3 Vertex(std::size_t) const override { throw std::runtime_error("vertex read"); }
+    std::optional<double> Pen() const override { return {}; }
+  };
+  Move m;
+  bool ownKind = true;
+  EXPECT_THROW(ReadChildMove(Broken(), MoveKind::Rapid, m, ownKind), std::runtime_error);
 }
 
 }  // namespace
