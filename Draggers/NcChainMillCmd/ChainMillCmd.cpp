@@ -9,6 +9,7 @@
 #include "CAMProps.h"
 #include "ChainParameters.h"
 #include "ChainTexts.h"
+#include "ChainWalk.h"
 #include "CheckMessages.h"
 #include "CommitOperation.h"
 #include "ContourGeometry.h"
@@ -35,6 +36,7 @@ namespace chainmillcmd {
 
 namespace {
 
+using cmdkit::EndVertices;
 using cmdkit::Picking;
 
 // The title of the box of an unexpected failure of Finish.
@@ -88,14 +90,6 @@ const Segment& LastSegment(const Contour& c) { return c.Segm[c.NumSegm - 1]; }
 
 void Append(Contour& to, const Contour& from) {
   for (int32_t i = 0; i < from.NumSegm; ++i) to.AddSegment(from.Segm[i]);
-}
-
-// The indices of a graphic's end vertices: an arc's start and end; a circle's point on it,
-// where it begins and ends (its vertex 0 is the centre); else the first and last.
-std::pair<int32_t, int32_t> EndVertices(const host::Graphic& g) {
-  if (g.TypeName() == "ARC") return {1, 2};
-  if (g.TypeName() == "CIRCLE") return {1, 1};
-  return {0, const_cast<host::Graphic&>(g).Vertices().Count() - 1};
 }
 
 bool IsArrow(const host::Graphic& g) {
@@ -445,22 +439,28 @@ void WFOffsetTool::AddLink(Link link) {
 
 bool WFOffsetTool::WalkLink() {
   Link& link = links_.back();
-  while (link.walked < link.contour.NumSegm) {
-    Segment& s = link.contour.Segm[link.walked];
-    // On constrained geometry the walk goes graphic by graphic.
-    const auto met = joined_ ? std::nullopt : NextContact(s);
-    if (met && !geometry::PointsEqual(met->x, met->y, s.xyEnd[0], s.xyEnd[1])) {
-      // Met inside the segment: the piece up to there is walked, the rest stays.
-      Segment piece = s;
-      geometry::MoveSegmentEnd(piece, met->x, met->y);
-      stretch_.AddSegment(piece);
-      geometry::MoveSegmentStart(s, met->x, met->y);
-      return true;
-    }
-    stretch_.AddSegment(s);
-    ++link.walked;
-    if (met) break;
+  // Every contact with another graphic stops the walk, and so does the chain's start; on
+  // constrained geometry the walk goes graphic by graphic. A stop inside a segment walks
+  // the piece up to there and leaves the rest; one at its end keeps it whole.
+  cmdkit::WalkPolicy policy;
+  if (!joined_) policy.nextStop = [this](const Segment& s) { return NextContact(s); };
+  policy.cut = [](const Segment& s, double x, double y) {
+    Segment piece = s;
+    geometry::MoveSegmentEnd(piece, x, y);
+    return piece;
+  };
+  policy.wholeAtEnd = true;
+  const cmdkit::WalkStop stop = cmdkit::WalkContour(link.contour, link.walked, policy, stretch_);
+  if (stop.kind != cmdkit::WalkStop::Kind::Stopped) {
+    link.walked = std::max(link.walked, link.contour.NumSegm);
+    return false;
   }
+  if (stop.inside) {
+    link.walked = stop.index;
+    geometry::MoveSegmentStart(link.contour.Segm[stop.index], stop.at.x, stop.at.y);
+    return true;
+  }
+  link.walked = stop.index + 1;
   return link.walked < link.contour.NumSegm;
 }
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ChainEnds.h"
-#include "ChainGeometry.h"
+#include "ChainMillGeometry.h"
 #include "CommandBase.h"
 #include "NcJobStore.h"
 #include "OperationEngine.h"

@@ -67,10 +67,6 @@ std::optional<geometry::Point> NearestCrossing(const ChainHost& h, const host::G
   return found;
 }
 
-bool AtStart(const geometry::Point& p, geometry::Point chainStart) {
-  return SamePoint(p.x, p.y, chainStart.x, chainStart.y);
-}
-
 Candidates Collect(std::vector<host::GraphicPtr> graphics) {
   Candidates c;
   c.nothingElse = false;
@@ -114,24 +110,14 @@ bool IsChainKind(const host::Graphic& g) {
 
 WalkAnswer WalkChain(const ChainHost& h, const host::Graphic& g, const Contour& c, int32_t start,
                      geometry::Point chainStart, Contour& chain) {
-  for (int32_t i = std::max(start, 0); i < c.NumSegm; ++i) {
-    const Segment& s = c.Segm[static_cast<size_t>(i)];
-    const auto crossing = NearestCrossing(h, g, s);
-    if (!crossing) {
-      chain.AddSegment(s);
-      if (SamePoint(s.xyEnd, chainStart.x, chainStart.y)) return {};
-      continue;
-    }
-    chain.AddSegment(CutAt(s, crossing->x, crossing->y));
-    if (AtStart(*crossing, chainStart)) return {};
-    return {true, i};
-  }
-  return {};
-}
-
-std::pair<int32_t, int32_t> EndVertices(const host::Graphic& g) {
-  if (Picking::IsOfType(g, {"CIRCLE", "ARC"})) return {1, 2};
-  return {0, g.Vertices().Count() - 1};
+  // Every crossing with another graphic stops the walk, the segment cut there.
+  cmdkit::WalkPolicy policy;
+  policy.nextStop = [&](const Segment& s) { return NearestCrossing(h, g, s); };
+  policy.cut = [](const Segment& s, double x, double y) { return CutAt(s, x, y); };
+  policy.chainStart = chainStart;
+  const cmdkit::WalkStop stop = cmdkit::WalkContour(c, start, policy, chain);
+  if (stop.kind != cmdkit::WalkStop::Kind::Stopped) return {};
+  return {true, stop.index};
 }
 
 std::optional<int32_t> EndVertexAt(const host::Graphic& g, double x, double y) {

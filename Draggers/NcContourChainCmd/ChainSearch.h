@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "ChainGeometry.h"
+#include "ByChainGeometry.h"
 #include "Drawing.h"
 #include "HitTest.h"
 #include "Picking.h"
@@ -69,8 +69,8 @@ struct Candidates {
 Candidates FindContinuations(const ChainHost& h, double xEnd, double yEnd, const host::Graphic& current);
 Candidates FindCoincidentContinuations(const ChainHost& h, double xEnd, double yEnd, const host::Graphic& current);
 
-// The end vertices of a graphic: 1 and 2 of a "CIRCLE" or "ARC", else the first and last.
-std::pair<int32_t, int32_t> EndVertices(const host::Graphic& g);
+// The end vertices of a graphic, as every chain reads them.
+using cmdkit::EndVertices;
 // Of the two end vertices the one at (x, y), the second when both are; nothing when none.
 std::optional<int32_t> EndVertexAt(const host::Graphic& g, double x, double y);
 

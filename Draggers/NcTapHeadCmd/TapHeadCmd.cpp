@@ -1,6 +1,7 @@
 // The tapping-head command: its table, its two row tables, engine order and check.
 #include "TapHeadCmd.h"
 
+#include "AreaParameters.h"
 #include "CAMProps.h"
 #include "CheckMessages.h"
 #include "HoleLevels.h"
@@ -123,23 +124,20 @@ const cmdkit::ToolProperties& TapHeadRows(bool withEngine) {
 std::vector<cmdkit::EngineParameter> TapHeadEngineOrder() {
   using namespace camprops;
   using cmdkit::ValueSource;
-  return {{"ToolNumber", "", ValueSource::ToolNumber},
-          {"Diameter", "Diameter", ValueSource::Tool},
-          {"CAM_ToolPitch", "CAM_ToolPitch", ValueSource::Tool},
-          {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTapHeadExtraDepth", ValueSource::Tool},
-          {"CAM_ToolTHName", "CAM_ToolTHName", ValueSource::Tool},
-          {"ClearPlaneHeight", ApproachZPlaneName()},
-          {"CAM_TapHeadRetractZPlane", RetractZPlaneName()},
-          {"RapidZPlane", RapidZPlaneName()},
-          {"MaterialZTop", TopOfMaterialName()},
-          {"FinalZDepth", DepthName()},
-          {"Speed", SpeedName()},
-          {"Feed", "Feed"},
-          {"CAM_SpeedFactor", "CAM_SpeedFactor"},
-          {"CAM_FeedFactor", "CAM_FeedFactor"},
-          {"CAM_TapHeadInsertionFeed", "CAM_TapHeadInsertionFeed"},
-          {"CAM_TapHeadRetractionFeed", "CAM_TapHeadRetractionFeed"},
-          {"CAM_TapHeadDirection", "CAM_TapHeadDirection"}};
+  std::vector<cmdkit::EngineParameter> order = {
+      {"ToolNumber", "", ValueSource::ToolNumber},
+      {"Diameter", "Diameter", ValueSource::Tool},
+      {"CAM_ToolPitch", "CAM_ToolPitch", ValueSource::Tool},
+      {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTapHeadExtraDepth", ValueSource::Tool},
+      {"CAM_ToolTHName", "CAM_ToolTHName", ValueSource::Tool},
+      {"ClearPlaneHeight", ApproachZPlaneName()},
+      {"CAM_TapHeadRetractZPlane", RetractZPlaneName()},
+      {"RapidZPlane", RapidZPlaneName()}};
+  cmdkit::AppendDepthSpeedFeed(order);
+  order.insert(order.end(), {{"CAM_TapHeadInsertionFeed", "CAM_TapHeadInsertionFeed"},
+                             {"CAM_TapHeadRetractionFeed", "CAM_TapHeadRetractionFeed"},
+                             {"CAM_TapHeadDirection", "CAM_TapHeadDirection"}});
+  return order;
 }
 
 bool WFTappingHeadTool::CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool,

@@ -95,24 +95,31 @@ ToolProperties AreaParameterRows(const AreaRowDefaults& defaults) {
   return ToolProperties(std::move(rows));
 }
 
+void AppendDepthSpeedFeed(std::vector<EngineParameter>& order) {
+  using namespace camprops;
+  order.insert(order.end(), {{"MaterialZTop", TopOfMaterialName()},
+                             {"FinalZDepth", DepthName()},
+                             {"Speed", SpeedName()},
+                             {"Feed", "Feed"},
+                             {"CAM_SpeedFactor", "CAM_SpeedFactor"},
+                             {"CAM_FeedFactor", "CAM_FeedFactor"}});
+}
+
 std::vector<EngineParameter> MillingEngineParameters() {
   using namespace camprops;
-  return {{"ToolNumber", "ToolNumber"},
-          {"Diameter", "Diameter", ValueSource::Tool},
-          {"ClearPlaneHeight", ClearZPlaneName()},
-          {"RapidZPlane", RapidZPlaneName()},
-          {"MaterialZTop", TopOfMaterialName()},
-          {"FinalZDepth", DepthName()},
-          {"Speed", SpeedName()},
-          {"Feed", "Feed"},
-          {"CAM_SpeedFactor", "CAM_SpeedFactor"},
-          {"CAM_FeedFactor", "CAM_FeedFactor"},
+  std::vector<EngineParameter> parameters = {{"ToolNumber", "ToolNumber"},
+                                             {"Diameter", "Diameter", ValueSource::Tool},
+                                             {"ClearPlaneHeight", ClearZPlaneName()},
+                                             {"RapidZPlane", RapidZPlaneName()}};
+  AppendDepthSpeedFeed(parameters);
+  parameters.insert(parameters.end(), {
           {"CAM_MillDepthOnPass", DepthPerPassName()},
           {"CAM_MillFinishThickness", "CAM_MillFinishThickness"},
           {"CAM_MillFinishFinishPassCut", "CAM_MillFinishFinishPassCut"},
           {"CAM_MillOffsetAmount", "CAM_MillOffsetAmount"},
           {"CAM_ToolSecondFeed", "CAM_ToolSecondFeed"},
-          {"CAM_MillZFeedFactor", "CAM_MillZFeedFactor"}};
+          {"CAM_MillZFeedFactor", "CAM_MillZFeedFactor"}});
+  return parameters;
 }
 
 std::vector<EngineParameter> AreaEngineParameters() {

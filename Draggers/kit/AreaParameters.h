@@ -44,6 +44,11 @@ std::vector<ParameterRow> OperationIdentityRows();
 // offset and the tool number.
 ToolProperties AreaParameterRows(const AreaRowDefaults& defaults);
 
+// The top of material and the final depth, the speed and the feed and their two factors:
+// the six engine parameters every milling and hole command hands over after its planes,
+// in this order.
+void AppendDepthSpeedFeed(std::vector<EngineParameter>& order);
+
 // The 16 engine parameters every milling operation begins with, in the order Finish writes
 // them: "ToolNumber", the cutting tool's "Diameter", the planes, speed and feed with their
 // factors, the depth per pass, the finish thickness and pass, the stepover, the second feed

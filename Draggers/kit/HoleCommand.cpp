@@ -6,6 +6,7 @@
 #include <optional>
 #include <variant>
 
+#include "AreaParameters.h"
 #include "CAMProps.h"
 #include "ComError.h"
 #include "HostObjects.h"
@@ -106,12 +107,9 @@ CommandTable HoleTable(const HoleTraits& traits) {
 
 void AppendLevelParameters(std::vector<EngineParameter>& order) {
   using namespace camprops;
-  const std::pair<const char*, std::string> levels[] = {
-      {"ClearPlaneHeight", ClearZPlaneName()}, {"RapidZPlane", RapidZPlaneName()},
-      {"MaterialZTop", TopOfMaterialName()},   {"FinalZDepth", DepthName()},
-      {"Speed", SpeedName()},                  {"Feed", "Feed"},
-      {"CAM_SpeedFactor", "CAM_SpeedFactor"},  {"CAM_FeedFactor", "CAM_FeedFactor"}};
-  for (const auto& [engineKey, key] : levels) order.push_back({engineKey, key});
+  order.push_back({"ClearPlaneHeight", ClearZPlaneName()});
+  order.push_back({"RapidZPlane", RapidZPlaneName()});
+  AppendDepthSpeedFeed(order);
 }
 
 std::string UnknownUnitText(const std::string& toolMeasure, const std::string& drawingUnit) {

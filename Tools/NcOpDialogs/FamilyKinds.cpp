@@ -2,6 +2,7 @@
 #include "FamilyBridgeRows.h"
 #include "FamilySheetPages.h"
 #include "LathePanels.h"
+#include "OperationKindTable.h"
 #include "OperationKinds.h"
 #include "OperationPages.h"
 
@@ -43,12 +44,14 @@ void RegisterFamilyKinds() {
   rules::RegisterFamilyTexts();
   bridge::RegisterFamilyBridge();
   using K = OperationKind;
+  using O = camprops::OpKind;
+  using camprops::OperationWord;
   using C = Companion;
-  Add(K::Drilling, "Drilling", 240, 1019, "drilling", COSDrillingDlg::kDialogId,
+  Add(K::Drilling, OperationWord(O::Drilling), 240, 1019, "drilling", COSDrillingDlg::kDialogId,
       Make<COSDrillingDlg>(),
       {General(), P<COSZParamsDrPage>(C::None, false, true),
        P<COSToolPathDrPage>(C::ZParameters, false), P<COSFeedSpeedDrPage>(C::General, false)});
-  Add(K::Boring, "Boring", 285, 1020, "boring", COSBoringDlg::kDialogId, Make<COSBoringDlg>(),
+  Add(K::Boring, OperationWord(O::Boring), 285, 1020, "boring", COSBoringDlg::kDialogId, Make<COSBoringDlg>(),
       {General(), P<COSZParamsDrPage>(C::None, false, true), P<COSToolPathBorPage>(C::None, false),
        P<COSFeedSpeedDrPage>(C::General, false)});
   Add(K::TapHeading, "TapHeading", 286, 1048, "tapping head", COSTapHeadingDlg::kDialogId,
@@ -56,14 +59,14 @@ void RegisterFamilyKinds() {
       {General(), P<COSZParamsTapHeadingPage>(C::None, false),
        P<COSToolPathTapHeadingPage>(C::None, false),
        P<COSFeedSpeedTapHeadingPage>(C::General, false)});
-  Add(K::Tapping, "Tapping", 287, 1048, "tapping", COSTappingDlg::kDialogId, Make<COSTappingDlg>(),
+  Add(K::Tapping, OperationWord(O::Tapping), 287, 1048, "tapping", COSTappingDlg::kDialogId, Make<COSTappingDlg>(),
       {General(), P<COSZParamsDrPage>(C::None, false, true), P<COSToolPathTapPage>(C::None, true),
        P<COSFeedSpeedDrPage>(C::General, false)});
   Add(K::MillThread, "MillThread", 32856, 1009, "thread milling", COSMillThreadDlg::kDialogId,
       Make<COSMillThreadDlg>(),
       {General(), P<COSZParamsDrPage>(C::None, false, true),
        P<COSToolPathThreadPage>(C::General, true), P<COSFeedSpeedDrPage>(C::General, false)});
-  Add(K::Turning, "Turning", 57348, 1055, "turning", COSTurningDlg::kDialogId,
+  Add(K::Turning, OperationWord(O::Turning), 57348, 1055, "turning", COSTurningDlg::kDialogId,
       Make<COSTurningDlg>(),
       {General(), P<COSZParamsTurningPage>(C::None, false, false),
        P<COSToolPathTurningPage>(C::General, false, false),
@@ -73,16 +76,16 @@ void RegisterFamilyKinds() {
       {General(), P<COSZParamsTurningPage>(C::None, false, false),
        P<COSToolPathTurningPage>(C::General, false, true),
        P<COSFeedSpeedTurningPage>(C::General, false, true, false)});
-  Add(K::LathePartOff, "LathePartOff", 57350, 1057, "part-off", COSLathePartOffDlg::kDialogId,
+  Add(K::LathePartOff, OperationWord(O::LathePartOff), 57350, 1057, "part-off", COSLathePartOffDlg::kDialogId,
       Make<COSLathePartOffDlg>(),
       {General(), P<COSZParamsTurningPage>(C::None, false, true),
        P<COSFeedSpeedTurningPage>(C::General, false, true, true)});
-  Add(K::LatheDrilling, "LatheDrilling", 57351, 1058, "lathe drilling",
+  Add(K::LatheDrilling, OperationWord(O::LatheDrilling), 57351, 1058, "lathe drilling",
       COSLatheDrillingDlg::kDialogId, Make<COSLatheDrillingDlg>(),
       {General(), P<COSZParamsLatheDrillPage>(C::None, false),
        P<COSToolPathLatheDrillPage>(C::ZParameters, false),
        P<COSFeedSpeedDrPage>(C::General, false)});
-  Add(K::LatheThread, "LatheThread", 57352, 1059, "lathe threading", COSLatheThreadDlg::kDialogId,
+  Add(K::LatheThread, OperationWord(O::LatheThread), 57352, 1059, "lathe threading", COSLatheThreadDlg::kDialogId,
       Make<COSLatheThreadDlg>(),
       {General(), P<COSZParamsLatheThreadingPage>(C::None, false),
        P<COSToolPathLatheThreadingPage>(C::General, false),

@@ -1,6 +1,7 @@
 // The milling rows of the kind table: path, text milling and tool moving share one panel,
 // pocket and side milling share another.
 #include "MillingPanels.h"
+#include "OperationKindTable.h"
 #include "OperationKinds.h"
 #include "OperationPages.h"
 
@@ -26,12 +27,14 @@ void SetMoveMode(std::vector<COperationPage*>& pages) {
 }  // namespace
 
 void RegisterMillingKinds() {
+  using camprops::OperationWord;
+  using O = camprops::OpKind;
   auto milling = [] { return new COSMillingDlg; };
   auto offset = [] { return new COSOffsetMillingDlg; };
   auto pocket = [] { return new COSPocketMillingDlg; };
   const auto pathPages = MillPages<COSToolPathMillPage>(false, true, Companion::None);
   RegisterOperationKind({OperationKind::Milling,
-                         "Milling",
+                         OperationWord(O::Milling),
                          239,
                          1005,
                          pathPages,
@@ -40,7 +43,7 @@ void RegisterMillingKinds() {
                          COSMillingDlg::kDialogId,
                          milling});
   RegisterOperationKind({OperationKind::TextMilling,
-                         "TextMilling",
+                         OperationWord(O::TextMilling),
                          288,
                          1049,
                          pathPages,
@@ -61,7 +64,7 @@ void RegisterMillingKinds() {
                          COSOffsetMillingDlg::kDialogId,
                          offset});
   RegisterOperationKind({OperationKind::PocketMilling,
-                         "PocketMilling",
+                         OperationWord(O::PocketMilling),
                          290,
                          1006,
                          MillPages<COSToolPathPocketPage>(false, true, Companion::General),
@@ -70,7 +73,7 @@ void RegisterMillingKinds() {
                          COSPocketMillingDlg::kDialogId,
                          pocket});
   RegisterOperationKind({OperationKind::SideMilling,
-                         "SideMilling",
+                         OperationWord(O::SideMilling),
                          32857,
                          1007,
                          MillPages<COSToolPathPocketPage>(false, false, Companion::General),

@@ -9,8 +9,21 @@
 #include "BorderStretch.h"
 #include "ContourGeometry.h"
 #include "ContourRecords.h"
+#include "ContourRoles.h"
+
+// The contour records and role names every source of the area-milling engines works with.
+namespace areamill {
+namespace contype = geometry::contype;
+using geometry::Contour;
+using geometry::ContourRole;
+using geometry::Contours;
+using geometry::HasRole;
+using geometry::RoleText;
+}  // namespace areamill
 
 namespace sidemill {
+
+using namespace areamill;
 
 // The pi every area-milling computation uses, and twice it.
 inline constexpr double kPi = geometry::kPi;

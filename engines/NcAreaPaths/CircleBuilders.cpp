@@ -9,10 +9,6 @@
 #include "ContourRoles.h"
 #include "LapCover.h"
 
-using geometry::ContourRole;
-using geometry::HasRole;
-using geometry::RoleText;
-
 namespace sidemill {
 
 namespace {

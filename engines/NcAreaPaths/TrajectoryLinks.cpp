@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "AreaPaths.h"
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
 #include "DefineIntersections.h"
@@ -11,14 +12,7 @@
 #include "Trajectory.h"
 #include "TrajectoryDetail.h"
 
-using geometry::ContourRole;
-using geometry::HasRole;
-using geometry::RoleText;
-
 namespace sidemill {
-
-using geometry::Contour;
-using geometry::Contours;
 
 using geometry::Segment;
 

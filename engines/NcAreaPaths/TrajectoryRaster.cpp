@@ -14,13 +14,7 @@
 #include "TrajectoryBuilder.h"
 #include "TrajectoryDetail.h"
 
-using geometry::ContourRole;
-using geometry::RoleText;
-
 namespace sidemill {
-
-using geometry::Contour;
-using geometry::Contours;
 
 using geometry::Segment;
 using namespace traj;

@@ -13,12 +13,7 @@
 #include "RunCleanup.h"
 #include "Trajectory.h"
 
-using geometry::ContourRole;
-using geometry::RoleText;
-
 namespace pocketmill {
-
-namespace contype = geometry::contype;
 
 using geometry::Contour;
 using geometry::Contours;

@@ -7,13 +7,7 @@
 #include "MillPocket.h"
 #include "Trajectory.h"
 
-using geometry::ContourRole;
-using geometry::HasRole;
-using geometry::RoleText;
-
 namespace pocketmill {
-
-namespace contype = geometry::contype;
 
 using com::Variant;
 

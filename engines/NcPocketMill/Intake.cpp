@@ -11,13 +11,7 @@
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
 
-using geometry::ContourRole;
-using geometry::HasRole;
-using geometry::RoleText;
-
 namespace pocketmill {
-
-namespace contype = geometry::contype;
 
 using geometry::Contour;
 using geometry::Contours;

@@ -24,6 +24,8 @@
 
 namespace pocketmill {
 
+using namespace areamill;
+
 inline constexpr const char* kComponent = "NcPocketMill";
 // The engine's row of the operation-kind table.
 inline constexpr camprops::OpKind kKind = camprops::OpKind::PocketMilling;

@@ -13,13 +13,7 @@
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
 
-using geometry::ContourRole;
-using geometry::HasRole;
-using geometry::RoleText;
-
 namespace pocketmill {
-
-namespace contype = geometry::contype;
 
 using geometry::Contour;
 using geometry::Contours;

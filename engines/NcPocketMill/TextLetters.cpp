@@ -5,13 +5,7 @@
 #include "MillPocket.h"
 #include "PointIntoContour.h"
 
-using geometry::ContourRole;
-using geometry::HasRole;
-using geometry::RoleText;
-
 namespace pocketmill {
-
-namespace contype = geometry::contype;
 
 using geometry::Contour;
 using geometry::Contours;

@@ -13,9 +13,6 @@
 #include "RunCleanup.h"
 #include "SideBorders.h"
 
-using geometry::ContourRole;
-using geometry::RoleText;
-
 namespace sidemill {
 
 namespace {

@@ -9,9 +9,6 @@
 #include "RemovedBody.h"
 #include "SideBorders.h"
 
-using geometry::ContourRole;
-using geometry::RoleText;
-
 namespace sidemill {
 
 bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double toolDiameter,

@@ -8,13 +8,7 @@
 #include "ContourRoles.h"
 #include "MillSide.h"
 
-using geometry::ContourRole;
-using geometry::HasRole;
-using geometry::RoleText;
-
 namespace sidemill {
-
-namespace contype = geometry::contype;
 
 using com::Variant;
 

@@ -15,12 +15,7 @@
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
 
-using geometry::ContourRole;
-using geometry::RoleText;
-
 namespace sidemill {
-
-namespace contype = geometry::contype;
 
 using geometry::Contour;
 using geometry::Contours;

@@ -11,13 +11,7 @@
 #include "PassDetail.h"
 #include "RunCleanup.h"
 
-using geometry::ContourRole;
-using geometry::HasRole;
-using geometry::RoleText;
-
 namespace sidemill {
-
-namespace contype = geometry::contype;
 
 using geometry::Contour;
 using geometry::Contours;

@@ -12,12 +12,7 @@
 #include "RunCleanup.h"
 #include "Trajectory.h"
 
-using geometry::ContourRole;
-using geometry::RoleText;
-
 namespace sidemill {
-
-namespace contype = geometry::contype;
 
 namespace {
 

@@ -11,9 +11,6 @@
 #include "PointIntoContour.h"
 #include "SideBorders.h"
 
-using geometry::ContourRole;
-using geometry::RoleText;
-
 namespace sidemill {
 
 namespace {

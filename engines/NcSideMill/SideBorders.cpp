@@ -9,13 +9,7 @@
 #include "ContourSplit.h"
 #include "MillSide.h"
 
-using geometry::ContourRole;
-using geometry::HasRole;
-using geometry::RoleText;
-
 namespace sidemill {
-
-namespace contype = geometry::contype;
 
 namespace {
 

@@ -1,12 +1,10 @@
 #include "RemovedMaterial.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
@@ -21,8 +19,6 @@ namespace geometry {
 
 namespace {
 
-// The threads that find the regions of a stepped tool's levels.
-constexpr size_t kWorkers = 4;
 // The flat regions pad their discs by 1e-4 and their bands by 2e-5 against tangent contacts;
 // a step's regions are found for a diameter this much smaller, so that they stray from the
 // step's radius by no more than 5e-5 either way.
@@ -397,41 +393,22 @@ host::GraphicPtr RemovedMaterial::StackedBody(Call& call, const Contours& runs, 
   }
   if (steps.empty()) return nullptr;
 
-  // Each step's regions on their own, several at a time.
-  std::vector<Contours> regions(steps.size());
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stopped{false};
+  // Each step's regions on their own, several at a time, each level's walls built by the
+  // worker that found its regions. A step whose regions cannot be made, or are late, gives
+  // no body.
   auto late = [&] { return call.Late(); };
-  // A failure stops every worker; it must not leave a thread by an exception.
-  auto work = [&] {
-    for (size_t j; (j = next++) < steps.size() && !stopped;) {
-      try {
-        double diameter =
-            2 * steps[j].r > 10 * kPadding ? 2 * steps[j].r - kPadding : 2 * steps[j].r;
-        if (!SweptRegions(merged, regions[j], diameter, late)) stopped = true;
-      } catch (const std::exception&) {
-        // A step whose regions cannot be made gives no body, as a step that found none.
-        stopped = true;
-      }
-    }
-  };
-  {
-    size_t workers = std::min<size_t>(kWorkers, steps.size());
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
-    work();
-    for (auto& t : threads) t.join();
-  }
-  if (stopped || call.Late()) return nullptr;
-  std::vector<solids::StackLevel> levels;
-  for (size_t j = 0; j < steps.size(); ++j) {
-    solids::StackLevel level{zBot + steps[j].a0, zBot + steps[j].a1, {}};
-    for (const Contour& c : regions[j].Cont)
+  auto level = [&](size_t j, solids::StackLevel& out) {
+    double diameter = 2 * steps[j].r > 10 * kPadding ? 2 * steps[j].r - kPadding : 2 * steps[j].r;
+    Contours regions;
+    if (!SweptRegions(merged, regions, diameter, late)) return false;
+    out = {zBot + steps[j].a0, zBot + steps[j].a1, {}};
+    for (const Contour& c : regions.Cont)
       if (c.NumSegm > 0 && (HasRole(c, ContourRole::External) || HasRole(c, ContourRole::Internal)))
-        level.outlines.push_back(OutlineOf(c));
-    levels.push_back(std::move(level));
-  }
-  return solids::StackedSolid(*call.container, levels);
+        out.outlines.push_back(OutlineOf(c));
+    return true;
+  };
+  host::GraphicPtr body = solids::StackedSolid(*call.container, steps.size(), level);
+  return call.Late() ? nullptr : body;
 }
 
 host::GraphicPtr RemovedMaterial::PassBody(Call& call, const Contours& passes, double zTop,

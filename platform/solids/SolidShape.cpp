@@ -533,19 +533,24 @@ void ReplaceResultShape(const Graphic& g, const TopoDS_Shape& shape, bool valid)
   e->result = true;
   e->built = true;
   e->shape = shape;
-  if (valid) {
-    auto faces = std::make_shared<TopTools_MapOfShape>();
-    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) faces->Add(f.Current());
-    e->validFaces = faces;
-  }
+  if (valid) e->validFaces = std::make_shared<ValidFaceList>(shape);
   g.SetExtra(e);
+}
+
+std::shared_ptr<const TopTools_MapOfShape> ValidFaceList::Faces() const {
+  std::call_once(listed_, [this] {
+    auto faces = std::make_shared<TopTools_MapOfShape>();
+    for (TopExp_Explorer f(shape_, TopAbs_FACE); f.More(); f.Next()) faces->Add(f.Current());
+    faces_ = std::move(faces);
+  });
+  return faces_;
 }
 
 std::shared_ptr<const TopTools_MapOfShape> ValidFaces(const Graphic& g) {
   // A graphic with a matrix gives its faces moved: none of them is the face checked.
   if (!g.Matrix().IsIdentity()) return nullptr;
   auto e = CurrentExtra(g);
-  return e ? e->validFaces : nullptr;
+  return e && e->validFaces ? e->validFaces->Faces() : nullptr;
 }
 
 std::optional<double> KnownVolume(const Graphic& g) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <gp_Trsf.hxx>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,20 @@ namespace solids {
 
 // The levels of a stacked shape and what each gave (defined with the stacked solids).
 struct Stack;
+
+// The faces of a shape that are all known to be valid, listed the first time they are asked
+// for: most results are never the operand of a full boolean, and listing the faces of a body
+// of tens of thousands costs a good part of building it.
+class ValidFaceList {
+ public:
+  explicit ValidFaceList(TopoDS_Shape shape) : shape_(std::move(shape)) {}
+  std::shared_ptr<const TopTools_MapOfShape> Faces() const;
+
+ private:
+  TopoDS_Shape shape_;
+  mutable std::once_flag listed_;
+  mutable std::shared_ptr<const TopTools_MapOfShape> faces_;
+};
 
 // The shape of a graphic, in the graphic's own coordinates (before its matrix).
 class ShapeExtra : public host::GraphicExtra {
@@ -32,7 +47,7 @@ class ShapeExtra : public host::GraphicExtra {
   mutable std::string text;  // the saved text, once made (shapes never change)
   // Faces of `shape` known to pass OpenCASCADE's full checker (checked as part of a result,
   // or valid by construction); null: none. Shapes never change, so neither does this.
-  std::shared_ptr<const TopTools_MapOfShape> validFaces;
+  std::shared_ptr<const ValidFaceList> validFaces;
   // The volume of a result, as its check measured it.
   std::optional<double> volume;
   // The levels a stacked result was built from, in the shape's coordinates; null for

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,5 +90,14 @@ struct StackLevel {
 // offsets of one path by two radii are). A free result graphic in `like`'s drawing, styled
 // after it; null when the levels give no valid solid.
 host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<StackLevel>& levels);
+
+// Makes level k of a stacked solid in `level`; false when it cannot be made.
+using StackLevelMaker = std::function<bool(size_t k, StackLevel& level)>;
+// The stacked solid of `count` levels made by `make`, several at a time: the worker that
+// makes a level builds its walls at once, so that slow levels need not all be made before
+// any is built. `make` is called from several threads at once, once for each k. Null when a
+// level cannot be made (or raises) or the levels give no valid solid, as above.
+host::GraphicPtr StackedSolid(const host::Graphic& like, size_t count,
+                              const StackLevelMaker& make);
 
 }  // namespace solids

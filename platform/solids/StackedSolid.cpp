@@ -200,24 +200,25 @@ Bands MakeBands(const std::vector<Xy>& p) {
   for (const Xy& q : p) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
   if (!(y1 > y0)) return b;
   // Fewer bands while edges that span many would fill them with more than 4n entries.
+  // Each edge's first and last band, worked out once for each count tried.
+  std::vector<uint32_t> first(n), last(n);
   for (size_t count = n / 8; count >= 1; count /= 2) {
     b.y0 = y0, b.height = (y1 - y0) / static_cast<double>(count);
     b.start.assign(count + 2, 0);
     size_t entries = 0;
-    for (size_t i = 0, j = n - 1; i < n; j = i++)
-      entries += b.Band(std::max(p[i].y, p[j].y)) - b.Band(std::min(p[i].y, p[j].y)) + 1;
-    if (entries > 4 * n && count > 1) continue;
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
-      const size_t lo = b.Band(std::min(p[i].y, p[j].y)), hi = b.Band(std::max(p[i].y, p[j].y));
-      for (size_t k = lo; k <= hi; ++k) ++b.start[k + 1];
+      first[i] = static_cast<uint32_t>(b.Band(std::min(p[i].y, p[j].y)));
+      last[i] = static_cast<uint32_t>(b.Band(std::max(p[i].y, p[j].y)));
+      entries += last[i] - first[i] + 1;
     }
+    if (entries > 4 * n && count > 1) continue;
+    for (size_t i = 0; i < n; ++i)
+      for (size_t k = first[i]; k <= last[i]; ++k) ++b.start[k + 1];
     for (size_t k = 1; k < b.start.size(); ++k) b.start[k] += b.start[k - 1];
     b.edges.resize(entries);
     std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-      const size_t lo = b.Band(std::min(p[i].y, p[j].y)), hi = b.Band(std::max(p[i].y, p[j].y));
-      for (size_t k = lo; k <= hi; ++k) b.edges[fill[k]++] = static_cast<uint32_t>(i);
-    }
+    for (size_t i = 0; i < n; ++i)
+      for (size_t k = first[i]; k <= last[i]; ++k) b.edges[fill[k]++] = static_cast<uint32_t>(i);
     return b;
   }
   return {};
@@ -596,10 +597,11 @@ std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level,
 }
 
 // The loops and walls of each level, several levels at a time: the levels share nothing,
-// and each one's outlines are built on their own. Null in place of a level that gives none,
-// or whose faces the modeller cannot make.
-std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(
-    const std::vector<const StackLevel*>& levels) {
+// and each one's outlines are built on their own. With `make`, each level is first made in
+// place by the worker that builds it. Null in place of a level that gives none, or whose
+// faces the modeller cannot make; all null when one cannot be made.
+std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(std::vector<StackLevel>& levels,
+                                                           const StackLevelMaker* make = nullptr) {
   std::vector<std::shared_ptr<const LevelFaces>> built(levels.size());
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
@@ -607,7 +609,7 @@ std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(
   auto work = [&] {
     for (size_t k; !failed && (k = next++) < levels.size();) {
       try {
-        built[k] = BuildLevel(*levels[k]);
+        built[k] = !make || (*make)(k, levels[k]) ? BuildLevel(levels[k]) : nullptr;
       } catch (const Standard_Failure&) {
         built[k] = nullptr;
       } catch (const std::exception&) {
@@ -886,21 +888,43 @@ bool UprightPrism(const TopoDS_Shape& s, Outline& outline, double& z0, double& z
 
 }  // namespace
 
+namespace {
+
+// The solid of a stack whose levels are in place, `make` making them first when given.
+host::GraphicPtr StackedSolidOf(const host::Graphic& like, std::shared_ptr<Stack> stack,
+                                const StackLevelMaker* make) {
+  if (stack->levels.empty()) return nullptr;
+  stack->built = BuildLevels(stack->levels, make);
+  if (stack->built.front() == nullptr || !Contiguous(stack->levels)) return nullptr;
+  TopoDS_Shape solid = StackShape(*stack);
+  if (solid.IsNull()) return nullptr;
+  host::GraphicPtr g = MakeResultGraphic(like, solid, true);
+  if (g) RememberStack(*g, std::move(stack));
+  return g;
+}
+
+}  // namespace
+
 host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<StackLevel>& levels) {
   return Guard("solids.StackedSolid", [&]() -> host::GraphicPtr {
     if (!Contiguous(levels)) return nullptr;
     try {
       auto stack = std::make_shared<Stack>();
       stack->levels = levels;
-      std::vector<const StackLevel*> each;
-      for (const StackLevel& level : levels) each.push_back(&level);
-      stack->built = BuildLevels(each);
-      if (stack->built.front() == nullptr) return nullptr;
-      TopoDS_Shape solid = StackShape(*stack);
-      if (solid.IsNull()) return nullptr;
-      host::GraphicPtr g = MakeResultGraphic(like, solid, true);
-      if (g) RememberStack(*g, std::move(stack));
-      return g;
+      return StackedSolidOf(like, std::move(stack), nullptr);
+    } catch (const Standard_Failure&) {
+      return nullptr;
+    }
+  });
+}
+
+host::GraphicPtr StackedSolid(const host::Graphic& like, size_t count,
+                              const StackLevelMaker& make) {
+  return Guard("solids.StackedSolid", [&]() -> host::GraphicPtr {
+    try {
+      auto stack = std::make_shared<Stack>();
+      stack->levels.resize(count);
+      return StackedSolidOf(like, std::move(stack), &make);
     } catch (const Standard_Failure&) {
       return nullptr;
     }

@@ -283,6 +283,35 @@ TEST_P(Constrained, AMissingTieServerTakesTheContourBackWithOneMessage) {
 INSTANTIATE_TEST_SUITE_P(ByChain, Constrained, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ImportedFromDxf" : "BoundByHand"; });
 
+// A line whose end is bound to a circle's point: the circle continues the chain there,
+// begun and ended at that point (a host circle has its centre and that point, no third
+// vertex).
+TEST_F(ChainFixture, AConstrainedCircleContinuesAtItsPoint) {
+  const auto line = Line(-10, 0, 0, 0);
+  const auto circle = drawing->Graphics().AddCircle(10, 0, 0, 0, 0, 0);
+  host::testing::Coincide(*drawing, line, 1, circle, 1);
+  Start();
+  Click(-5, 0);
+  EXPECT_TRUE(Command().State().constrainedMode);
+  Click(-2, 0);
+  ASSERT_TRUE(Command().Running());
+  // Round it either way from its point.
+  EXPECT_EQ(MarkerNames(), (std::vector<std::string>{"Dir-0", "Dir0"}));
+  Click(0.01, 0.3);  // on the shaft of the marker running up round it
+  // The circle is walked whole, from its point round to it.
+  const auto& pieces = Command().State().chainPieces;
+  ASSERT_EQ(pieces.NumCont, 2);
+  const Contour& round = pieces.Cont[1];
+  ASSERT_GT(round.NumSegm, 0);
+  double length = 0;
+  for (int32_t i = 0; i < round.NumSegm; ++i) length += PathLength(round.Segm[i]);
+  EXPECT_NEAR(length, 2 * geometry::kPi * 10, 1e-6);
+  EXPECT_NEAR(round.Segm[0].xyBeg[0], 0, 1e-9);
+  EXPECT_NEAR(round.Segm[0].xyBeg[1], 0, 1e-9);
+  EXPECT_NEAR(LastSegment(round).xyEnd[0], 0, 1e-9);
+  EXPECT_NEAR(LastSegment(round).xyEnd[1], 0, 1e-9);
+}
+
 // Every way out leaves the drawing as it was, with one OnChange(32).
 TEST_F(TJunction, EveryWayOutLeavesTheDrawingAsItWas) {
   host::testing::RecordingToolConfig otherConfig = host::testing::OneCommand("&CAM|&Other", "&Other", "Other", "1");

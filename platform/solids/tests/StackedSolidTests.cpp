@@ -4,9 +4,11 @@
 #include <TopExp_Explorer.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <stdexcept>
 
 #include "SolidFixtures.h"
 #include "SolidShape.h"
@@ -128,6 +130,78 @@ TEST_F(Stacks, StacksThatCannotCloseAreRefused) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Make(row.levels), nullptr);
   }
+}
+
+// A stack whose levels are made by workers is the stack of the same levels given as a list:
+// each level made once, the same valid solid, cut from a blank face by face; and a level that
+// cannot be made (refused, raising, or not meeting the one below) gives no solid.
+TEST_F(Stacks, LevelsMadeByWorkersGiveTheSolidOfTheirList) {
+  std::vector<StackLevel> many;  // more levels than workers, narrowing towards the top
+  for (int k = 0; k < 11; ++k) many.push_back({0.5 * k, 0.5 * k + 0.5, {Round(0, 0, 6 - 0.4 * k)}});
+  const std::vector<std::vector<StackLevel>> stacks = {
+      {{0, 2, {Square(0, 0, 1)}}},
+      {{0, 1, {Round(0, 0, 3), Round(0, 0, 1)}}, {1, 2, {Round(0, 0, 4), Round(0, 0, 0.5)}}},
+      {{0, 1, {Square(0, 0, 1), Square(10, 0, 1)}}, {1, 2, {Square(0, 0, 2), Square(10, 0, 2)}}},
+      many,
+  };
+  for (size_t row = 0; row < stacks.size(); ++row) {
+    SCOPED_TRACE(row);
+    const std::vector<StackLevel>& levels = stacks[row];
+    auto listed = Make(levels);
+    ASSERT_NE(listed, nullptr);
+    std::vector<std::atomic<int>> calls(levels.size());
+    auto made = solids::StackedSolid(*like_, levels.size(), [&](size_t k, StackLevel& level) {
+      ++calls.at(k);
+      level = levels[k];
+      return true;
+    });
+    ASSERT_NE(made, nullptr);
+    for (const auto& c : calls) EXPECT_EQ(c.load(), 1);
+    EXPECT_TRUE(solids::IsValidSolid(*made));
+    ExpectVolume(*made, *solids::Volume(*listed), 1e-9);
+    ASSERT_NE(solids::StackOf(*made), nullptr);
+    const double top = levels.back().z1 - 0.25;
+    auto blank = Box(d_->Graphics(), -15, -15, -1, 25, 15, top);
+    solids::Boolean3D op;
+    auto removed = op.Intersect(made, blank);
+    ASSERT_NE(removed, nullptr);
+    EXPECT_NE(solids::StackOf(*removed), nullptr);  // face by face
+    EXPECT_TRUE(solids::IsValidSolid(*removed));
+    auto clipped = levels;
+    clipped.back().z1 = top;
+    ExpectVolume(*removed, *solids::Volume(*Make(clipped)), 1e-6);
+  }
+
+  struct Refused {
+    const char* name;
+    std::function<bool(size_t, StackLevel&)> make;
+  };
+  const std::vector<Refused> refused = {
+      {"a level refused", [&](size_t k, StackLevel& l) { l = many[k]; return k != 7; }},
+      {"a level raising",
+       [&](size_t k, StackLevel& l) {
+         if (k == 3) throw std::runtime_error("no regions");
+         l = many[k];
+         return true;
+       }},
+      {"a gap below a level",
+       [&](size_t k, StackLevel& l) {
+         l = many[k];
+         if (k == 5) l.z0 += 0.1;
+         return true;
+       }},
+      {"a level of no outline",
+       [&](size_t k, StackLevel& l) {
+         l = many[k];
+         if (k == 9) l.outlines.clear();
+         return true;
+       }},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(solids::StackedSolid(*like_, many.size(), row.make), nullptr);
+  }
+  EXPECT_EQ(solids::StackedSolid(*like_, 0, [](size_t, StackLevel&) { return true; }), nullptr);
 }
 
 TEST_F(Stacks, BooleansPastTheirDeadlineAnswerNothingAndTouchNothing) {

@@ -12,6 +12,9 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 
+#include <thread>
+#include <vector>
+
 #include "SolidFixtures.h"
 #include "SolidShape.h"
 
@@ -95,6 +98,38 @@ TEST(ValidFaces, ResultsKnowTheirFacesUntilTheyMove) {
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(IsValidSolid(*again));
   EXPECT_NEAR(*Volume(*again), 1000 - 6 * 6 * 5 - 2 * 3 * 2, 1e-6);
+}
+
+// A result's valid faces are listed when first asked for: threads asking at once all get the
+// one list, and it holds every face of the shape, on a stacked body and on its cut.
+TEST(ValidFaces, ListedOnceWhenFirstAskedForFromAnyThread) {
+  Register();
+  auto d = host::Drawing::Create();
+  auto like = d->Graphics().Add(7);
+  std::vector<StackLevel> levels;
+  for (int k = 0; k < 6; ++k) {  // a stadium narrowing level by level
+    const double r = 3 - 0.4 * k;
+    levels.push_back({1.0 * k, 1.0 + k, {{{-4, -r}, {4, -r, true, 4 + r, 0}, {4, r}, {-4, r, true, -4 - r, 0}}}});
+  }
+  auto body = StackedSolid(*like, levels);
+  ASSERT_NE(body, nullptr);
+  Boolean3D server;
+  auto removed = server.Intersect(body, Box(d->Graphics(), -20, -20, -1, 20, 20, 4.5));
+  ASSERT_NE(removed, nullptr);
+  for (const auto& g : {body, removed}) {
+    std::vector<std::shared_ptr<const TopTools_MapOfShape>> got(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < got.size(); ++i)
+      threads.emplace_back([&, i] { got[i] = ValidFaces(*g); });
+    for (auto& t : threads) t.join();
+    ASSERT_NE(got[0], nullptr);
+    for (const auto& faces : got) EXPECT_EQ(faces, got[0]);
+    const TopTools_MapOfShape all = FacesOf(SolidShape(*g));
+    EXPECT_EQ(got[0]->Extent(), all.Extent());
+    for (TopExp_Explorer f(SolidShape(*g), TopAbs_FACE); f.More(); f.Next())
+      EXPECT_TRUE(got[0]->Contains(f.Current()));
+    EXPECT_EQ(ValidFaces(*g), got[0]);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ChainEnds.h"
-#include "ChainGeometry.h"
+#include "ChainMillGeometry.h"
 #include "ContourGeometry.h"
 
 namespace chainmillcmd {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ChainWalk.h"
 #include "ContourGeometry.h"
 #include "ContourRecords.h"
 
@@ -51,13 +52,10 @@ Segment ReversedSegment(const Segment& s);
 // A point off the contour leaves it reversed as asked and otherwise unchanged.
 void TakeDirection(Contour& c, double x, double y, Sense sense);
 
-// The length of a segment along its path: a line's L; an arc's sweep in its sense times
-// R; a whole turn for a "Circle".
-double PathLength(const Segment& s);
-// How far along the segment's path from its start the point (x, y), on its line or circle,
-// lies (the counter-clockwise angle from the start radius, turned for a clockwise arc,
-// times R for arcs).
-double DistanceAlong(const Segment& s, double x, double y);
+// A segment's length and the distance of its points along it, as every chain walk reads
+// them.
+using cmdkit::DistanceAlong;
+using cmdkit::PathLength;
 // The point `t` along the segment's path from its start (beyond its end for t > length).
 geometry::Point PointAlong(const Segment& s, double t);
 

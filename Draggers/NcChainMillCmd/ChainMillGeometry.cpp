@@ -1,5 +1,5 @@
 // The chain geometry of the chain-offset milling command.
-#include "ChainGeometry.h"
+#include "ChainMillGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,25 +166,6 @@ std::optional<Contour> ChainFromSource(Contour source, double xPick, double yPic
   if (o->closed)
     geometry::StartContourAtPick(o->contour, {0, o->hx, o->hy, xPick, yPick}, geometry::kChainPickStart);
   return std::move(o->contour);
-}
-
-double AlongSegment(const Segment& s, double x, double y) {
-  if (Same(x, y, s.xyBeg[0], s.xyBeg[1])) return 0;
-  if (s.IsLine())
-    return (x - s.xyBeg[0]) * std::cos(s.Alp[0]) + (y - s.xyBeg[1]) * std::sin(s.Alp[0]);
-  const double ux = s.xyBeg[0] - s.xyCent[0], uy = s.xyBeg[1] - s.xyCent[1];
-  const double vx = x - s.xyCent[0], vy = y - s.xyCent[1];
-  double a = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);  // counter-clockwise from the start
-  if (s.Rot < 0) a = -a;
-  if (a < 0) a += 2 * kPi;
-  return a * std::abs(s.R);
-}
-
-double SegmentLength(const Segment& s) {
-  if (s.IsLine()) return std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
-  if (s.SegType == geometry::segtype::kCircle || Same(s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1]))
-    return 2 * kPi * std::abs(s.R);
-  return AlongSegment(s, s.xyEnd[0], s.xyEnd[1]);
 }
 
 std::optional<geometry::Point> NearestContact(const Segment& s, const std::vector<const Contour*>& others) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChainWalk.h"
 #include "ContourGeometry.h"
 #include "ContourRecords.h"
 
@@ -47,9 +48,9 @@ std::optional<OrientedSource> OrientSource(Contour source, double xPick, double 
 std::optional<Contour> ChainFromSource(Contour source, double xPick, double yPick, double xDir, double yDir);
 
 // A segment's length along its travel (a full circle's is its circumference), and how far
-// along it from its start a point of it lies.
-double SegmentLength(const Segment& s);
-double AlongSegment(const Segment& s, double x, double y);
+// along it from its start a point of it lies, as every chain walk reads them.
+inline double SegmentLength(const Segment& s) { return cmdkit::PathLength(s); }
+inline double AlongSegment(const Segment& s, double x, double y) { return cmdkit::DistanceAlong(s, x, y); }
 
 // The point nearest after the start of `s` where one of `others` meets it (touching
 // included, its end too), or nothing.

@@ -1,6 +1,6 @@
-// The host-free contour work of the chain command: probes, TakeDirection and positions
-// along a segment.
-#include "ChainGeometry.h"
+// The host-free contour work of the chain command: probes, TakeDirection and points along
+// a segment.
+#include "ByChainGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,23 +125,6 @@ void TakeDirection(Contour& c, double x, double y, Sense sense) {
     return;
   }
   KeepFrom(c, k + 1);
-}
-
-double DistanceAlong(const Segment& s, double x, double y) {
-  if (s.IsLine()) return std::hypot(x - s.xyBeg[0], y - s.xyBeg[1]);
-  const double r = s.R, xc = s.xyCent[0], yc = s.xyCent[1];
-  const double cosA = (s.xyBeg[0] - xc) / r, sinA = (s.xyBeg[1] - yc) / r;
-  const double sn = ((y - yc) * cosA - (x - xc) * sinA) / r;
-  const double cs = ((y - yc) * sinA + (x - xc) * cosA) / r;
-  double angle = geometry::AngleFromSinCos(sn, cs);
-  if (s.Rot == -1) angle = geometry::kTwoPi - angle;
-  return angle * r;
-}
-
-double PathLength(const Segment& s) {
-  if (s.IsLine()) return s.L;
-  if (s.IsCircle()) return geometry::kTwoPi * s.R;
-  return DistanceAlong(s, s.xyEnd[0], s.xyEnd[1]);
 }
 
 geometry::Point PointAlong(const Segment& s, double t) {

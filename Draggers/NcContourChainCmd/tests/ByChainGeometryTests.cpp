@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "ChainGeometry.h"
+#include "ByChainGeometry.h"
 
 namespace chaincmd {
 namespace {
