@@ -210,10 +210,7 @@ QIcon ToolSetButtonIcon(int id);
 
 // The last tool-set file the page loaded or saved (blanks restored), or "" when none.
 std::string RememberedToolSetFile();
-// Reads a tool-set file of the setup sheet into `set`; false with the reason when the file
-// is missing, unreadable or damaged (`set` is then unchanged).
-bool ReadToolSetFile(const std::string& path, CCAMToolSetInfo& set, std::string& reason);
-// Writes the set as the file, in one step; false with the reason (the file stays as it was).
+// Writes the set as the file in the job's units, in one step; false with the reason (the file stays as it was).
 bool WriteToolSetFile(const std::string& path, CCAMToolSetInfo& set, std::string& reason);
 
 // How the page asks for a printer: the dialog fills the printer (its page range too) and

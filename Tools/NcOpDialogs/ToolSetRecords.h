@@ -9,6 +9,7 @@
 
 #include "StoreAccess.h"
 #include "ToolInfo.h"
+#include "ToolSetFile.h"
 #include "ToolSetFiles.h"
 
 class QTreeWidget;
@@ -21,11 +22,6 @@ namespace opdialogs {
 
 using nctooldbui::CCAMToolInfo;
 using nctooldbui::CCAMToolSetInfo;
-
-// A tool-set record of the setup sheet's kind (its files carry "Name" and "DrawingUnits").
-inline CCAMToolSetInfo NewToolSetRecord() {
-  return CCAMToolSetInfo(nctooldbui::ToolSetVariant::SetupSheet);
-}
 
 bool ToolInfoFromStoreTool(CCAMToolInfo* info, const ToolPtr& tool);
 // Writes name, properties, tool number, ID and sequences. A record without an ID (-1) is

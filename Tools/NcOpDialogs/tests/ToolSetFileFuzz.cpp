@@ -12,8 +12,7 @@
 #include <string>
 
 #include "Application.h"
-#include "ToolSetPage.h"
-#include "ToolSetRecords.h"
+#include "ToolSetFile.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +47,7 @@ void Put(const fs::path& file, const uint8_t* data, size_t size) {
 }
 
 // What a reader of the set sees: names, places, and every property with its value.
-std::string Summary(const opdialogs::CCAMToolSetInfo& set) {
+std::string Summary(const nctooldbui::CCAMToolSetInfo& set) {
   std::string s = set.PartName + "\n";
   for (const auto& t : set.tools) {
     s += t->Name + "|" + t->DBTableName + "|" + std::to_string(t->DBToolID) + "|" +
@@ -58,9 +57,12 @@ std::string Summary(const opdialogs::CCAMToolSetInfo& set) {
   return s;
 }
 
-// Values convert to the active drawing's units, so the reads need one. A write records the
-// job's units, inches when there is no job (as here): in an inch drawing what one read
-// gives is then what the next read of the written file gives.
+// Values convert to the active drawing's units, so the reads need one. The page's write
+// records the job's units, inches when there is no job (as here), and so does the write
+// below: in an inch drawing what one read gives is then what the next read of the written
+// file gives.
+constexpr int32_t kInches = 1;
+
 void EnsureDrawing() {
   static const bool made = [] {
     auto d = host::Application::Instance()->NewDrawing();
@@ -87,7 +89,7 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
     if (set.PartName != "untouched" || !set.tools.empty()) Broken("a refused read changed the set");
     return 0;
   }
-  if (!opdialogs::WriteToolSetFile(out.string(), set, reason))
+  if (!opdialogs::WriteToolSetFileInUnits(out.string(), set, kInches, reason))
     Broken("a tool set that reads does not write: " + reason);
   auto again = opdialogs::NewToolSetRecord();
   if (!opdialogs::ReadToolSetFile(out.string(), again, reason))
