@@ -13,9 +13,6 @@
 
 namespace sidemill {
 
-using geometry::Contour;
-using geometry::Contours;
-using geometry::IntersTwoCont;
 using namespace passes;
 
 namespace {
@@ -303,6 +300,21 @@ bool MergeOverlappingContours(Contours& set) {
     if (!set.Cont[i].TakePart && geometry::ContourOrientation(set.Cont[i]) != 1)
       geometry::ReverseContour(set.Cont[i]);
   return result;
+}
+
+void CollectFirstPasses(const Contours& set, Contours& first) {
+  first.Clear();
+  for (int32_t i = 0; i < set.NumCont; ++i) {
+    Contour c = set.Cont[i];
+    if (HasRole(c, ContourRole::ExternalBase) || HasRole(c, ContourRole::ExternalBaseDivided))
+      continue;
+    if (StartsWith(c.ConType, RoleText(ContourRole::External)))
+      c.ConType = RoleText(ContourRole::External);
+    else if (!HasRole(c, ContourRole::InternalBase) &&
+             StartsWith(c.ConType, RoleText(ContourRole::Internal)))
+      c.ConType = RoleText(ContourRole::Internal);
+    first.AddContour(c);
+  }
 }
 
 bool PassesLeaveBand(Contours before, Contours after, double radius) {

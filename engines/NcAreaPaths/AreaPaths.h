@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "BorderStretch.h"
 #include "ContourGeometry.h"
@@ -66,6 +67,45 @@ bool MergeOverlappingContours(geometry::Contours& set);
 // the tool radius, leave material uncut between them: a point just beyond the tool radius
 // inside a pass of `before` that no pass of `after` comes within the tool radius of.
 bool PassesLeaveBand(geometry::Contours before, geometry::Contours after, double radius);
+// The first passes of the first generation `set` into `first` (emptied first): every pass
+// but the outer base outlines, its kind cut back to "External" or "Internal" (an island's
+// base outline keeps its own).
+void CollectFirstPasses(const Contours& set, Contours& first);
+// The check that a generation of offset passes leaves no band uncut. A generation whose step
+// exceeds the tool radius can leave a band uncut where its passes run into each other or fall
+// away; it is then made again at the step of the last pass, which no band survives.
+class BandGuard {
+ public:
+  explicit BandGuard(double toolDiameter) : D_(toolDiameter) {}
+  // Whether the generation about to be made from `set` at `step` is checked (`may`: the
+  // builder checks this generation at all); the set is then kept as it is.
+  bool Watch(bool may, double step, const Contours& set) {
+    const bool watched = may && redoAt_ == 0 && step + 1e-5 > D_ / 2 + 0.005;
+    if (watched) before_ = set;
+    return watched;
+  }
+  // The offset distance of a generation made again; 0 for one made the first time.
+  double RedoAt() const { return redoAt_; }
+  // After a checked generation, whose passes stand in `set` from `made` on: true, with the
+  // set put back as it was, when it leaves a band uncut and is to be made again.
+  bool Redo(Contours& set, int32_t made) {
+    Contours was, after;
+    for (int32_t i = 0; i < made; ++i)
+      if (!before_.Cont[i].TakePart) was.AddContour(before_.Cont[i]);
+    for (int32_t i = made; i < set.NumCont; ++i) after.AddContour(set.Cont[i]);
+    if (!PassesLeaveBand(std::move(was), std::move(after), D_ / 2)) return false;
+    set = std::move(before_);
+    redoAt_ = D_ / 2.1;
+    return true;
+  }
+  // The generation stands: the next one is made at its own step.
+  void Keep() { redoAt_ = 0; }
+
+ private:
+  double D_;
+  Contours before_;
+  double redoAt_ = 0;
+};
 // Distance of (x, y) from a line or arc of a pass; a circle counts as its whole round.
 double DistanceToPassSegment(const geometry::Segment& s, double x, double y);
 // A contour that is one "Circle" becomes two half arcs, split at the point opposite its

@@ -12,6 +12,8 @@
 
 namespace sidemill::passes {
 
+using geometry::IntersTwoCont;
+
 inline constexpr double kTol = 1e-6;
 
 inline bool StartsWith(const std::string& s, std::string_view prefix) {

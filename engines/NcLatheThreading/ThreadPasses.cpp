@@ -2,8 +2,10 @@
 // thread, runs its passes and leaves it, going round the blank where a straight move would
 // cross it.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
@@ -25,6 +27,17 @@ bool Crosses(const Contour& blank, double x0, double y0, double x1, double y1) {
   probe.AddSegment(LineMove(x0, y0, x1, y1, 0));
   geometry::IntersTwoCont inter;
   return geometry::DefineIntersections().RunIntersect(blank, probe, inter) && inter.NumInt > 0;
+}
+
+using Corner = std::array<double, 2>;
+
+// The corners of the rapid link from the start point (sx, sy) to a pass end (px, py): along
+// the start point's height, then across to the pass end; over the clearance height `c` when
+// that way is `blocked` by the blank.
+std::vector<Corner> LinkCorners(double sx, double sy, double px, double py, double c,
+                                bool blocked) {
+  if (blocked) return {{sx, sy}, {sx, c}, {px, c}, {px, py}};
+  return {{sx, sy}, {px, sy}, {px, py}};
 }
 
 std::string Upper(std::string s) {
@@ -143,25 +156,19 @@ bool LatheThread::ThreadPasses() {
   const double fx = passes.Segm[0].xyBeg[0], fy = passes.Segm[0].xyBeg[1];
   Contour& path = ToolPath;
   path = Contour{};
-  if (Crosses(BlankContour, sx, sy, fx, sy)) {
-    add(path, sx, sy, sx, c, 0);
-    add(path, sx, c, fx, c, 0);
-    add(path, fx, c, fx, fy, 0);
-  } else {
-    add(path, sx, sy, fx, sy, 0);
-    add(path, fx, sy, fx, fy, 0);
-  }
+  const std::vector<Corner> in =
+      LinkCorners(sx, sy, fx, fy, c, Crosses(BlankContour, sx, sy, fx, sy));
+  for (size_t i = 0; i + 1 < in.size(); ++i)
+    add(path, in[i][0], in[i][1], in[i + 1][0], in[i + 1][1], 0);
   for (int32_t i = 0; i < passes.NumSegm; ++i) path.AddSegment(passes.Segm[i]);
   const double qx = passes.Segm[passes.NumSegm - 1].xyEnd[0];
   const double qy = passes.Segm[passes.NumSegm - 1].xyEnd[1];
-  if (Crosses(BlankContour, qx, sy, sx, sy) || Crosses(BlankContour, qx, qy, qx, sy)) {
-    add(path, qx, qy, qx, c, 0);
-    add(path, qx, c, sx, c, 0);
-    add(path, sx, c, sx, sy, 0);
-  } else {
-    add(path, qx, qy, qx, sy, 0);
-    add(path, qx, sy, sx, sy, 0);
-  }
+  // The departure runs the approach's way backwards, from the last pass to the start point.
+  const bool blocked =
+      Crosses(BlankContour, qx, sy, sx, sy) || Crosses(BlankContour, qx, qy, qx, sy);
+  const std::vector<Corner> out = LinkCorners(sx, sy, qx, qy, c, blocked);
+  for (size_t i = out.size() - 1; i > 0; --i)
+    add(path, out[i][0], out[i][1], out[i - 1][0], out[i - 1][1], 0);
   return true;
 }
 

@@ -47,7 +47,9 @@ void RegisterNcPocketMill(com::ObjectFactory& factory) {
 
 // ---- The engine object ------------------------------------------------------------------
 
-MillPocket::MillPocket() {
+MillPocket::MillPocket()
+    : ParameterEngine(kComponent, kProgId, kOperationType, enginekit::MillingParameterTable(),
+                      enginekit::kFirstMillBlockSetParameter) {
   // The diameter is the tool's: the parameter reads and writes the tool record.
   tool.CurToolDiameter = params_.Get("Diameter").ToDouble();
   params_.Bind(
@@ -60,34 +62,12 @@ MillPocket::MillPocket() {
 
 MillPocket::~MillPocket() = default;
 
-bool MillPocket::SetParameter(const std::string& strName, const Variant& val) {
-  return params_.Set(strName, val);
-}
-
-Variant MillPocket::GetParameter(const std::string& strName) {
-  return params_.Get(strName);
-}
-
-bool MillPocket::SetParameters(jobstore::CAMBlockSet& camBSet) {
-  return params_.LoadFrom(camBSet, enginekit::kFirstMillBlockSetParameter);
-}
-
 double MillPocket::Number(const char* name) const {
   return params_.Number(name);
 }
 
 const std::string& MillPocket::Text(const char* name) const {
   return params_.Text(name);
-}
-
-void MillPocket::SetUseUndo(const Variant& value) {
-  enginekit::SetUseUndoFlag(useUndo_, value);
-}
-
-Variant MillPocket::Invoke(std::string_view name, com::InvokeKind kind,
-                           std::vector<Variant>& args) {
-  static const engines::EngineRow& row = enginekit::EngineRowOf(kOperationType);
-  return engines::InvokeEngineMember(*this, row, name, kind, args);
 }
 
 void MillPocket::SaveParameters(jobstore::CAMBlockSet& camBSet) {

@@ -21,6 +21,7 @@
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
 #include "OperationKindTable.h"
+#include "ParameterEngine.h"
 
 namespace pocketmill {
 
@@ -73,34 +74,21 @@ struct PocketLists {
   int32_t NumLetter = 0;
 };
 
-class MillPocket : public engines::OperationEngine {
+class MillPocket : public enginekit::ParameterEngine {
  public:
   // Reads the job's unit system for the defaults. Raises ComError when the store or the
   // host application cannot be created.
   MillPocket();
   ~MillPocket() override;
 
-  std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-
-  // The interface, in its order.
-  bool SetParameter(const std::string& strName, const com::Variant& val) override;
-  com::Variant GetParameter(const std::string& strName) override;
-  bool SetParameters(jobstore::CAMBlockSet& camBSet) override;
+  // The interface, in its order (the parameter exchange is the kit's).
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& gxCntrSet) override;
   bool Do(jobstore::CAMBlockSet& camBSet) override { return DoMillPocket(camBSet); }
   bool UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) override;
-  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
-    return params_.StoredValueRefusal(camBSet, kOperationType);
-  }
-  std::optional<com::Failure> TakeShownFailure() override { return messages_.TakeFailure(); }
   host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {
     return RemovedBodyPocket(camBSet);
   }
   bool AddBodyToPart(jobstore::CAMBlockSet& camBSet) override;
-  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
-  void SetUseUndo(const com::Variant& value) override;
 
   bool DoMillPocket(jobstore::CAMBlockSet& camBSet);
   host::GraphicPtr RemovedBodyPocket(jobstore::CAMBlockSet& camBSet);
@@ -166,8 +154,6 @@ class MillPocket : public engines::OperationEngine {
   // "PartBlank"; true when the blank was cut.
   bool ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet);
 
-  // Messages go to this sink when set, else to the process's.
-  void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { messages_.SetSink(std::move(sink)); }
   // How long a shaped tool's body may take before the flat tool's body stands in.
   void SetBodyTimeLimit(double seconds) { bodyTimeLimit_ = seconds; }
   // Shows one text with a title (OK button), with a beep first when asked.
@@ -209,11 +195,8 @@ class MillPocket : public engines::OperationEngine {
   // Work without a sensible end for the contours read: false after its message.
   bool CheckWork();
 
-  enginekit::Messages messages_{kComponent};
   double bodyTimeLimit_ = 60;
-  enginekit::ParameterSet params_{enginekit::MillingParameterTable()};
   enginekit::EngineHost host_{kProgId};
-  bool useUndo_ = true;
   bool firstGenerationOnly_ = false;
 };
 

@@ -103,19 +103,13 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
   std::string direction = RoleText(ContourRole::Internal);
   int32_t spiralGenerations = 0;
   geometry::CreateOffset offsetter;
-  // A generation whose step exceeds the tool radius can leave a band uncut where its passes
-  // run into each other or fall away; it is then made again at the step of the last pass,
-  // which no band survives.
-  const double band = D / 2 + 0.005;
-  Contours before;
-  double redoAt = 0;
+  sidemill::BandGuard guard(D);
 
   for (int32_t j = 0;; ++j) {
     bool offsetSomething = false;
     const int32_t n = wc.NumCont;
     const double step = j == 1 && finish && std::fabs(thick - D / 2) >= 1e-6 ? thick : stepover;
-    const bool guarded = j >= 1 && redoAt == 0 && !firstGenerationOnly_ && step + 1e-5 > band;
-    if (guarded) before = wc;
+    const bool guarded = guard.Watch(j >= 1 && !firstGenerationOnly_, step, wc);
     for (int32_t i = 0; i < n; ++i) {
       if (wc.Cont[i].TakePart) continue;
       double d;
@@ -128,7 +122,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       } else {
         d = stepover + 1e-5;
       }
-      if (j >= 1 && redoAt > 0) d = redoAt;
+      if (j >= 1 && guard.RedoAt() > 0) d = guard.RedoAt();
       Contours conts;
       for (int k = 0;;) {
         Contour copy = wc.Cont[i];
@@ -227,18 +221,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
     if (!sidemill::MergeOverlappingContours(wc)) return cannot();
 
     if (j == 0) {
-      lists.ContsFirst.Clear();
-      for (int32_t i = 0; i < wc.NumCont; ++i) {
-        Contour c = wc.Cont[i];
-        if (HasRole(c, ContourRole::ExternalBase) || HasRole(c, ContourRole::ExternalBaseDivided))
-          continue;
-        if (StartsWith(c.ConType, RoleText(ContourRole::External)))
-          c.ConType = RoleText(ContourRole::External);
-        else if (!HasRole(c, ContourRole::InternalBase) &&
-                 StartsWith(c.ConType, RoleText(ContourRole::Internal)))
-          c.ConType = RoleText(ContourRole::Internal);
-        lists.ContsFirst.AddContour(c);
-      }
+      sidemill::CollectFirstPasses(wc, lists.ContsFirst);
     } else if (lists.ContsFirst.NumCont > 0) {
       // Later passes that cross a first pass would cut outside the tool-centre limit.
       bool any = false;
@@ -257,19 +240,11 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       if (HasRole(wc.Cont[i], ContourRole::Last) && !wc.Cont[i].TakePart)
         wc.Cont[i].TakePart = true;
 
-    if (guarded) {
-      Contours was, made;
-      for (int32_t i = 0; i < n; ++i)
-        if (!before.Cont[i].TakePart) was.AddContour(before.Cont[i]);
-      for (int32_t i = n; i < wc.NumCont; ++i) made.AddContour(wc.Cont[i]);
-      if (sidemill::PassesLeaveBand(std::move(was), std::move(made), D / 2)) {
-        wc = std::move(before);
-        redoAt = D / 2.1;
-        --j;
-        continue;
-      }
+    if (guarded && guard.Redo(wc, n)) {
+      --j;
+      continue;
     }
-    redoAt = 0;
+    guard.Keep();
 
     if (firstGenerationOnly_) break;
     if (kind == "Spiral" && offsetSomething) {

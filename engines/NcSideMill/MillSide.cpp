@@ -45,7 +45,9 @@ void RegisterNcSideMill(com::ObjectFactory& factory) {
 // ---- The engine object ------------------------------------------------------------------
 
 MillSide::MillSide()
-    : trajectories_(MakeAreaTrajectoryBuilder()),
+    : ParameterEngine(kComponent, kProgId, kOperationType, enginekit::MillingParameterTable(),
+                      enginekit::kFirstMillBlockSetParameter),
+      trajectories_(MakeAreaTrajectoryBuilder()),
       services_(MakeSideServices()) {
   // The diameter is the tool's: the parameter reads and writes the tool record.
   tool.CurToolDiameter = params_.Get("Diameter").ToDouble();
@@ -55,14 +57,6 @@ MillSide::MillSide()
 }
 
 MillSide::~MillSide() = default;
-
-bool MillSide::SetParameter(const std::string& strName, const Variant& val) {
-  return params_.Set(strName, val);
-}
-
-Variant MillSide::GetParameter(const std::string& strName) {
-  return params_.Get(strName);
-}
 
 double MillSide::Number(const char* name) const {
   return params_.Number(name);
@@ -76,25 +70,12 @@ int32_t MillSide::ToolNumber() const {
   return params_.Get("ToolNumber").ToI4();
 }
 
-bool MillSide::SetParameters(jobstore::CAMBlockSet& camBSet) {
-  return params_.LoadFrom(camBSet, enginekit::kFirstMillBlockSetParameter);
-}
-
 void MillSide::SaveParameters(jobstore::CAMBlockSet& camBSet) {
   auto writes = params_.Writes(enginekit::kFirstMillBlockSetParameter);
   writes.push_back({"Diameter"});
   writes.push_back({"ToolNumber"});
   writes.push_back({camprops::key::OperationType, Variant(kOperationType)});
   params_.SaveTo(camBSet, writes);
-}
-
-void MillSide::SetUseUndo(const Variant& value) {
-  enginekit::SetUseUndoFlag(useUndo_, value);
-}
-
-Variant MillSide::Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) {
-  static const engines::EngineRow& row = enginekit::EngineRowOf(kOperationType);
-  return engines::InvokeEngineMember(*this, row, name, kind, args);
 }
 
 void MillSide::SetTrajectoryBuilder(std::shared_ptr<TrajectoryBuilder> builder) {

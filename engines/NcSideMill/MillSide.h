@@ -23,6 +23,7 @@
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
 #include "OperationKindTable.h"
+#include "ParameterEngine.h"
 
 namespace sidemill {
 
@@ -137,7 +138,7 @@ class SideServices {
 // The services a new engine starts with: the circle builders and their entries.
 std::shared_ptr<SideServices> MakeSideServices();
 
-class MillSide : public engines::OperationEngine {
+class MillSide : public enginekit::ParameterEngine {
  public:
   // Reads the job's unit system for the defaults and creates the host application, the
   // 3D boolean server and the scratch graphic. Raises ComError when the store or the host
@@ -145,23 +146,10 @@ class MillSide : public engines::OperationEngine {
   MillSide();
   ~MillSide() override;
 
-  std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-
-  // The contract.
-  bool SetParameter(const std::string& strName, const com::Variant& val) override;
-  com::Variant GetParameter(const std::string& strName) override;
-  bool SetParameters(jobstore::CAMBlockSet& camBSet) override;
+  // The contract (the parameter exchange is the kit's).
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& gxCntrSet) override;
   bool Do(jobstore::CAMBlockSet& camBSet) override { return DoMillSide(camBSet); }
   bool UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) override;
-  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
-    return params_.StoredValueRefusal(camBSet, kOperationType);
-  }
-  std::optional<com::Failure> TakeShownFailure() override { return messages_.TakeFailure(); }
-  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
-  void SetUseUndo(const com::Variant& value) override;
   host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {
     return RemovedBodySide(camBSet);
   }
@@ -215,8 +203,6 @@ class MillSide : public engines::OperationEngine {
   // Shows one text with a title (OK button) and rings the beep first when asked.
   void ShowMessage(const std::string& text, const std::string& title, bool beep = false);
 
-  // Messages go to this sink when set, else to the process's.
-  void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { messages_.SetSink(std::move(sink)); }
   // How long a shaped tool's body may take before the flat tool's body stands in.
   void SetBodyTimeLimit(double seconds) { bodyTimeLimit_ = seconds; }
   double BodyTimeLimit() const { return bodyTimeLimit_; }
@@ -250,11 +236,8 @@ class MillSide : public engines::OperationEngine {
   // breaks its rule or the work has no sensible end.
   bool CheckValuesAndWork();
 
-  enginekit::Messages messages_{kComponent};
   double bodyTimeLimit_ = 60;
-  enginekit::ParameterSet params_{enginekit::MillingParameterTable()};
   enginekit::EngineHost host_{kProgId};
-  bool useUndo_ = true;
   std::shared_ptr<TrajectoryBuilder> trajectories_;
   std::shared_ptr<SideServices> services_;
 };

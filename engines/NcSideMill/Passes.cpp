@@ -13,9 +13,6 @@
 
 namespace sidemill {
 
-using geometry::Contour;
-using geometry::Contours;
-using geometry::IntersTwoCont;
 using namespace passes;
 
 namespace {
@@ -108,19 +105,13 @@ bool MillSide::BuildPassLevels(bool area) {
   std::string side = RoleText(ContourRole::Internal);
   int32_t counted = 0;
   geometry::CreateOffset offsetter;
-  // A level whose step exceeds the tool radius can leave a band uncut where its passes run
-  // into each other or fall away; it is then made again at the step of the last pass,
-  // which no band survives.
-  const double band = D / 2 + 0.005;
-  Contours before;
-  double redoAt = 0;
+  BandGuard guard(D);
 
   for (int32_t level = 0;; ++level) {
     bool offsetDone = false;
     const int32_t visit = part.NumCont;
     const double step = level == 1 && F && std::fabs(T - D / 2) >= kTol && !boss ? T : S;
-    const bool guarded = level >= 1 && redoAt == 0 && step + 1e-5 > band;
-    if (guarded) before = part;
+    const bool guarded = guard.Watch(level >= 1, step, part);
     for (int32_t i = 0; i < visit; ++i) {
       double d;
       if (level == 0) {
@@ -130,14 +121,14 @@ bool MillSide::BuildPassLevels(bool area) {
         d = std::fabs(T - D / 2) < kTol ? S + 1e-5 : T + kTol;
       else
         d = S + 1e-5;
-      if (level >= 1 && redoAt > 0) d = redoAt;
+      if (level >= 1 && guard.RedoAt() > 0) d = guard.RedoAt();
       if (part.Cont[i].TakePart) continue;
       for (int retries = 0;;) {
         Contour wc = part.Cont[i];
         const std::string src = wc.ConType;
         if (src == RoleText(ContourRole::IntExt) || StartsWith(src, "Ext")) {
           side = RoleText(ContourRole::Internal);
-          if (boss && level == 1 && redoAt == 0) d = S + 1e-5;
+          if (boss && level == 1 && guard.RedoAt() == 0) d = S + 1e-5;
         } else if (StartsWith(src, "Int")) {
           side = RoleText(ContourRole::External);
         }
@@ -258,19 +249,7 @@ bool MillSide::BuildPassLevels(bool area) {
     if (!MergeOverlappingContours(part)) return failed();
     if (!area && part.NumCont == n0) return tooLarge();
     if (level == 0) {
-      lists.PassContours.Clear();
-      for (int32_t i = 0; i < part.NumCont; ++i) {
-        Contour c = part.Cont[i];
-        if (IsIn(c.ConType,
-                 {RoleText(ContourRole::ExternalBase), RoleText(ContourRole::ExternalBaseDivided)}))
-          continue;
-        if (StartsWith(c.ConType, RoleText(ContourRole::External)))
-          c.ConType = RoleText(ContourRole::External);
-        else if (!HasRole(c, ContourRole::InternalBase) &&
-                 StartsWith(c.ConType, RoleText(ContourRole::Internal)))
-          c.ConType = RoleText(ContourRole::Internal);
-        lists.PassContours.AddContour(c);
-      }
+      CollectFirstPasses(part, lists.PassContours);
     } else if (lists.PassContours.NumCont > 0) {
       geometry::RemoveContours(part, [&](int32_t i) {
         if (part.Cont[i].TakePart) return false;
@@ -284,19 +263,11 @@ bool MillSide::BuildPassLevels(bool area) {
       if (HasRole(part.Cont[i], ContourRole::Last)) part.Cont[i].TakePart = true;
     }
 
-    if (guarded) {
-      Contours was, made;
-      for (int32_t i = 0; i < visit; ++i)
-        if (!before.Cont[i].TakePart) was.AddContour(before.Cont[i]);
-      for (int32_t i = visit; i < part.NumCont; ++i) made.AddContour(part.Cont[i]);
-      if (PassesLeaveBand(std::move(was), std::move(made), D / 2)) {
-        part = std::move(before);
-        redoAt = D / 2.1;
-        --level;
-        continue;
-      }
+    if (guarded && guard.Redo(part, visit)) {
+      --level;
+      continue;
     }
-    redoAt = 0;
+    guard.Keep();
 
     if (!bounded) {
       if (F && level == 0) continue;

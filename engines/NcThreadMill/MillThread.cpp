@@ -79,7 +79,8 @@ double SinCosAngle(double s, double c) {
 
 // ---- The engine object ------------------------------------------------------------------
 
-MillThread::MillThread() : params_(kParameters) {
+MillThread::MillThread()
+    : ParameterEngine(kComponent, kProgId, kOperationType, kParameters, kFirstBlockSetParameter) {
   toolData.Diameter = params_.Number("Diameter");
   params_.Bind(
       "Diameter", [this] { return Variant(toolData.Diameter); },
@@ -88,12 +89,6 @@ MillThread::MillThread() : params_(kParameters) {
 }
 
 MillThread::~MillThread() = default;
-
-Variant MillThread::Invoke(std::string_view name, com::InvokeKind kind,
-                           std::vector<Variant>& args) {
-  static const engines::EngineRow& row = enginekit::EngineRowOf(kOperationType);
-  return engines::InvokeEngineMember(*this, row, name, kind, args);
-}
 
 bool MillThread::SetParameter(const std::string& strName, const Variant& val) {
   const int i = params_.IndexOf(strName);
@@ -113,14 +108,6 @@ Variant MillThread::GetParameter(const std::string& strName) {
       params_.Set(kPitch, Variant(statedPitchMin_));
   }
   return params_.Get(strName);
-}
-
-bool MillThread::SetParameters(jobstore::CAMBlockSet& camBSet) {
-  return params_.LoadFrom(camBSet, kFirstBlockSetParameter);
-}
-
-void MillThread::SetUseUndo(const Variant& value) {
-  enginekit::SetUseUndoFlag(useUndo_, value);
 }
 
 void MillThread::SaveParameters(jobstore::CAMBlockSet& camBSet) {

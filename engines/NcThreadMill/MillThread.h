@@ -20,6 +20,7 @@
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
 #include "OperationKindTable.h"
+#include "ParameterEngine.h"
 #include "RevolvedBodies.h"
 
 namespace threadmill {
@@ -110,30 +111,21 @@ struct ToolData {
   double FluteLength = 0, PitchMax = 0, PitchMin = 0;
 };
 
-class MillThread : public engines::OperationEngine {
+class MillThread : public enginekit::ParameterEngine {
  public:
   MillThread();
   ~MillThread() override;
 
-  std::string ClassName() const override { return kProgId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-
+  // A coordinate or size no machine reaches is refused. A pitch outside the limits of the
+  // last tool read is put back to the smallest before it is answered.
   bool SetParameter(const std::string& strName, const com::Variant& val) override;
   com::Variant GetParameter(const std::string& strName) override;
-  bool SetParameters(jobstore::CAMBlockSet& camBSet) override;
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& gxCntrSet) override;
   bool Do(jobstore::CAMBlockSet& camBSet) override { return DoMillThread(camBSet); }
   bool UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) override;
-  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
-    return params_.StoredValueRefusal(camBSet, kOperationType);
-  }
-  std::optional<com::Failure> TakeShownFailure() override { return messages_.TakeFailure(); }
   host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& camBSet) override {
     return RemovedBodyMillThread(camBSet);
   }
-  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
-  void SetUseUndo(const com::Variant& value) override;
 
   bool DoMillThread(jobstore::CAMBlockSet& camBSet);
   host::GraphicPtr RemovedBodyMillThread(jobstore::CAMBlockSet& camBSet);
@@ -145,7 +137,6 @@ class MillThread : public engines::OperationEngine {
   // The checks in their order; false after the first failing one's message.
   bool CheckParameters(jobstore::CAMBlockSet& camBSet);
 
-  void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { messages_.SetSink(std::move(sink)); }
   double Number(const char* name) const { return params_.Number(name); }
   const std::string& Text(const char* name) const { return params_.Text(name); }
   ThreadInputs Inputs() const;
@@ -171,10 +162,7 @@ class MillThread : public engines::OperationEngine {
   host::GraphicPtr BuildBody(host::Drawing& drawing, std::span<const enginekit::CircleParam> holes);
   void Failed();
 
-  enginekit::Messages messages_{kComponent};
-  enginekit::ParameterSet params_;
   enginekit::EngineHost host_{kProgId};
-  bool useUndo_ = true;
   // The pitch limits as the last tool read stated them (threads per inch for an inch
   // tool), for the clamp of GetParameter.
   bool toolRead_ = false;

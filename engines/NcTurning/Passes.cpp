@@ -166,6 +166,20 @@ void Turning::AddMove(double x0, double y0, double x1, double y1, int16_t upDown
   AddSegment(LineMove(x0, y0, x1, y1, upDown), feed);
 }
 
+Turning::FinishingPasses Turning::Finishing() {
+  return {{&SemiFinishOffsetContour, &FinishOffsetContour, &WorkContour},
+          {Num("CAM_TurningSemiFinishFeed"), Num("CAM_TurningFinishFeed"),
+           Num("CAM_TurningFinishFeed")}};
+}
+
+void Turning::AddCuts(const Contour& pass, double feed) {
+  for (int32_t i = 0; i < pass.NumSegm; ++i) {
+    Segment g = pass.Segm[i];
+    g.UpDown = 1;
+    AddSegment(g, feed);
+  }
+}
+
 bool Turning::BuildPasses() {
   Contour box = RoughRegion.NumSegm > 0 ? RoughRegion : WorkArea;
   geometry::ContourBoundingBox(box);
@@ -266,14 +280,11 @@ void Turning::BuildTurnPasses() {
     AddMove(sp.e, y, lx, ly, 1);
     AddMove(lx, ly, b, ly, 0);
   }
-  // The finishing passes: semi-finish, finish, then the nose-centre path.
-  const double feeds[3] = {Num("CAM_TurningSemiFinishFeed"), Num("CAM_TurningFinishFeed"),
-                           Num("CAM_TurningFinishFeed")};
-  Contour* finishing[3] = {&SemiFinishOffsetContour, &FinishOffsetContour, &WorkContour};
+  const FinishingPasses finishing = Finishing();
   for (int k = 0; k < 3; ++k) {
-    Contour& c = *finishing[k];
+    Contour& c = *finishing.passes[k];
     if (c.NumSegm <= 0) continue;
-    const double feed = feeds[k];
+    const double feed = finishing.feeds[k];
     double a = hc;
     if (s == 1) geometry::ReverseContour(c);
     const double qx = c.Segm[0].xyBeg[0], qy = c.Segm[0].xyBeg[1];
@@ -285,7 +296,7 @@ void Turning::BuildTurnPasses() {
       const double px = last.xyEnd[0], py = last.xyEnd[1];
       // A rapid keeps the whole nose off the finished stock, not only its centre, and off
       // the stock left for this pass and the ones after it.
-      const Contour* roughed = k == FirstPass(finishing) && rough ? &RoughRegion : nullptr;
+      const Contour* roughed = k == FirstPass(finishing.passes) && rough ? &RoughRegion : nullptr;
       if (!LinkClear(NewBlankContour, &c, roughed, px, py, xMax + a, py, r)) {
         const double ty = s == 1 ? yTop : yBot;
         AddMove(px, py, px, ty, 0);
@@ -297,15 +308,12 @@ void Turning::BuildTurnPasses() {
       AddMove(l2.xyEnd[0], l2.xyEnd[1], xMax + a, qy, 0);
       AddMove(xMax + a, qy, qx, qy, 1, feed);
     }
-    for (int32_t i = 0; i < c.NumSegm; ++i) {
-      Segment g = c.Segm[i];
-      g.UpDown = 1;
-      AddSegment(g, feed);
-    }
+    AddCuts(c, feed);
     const double rx = c.Segm[c.NumSegm - 1].xyEnd[0], ry = c.Segm[c.NumSegm - 1].xyEnd[1];
     const double uy = ry + s * h;
     AddMove(rx, ry, rx, uy, 1, feed);
-    if (!LinkClear(NewBlankContour, NextPass(finishing, k), nullptr, rx, uy, xMax + a, uy, r)) {
+    if (!LinkClear(NewBlankContour, NextPass(finishing.passes, k), nullptr, rx, uy, xMax + a, uy,
+                   r)) {
       const double ty = s == 1 ? yTop + hc : yBot - hc;
       AddMove(rx, uy, rx, ty, 0);
       AddMove(rx, ty, xMax + a, ty, 0);
@@ -354,20 +362,18 @@ void Turning::BuildFacePasses() {
       AddMove(lx, ly, lx, y0, 0);
     }
   }
-  const double feeds[3] = {Num("CAM_TurningSemiFinishFeed"), Num("CAM_TurningFinishFeed"),
-                           Num("CAM_TurningFinishFeed")};
-  Contour* finishing[3] = {&SemiFinishOffsetContour, &FinishOffsetContour, &WorkContour};
+  const FinishingPasses finishing = Finishing();
   for (int k = 0; k < 3; ++k) {
-    Contour& c = *finishing[k];
+    Contour& c = *finishing.passes[k];
     if (c.NumSegm <= 0) continue;
-    const double feed = feeds[k];
+    const double feed = finishing.feeds[k];
     if (s == 1) geometry::ReverseContour(c);
     const double qx = c.Segm[0].xyBeg[0], qy = c.Segm[0].xyBeg[1];
     if (ToolPath.NumSegm > 0) {
       const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];
       const double px = last.xyEnd[0], py = last.xyEnd[1];
       if (s == 1) {
-        const Contour* roughed = k == FirstPass(finishing) && rough ? &RoughRegion : nullptr;
+        const Contour* roughed = k == FirstPass(finishing.passes) && rough ? &RoughRegion : nullptr;
         if (!LinkClear(NewBlankContour, &c, roughed, px, py, xMax + hc, py,
                        tool.dblCornerRadius)) {
           AddMove(px, py, px, yClear, 0);
@@ -385,11 +391,7 @@ void Turning::BuildFacePasses() {
       const Segment& l2 = ToolPath.Segm[ToolPath.NumSegm - 1];
       AddMove(l2.xyEnd[0], l2.xyEnd[1], qx, qy, 1, feed);
     }
-    for (int32_t i = 0; i < c.NumSegm; ++i) {
-      Segment g = c.Segm[i];
-      g.UpDown = 1;
-      AddSegment(g, feed);
-    }
+    AddCuts(c, feed);
   }
   if (ToolPath.NumSegm > 0) {
     const Segment& last = ToolPath.Segm[ToolPath.NumSegm - 1];

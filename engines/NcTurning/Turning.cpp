@@ -7,7 +7,6 @@
 
 namespace turning {
 
-using com::Variant;
 using enginekit::ParamKind;
 using enginekit::ParamSpec;
 

@@ -104,6 +104,15 @@ class Turning : public lathekit::ContourEngine {
   void AddMove(double x0, double y0, double x1, double y1, int16_t upDown, double feed = 0);
   void AddSegment(const geometry::Segment& s, double feed);
   double Clearance(double value) const;
+  // The finishing passes in the order they run (semi-finish, finish, then the nose-centre
+  // path), each with its feed.
+  struct FinishingPasses {
+    geometry::Contour* passes[3];
+    double feeds[3];
+  };
+  FinishingPasses Finishing();
+  // The segments of a finishing pass as cutting moves at `feed`.
+  void AddCuts(const geometry::Contour& pass, double feed);
 };
 
 }  // namespace turning
