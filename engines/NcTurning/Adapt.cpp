@@ -89,9 +89,17 @@ class Adapter {
     return !crosses && geometry::PointIntoContour().PointInsideContour(area_, (bx + n.x) / 2,
                                                                        (by + n.y) / 2) != -1;
   }
-  bool Counted(int32_t& counter) {
-    ++counter;
-    return !(work_.NumSegm > limit_ || counter > limit_);
+  // How one run of a sweep along the work contour ended: run through, changed the contour
+  // and to be run again, or refusing the adaptation.
+  enum class SweepEnd { Through, Restart, Refused };
+  // Runs `pass` until it runs through; false when it refuses or the restarts run out.
+  template <class Pass>
+  bool Sweep(Pass pass) {
+    for (int32_t counter = 0;; ++counter) {
+      if (work_.NumSegm > limit_ || counter > limit_) return false;
+      const SweepEnd end = pass();
+      if (end != SweepEnd::Restart) return end == SweepEnd::Through;
+    }
   }
   const IntersTwoCont& Record() const { return inter_; }
 
@@ -173,7 +181,8 @@ bool Turning::AdaptWorkContour(bool backFace) {
         const Segment& c = copy.Segm[j];
         if (!geometry::PointsEqual(w.xyBeg[0], w.xyBeg[1], c.xyBeg[0], c.xyBeg[1])) continue;
         decided = true;
-        reverse = geometry::PointsEqual(w.xyEnd[0], w.xyEnd[1], c.xyEnd[0], c.xyEnd[1]) ? d == 1 : d == -1;
+        reverse = geometry::PointsEqual(w.xyEnd[0], w.xyEnd[1], c.xyEnd[0], c.xyEnd[1]) ? d == 1
+                                                                                        : d == -1;
       }
     }
   }
@@ -226,142 +235,131 @@ bool Turning::AdaptWorkContour(bool backFace) {
     }
   }
   // First sweep, along the first edge.
-  {
-    int32_t counter = -1;
-    bool restart = true;
-    while (restart) {
-      restart = false;
-      if (!ad.Counted(counter)) return false;
-      for (int32_t i = 0; i < w.NumSegm; ++i) {
-        Segment seg = w.Segm[i];
-        double x0 = seg.xyBeg[0], y0 = seg.xyBeg[1];
-        const double x1 = seg.xyEnd[0], y1 = seg.xyEnd[1];
-        const double yS = d == 1 ? y0 - 1e-5 : y0 + 1e-5;
-        std::optional<Segment> probe;
-        bool cut = false;
-        Point p{};
-        if (seg.IsLine()) {
-          if (backFace) {
-            if ((y1 - y0) * std::cos(e1) - (x1 - x0) * std::sin(e1) > 1e-5 &&
-                (y1 - y0) * std::sin(e1) + (x1 - x0) * std::cos(e1) > 1e-5)
-              probe = Probe(x0, y0 - 1e-5, e1, 2 * bh);
-          } else if (d == 1 && (y1 - y0) * std::cos(e1) - (x1 - x0) * std::sin(e1) > 1e-5) {
-            probe = Probe(x0 - 1e-5, y0, e1, 2 * bw);
-          } else if (d == -1 && d * yS > d * y1) {
-            probe = Probe(x0 - 1e-5, y0, kPiT, 2 * bw);
-          }
-        } else if (seg.IsArc()) {
-          if (backFace) {
-            if (x0 + 1e-6 < x1 && y0 > y1) probe = Probe(x0, y0 - 1e-5, 3 * kPiT / 2, 2 * bh);
-          } else if (d * yS > d * y1) {
-            if (seg.Rot == -1) {
+  using SweepEnd = Adapter::SweepEnd;
+  if (!ad.Sweep([&] {
+        for (int32_t i = 0; i < w.NumSegm; ++i) {
+          Segment seg = w.Segm[i];
+          double x0 = seg.xyBeg[0], y0 = seg.xyBeg[1];
+          const double x1 = seg.xyEnd[0], y1 = seg.xyEnd[1];
+          const double yS = d == 1 ? y0 - 1e-5 : y0 + 1e-5;
+          std::optional<Segment> probe;
+          bool cut = false;
+          Point p{};
+          if (seg.IsLine()) {
+            if (backFace) {
+              if ((y1 - y0) * std::cos(e1) - (x1 - x0) * std::sin(e1) > 1e-5 &&
+                  (y1 - y0) * std::sin(e1) + (x1 - x0) * std::cos(e1) > 1e-5)
+                probe = Probe(x0, y0 - 1e-5, e1, 2 * bh);
+            } else if (d == 1 && (y1 - y0) * std::cos(e1) - (x1 - x0) * std::sin(e1) > 1e-5) {
               probe = Probe(x0 - 1e-5, y0, e1, 2 * bw);
-            } else {
-              Contour piece;
-              piece.AddSegment(seg);
-              if (ad.Hit(piece, Probe(seg.xyCent[0], seg.xyCent[1], e1 - kPiT / 2, 2 * seg.R))) {
-                p = {ad.Record().xInt[0], ad.Record().yInt[0]};
-                probe = Probe(p.x - 1e-5, p.y, e1, 2 * bw);
-                cut = true;
+            } else if (d == -1 && d * yS > d * y1) {
+              probe = Probe(x0 - 1e-5, y0, kPiT, 2 * bw);
+            }
+          } else if (seg.IsArc()) {
+            if (backFace) {
+              if (x0 + 1e-6 < x1 && y0 > y1) probe = Probe(x0, y0 - 1e-5, 3 * kPiT / 2, 2 * bh);
+            } else if (d * yS > d * y1) {
+              if (seg.Rot == -1) {
+                probe = Probe(x0 - 1e-5, y0, e1, 2 * bw);
+              } else {
+                Contour piece;
+                piece.AddSegment(seg);
+                if (ad.Hit(piece, Probe(seg.xyCent[0], seg.xyCent[1], e1 - kPiT / 2, 2 * seg.R))) {
+                  p = {ad.Record().xInt[0], ad.Record().yInt[0]};
+                  probe = Probe(p.x - 1e-5, p.y, e1, 2 * bw);
+                  cut = true;
+                }
               }
             }
           }
-        }
-        if (!probe) continue;
-        // The base point of a cut arc is its tangent point.
-        if (cut) {
-          x0 = p.x;
-          y0 = p.y;
-        }
-        const int32_t s = cut ? i + 1 : i;
-        auto cutArc = [&] {
-          if (!cut) return;
-          Segment& g = w.Segm[i];
-          g.xyEnd[0] = p.x;
-          g.xyEnd[1] = p.y;
-          geometry::ArcEndTangents(g.xyBeg[0], g.xyBeg[1], p.x, p.y, g.xyCent[0], g.xyCent[1], g.R,
-                                   g.Rot < 0 ? -1 : 1, g.Alp[0], g.Alp[1]);
-          geometry::ArcMidPoint(g.xyCent[0], g.xyCent[1], g.xyBeg[0], g.xyBeg[1], p.x, p.y, g.R,
-                                g.Rot < 0 ? -1 : 1, g.xyMid[0], g.xyMid[1]);
-          g.L = g.R * geometry::lathe::ArcSweep(g);
-        };
-        Point n;
-        if (ad.HitWork(*probe)) {
-          const int32_t l0 = backFace || seg.IsLine() || cut ? i : i - 1;
-          if (ad.Nearest(x0, y0, l0, true, n) && ad.AreaTest(x0, y0, n)) {
-            // The arc is cut only together with the bridge that uses it.
-            cutArc();
-            if (ad.Bridge(s, x0, y0, n, s)) {
-              restart = true;
-              break;
-            }
+          if (!probe) continue;
+          // The base point of a cut arc is its tangent point.
+          if (cut) {
+            x0 = p.x;
+            y0 = p.y;
           }
-          continue;
+          const int32_t s = cut ? i + 1 : i;
+          auto cutArc = [&] {
+            if (!cut) return;
+            Segment& g = w.Segm[i];
+            g.xyEnd[0] = p.x;
+            g.xyEnd[1] = p.y;
+            geometry::ArcEndTangents(g.xyBeg[0], g.xyBeg[1], p.x, p.y, g.xyCent[0], g.xyCent[1],
+                                     g.R, g.Rot < 0 ? -1 : 1, g.Alp[0], g.Alp[1]);
+            geometry::ArcMidPoint(g.xyCent[0], g.xyCent[1], g.xyBeg[0], g.xyBeg[1], p.x, p.y, g.R,
+                                  g.Rot < 0 ? -1 : 1, g.xyMid[0], g.xyMid[1]);
+            g.L = g.R * geometry::lathe::ArcSweep(g);
+          };
+          Point n;
+          if (ad.HitWork(*probe)) {
+            const int32_t l0 = backFace || seg.IsLine() || cut ? i : i - 1;
+            if (ad.Nearest(x0, y0, l0, true, n) && ad.AreaTest(x0, y0, n)) {
+              // The arc is cut only together with the bridge that uses it.
+              cutArc();
+              if (ad.Bridge(s, x0, y0, n, s)) return SweepEnd::Restart;
+            }
+            continue;
+          }
+          if (!ad.HitBlank(*probe) || !ad.Nearest(x0, y0, 0, false, n)) continue;
+          if (backFace) {
+            cutArc();
+            ad.Exit(s, x0, y0, n);
+            return SweepEnd::Through;
+          }
+          if (i == 0 && geometry::PointIntoContour().PointInsideContour(
+                            BlankContour, (x0 + n.x) / 2, (y0 + n.y) / 2) != 1)
+            return SweepEnd::Refused;
+          if (ad.ExitInsideArea(x0, y0, n)) {
+            cutArc();
+            ad.Exit(s, x0, y0, n);
+            return SweepEnd::Through;
+          }
         }
-        if (!ad.HitBlank(*probe) || !ad.Nearest(x0, y0, 0, false, n)) continue;
-        if (backFace) {
-          cutArc();
-          ad.Exit(s, x0, y0, n);
-          break;
-        }
-        if (i == 0 && geometry::PointIntoContour().PointInsideContour(BlankContour, (x0 + n.x) / 2,
-                                                                      (y0 + n.y) / 2) != 1)
-          return false;
-        if (ad.ExitInsideArea(x0, y0, n)) {
-          cutArc();
-          ad.Exit(s, x0, y0, n);
-          break;
-        }
-      }
-    }
-  }
+        return SweepEnd::Through;
+      }))
+    return false;
   // Second sweep, along the second edge, over the reversed contour.
   geometry::ReverseContour(w);
-  {
-    int32_t counter = -1;
-    bool restart = true;
-    while (restart) {
-      restart = false;
-      if (!ad.Counted(counter)) return false;
-      for (int32_t i = 0; i < w.NumSegm; ++i) {
-        const Segment seg = w.Segm[i];
-        const double x0 = seg.xyBeg[0], y0 = seg.xyBeg[1], x1 = seg.xyEnd[0], y1 = seg.xyEnd[1];
-        std::optional<Segment> probe;
-        if (seg.IsLine()) {
-          const bool shadow = (y1 - y0) * std::cos(e2) - (x1 - x0) * std::sin(e2) < -1e-5;
-          if (backFace) {
-            if (shadow) probe = Probe(x0 - 1e-5, y0, e2, 2 * bw);
-          } else if (d == 1 && shadow) {
-            probe = Probe(x0, y0 - 1e-5, e2, 2 * bh);
-          } else if (d == -1 && x0 - 1e-5 > x1) {
-            probe = Probe(x0, y0 + 1e-5, kPiT / 2, 2 * bh);
+  if (!ad.Sweep([&] {
+        for (int32_t i = 0; i < w.NumSegm; ++i) {
+          const Segment seg = w.Segm[i];
+          const double x0 = seg.xyBeg[0], y0 = seg.xyBeg[1], x1 = seg.xyEnd[0], y1 = seg.xyEnd[1];
+          std::optional<Segment> probe;
+          if (seg.IsLine()) {
+            const bool shadow = (y1 - y0) * std::cos(e2) - (x1 - x0) * std::sin(e2) < -1e-5;
+            if (backFace) {
+              if (shadow) probe = Probe(x0 - 1e-5, y0, e2, 2 * bw);
+            } else if (d == 1 && shadow) {
+              probe = Probe(x0, y0 - 1e-5, e2, 2 * bh);
+            } else if (d == -1 && x0 - 1e-5 > x1) {
+              probe = Probe(x0, y0 + 1e-5, kPiT / 2, 2 * bh);
+            }
+          } else if (seg.IsArc()) {
+            if (backFace) {
+              if (y1 < y0) probe = Probe(x0 - 1e-5, y0, 0, 2 * bw);
+            } else if (x0 - 1e-6 > x1) {
+              probe = d == 1 ? Probe(x0, y0 - 1e-5, 3 * kPiT / 2, 2 * bh)
+                             : Probe(x0, y0 + 1e-5, kPiT / 2, 2 * bh);
+            }
           }
-        } else if (seg.IsArc()) {
-          if (backFace) {
-            if (y1 < y0) probe = Probe(x0 - 1e-5, y0, 0, 2 * bw);
-          } else if (x0 - 1e-6 > x1) {
-            probe = d == 1 ? Probe(x0, y0 - 1e-5, 3 * kPiT / 2, 2 * bh)
-                           : Probe(x0, y0 + 1e-5, kPiT / 2, 2 * bh);
+          if (!probe) continue;
+          Point n;
+          if (ad.HitWork(*probe)) {
+            if (ad.Nearest(x0, y0, i, true, n) && ad.AreaTest(x0, y0, n) &&
+                ad.Bridge(i, x0, y0, n, i)) {
+              return SweepEnd::Restart;
+            }
+            continue;
+          }
+          if (!ad.HitBlank(*probe) || !ad.Nearest(x0, y0, 0, false, n)) continue;
+          if (backFace || ad.ExitInsideArea(x0, y0, n)) {
+            ad.Exit(i, x0, y0, n);
+            return SweepEnd::Through;
           }
         }
-        if (!probe) continue;
-        Point n;
-        if (ad.HitWork(*probe)) {
-          if (ad.Nearest(x0, y0, i, true, n) && ad.AreaTest(x0, y0, n) &&
-              ad.Bridge(i, x0, y0, n, i)) {
-            restart = true;
-            break;
-          }
-          continue;
-        }
-        if (!ad.HitBlank(*probe) || !ad.Nearest(x0, y0, 0, false, n)) continue;
-        if (backFace || ad.ExitInsideArea(x0, y0, n)) {
-          ad.Exit(i, x0, y0, n);
-          break;
-        }
-      }
-    }
-  }
+        return SweepEnd::Through;
+      }))
+    return false;
   if (kept == 1) geometry::ReverseContour(w);
   geometry::lathe::FitWorkContourToBlank(w, BlankContour);
   WorkContour = w;
