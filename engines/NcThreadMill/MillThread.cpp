@@ -6,6 +6,7 @@
 #include "CAMProps.h"
 #include "ContourGeometry.h"
 #include "Lingo.h"
+#include "PlaneParameters.h"
 #include "Solids.h"
 #include "TrajectoryGraphicCodec.h"
 
@@ -45,13 +46,7 @@ constexpr auto kBounded = enginekit::ParamRule::Bounded;
 
 // ToolNumber and Diameter, then the thirteen a block set stores.
 constexpr size_t kFirstBlockSetParameter = 2;
-const std::array<enginekit::ParamSpec, 15> kParameters{{
-    {"ToolNumber", K::Long, 0, 0},
-    {"Diameter", K::Double, 0.5, 12.0, nullptr, kBounded},
-    {"RapidZPlane", K::Double, 1.0, 20.0, nullptr, kBounded},
-    {"ClearPlaneHeight", K::Double, 0.1, 2.5, nullptr, kBounded},
-    {"MaterialZTop", K::Double, 0, 0, nullptr, kBounded},
-    {"FinalZDepth", K::Double, -1.0, -20.0, nullptr, kBounded},
+constexpr std::array<enginekit::ParamSpec, 9> kThreadParameters{{
     {"Speed", K::Double, 1300, 1300},
     {"Feed", K::Double, 4.5, 115},
     {"CAM_SpeedFactor", K::Double, 1, 1},
@@ -62,6 +57,8 @@ const std::array<enginekit::ParamSpec, 15> kParameters{{
     {"CAM_MillThreadPitch", K::Double, 5.0, 0.25, nullptr, kBounded},
     {"CAM_MillThreadSpindleRotation", K::Text, 0, 0, "CW"},
 }};
+const std::array<enginekit::ParamSpec, 15> kParameters =
+    enginekit::JoinParameters(enginekit::kToolAndPlaneParameters, kThreadParameters);
 
 constexpr const char* kPitch = "CAM_MillThreadPitch";
 

@@ -1,18 +1,15 @@
 #include "MillingParameters.h"
 
+#include "PlaneParameters.h"
+
 namespace enginekit {
 
 const std::array<ParamSpec, 24>& MillingParameterTable() {
   using K = ParamKind;
   constexpr auto P = ParamRule::Positive;
   constexpr auto B = ParamRule::Bounded;
-  static const std::array<ParamSpec, 24> kTable{{
-      {"ToolNumber", K::Long, 0, 0},
-      {"Diameter", K::Double, 0.5, 12.0, nullptr, B},
-      {"RapidZPlane", K::Double, 1.0, 20.0, nullptr, B},
-      {"ClearPlaneHeight", K::Double, 0.1, 2.5, nullptr, B},
-      {"MaterialZTop", K::Double, 0, 0, nullptr, B},
-      {"FinalZDepth", K::Double, -1.0, -20.0, nullptr, B},
+  // The rows after the tool and the planes.
+  static constexpr std::array<ParamSpec, 18> kOwn{{
       {"Speed", K::Double, 1300, 1300, nullptr, P},
       {"Feed", K::Double, 4.5, 115.0, nullptr, P},
       {"CAM_SpeedFactor", K::Double, 1.0, 1.0, nullptr, P},
@@ -32,6 +29,7 @@ const std::array<ParamSpec, 24>& MillingParameterTable() {
       {"CAM_MillBoundaryType", K::Text, 0, 0, "Side"},
       {"CAM_MillLineLineFillet", K::Short, 1, 1},
   }};
+  static const std::array<ParamSpec, 24> kTable = JoinParameters(kToolAndPlaneParameters, kOwn);
   return kTable;
 }
 
