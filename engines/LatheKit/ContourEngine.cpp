@@ -7,14 +7,9 @@ namespace lathekit {
 using com::Variant;
 
 ContourEngine::ContourEngine(const ContourSpec& traits, std::span<const enginekit::ParamSpec> table)
-    : messages(traits.component), params(table), traits_(traits) {
+    : ParameterEngine(traits.component, traits.progId, traits.operationWord, table, 1),
+      traits_(traits) {
   StartPointFromSelectedBlank(traits.startNeedsSegments);
-}
-
-Variant ContourEngine::Invoke(std::string_view name, com::InvokeKind kind,
-                              std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(traits_.operationWord), name, kind,
-                                     args);
 }
 
 bool ContourEngine::SetParameter(const std::string& name, const Variant& v) {

@@ -17,6 +17,7 @@
 #include "ContourRecords.h"
 #include "EngineKit.h"
 #include "LatheKit.h"
+#include "ParameterEngine.h"
 
 namespace lathekit {
 
@@ -55,17 +56,13 @@ struct ContourSpec {
   bool startNeedsSegments;
 };
 
-class ContourEngine : public engines::OperationEngine {
+class ContourEngine : public enginekit::ParameterEngine {
  public:
   // The start point is set one unit beyond the selected part's blank, when there is one.
   ContourEngine(const ContourSpec& traits, std::span<const enginekit::ParamSpec> table);
 
-  std::string ClassName() const override { return traits_.progId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
   // Stores the value when it converts; answers false in every case.
   bool SetParameter(const std::string& name, const com::Variant& v) override;
-  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
   bool SetParameters(jobstore::CAMBlockSet& bs) override;
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
   // A run on the block set's work contours, then the parameters saved in it.
@@ -73,12 +70,6 @@ class ContourEngine : public engines::OperationEngine {
   // The tool's kind checked, the block set's parameters loaded, a run inside one update of
   // the operation's graphic, then the remaining stock handed to the next lathe operation.
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
-  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
-    return params.StoredValueRefusal(bs, traits_.operationWord);
-  }
-  std::optional<com::Failure> TakeShownFailure() override { return messages.TakeFailure(); }
-  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
-  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
   bool AddBodyToPart(jobstore::CAMBlockSet&) override { return false; }
 
   // The operation's tool, in drawing units; false after the message that says why not.
@@ -87,8 +78,8 @@ class ContourEngine : public engines::OperationEngine {
   // "External", "Internal", "Face" or "BackFace" for the run's trajectory and side.
   std::string LatheTrajectorySubType() const;
 
-  enginekit::Messages messages;
-  enginekit::ParameterSet params;
+  using ParameterEngine::messages;
+  using ParameterEngine::params;
   std::string orientationToWrite;  // the tool orientation the run records, if any
 
  protected:
@@ -130,7 +121,6 @@ class ContourEngine : public engines::OperationEngine {
   bool WriteRun(jobstore::CAMBlockSet& bs, host::Drawing& drawing);
 
   ContourSpec traits_;
-  bool useUndo_ = true;
 };
 
 }  // namespace lathekit

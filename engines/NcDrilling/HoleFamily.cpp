@@ -96,13 +96,10 @@ bool FeedMatchesPitch(enginekit::Messages& messages, const PitchFormTexts& texts
 
 HoleFamilyEngine::HoleFamilyEngine(const HoleFamilySpec& traits,
                                    std::span<const enginekit::ParamSpec> table)
-    : messages(traits.component), params(table), host(traits.progId), traits_(traits) {}
-
-Variant HoleFamilyEngine::Invoke(std::string_view name, com::InvokeKind kind,
-                                 std::vector<Variant>& args) {
-  return engines::InvokeEngineMember(*this, enginekit::EngineRowOf(traits_.operationWord), name,
-                                     kind, args);
-}
+    : ParameterEngine(traits.component, traits.progId, traits.operationWord, table,
+                      traits.firstLoaded),
+      host(traits.progId),
+      traits_(traits) {}
 
 bool HoleFamilyEngine::SetParameters(jobstore::CAMBlockSet& bs) {
   LoadHoleParameters(params, bs, traits_.firstLoaded);

@@ -16,6 +16,7 @@
 
 #include "EngineKit.h"
 #include "HoleEngine.h"
+#include "ParameterEngine.h"
 
 namespace drilling {
 
@@ -107,17 +108,10 @@ struct HoleFamilySpec {
   const char* feedSpeedTool = nullptr;
 };
 
-class HoleFamilyEngine : public engines::OperationEngine {
+class HoleFamilyEngine : public enginekit::ParameterEngine {
  public:
   HoleFamilyEngine(const HoleFamilySpec& traits, std::span<const enginekit::ParamSpec> table);
 
-  std::string ClassName() const override { return traits_.progId; }
-  com::Variant Invoke(std::string_view name, com::InvokeKind kind,
-                      std::vector<com::Variant>& args) override;
-  bool SetParameter(const std::string& name, const com::Variant& v) override {
-    return params.Set(name, v);
-  }
-  com::Variant GetParameter(const std::string& name) override { return params.Get(name); }
   bool SetParameters(jobstore::CAMBlockSet& bs) override;
   jobstore::CAMBlockSetPtr CreateBlockSet(host::GraphicSet& set) override;
   // A run, then the parameters saved in the block set.
@@ -125,12 +119,6 @@ class HoleFamilyEngine : public engines::OperationEngine {
   // The tool's kind checked, the feed and speed of a changed tool taken over, the block
   // set's parameters loaded, then a run inside the operation graphic's update bracket.
   bool UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPath) override;
-  std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& bs) override {
-    return params.StoredValueRefusal(bs, traits_.operationWord);
-  }
-  std::optional<com::Failure> TakeShownFailure() override { return messages.TakeFailure(); }
-  com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
-  void SetUseUndo(const com::Variant& v) override { enginekit::SetUseUndoFlag(useUndo_, v); }
   // The block set's parameters and tool, then the engine's body; null when either cannot
   // be read.
   host::GraphicPtr RemovedBody(jobstore::CAMBlockSet& bs) override;
@@ -138,8 +126,8 @@ class HoleFamilyEngine : public engines::OperationEngine {
 
   virtual void SaveParameters(jobstore::CAMBlockSet& bs) const = 0;
 
-  enginekit::Messages messages;
-  enginekit::ParameterSet params;
+  using ParameterEngine::messages;
+  using ParameterEngine::params;
   enginekit::EngineHost host;
 
  protected:
@@ -177,7 +165,6 @@ class HoleFamilyEngine : public engines::OperationEngine {
   com::Variant TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t position);
 
   HoleFamilySpec traits_;
-  bool useUndo_ = true;
 };
 
 }  // namespace drilling

@@ -26,7 +26,7 @@ constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
 
 bool MillPocket::BuildFirstPassContours() {
   // The first generation of the passes, with a beep in place of every box.
-  enginekit::QuietScope quiet(messages_, true, true);
+  enginekit::QuietScope quiet(messages, true, true);
   firstGenerationOnly_ = true;
   int16_t done = 0;
   const bool built = BuildPocketPasses(done);
@@ -97,7 +97,7 @@ host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet& camBSet) {
       // An engine that has computed nothing takes the operation's own tool and values.
       bool ok = false;
       {
-        enginekit::QuietScope quiet(messages_, true, messages_.BeepWhenQuiet());
+        enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
         SetParameters(camBSet);
         ok = ReadToolData(camBSet, "RemovedBodyPocket") && CheckOptionsQuietly();
         lists.ContsFirst.Clear();
@@ -137,7 +137,7 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
     } catch (const std::exception&) {
       body = nullptr;  // the flat tool's body stands in, and the user is told so below
     }
-    if (!body) enginekit::ReportFlatBodyInstead(messages_, ToolSubType, timedOut, bodyTimeLimit_);
+    if (!body) enginekit::ReportFlatBodyInstead(messages, ToolSubType, timedOut, bodyTimeLimit_);
   }
   if (!body) body = RemovedBodyPocket(camBSet);
   if (!body) return nullptr;

@@ -59,7 +59,7 @@ bool MillPocket::MillLetterHoles(geometry::Contour& path) {
     int16_t done = 0;
     bool built = false;
     {
-      enginekit::QuietScope quiet(messages_, true, messages_.BeepWhenQuiet());
+      enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
       built = BuildPocketPasses(done);
     }
     geometry::Contour hole;
@@ -161,11 +161,11 @@ bool MillPocket::DoMillPocket(jobstore::CAMBlockSet& camBSet) {
 }
 
 bool MillPocket::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
-  if (!params_.StoredValuesPass(camBSet, kOperationType, messages_)) return false;
+  if (!params.StoredValuesPass(camBSet, kOperationType, messages)) return false;
   constexpr const char* kCaller = "UpdateBlockSet";
   if (!CheckToolKind(camBSet, kCaller)) return false;
   SetParameters(camBSet);
-  if (!params_.LoadedValuesReadable(kOperationType, messages_)) return false;
+  if (!params.LoadedValuesReadable(kOperationType, messages)) return false;
   if (!CheckZLevels()) return false;
   Run run;
   if (!Compute(camBSet, kCaller, run)) return false;

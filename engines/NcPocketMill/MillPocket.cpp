@@ -51,32 +51,32 @@ MillPocket::MillPocket()
     : ParameterEngine(kComponent, kProgId, kOperationType, enginekit::MillingParameterTable(),
                       enginekit::kFirstMillBlockSetParameter) {
   // The diameter is the tool's: the parameter reads and writes the tool record.
-  tool.CurToolDiameter = params_.Get("Diameter").ToDouble();
-  params_.Bind(
+  tool.CurToolDiameter = params.Get("Diameter").ToDouble();
+  params.Bind(
       "Diameter", [this] { return Variant(tool.CurToolDiameter); },
       [this](const Variant& v) { tool.CurToolDiameter = v.ToDouble(); });
   // The two defaults in which a pocket differs from a side operation.
-  params_.Set("CAM_MillBoundaryType", Variant("Pocket"));
-  params_.Set("CAM_ToolSecondFeed", Variant(params_.Inch() ? 2.1 : 55.0));
+  params.Set("CAM_MillBoundaryType", Variant("Pocket"));
+  params.Set("CAM_ToolSecondFeed", Variant(params.Inch() ? 2.1 : 55.0));
 }
 
 MillPocket::~MillPocket() = default;
 
 double MillPocket::Number(const char* name) const {
-  return params_.Number(name);
+  return params.Number(name);
 }
 
 const std::string& MillPocket::Text(const char* name) const {
-  return params_.Text(name);
+  return params.Text(name);
 }
 
 void MillPocket::SaveParameters(jobstore::CAMBlockSet& camBSet) {
-  auto writes = params_.Writes(enginekit::kFirstMillBlockSetParameter);
+  auto writes = params.Writes(enginekit::kFirstMillBlockSetParameter);
   writes.push_back({camprops::key::ToolNumber});
   writes.push_back({camprops::key::OperationType, Variant(kOperationType)});
   writes.push_back({"Diameter"});
   writes.push_back({camprops::key::ToolNumber});
-  params_.SaveTo(camBSet, writes);
+  params.SaveTo(camBSet, writes);
 }
 
 jobstore::CAMBlockSetPtr MillPocket::CreateBlockSet(host::GraphicSet& gxCntrSet) {
@@ -88,11 +88,11 @@ jobstore::CAMBlockSetPtr MillPocket::CreateBlockSet(host::GraphicSet& gxCntrSet)
 // ---- Messages ---------------------------------------------------------------------------
 
 void MillPocket::ShowMessage(const std::string& text, const std::string& title, bool beep) {
-  messages_.Show(text, title, beep);
+  messages.Show(text, title, beep);
 }
 
 void MillPocket::ShowCheckMessage(int32_t id) {
-  messages_.ShowCheck(id);
+  messages.ShowCheck(id);
 }
 
 // ---- Tool -------------------------------------------------------------------------------
@@ -113,13 +113,14 @@ bool MillPocket::ReadToolData(jobstore::CAMBlockSet& camBSet, const char* caller
 }
 
 void MillPocket::ReportToolUnreadable(jobstore::CAMBlockSet& camBSet, const char* caller) {
-  messages_.ReportError(std::string(kProgId) + "." + caller,
-                        enginekit::FillFirst(LoadLangString(msg::kToolUnreadable),
-                                             std::to_string(enginekit::BlockSetToolNumber(camBSet))));
+  messages.ReportError(
+      std::string(kProgId) + "." + caller,
+      enginekit::FillFirst(LoadLangString(msg::kToolUnreadable),
+                           std::to_string(enginekit::BlockSetToolNumber(camBSet))));
 }
 
 bool MillPocket::CheckToolKind(jobstore::CAMBlockSet& camBSet, const char* caller) {
-  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages_, ToolSubType)) {
+  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages, ToolSubType)) {
     case enginekit::ToolKindCheck::Ok:
       return true;
     case enginekit::ToolKindCheck::Missing:
@@ -145,7 +146,7 @@ bool MillPocket::CheckZLevels() {
   }
   // A clear plane above the rapid plane has no text of its own.
   if (!(clear - 1e-6 <= rapid)) {
-    messages_.ShowValueRefused(kOperationType, "ClearPlaneHeight", clear);
+    messages.ShowValueRefused(kOperationType, "ClearPlaneHeight", clear);
     return false;
   }
   if (!(top <= clear)) {
@@ -170,7 +171,7 @@ bool MillPocket::CheckOptionsQuietly() {
 
 bool MillPocket::RunOptionChecks(bool quiet) {
   std::optional<enginekit::QuietScope> scope;
-  if (quiet) scope.emplace(messages_, true, messages_.BeepWhenQuiet());
+  if (quiet) scope.emplace(messages, true, messages.BeepWhenQuiet());
   auto fail = [&](int32_t id) {
     ShowCheckMessage(id);
     return false;
@@ -191,8 +192,8 @@ bool MillPocket::RunOptionChecks(bool quiet) {
   work.WorkFinishThickness = Number("CAM_MillFinishThickness");
   if (!(work.WorkFinishThickness <= work.WorkToolDiameter)) return fail(msg::kFinishAboveDiameter);
   scope.reset();
-  work.WorkFinishPass = params_.Get("CAM_MillFinishFinishPassCut").ToI4() == 1 &&
-                        work.WorkFinishThickness > 1e-6;
+  work.WorkFinishPass =
+      params.Get("CAM_MillFinishFinishPassCut").ToI4() == 1 && work.WorkFinishThickness > 1e-6;
   work.WorkDepthPerPass = Number("CAM_MillDepthOnPass");
   work.WorkTotalDepth = top - work.WorkFinalZ;
   if (!(work.WorkDepthPerPass >= 1e-6)) work.WorkDepthPerPass = work.WorkTotalDepth;
@@ -202,9 +203,9 @@ bool MillPocket::RunOptionChecks(bool quiet) {
   work.CutDirectionSign = Text("CAM_MillCutDirection") == "Conventional" ? -1 : 1;
   work.MachiningKind = "Pocket";
   // Values no machine can run: negative feeds, planes beyond any machine's reach.
-  if (auto refusal = params_.RuleRefusal(kOperationType)) {
-    if (quiet) scope.emplace(messages_, true, messages_.BeepWhenQuiet());
-    messages_.ShowCheckText(*refusal);
+  if (auto refusal = params.RuleRefusal(kOperationType)) {
+    if (quiet) scope.emplace(messages, true, messages.BeepWhenQuiet());
+    messages.ShowCheckText(*refusal);
     return false;
   }
   return true;
@@ -217,7 +218,7 @@ bool MillPocket::CheckWork() {
       enginekit::EstimateAreaWork(areas, work.WorkTotalDepth, work.WorkDepthPerPass,
                                   work.StepoverWork),
       "CAM_MillDepthOnPass", "CAM_MillOffsetAmount");
-  if (refusal) messages_.ShowCheckText(*refusal);
+  if (refusal) messages.ShowCheckText(*refusal);
   return !refusal;
 }
 

@@ -34,12 +34,12 @@ jobstore::CAMBlockSetPtr MillSide::CreateBlockSet(host::GraphicSet& gxCntrSet) {
 // ---- Tool ---------------------------------------------------------------------------
 
 void MillSide::ShowToolUnreadable(int32_t toolNumber) {
-  messages_.ShowCheckText(
+  messages.ShowCheckText(
       enginekit::FillFirst(LoadLangString(msg::kToolUnreadable), std::to_string(toolNumber)));
 }
 
 bool MillSide::CheckToolKind(jobstore::CAMBlockSet& camBSet) {
-  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages_, tool.CurToolSubType)) {
+  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages, tool.CurToolSubType)) {
     case enginekit::ToolKindCheck::Ok:
       return true;
     case enginekit::ToolKindCheck::Missing:
@@ -127,9 +127,9 @@ bool MillSide::CheckOptions() {
   if (!std::isfinite(work.WorkTotalDepth) ||
       !(work.WorkTotalDepth / work.WorkDepthPerPass <= kMaxDepthLevels)) {
     if (std::isfinite(work.WorkTotalDepth))
-      messages_.ShowValueRefused(kOperationType, "CAM_MillDepthOnPass", work.WorkDepthPerPass);
+      messages.ShowValueRefused(kOperationType, "CAM_MillDepthOnPass", work.WorkDepthPerPass);
     else
-      messages_.ShowValueRefused(kOperationType, "FinalZDepth", work.WorkFinalZ);
+      messages.ShowValueRefused(kOperationType, "FinalZDepth", work.WorkFinalZ);
     return false;
   }
   const std::optional<std::string> code = TrajectoryCodeOf(Text("CAM_MillTrajectoryType"));
@@ -138,8 +138,8 @@ bool MillSide::CheckOptions() {
   work.WorkEntryCode = Text("CAM_MillEntryMethod") == "Plunge" ? "Plunge" : "ZigZag";
   work.CutDirectionSign = Text("CAM_MillCutDirection") == "Conventional" ? -1 : 1;
   // Values no machine can run: negative feeds, planes beyond any machine's reach.
-  if (auto refusal = params_.RuleRefusal(kOperationType)) {
-    messages_.ShowCheckText(*refusal);
+  if (auto refusal = params.RuleRefusal(kOperationType)) {
+    messages.ShowCheckText(*refusal);
     return false;
   }
   return true;
@@ -192,7 +192,7 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
             enginekit::EstimateAreaWork(areas, work.WorkTotalDepth, work.WorkDepthPerPass,
                                         work.StepoverWork),
             "CAM_MillDepthOnPass", "CAM_MillOffsetAmount")) {
-      messages_.ShowCheckText(*refusal);
+      messages.ShowCheckText(*refusal);
       return false;
     }
     if (work.MachiningKind == "Boss") PrepareBossOutline();
@@ -313,10 +313,10 @@ bool MillSide::DoMillSide(jobstore::CAMBlockSet& camBSet) {
 }
 
 bool MillSide::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath) {
-  if (!params_.StoredValuesPass(camBSet, kOperationType, messages_)) return false;
+  if (!params.StoredValuesPass(camBSet, kOperationType, messages)) return false;
   if (!CheckToolKind(camBSet)) return false;
   SetParameters(camBSet);
-  if (!params_.LoadedValuesReadable(kOperationType, messages_)) return false;
+  if (!params.LoadedValuesReadable(kOperationType, messages)) return false;
   if (!CheckZLevels()) return false;
   return BuildToolpath(camBSet, bUpdToolPath);
 }

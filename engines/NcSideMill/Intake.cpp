@@ -210,7 +210,7 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
     ContourBoundingBox(first);
     const double extent = std::max(first.xMax - first.xMin, first.yMax - first.yMin);
     if (!std::isfinite(extent) || !(extent / work.StepoverWork <= kMaxStepoversAcross)) {
-      messages_.ShowValueRefused(kOperationType, "CAM_MillOffsetAmount", work.StepoverWork);
+      messages.ShowValueRefused(kOperationType, "CAM_MillOffsetAmount", work.StepoverWork);
       return false;
     }
   }

@@ -50,8 +50,8 @@ MillSide::MillSide()
       trajectories_(MakeAreaTrajectoryBuilder()),
       services_(MakeSideServices()) {
   // The diameter is the tool's: the parameter reads and writes the tool record.
-  tool.CurToolDiameter = params_.Get("Diameter").ToDouble();
-  params_.Bind(
+  tool.CurToolDiameter = params.Get("Diameter").ToDouble();
+  params.Bind(
       "Diameter", [this] { return Variant(tool.CurToolDiameter); },
       [this](const Variant& v) { tool.CurToolDiameter = v.ToDouble(); });
 }
@@ -59,23 +59,23 @@ MillSide::MillSide()
 MillSide::~MillSide() = default;
 
 double MillSide::Number(const char* name) const {
-  return params_.Number(name);
+  return params.Number(name);
 }
 
 const std::string& MillSide::Text(const char* name) const {
-  return params_.Text(name);
+  return params.Text(name);
 }
 
 int32_t MillSide::ToolNumber() const {
-  return params_.Get("ToolNumber").ToI4();
+  return params.Get("ToolNumber").ToI4();
 }
 
 void MillSide::SaveParameters(jobstore::CAMBlockSet& camBSet) {
-  auto writes = params_.Writes(enginekit::kFirstMillBlockSetParameter);
+  auto writes = params.Writes(enginekit::kFirstMillBlockSetParameter);
   writes.push_back({"Diameter"});
   writes.push_back({"ToolNumber"});
   writes.push_back({camprops::key::OperationType, Variant(kOperationType)});
-  params_.SaveTo(camBSet, writes);
+  params.SaveTo(camBSet, writes);
 }
 
 void MillSide::SetTrajectoryBuilder(std::shared_ptr<TrajectoryBuilder> builder) {
@@ -89,11 +89,11 @@ void MillSide::SetSideServices(std::shared_ptr<SideServices> services) {
 // ---- Messages ---------------------------------------------------------------------------
 
 void MillSide::ShowMessage(const std::string& text, const std::string& title, bool beep) {
-  messages_.Show(text, title, beep);
+  messages.Show(text, title, beep);
 }
 
 void MillSide::ShowCheckMessage(int32_t id) {
-  messages_.ShowCheck(id);
+  messages.ShowCheck(id);
 }
 
 }  // namespace sidemill

@@ -206,7 +206,7 @@ class MillSide : public enginekit::ParameterEngine {
   // How long a shaped tool's body may take before the flat tool's body stands in.
   void SetBodyTimeLimit(double seconds) { bodyTimeLimit_ = seconds; }
   double BodyTimeLimit() const { return bodyTimeLimit_; }
-  enginekit::Messages& Messages() { return messages_; }
+  enginekit::Messages& Messages() { return messages; }
   void SetTrajectoryBuilder(std::shared_ptr<TrajectoryBuilder> builder);
   void SetSideServices(std::shared_ptr<SideServices> services);
   TrajectoryBuilder& Trajectories() { return *trajectories_; }

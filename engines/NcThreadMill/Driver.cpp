@@ -41,17 +41,17 @@ bool ReadCentres(host::GraphicSet& set, std::vector<enginekit::CircleParam>& hol
 }  // namespace
 
 void MillThread::Failed() {
-  messages_.ShowText(msg::kFunctionFailed, msg::kTitle);
+  messages.ShowText(msg::kFunctionFailed, msg::kTitle);
 }
 
 bool MillThread::CheckTool(jobstore::CAMBlockSet& camBSet) {
   std::string subType;
-  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages_, subType)) {
+  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages, subType)) {
     case enginekit::ToolKindCheck::Ok:
       toolData.ToolSubType = subType;
       return true;
     case enginekit::ToolKindCheck::Missing:
-      messages_.ShowCheck(msg::kToolDataBase);
+      messages.ShowCheck(msg::kToolDataBase);
       return false;
     case enginekit::ToolKindCheck::Refused:
       return false;
@@ -79,13 +79,13 @@ bool MillThread::Compute(jobstore::CAMBlockSet& camBSet, Run& run) {
   const double turns = TurnCount(in.Zc - in.Zf, in.p);
   const double holes = static_cast<double>(run.holes.size());
   if (turns < 0 || holes * (2 * turns + 4) + holes - 1 > kMaxSegments) {
-    messages_.ShowText(msg::kCheckParameters, msg::kCannotPerform);
+    messages.ShowText(msg::kCheckParameters, msg::kCannotPerform);
     return false;
   }
   // Centres far out give a path no machine reaches; refuse it rather than write it.
   for (const auto& h : run.holes)
     if (std::fabs(h.xc) > enginekit::kMaxMagnitude || std::fabs(h.yc) > enginekit::kMaxMagnitude) {
-      messages_.ShowText(msg::kCheckParameters, msg::kCannotPerform);
+      messages.ShowText(msg::kCheckParameters, msg::kCannotPerform);
       return false;
     }
   if (!MakeThreadPath(in, run.holes, run.path) || run.path.NumSegm <= 0) {
@@ -148,10 +148,10 @@ bool MillThread::DoMillThread(jobstore::CAMBlockSet& camBSet) {
 }
 
 bool MillThread::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool) {
-  if (!params_.StoredValuesPass(camBSet, kOperationType, messages_)) return false;
+  if (!params.StoredValuesPass(camBSet, kOperationType, messages)) return false;
   if (!CheckTool(camBSet)) return false;
   SetParameters(camBSet);
-  if (!params_.LoadedValuesReadable(kOperationType, messages_)) return false;
+  if (!params.LoadedValuesReadable(kOperationType, messages)) return false;
   if (!CheckParameters(camBSet)) return false;
   Run run;
   if (!Compute(camBSet, run)) return false;
@@ -173,7 +173,7 @@ host::GraphicPtr MillThread::BuildBody(host::Drawing& drawing,
 host::GraphicPtr MillThread::RemovedBodyMillThread(jobstore::CAMBlockSet& camBSet) {
   try {
     // The block set's values and tool, never what this object held before.
-    enginekit::QuietScope quiet(messages_, true, false);
+    enginekit::QuietScope quiet(messages, true, false);
     SetParameters(camBSet);
     if (!ReadToolData(camBSet)) return nullptr;
     if (Number("MaterialZTop") - Number("FinalZDepth") < 1e-6) return nullptr;

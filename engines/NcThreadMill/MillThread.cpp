@@ -78,41 +78,41 @@ double SinCosAngle(double s, double c) {
 
 MillThread::MillThread()
     : ParameterEngine(kComponent, kProgId, kOperationType, kParameters, kFirstBlockSetParameter) {
-  toolData.Diameter = params_.Number("Diameter");
-  params_.Bind(
+  toolData.Diameter = params.Number("Diameter");
+  params.Bind(
       "Diameter", [this] { return Variant(toolData.Diameter); },
       [this](const Variant& v) { toolData.Diameter = v.ToDouble(); });
-  toolData.PitchMax = toolData.PitchMin = params_.Number(kPitch);
+  toolData.PitchMax = toolData.PitchMin = params.Number(kPitch);
 }
 
 MillThread::~MillThread() = default;
 
 bool MillThread::SetParameter(const std::string& strName, const Variant& val) {
-  const int i = params_.IndexOf(strName);
+  const int i = params.IndexOf(strName);
   if (i < 0) return false;
   // A coordinate or size no machine reaches is no value of a parameter.
   if (kParameters[i].rule == kBounded) {
     auto v = enginekit::ConvertParameter(K::Double, val);
     if (!v || !(std::fabs(v->ToDouble()) <= enginekit::kMaxMagnitude)) return false;
   }
-  return params_.Set(strName, val);
+  return params.Set(strName, val);
 }
 
 Variant MillThread::GetParameter(const std::string& strName) {
   if (strName == kPitch && toolRead_) {
-    const double pitch = params_.Number(kPitch);
+    const double pitch = params.Number(kPitch);
     if (pitch < statedPitchMin_ || pitch > statedPitchMax_)
-      params_.Set(kPitch, Variant(statedPitchMin_));
+      params.Set(kPitch, Variant(statedPitchMin_));
   }
-  return params_.Get(strName);
+  return params.Get(strName);
 }
 
 void MillThread::SaveParameters(jobstore::CAMBlockSet& camBSet) {
-  auto writes = params_.Writes(kFirstBlockSetParameter);
+  auto writes = params.Writes(kFirstBlockSetParameter);
   writes.push_back({"Diameter"});
   writes.push_back({camprops::key::ToolNumber});
   writes.push_back({camprops::key::OperationType, Variant(kOperationType)});
-  params_.SaveTo(camBSet, writes);
+  params.SaveTo(camBSet, writes);
 }
 
 jobstore::CAMBlockSetPtr MillThread::CreateBlockSet(host::GraphicSet& gxCntrSet) {
@@ -139,7 +139,7 @@ ThreadInputs MillThread::Inputs() const {
 bool MillThread::ReadToolData(jobstore::CAMBlockSet& camBSet) {
   auto tool = enginekit::OperationTool(camBSet);
   ToolData read;
-  double pitch = params_.Number(kPitch);
+  double pitch = params.Number(kPitch);
   try {
     if (!tool) throw com::ComError(com::E_FAIL, "no tool");
     read.Diameter = enginekit::RequiredToolNumber(*tool, "Diameter");
@@ -152,7 +152,7 @@ bool MillThread::ReadToolData(jobstore::CAMBlockSet& camBSet) {
   } catch (const std::exception& e) {
     // The user reads the tool database message; the cause goes with the operation.
     SetLastFailure(com::FailureOf(e, kProgId).In("the tool cannot be read: "));
-    messages_.ShowCheck(msg::kToolDataBase);
+    messages.ShowCheck(msg::kToolDataBase);
     return false;
   }
   toolRead_ = true;
@@ -166,7 +166,7 @@ bool MillThread::ReadToolData(jobstore::CAMBlockSet& camBSet) {
   auto scale = enginekit::ToolUnitScale(
       read.Measure == "in" || read.Measure == "mm" ? read.Measure : "", unit);
   if (!scale) {
-    messages_.ShowCheckText(enginekit::FillFirst(messages_.Text(msg::kUnknownUnit), unit));
+    messages.ShowCheckText(enginekit::FillFirst(messages.Text(msg::kUnknownUnit), unit));
     return false;
   }
   for (double* v : {&read.Diameter, &read.FluteLength, &read.PitchMax, &read.PitchMin, &pitch})
@@ -188,7 +188,7 @@ bool MillThread::CheckParameters(jobstore::CAMBlockSet& camBSet) {
   } catch (const std::exception& e) {
     // The user reads the tool database message; the cause goes with the operation.
     SetLastFailure(com::FailureOf(e, kProgId).In("the tool cannot be read: "));
-    messages_.ShowCheck(msg::kToolDataBase);
+    messages.ShowCheck(msg::kToolDataBase);
     return false;
   }
   toolRead_ = true;
@@ -196,7 +196,7 @@ bool MillThread::CheckParameters(jobstore::CAMBlockSet& camBSet) {
   statedPitchMin_ = min;
   const double pitch = Number(kPitch), D = Number("CAM_MillThreadDiameter");
   auto refuse = [&](int32_t id) {
-    messages_.ShowCheck(id);
+    messages.ShowCheck(id);
     return false;
   };
   if (pitch < 1e-6) return refuse(msg::kPitchZero);
@@ -225,7 +225,7 @@ bool MillThread::CheckParameters(jobstore::CAMBlockSet& camBSet) {
   if (top - zf < cp + 1e-6) return refuse(msg::kDepthBelowPitch);
   const std::string& hand = Text("CAM_MillThreadHand");
   auto refuseAlone = [&] {
-    messages_.ShowText(msg::kCheckParameters, msg::kCannotPerform);
+    messages.ShowText(msg::kCheckParameters, msg::kCannotPerform);
     return false;
   };
   if ((hand != "Right Hand" && hand != "Left Hand") || (side != "External" && side != "Internal"))
@@ -233,7 +233,7 @@ bool MillThread::CheckParameters(jobstore::CAMBlockSet& camBSet) {
   if (!(rapid > top)) return refuse(msg::kRapidNotAboveTop);
   if (clear - 1e-6 > rapid) return refuse(msg::kRapidBelowClear);
   if (clear - zf < cp + 1e-6) return refuse(msg::kDepthBelowPitch);
-  if (params_.RuleRefusal(kOperationType) || TurnCount(clear - zf, cp) < 0) return refuseAlone();
+  if (params.RuleRefusal(kOperationType) || TurnCount(clear - zf, cp) < 0) return refuseAlone();
   return true;
 }
 

@@ -137,8 +137,8 @@ class MillThread : public enginekit::ParameterEngine {
   // The checks in their order; false after the first failing one's message.
   bool CheckParameters(jobstore::CAMBlockSet& camBSet);
 
-  double Number(const char* name) const { return params_.Number(name); }
-  const std::string& Text(const char* name) const { return params_.Text(name); }
+  double Number(const char* name) const { return params.Number(name); }
+  const std::string& Text(const char* name) const { return params.Text(name); }
   ThreadInputs Inputs() const;
 
   ToolData toolData;

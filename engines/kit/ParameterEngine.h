@@ -28,36 +28,36 @@ class ParameterEngine : public engines::OperationEngine {
     return engines::InvokeEngineMember(*this, *row_, name, kind, args);
   }
   bool SetParameter(const std::string& strName, const com::Variant& val) override {
-    return params_.Set(strName, val);
+    return params.Set(strName, val);
   }
-  com::Variant GetParameter(const std::string& strName) override { return params_.Get(strName); }
+  com::Variant GetParameter(const std::string& strName) override { return params.Get(strName); }
   // Loads the values a block set stores, from `firstStored` on.
   bool SetParameters(jobstore::CAMBlockSet& camBSet) override {
-    return params_.LoadFrom(camBSet, firstStored_);
+    return params.LoadFrom(camBSet, firstStored_);
   }
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& camBSet) override {
-    return params_.StoredValueRefusal(camBSet, operationWord_);
+    return params.StoredValueRefusal(camBSet, operationWord_);
   }
-  std::optional<com::Failure> TakeShownFailure() override { return messages_.TakeFailure(); }
+  std::optional<com::Failure> TakeShownFailure() override { return messages.TakeFailure(); }
   com::Variant GetUseUndo() const override { return com::Variant(useUndo_); }
   void SetUseUndo(const com::Variant& value) override { SetUseUndoFlag(useUndo_, value); }
 
   // Messages go to this sink when set, else to the process's.
-  void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { messages_.SetSink(std::move(sink)); }
+  void SetMessageSink(std::shared_ptr<ui::MessageSink> sink) { messages.SetSink(std::move(sink)); }
 
  protected:
   // `progId` and `operationWord` name the engine's row; the parameters follow `table`, and
   // a block set stores those from `firstStored` on.
   ParameterEngine(const char* component, const char* progId, const char* operationWord,
                   std::span<const ParamSpec> table, size_t firstStored)
-      : messages_(component),
-        params_(table),
+      : messages(component),
+        params(table),
         progId_(progId),
         operationWord_(operationWord),
         firstStored_(firstStored) {}
 
-  enginekit::Messages messages_;
-  enginekit::ParameterSet params_;
+  enginekit::Messages messages;
+  enginekit::ParameterSet params;
 
  private:
   const char* progId_;
