@@ -64,20 +64,6 @@ bool KeepsDistance(const Segment& s, const Contour& c, double d) {
   return true;
 }
 
-Segment QuarterArc(double cx, double cy, double bx, double by, double ex, double ey, double r,
-                   int s) {
-  Segment a;
-  a.SegType = geometry::segtype::kArc;
-  a.xyBeg = {bx, by, 0};
-  a.xyEnd = {ex, ey, 0};
-  a.xyCent = {cx, cy, 0};
-  a.R = r;
-  a.Rot = static_cast<int16_t>(s);
-  geometry::ArcMidPoint(cx, cy, bx, by, ex, ey, r, a.Rot, a.xyMid[0], a.xyMid[1]);
-  geometry::ArcEndTangents(bx, by, ex, ey, cx, cy, r, a.Rot, a.Alp[0], a.Alp[1]);
-  return a;
-}
-
 // Arcs of an offset result turn the way their mid point says; the main pass also gets its
 // end tangents again.
 void RefreshArcs(Contour& c, bool tangents) {
@@ -223,7 +209,8 @@ void MakeCAMOperation::AddLeadArcs(const Contour& cont, Contour& path, int s, do
   const double px = head.xyBeg[0], py = head.xyBeg[1], beta = head.Alp[0];
   double tx = std::cos(beta), ty = std::sin(beta);
   double cx = px - s * r * ty, cy = py + s * r * tx;
-  const Segment in = QuarterArc(cx, cy, cx - r * tx, cy - r * ty, px, py, r, s);
+  const auto rot = static_cast<int16_t>(s);
+  const Segment in = enginekit::MoveArc(cx, cy, cx - r * tx, cy - r * ty, px, py, r, rot);
   const Segment& tail = path.Segm[path.NumSegm - 1];
   const double ex = tail.xyEnd[0], ey = tail.xyEnd[1];
   const double gamma = tail.IsLine() ? tail.Alp[0] : tail.Alp[1];
@@ -231,7 +218,7 @@ void MakeCAMOperation::AddLeadArcs(const Contour& cont, Contour& path, int s, do
   ty = std::sin(gamma);
   cx = ex - s * r * ty;
   cy = ey + s * r * tx;
-  const Segment out = QuarterArc(cx, cy, ex, ey, cx + r * tx, cy + r * ty, r, s);
+  const Segment out = enginekit::MoveArc(cx, cy, ex, ey, cx + r * tx, cy + r * ty, r, rot);
   if (!guard || KeepsDistance(in, cont, distance)) {
     path.Segm.insert(path.Segm.begin(), in);
     ++path.NumSegm;

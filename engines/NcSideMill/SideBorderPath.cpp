@@ -7,6 +7,7 @@
 #include "ContourRoles.h"
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
+#include "Levels.h"
 #include "MillSide.h"
 #include "PointIntoContour.h"
 #include "SideBorders.h"
@@ -70,15 +71,7 @@ Segment Stub(double x0, double y0, double t) {
 
 Segment LeadArc(double cx, double cy, double xb, double yb, double xe, double ye, double d,
                 int16_t rot) {
-  Segment s;
-  s.SegType = geometry::segtype::kArc;
-  s.xyBeg = {xb, yb, 0};
-  s.xyEnd = {xe, ye, 0};
-  s.xyCent = {cx, cy, 0};
-  s.R = d;
-  s.Rot = rot;
-  geometry::ArcMidPoint(cx, cy, xb, yb, xe, ye, d, rot, s.xyMid[0], s.xyMid[1]);
-  geometry::ArcEndTangents(xb, yb, xe, ye, cx, cy, d, rot, s.Alp[0], s.Alp[1]);
+  Segment s = enginekit::MoveArc(cx, cy, xb, yb, xe, ye, d, rot);
   s.Distinct = geometry::PointSideOfLine(xb, yb, xe, ye, s.xyMid[0], s.xyMid[1], rot);
   double sweep = (std::atan2(ye - cy, xe - cx) - std::atan2(yb - cy, xb - cx)) * rot;
   while (sweep < 0) sweep += k2Pi;
