@@ -33,30 +33,12 @@ int32_t FaultText(cmdkit::LevelFault fault) {
 }  // namespace
 
 cmdkit::HoleTraits DrillingTraits() {
-  return {.component = kComponent,
-          .description = Text(text::kDescription),
-          .path = Text(text::kMenuPath),
-          .caption = Text(text::kCaption),
-          .group = Text(text::kGroup),
-          .order = kMenuOrder,
-          .prompt = Text(text::kStartPrompt),
-          .tip = kTip,
-          .helpId = kHelpId,
-          .connectFailureText = Text(text::kConnectFailure),
-          .connectFailureTitle = "NcDrillingCmd.Run",
-          .undoName = kUndoName,
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
-          .setupKind = kSetupKind,
-          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
-          .pickPrompt = Text(text::kDefineCentre),
-          .checkTexts = {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
-                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-                         .toolTitle = Text(text::kTitle)},
-          .failureText = Text(text::kCannotPerform),
-          .failureTitle = kFailureTitle,
-          .depthWithinToolAndStock = true,
-          .peckRows = {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"}};
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .tip = kTip, .helpId = kHelpId,
+                                .connectFailureTitle = "NcDrillingCmd.Run", .undoName = kUndoName,
+                                .engineProgId = kEngineProgId, .operationWord = kOperationWord,
+                                .setupKind = kSetupKind, .failureTitle = kFailureTitle, .depthWithinToolAndStock = true,
+                                .peckRows = {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"}},
+                               kHoleTexts, Text);
 }
 
 const cmdkit::ToolProperties& DrillingRows() {

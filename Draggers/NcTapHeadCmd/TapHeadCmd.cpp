@@ -91,29 +91,12 @@ std::string TapHeadFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
 }
 
 cmdkit::HoleTraits TapHeadTraits() {
-  return {.component = kComponent,
-          .description = Text(text::kDescription),
-          .path = Text(text::kMenuPath),
-          .caption = Text(text::kCaption),
-          .group = Text(text::kGroup),
-          .order = kMenuOrder,
-          .prompt = Text(text::kStartPrompt),
-          .helpId = kHelpId,
-          .connectFailureText = Text(text::kConnectFailure),
-          .connectFailureTitle = "NcTapHeadCmd.Run",
-          .undoName = Text(text::kTitle),
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
-          .setupKind = kSetupKind,
-          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
-          .pickPrompt = Text(text::kDefineCentre),
-          .checkTexts = {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
-                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-                         .toolTitle = Text(text::kTitle)},
-          .failureText = Text(text::kCannotPerform),
-          .failureTitle = kFailureTitle,
-          .toolValueRows = {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTHName"},
-          .depthWithinToolAndStock = true};
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .helpId = kHelpId,
+                                .connectFailureTitle = "NcTapHeadCmd.Run", .engineProgId = kEngineProgId,
+                                .operationWord = kOperationWord, .setupKind = kSetupKind, .failureTitle = kFailureTitle,
+                                .toolValueRows = {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTHName"},
+                                .depthWithinToolAndStock = true},
+                               kHoleTexts, Text);
 }
 
 const cmdkit::ToolProperties& TapHeadRows(bool withEngine) {

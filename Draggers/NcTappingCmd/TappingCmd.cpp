@@ -40,28 +40,13 @@ std::string TappingFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
 }
 
 cmdkit::HoleTraits TappingTraits() {
-  return {.component = kComponent,
-          .description = fixed::kDescription,
-          .path = Text(text::kMenuPath),
-          .caption = Text(text::kCaption),
-          .group = Text(text::kGroup),
-          .order = kMenuOrder,
-          .prompt = Text(text::kStartPrompt),
-          .helpId = kHelpId,
-          .connectFailureTitle = fixed::kTitle,
-          .undoName = fixed::kTitle,
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
-          .setupKind = kSetupKind,
-          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
-          .pickPrompt = Text(text::kDefineCentre),
-          .checkTexts = {.footer = fixed::kCheckFooter, .checkTitle = fixed::kCheckTitle,
-                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-                         .toolTitle = Text(text::kTitle)},
-          .failureText = Text(text::kCannotPerform),
-          .failureTitle = Text(text::kTitle),
-          .depthWithinToolAndStock = true,
-          .tapCycleRow = "CAM_TapCicle"};
+  return cmdkit::WithHoleTexts(
+      {.component = kComponent, .description = fixed::kDescription, .order = kMenuOrder, .helpId = kHelpId,
+       .connectFailureTitle = fixed::kTitle, .undoName = fixed::kTitle, .engineProgId = kEngineProgId,
+       .operationWord = kOperationWord, .setupKind = kSetupKind,
+       .checkTexts = {.footer = fixed::kCheckFooter, .checkTitle = fixed::kCheckTitle},
+       .failureTitle = Text(text::kTitle), .depthWithinToolAndStock = true, .tapCycleRow = "CAM_TapCicle"},
+      kHoleTexts, Text);
 }
 
 const cmdkit::ToolProperties& TappingRows() {

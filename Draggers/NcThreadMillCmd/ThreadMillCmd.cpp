@@ -73,29 +73,11 @@ std::optional<ThreadFault> FirstThreadFault(const ThreadInput& in) {
 }
 
 cmdkit::HoleTraits ThreadMillTraits() {
-  return {.component = kComponent,
-          .description = Text(text::kDescription),
-          .path = Text(text::kMenuPath),
-          .caption = Text(text::kCaption),
-          .group = Text(text::kGroup),
-          .order = kMenuOrder,
-          .prompt = Text(text::kStartPrompt),
-          .helpId = kHelpId,
-          .connectFailureText = Text(text::kConnectFailure),
-          .connectFailureTitle = "NcThreadMillCmd.Run",
-          .undoName = Text(text::kTitle),
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
-          .setupKind = kSetupKind,
-          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
-          .pickPrompt = Text(text::kDefineCentre),
-          .checkTexts = {.footer = Text(text::kCheckParameters), .checkTitle = Text(text::kCheckTitle),
-                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-                         .toolTitle = Text(text::kTitle)},
-          .failureText = Text(text::kCannotPerform),
-          .failureTitle = kFailureTitle,
-          .depthWithinToolAndStock = true,
-          .pitchRow = "CAM_MillThreadPitch"};
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .helpId = kHelpId,
+                                .connectFailureTitle = "NcThreadMillCmd.Run", .engineProgId = kEngineProgId,
+                                .operationWord = kOperationWord, .setupKind = kSetupKind, .failureTitle = kFailureTitle,
+                                .depthWithinToolAndStock = true, .pitchRow = "CAM_MillThreadPitch"},
+                               kHoleTexts, Text);
 }
 
 const cmdkit::ToolProperties& ThreadMillRows() {

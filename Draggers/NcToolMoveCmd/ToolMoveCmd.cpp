@@ -38,32 +38,12 @@ std::optional<int32_t> FirstFailedMoveCheck(const MoveValues& v) {
 }
 
 cmdkit::HoleTraits ToolMoveTraits() {
-  return {.component = kComponent,
-          .description = Text(text::kDescription),
-          .path = Text(text::kMenuPath),
-          .caption = Text(text::kCaption),
-          .group = Text(text::kGroup),
-          .order = kMenuOrder,
-          .prompt = Text(text::kStartPrompt),
-          .helpId = kHelpId,
-          .connectFailureText = Text(text::kConnectFailure),
-          .connectFailureTitle = "NcToolMoveCmd.Run",
-          .undoName = Text(text::kUndoName),
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
-          .setupKind = kSetupKind,
-          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
-          .pickPrompt = Text(text::kNextPosition),
-          .checkTexts = {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
-                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-                         .toolTitle = Text(text::kDescription)},
-          .failureText = Text(text::kCannotPerform),
-          .failureTitle = kFailureTitle,
-          .toolValueRows = {"CAM_ToolSecondFeed"},
-          .toolCheckAtStart = false,
-          .ucsToWorld = false,
-          .finishIndex = kMoveFinishItem,
-          .cancelIndex = kMoveCancelItem};
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .helpId = kHelpId,
+                                .connectFailureTitle = "NcToolMoveCmd.Run", .engineProgId = kEngineProgId,
+                                .operationWord = kOperationWord, .setupKind = kSetupKind, .failureTitle = kFailureTitle,
+                                .toolValueRows = {"CAM_ToolSecondFeed"}, .toolCheckAtStart = false,
+                                .ucsToWorld = false, .finishIndex = kMoveFinishItem, .cancelIndex = kMoveCancelItem},
+                               kHoleTexts, Text);
 }
 
 const cmdkit::ToolProperties& ToolMoveRows() {

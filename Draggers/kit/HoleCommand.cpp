@@ -75,6 +75,31 @@ void TakeTapCycle(host::ToolProperties& props, const jobstore::CAMTool& tool, co
 
 }  // namespace
 
+HoleTraits WithHoleTexts(HoleTraits traits, const HoleTextIds& ids, std::string (*text)(int32_t)) {
+  const auto take = [text](std::string& field, int32_t id) {
+    if (id != 0) field = text(id);
+  };
+  take(traits.description, ids.description);
+  take(traits.path, ids.path);
+  take(traits.caption, ids.caption);
+  take(traits.group, ids.group);
+  take(traits.prompt, ids.prompt);
+  take(traits.connectFailureText, ids.connectFailure);
+  take(traits.undoName, ids.undoName);
+  take(traits.menu.setup, ids.setup);
+  take(traits.menu.stepBack, ids.stepBack);
+  take(traits.menu.finish, ids.finish);
+  take(traits.menu.cancel, ids.cancel);
+  take(traits.pickPrompt, ids.pickPrompt);
+  take(traits.checkTexts.footer, ids.footer);
+  take(traits.checkTexts.checkTitle, ids.checkTitle);
+  take(traits.checkTexts.toolPrefix, ids.toolPrefix);
+  take(traits.checkTexts.toolSuffix, ids.toolSuffix);
+  take(traits.checkTexts.toolTitle, ids.toolTitle);
+  take(traits.failureText, ids.failure);
+  return traits;
+}
+
 CommandTable HoleTable(const HoleTraits& traits) {
   CommandTable t;
   t.component = traits.component;

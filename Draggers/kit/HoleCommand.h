@@ -20,6 +20,7 @@
 #include "CommandBase.h"
 #include "CommitOperation.h"
 #include "EngineParameter.h"
+#include "HoleTextIds.h"
 #include "NcJobStore.h"
 #include "OperationEngine.h"
 #include "ToolProperties.h"
@@ -84,6 +85,10 @@ struct HoleTraits {
   // The local-menu entries of Finish and Cancel.
   int32_t finishIndex = kHoleFinishItem, cancelIndex = kHoleCancelItem;
 };
+
+// `traits` with the texts whose numbers `ids` gives read through `text` (the command's
+// own table); a text numbered 0 keeps what `traits` holds.
+HoleTraits WithHoleTexts(HoleTraits traits, const HoleTextIds& ids, std::string (*text)(int32_t));
 
 // The run skeleton's table of a hole command: its traits' texts, and what every hole
 // command holds alike: the prompt row of two, updates wanted, the hole event mask, the
