@@ -26,6 +26,7 @@
 #include "MessageSink.h"
 #include "OperationSelection.h"
 #include "ObjectFactory.h"
+#include "OperationRowNames.h"
 #include "PointIntoContour.h"
 #include "Tools.h"
 #include "Texts.h"
@@ -1053,7 +1054,7 @@ bool WFOffsetTool::Commit(host::Drawing& d, jobstore::NcJobStore& store) {
     else if (p.key.empty()) r.parameters.emplace_back(p.engineKey, com::Variant(side));
     else r.parameters.emplace_back(p.engineKey, props.Item(p.key)->Value());
   }
-  for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
+  for (const char* key : cmdkit::kBlockSetRows)
     r.blockSetProperties.emplace_back(key, props.Item(key)->Value());
   r.contours.push_back(contour);
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "AreaParameters.h"
 #include "CAMProps.h"
 #include "CheckMessages.h"
 #include "ComError.h"

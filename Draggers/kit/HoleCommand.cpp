@@ -12,17 +12,13 @@
 #include "HostObjects.h"
 #include "HostReport.h"
 #include "MessageSink.h"
+#include "OperationRowNames.h"
 #include "OperationSelection.h"
 
 namespace cmdkit {
 
 namespace {
 
-constexpr const char* kToolNumber = "ToolNumber";
-constexpr const char* kGroupName = "OperationGroupName";
-constexpr const char* kWorkOffset = "CAM_OperationWorkCoordOffset";
-constexpr const char* kDefaultGroupName = "Operation-1";
-constexpr const char* kDefaultWorkOffset = "#CoordinateOffset1";
 
 // Writes a value in the type the property already has; an empty value changes nothing.
 void SetProperty(host::ToolProperties& props, const std::string& name, const com::Variant& value) {
@@ -165,25 +161,9 @@ ToolProperties HoleRows(const std::vector<ParameterRow>& own, int32_t unitsTag, 
   return ToolProperties(std::move(rows));
 }
 
-void AppendOperationRows(std::vector<ParameterRow>& rows) {
-  using com::Variant;
-  using com::VarType;
-  rows.push_back({.name = kGroupName, .tag = -3, .type = VarType::String, .fallback = Variant(kDefaultGroupName)});
-  rows.push_back({.name = kWorkOffset, .tag = -4, .type = VarType::String, .fallback = Variant(kDefaultWorkOffset)});
-  rows.push_back({.name = kToolNumber, .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})});
-}
-
 void TakeSelectionValues(host::ToolProperties& props, jobstore::NcJobStore& store, const HoleTraits& traits) {
-  auto selected = store.GetSelectedBlockSet();
-  SetProperty(props, kGroupName, selected ? selected->GetPropertyByName(kGroupName) : com::Variant(kDefaultGroupName));
-  SetProperty(props, kWorkOffset,
-              selected ? selected->GetPropertyByName(kWorkOffset) : com::Variant(kDefaultWorkOffset));
-  auto tools = store.GetToolSet();
-  auto tool = tools ? tools->GetSelectedTool() : nullptr;
+  const auto tool = TakeSelectedOperationRows(props, store, SetProperty);
   if (!tool) return;
-  const int32_t number = tool->GetPropByName(kToolNumber).ToI4();
-  SetProperty(props, kToolNumber, com::Variant(number));
-  if (selected && selected->GetPropertyByName(kToolNumber).ToI4() == number) return;
   SetProperty(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
   SetProperty(props, "Feed", tool->GetPropByName("Feed"));
   SetProperty(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
@@ -300,7 +280,7 @@ NamedValues HoleCommand::EngineValues(const host::ToolProperties& props, jobstor
         values.emplace_back(p.engineKey, PropertyValue(props, p.key));
         break;
       case ValueSource::ToolNumber:
-        values.emplace_back(p.engineKey, com::Variant(PropertyValue(props, kToolNumber).ToI4()));
+        values.emplace_back(p.engineKey, com::Variant(PropertyValue(props, kToolNumberRow).ToI4()));
         break;
       case ValueSource::Tool:
         values.emplace_back(p.engineKey, tool.GetPropByName(p.key));
@@ -326,7 +306,7 @@ std::optional<OperationRequest> HoleCommand::BuildRequest(jobstore::NcJobStore& 
       return std::nullopt;
     }
     BeforeValues();
-    const int32_t number = PropertyValue(props, kToolNumber).ToI4();
+    const int32_t number = PropertyValue(props, kToolNumberRow).ToI4();
     auto tool = tools->GetToolByPosition(number);
     if (!tool)
       throw com::ComError(com::E_INVALIDARG, "no tool of the \"ToolNumber\" " + std::to_string(number));
@@ -335,7 +315,7 @@ std::optional<OperationRequest> HoleCommand::BuildRequest(jobstore::NcJobStore& 
     r.undoName = traits_.undoName;
     r.strictParameters = true;
     r.parameters = EngineValues(props, *tool);
-    for (const char* key : {kToolNumber, kGroupName, kWorkOffset})
+    for (const char* key : kBlockSetRows)
       r.blockSetProperties.emplace_back(key, PropertyValue(props, key));
     r.contours = Centres();
     r.madeGraphics = r.contours;  // the points are the operation's: Undo takes them with it

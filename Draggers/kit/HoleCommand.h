@@ -166,9 +166,6 @@ class HoleCommand : public CommandBase {
 // own rows, "CAM_UnitsSystem" with `unitsTag`, and the operation's group name, work
 // offset and tool number.
 ToolProperties HoleRows(const std::vector<ParameterRow>& own, int32_t unitsTag, bool topFollowsUnits);
-// The three rows every operation command's properties end with: the group name, the work
-// offset and the tool number.
-void AppendOperationRows(std::vector<ParameterRow>& rows);
 
 // What every operation command takes from the job when it shows its properties: the
 // selected operation's group name and work offset (else "Operation-1" and
