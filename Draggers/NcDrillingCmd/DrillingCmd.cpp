@@ -12,9 +12,6 @@ namespace drillingcmd {
 namespace {
 
 // The setup object's sheet and panel of drilling (DoModalDrillingSetup ...).
-constexpr const char* kSetupKind = camprops::OperationWord(camprops::OpKind::Drilling);
-constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::Drilling);
-constexpr const char* kFailureTitle = ui::kProductName;
 constexpr const char* kUndoName = "CAM Drilling";
 constexpr const char* kTip = "Start Drilling function";
 constexpr int32_t kUnitsTag = -206;
@@ -33,10 +30,11 @@ int32_t FaultText(cmdkit::LevelFault fault) {
 }  // namespace
 
 cmdkit::HoleTraits DrillingTraits() {
+  constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::Drilling);
   return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .tip = kTip, .helpId = kHelpId,
                                 .connectFailureTitle = "NcDrillingCmd.Run", .undoName = kUndoName,
-                                .engineProgId = kEngineProgId, .operationWord = kOperationWord,
-                                .setupKind = kSetupKind, .failureTitle = kFailureTitle, .depthWithinToolAndStock = true,
+                                .engineProgId = kEngineProgId, .operationWord = kWord, .setupKind = kWord,
+                                .depthWithinToolAndStock = true,
                                 .peckRows = {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"}},
                                kHoleTexts, Text);
 }

@@ -16,9 +16,6 @@ namespace tapheadcmd {
 
 namespace {
 
-constexpr const char* kSetupKind = "TapHeading";
-constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::TappingHead);
-constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -256;
 
 // The first four rows carry their tag with an engine and its negative without one.
@@ -93,7 +90,8 @@ std::string TapHeadFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
 cmdkit::HoleTraits TapHeadTraits() {
   return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .helpId = kHelpId,
                                 .connectFailureTitle = "NcTapHeadCmd.Run", .engineProgId = kEngineProgId,
-                                .operationWord = kOperationWord, .setupKind = kSetupKind, .failureTitle = kFailureTitle,
+                                .operationWord = camprops::OperationWord(camprops::OpKind::TappingHead),
+                                .setupKind = "TapHeading",
                                 .toolValueRows = {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTHName"},
                                 .depthWithinToolAndStock = true},
                                kHoleTexts, Text);

@@ -13,8 +13,6 @@ namespace tappingcmd {
 
 namespace {
 
-constexpr const char* kSetupKind = camprops::OperationWord(camprops::OpKind::Tapping);
-constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::Tapping);
 constexpr int32_t kUnitsTag = -221;
 
 const char* FaultLine(cmdkit::TapFault fault) {
@@ -40,10 +38,11 @@ std::string TappingFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
 }
 
 cmdkit::HoleTraits TappingTraits() {
+  constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::Tapping);
   return cmdkit::WithHoleTexts(
       {.component = kComponent, .description = fixed::kDescription, .order = kMenuOrder, .helpId = kHelpId,
        .connectFailureTitle = fixed::kTitle, .undoName = fixed::kTitle, .engineProgId = kEngineProgId,
-       .operationWord = kOperationWord, .setupKind = kSetupKind,
+       .operationWord = kWord, .setupKind = kWord,
        .checkTexts = {.footer = fixed::kCheckFooter, .checkTitle = fixed::kCheckTitle},
        .failureTitle = Text(text::kTitle), .depthWithinToolAndStock = true, .tapCycleRow = "CAM_TapCicle"},
       kHoleTexts, Text);

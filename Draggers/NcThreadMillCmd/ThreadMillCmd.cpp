@@ -17,9 +17,6 @@ namespace threadmillcmd {
 
 namespace {
 
-constexpr const char* kSetupKind = "MillThread";
-constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::ThreadMilling);
-constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -265;
 // Values below this are taken for zero; the flanks' depth is compared with it too.
 constexpr double kThreadTolerance = 1e-6;
@@ -75,8 +72,9 @@ std::optional<ThreadFault> FirstThreadFault(const ThreadInput& in) {
 cmdkit::HoleTraits ThreadMillTraits() {
   return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .helpId = kHelpId,
                                 .connectFailureTitle = "NcThreadMillCmd.Run", .engineProgId = kEngineProgId,
-                                .operationWord = kOperationWord, .setupKind = kSetupKind, .failureTitle = kFailureTitle,
-                                .depthWithinToolAndStock = true, .pitchRow = "CAM_MillThreadPitch"},
+                                .operationWord = camprops::OperationWord(camprops::OpKind::ThreadMilling),
+                                .setupKind = "MillThread", .depthWithinToolAndStock = true,
+                                .pitchRow = "CAM_MillThreadPitch"},
                                kHoleTexts, Text);
 }
 

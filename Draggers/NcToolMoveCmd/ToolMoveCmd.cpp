@@ -16,9 +16,6 @@ namespace toolmovecmd {
 
 namespace {
 
-constexpr const char* kSetupKind = "Moving";
-constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::Milling);
-constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -246;
 
 
@@ -41,9 +38,10 @@ std::optional<int32_t> FirstFailedMoveCheck(const MoveValues& v) {
 cmdkit::HoleTraits ToolMoveTraits() {
   return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .helpId = kHelpId,
                                 .connectFailureTitle = "NcToolMoveCmd.Run", .engineProgId = kEngineProgId,
-                                .operationWord = kOperationWord, .setupKind = kSetupKind, .failureTitle = kFailureTitle,
-                                .toolValueRows = {"CAM_ToolSecondFeed"}, .toolCheckAtStart = false,
-                                .ucsToWorld = false, .finishIndex = kMoveFinishItem, .cancelIndex = kMoveCancelItem},
+                                .operationWord = camprops::OperationWord(camprops::OpKind::Milling),
+                                .setupKind = "Moving", .toolValueRows = {"CAM_ToolSecondFeed"},
+                                .toolCheckAtStart = false, .ucsToWorld = false, .finishIndex = kMoveFinishItem,
+                                .cancelIndex = kMoveCancelItem},
                                kHoleTexts, Text);
 }
 

@@ -21,6 +21,7 @@
 #include "CommitOperation.h"
 #include "EngineParameter.h"
 #include "HoleTextIds.h"
+#include "MessageSink.h"
 #include "NcJobStore.h"
 #include "OperationEngine.h"
 #include "ToolProperties.h"
@@ -61,7 +62,7 @@ struct HoleTraits {
   std::string pickPrompt{};
   CheckTexts checkTexts{};
   // The box of a Finish that could not make the operation (shown with the error icon).
-  std::string failureText{}, failureTitle{};
+  std::string failureText{}, failureTitle = ui::kProductName;
   // Tool values that follow the selected tool with its speed and feed (row names, the
   // tool's values of the same names).
   std::vector<std::string> toolValueRows{};
