@@ -29,15 +29,7 @@ int32_t FaultText(cmdkit::LevelFault fault) {
 
 }  // namespace
 
-cmdkit::HoleTraits DrillingTraits() {
-  constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::Drilling);
-  return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .tip = kTip, .helpId = kHelpId,
-                                .connectFailureTitle = "NcDrillingCmd.Run", .undoName = kUndoName,
-                                .engineProgId = kEngineProgId, .operationWord = kWord, .setupKind = kWord,
-                                .depthWithinToolAndStock = true,
-                                .peckRows = {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"}},
-                               kHoleTexts, Text);
-}
+namespace {
 
 const cmdkit::ToolProperties& DrillingRows() {
   using com::Variant;
@@ -71,6 +63,20 @@ std::vector<cmdkit::EngineParameter> DrillingEngineOrder() {
     order.push_back({key, key});
   return order;
 }
+
+cmdkit::HoleTraits DrillingTraits() {
+  constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::Drilling);
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = 200, .tip = kTip, .helpId = 1019,
+                                .connectFailureTitle = "NcDrillingCmd.Run", .undoName = kUndoName,
+                                .engineProgId = kEngineProgId, .operationWord = kWord, .setupKind = kWord,
+                                .depthWithinToolAndStock = true,
+                                .peckRows = {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"}, .engineOrder = DrillingEngineOrder},
+                               kHoleTexts, Text);
+}
+
+}  // namespace
+
+WFDrillingTool::WFDrillingTool() : HoleCommand(DrillingTraits(), DrillingRows()) {}
 
 std::optional<int32_t> FirstFailedDrillingCheck(const cmdkit::HoleLevels& levels) {
   auto fault = cmdkit::FirstRateFault(levels);

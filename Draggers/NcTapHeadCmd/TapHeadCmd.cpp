@@ -87,15 +87,7 @@ std::string TapHeadFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
   return Text(FaultTextId(fault)) + footer;
 }
 
-cmdkit::HoleTraits TapHeadTraits() {
-  return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .helpId = kHelpId,
-                                .connectFailureTitle = "NcTapHeadCmd.Run", .engineProgId = kEngineProgId,
-                                .operationWord = camprops::OperationWord(camprops::OpKind::TappingHead),
-                                .setupKind = "TapHeading",
-                                .toolValueRows = {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTHName"},
-                                .depthWithinToolAndStock = true},
-                               kHoleTexts, Text);
-}
+namespace {
 
 const cmdkit::ToolProperties& TapHeadRows(bool withEngine) {
   static const cmdkit::ToolProperties engineRows = MakeRows(true), fixedRows = MakeRows(false);
@@ -120,6 +112,22 @@ std::vector<cmdkit::EngineParameter> TapHeadEngineOrder() {
                              {"CAM_TapHeadDirection", "CAM_TapHeadDirection"}});
   return order;
 }
+
+cmdkit::HoleTraits TapHeadTraits() {
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = 400, .helpId = 1048,
+                                .connectFailureTitle = "NcTapHeadCmd.Run", .engineProgId = kEngineProgId,
+                                .operationWord = camprops::OperationWord(camprops::OpKind::TappingHead),
+                                .setupKind = "TapHeading",
+                                .toolValueRows = {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTHName"},
+                                .depthWithinToolAndStock = true, .engineOrder = TapHeadEngineOrder},
+                               kHoleTexts, Text);
+}
+
+}  // namespace
+
+WFTappingHeadTool::WFTappingHeadTool() : HoleCommand(TapHeadTraits(), TapHeadRows(true)) {}
+
+const cmdkit::ToolProperties& WFTappingHeadTool::RowsFor(bool withEngine) const { return TapHeadRows(withEngine); }
 
 bool WFTappingHeadTool::CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool,
                                     cmdkit::ParameterCheck& check) {

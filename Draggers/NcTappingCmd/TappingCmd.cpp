@@ -37,16 +37,7 @@ std::string TappingFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
   return std::string(FaultLine(fault)) + cmdkit::kMessageLineBreak + cmdkit::kMessageLineBreak + fixed::kCheckFooter;
 }
 
-cmdkit::HoleTraits TappingTraits() {
-  constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::Tapping);
-  return cmdkit::WithHoleTexts(
-      {.component = kComponent, .description = fixed::kDescription, .order = kMenuOrder, .helpId = kHelpId,
-       .connectFailureTitle = fixed::kTitle, .undoName = fixed::kTitle, .engineProgId = kEngineProgId,
-       .operationWord = kWord, .setupKind = kWord,
-       .checkTexts = {.footer = fixed::kCheckFooter, .checkTitle = fixed::kCheckTitle},
-       .failureTitle = Text(text::kTitle), .depthWithinToolAndStock = true, .tapCycleRow = "CAM_TapCicle"},
-      kHoleTexts, Text);
-}
+namespace {
 
 const cmdkit::ToolProperties& TappingRows() {
   using com::Variant;
@@ -67,6 +58,21 @@ std::vector<cmdkit::EngineParameter> TappingEngineOrder() {
   order.push_back({"CAM_TapCicle", "CAM_TapCicle"});
   return order;
 }
+
+cmdkit::HoleTraits TappingTraits() {
+  constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::Tapping);
+  return cmdkit::WithHoleTexts(
+      {.component = kComponent, .description = fixed::kDescription, .order = 500, .helpId = 1048,
+       .connectFailureTitle = fixed::kTitle, .undoName = fixed::kTitle, .engineProgId = kEngineProgId,
+       .operationWord = kWord, .setupKind = kWord,
+       .checkTexts = {.footer = fixed::kCheckFooter, .checkTitle = fixed::kCheckTitle},
+       .failureTitle = Text(text::kTitle), .depthWithinToolAndStock = true, .tapCycleRow = "CAM_TapCicle", .engineOrder = TappingEngineOrder},
+      kHoleTexts, Text);
+}
+
+}  // namespace
+
+WFTappingTool::WFTappingTool() : HoleCommand(TappingTraits(), TappingRows()) {}
 
 bool WFTappingTool::CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool,
                                 cmdkit::ParameterCheck& check) {

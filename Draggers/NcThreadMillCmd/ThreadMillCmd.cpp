@@ -69,14 +69,7 @@ std::optional<ThreadFault> FirstThreadFault(const ThreadInput& in) {
   return std::nullopt;
 }
 
-cmdkit::HoleTraits ThreadMillTraits() {
-  return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .helpId = kHelpId,
-                                .connectFailureTitle = "NcThreadMillCmd.Run", .engineProgId = kEngineProgId,
-                                .operationWord = camprops::OperationWord(camprops::OpKind::ThreadMilling),
-                                .setupKind = "MillThread", .depthWithinToolAndStock = true,
-                                .pitchRow = "CAM_MillThreadPitch"},
-                               kHoleTexts, Text);
-}
+namespace {
 
 const cmdkit::ToolProperties& ThreadMillRows() {
   using com::Variant;
@@ -108,6 +101,19 @@ std::vector<cmdkit::EngineParameter> ThreadMillEngineOrder() {
     order.push_back({key, key});
   return order;
 }
+
+cmdkit::HoleTraits ThreadMillTraits() {
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = 300, .helpId = 1009,
+                                .connectFailureTitle = "NcThreadMillCmd.Run", .engineProgId = kEngineProgId,
+                                .operationWord = camprops::OperationWord(camprops::OpKind::ThreadMilling),
+                                .setupKind = "MillThread", .depthWithinToolAndStock = true,
+                                .pitchRow = "CAM_MillThreadPitch", .engineOrder = ThreadMillEngineOrder},
+                               kHoleTexts, Text);
+}
+
+}  // namespace
+
+WFThreadTool::WFThreadTool() : HoleCommand(ThreadMillTraits(), ThreadMillRows()) {}
 
 bool WFThreadTool::CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool,
                                cmdkit::ParameterCheck& check) {

@@ -35,15 +35,7 @@ std::optional<int32_t> FirstFailedMoveCheck(const MoveValues& v) {
   return std::nullopt;
 }
 
-cmdkit::HoleTraits ToolMoveTraits() {
-  return cmdkit::WithHoleTexts({.component = kComponent, .order = kMenuOrder, .helpId = kHelpId,
-                                .connectFailureTitle = "NcToolMoveCmd.Run", .engineProgId = kEngineProgId,
-                                .operationWord = camprops::OperationWord(camprops::OpKind::Milling),
-                                .setupKind = "Moving", .toolValueRows = {"CAM_ToolSecondFeed"},
-                                .toolCheckAtStart = false, .ucsToWorld = false, .finishIndex = kMoveFinishItem,
-                                .cancelIndex = kMoveCancelItem},
-                               kHoleTexts, Text);
-}
+namespace {
 
 const cmdkit::ToolProperties& ToolMoveRows() {
   using com::Variant;
@@ -95,6 +87,20 @@ std::vector<cmdkit::EngineParameter> ToolMoveEngineOrder() {
           {"CAM_FeedFactor", "CAM_FeedFactor"},
           {"CAM_MillZFeedFactor", "CAM_MillZFeedFactor"}};
 }
+
+cmdkit::HoleTraits ToolMoveTraits() {
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = 200, .helpId = 1053,
+                                .connectFailureTitle = "NcToolMoveCmd.Run", .engineProgId = kEngineProgId,
+                                .operationWord = camprops::OperationWord(camprops::OpKind::Milling),
+                                .setupKind = "Moving", .toolValueRows = {"CAM_ToolSecondFeed"},
+                                .toolCheckAtStart = false, .ucsToWorld = false, .finishIndex = kMoveFinishItem,
+                                .cancelIndex = kMoveCancelItem, .engineOrder = ToolMoveEngineOrder},
+                               kHoleTexts, Text);
+}
+
+}  // namespace
+
+WFToolMoveTool::WFToolMoveTool() : HoleCommand(ToolMoveTraits(), ToolMoveRows()) {}
 
 // A move above the material top only positions the tool: any tool may do it.
 bool WFToolMoveTool::ToolKindApplies(const host::ToolProperties& props) const {

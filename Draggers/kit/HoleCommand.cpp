@@ -274,7 +274,8 @@ void HoleCommand::ShowCannotPerform(const std::string& line) const {
 
 NamedValues HoleCommand::EngineValues(const host::ToolProperties& props, jobstore::CAMTool& tool) const {
   NamedValues values;
-  for (const auto& p : EngineOrder()) {
+  const std::vector<EngineParameter> order = traits_.engineOrder ? traits_.engineOrder() : std::vector<EngineParameter>{};
+  for (const auto& p : order) {
     switch (p.source) {
       case ValueSource::Property:
         values.emplace_back(p.engineKey, PropertyValue(props, p.key));

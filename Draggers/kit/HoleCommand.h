@@ -85,6 +85,8 @@ struct HoleTraits {
   bool ucsToWorld = true;
   // The local-menu entries of Finish and Cancel.
   int32_t finishIndex = kHoleFinishItem, cancelIndex = kHoleCancelItem;
+  // The engine's parameters in the command's order, asked again at each Finish.
+  std::vector<EngineParameter> (*engineOrder)() = nullptr;
 };
 
 // `traits` with the texts whose numbers `ids` gives read through `text` (the command's
@@ -121,8 +123,6 @@ class HoleCommand : public CommandBase {
   // The command's own check of the values against `tool` (the tool at "ToolNumber");
   // false after `check` showed the first failure.
   virtual bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, ParameterCheck& check) = 0;
-  // The engine's parameters in the command's order.
-  virtual std::vector<EngineParameter> EngineOrder() const = 0;
   // The rows the properties are made of, with or without an engine.
   virtual const ToolProperties& RowsFor(bool withEngine) const { return rows_; }
   // Whether Finish requires the current tool to do the operation, on the values as they
