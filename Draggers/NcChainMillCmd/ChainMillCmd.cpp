@@ -40,6 +40,17 @@ namespace {
 using cmdkit::EndVertices;
 using cmdkit::Picking;
 
+// The operation the current tool must be able to do, and the setup sheet and panel kinds.
+constexpr const char* kOperationWord =
+    camprops::OperationWord(camprops::OpKind::ChainOffsetMilling);
+constexpr const char* kSheetKind = "OffsetMilling";
+constexpr const char* kPanelKind = "OffsetMilling";
+constexpr int32_t kHelpId = 1032;
+constexpr int32_t kMenuOrder = 600;
+// The events the command hears: drawing deactivation, window deactivation, the mouse,
+// double click, selection change and RunTool.
+constexpr int32_t kChainEventMask = 0x3004B610;
+
 // The title of the box of an unexpected failure of Finish.
 inline constexpr const char* kFailureTitle = ui::kProductName;
 // The key of the error line of a failed Finish.
