@@ -14,9 +14,6 @@ namespace lathecmd {
 
 namespace {
 
-inline constexpr const char* kFirstGroup = "Operation-1";
-inline constexpr const char* kFirstWorkOffset = "#CoordinateOffset1";
-
 bool IsSet(const com::Variant& v) { return !v.IsEmpty() && !v.IsNull(); }
 
 }  // namespace

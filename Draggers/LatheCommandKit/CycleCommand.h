@@ -59,10 +59,33 @@ struct CycleTexts {
 CycleTraits MakeCycleTraits(const char* toolKind, const char* engineProgId, const CycleTexts& texts,
                             const cmdkit::ToolProperties& engineRows, const cmdkit::ToolProperties& commonRows);
 
+// The cycle texts of a command whose texts `Ids` names as the cycle commands do
+// (`Ids::kToolPrefix`, `Ids::kToolSuffix`, `Ids::kNoTool`, `Ids::kCannotPerform`); the title
+// `Ids::kTitle` heads both boxes.
+template <class Ids>
+CycleTexts CycleTextsOf(std::string (*text)(int32_t id)) {
+  const std::string title = text(Ids::kTitle);
+  return {text(Ids::kToolPrefix), text(Ids::kToolSuffix), title, text(Ids::kNoTool), text(Ids::kCannotPerform), title};
+}
+
 // What every cycle command's table holds alike: a lathe status poll, polled, the drawing's
 // selection and paper unit left alone, the panel of `setupKind` with the keyboard hook,
 // Cancel as the entry after Finish, and the small local-menu picture (one cell an entry).
 void SetCycleStart(cmdkit::CommandTable& t, const char* setupKind, int32_t finishIndex);
+
+// Fills in a cycle command's menu table `t`: the event mask, the step-0 prompt, the refusal of
+// the drawing's events (`Ids::kConnectFailure` under `Ids::kTitle`), the title as the undo
+// name, and the cycle start above.
+template <class Ids>
+void SetCycleTable(cmdkit::CommandTable& t, std::string (*text)(int32_t id), int32_t eventMask,
+                   int32_t firstPrompt, const char* setupKind, int32_t finishIndex) {
+  t.mask = com::Variant(eventMask);
+  t.firstPrompt = text(firstPrompt);
+  t.connectFailureText = text(Ids::kConnectFailure);
+  t.connectFailureTitle = text(Ids::kTitle);
+  t.undoName = text(Ids::kTitle);
+  SetCycleStart(t, setupKind, finishIndex);
+}
 
 // The rows every cycle command adds after the engine's.
 cmdkit::ParameterRow GroupRow();

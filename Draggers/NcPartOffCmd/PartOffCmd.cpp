@@ -28,12 +28,7 @@ cmdkit::CommandTable PartOffTable() {
   cmdkit::CommandTable t = cmdkit::MenuTable(
       kComponent, {.description = Text(text::kDescription), .path = Text(text::kMenuPath),
                    .caption = Text(text::kCaption), .tip = Text(text::kTip)}, kHelpId);
-  t.mask = com::Variant(kEventMask);
-  t.firstPrompt = Text(text::kDefineCutLine);
-  t.connectFailureText = Text(text::kConnectFailure);
-  t.connectFailureTitle = Text(text::kTitle);
-  t.undoName = Text(text::kTitle);
-  lathecmd::SetCycleStart(t, kSetupKind, kFinishItem);
+  lathecmd::SetCycleTable<text>(t, &Text, kEventMask, text::kDefineCutLine, kSetupKind, kFinishItem);
   return t;
 }
 
@@ -67,11 +62,8 @@ const cmdkit::ToolProperties& PartOffCommonRows() {
 }
 
 lathecmd::CycleTraits PartOffTraits() {
-  const std::string title = Text(text::kTitle);
   lathecmd::CycleTraits t = lathecmd::MakeCycleTraits(
-      kOperationWord, kEngineProgId,
-      {Text(text::kToolPrefix), Text(text::kToolSuffix), title, Text(text::kNoTool), Text(text::kCannotPerform), title},
-      PartOffEngineRows(), PartOffCommonRows());
+      kOperationWord, kEngineProgId, lathecmd::CycleTextsOf<text>(&Text), PartOffEngineRows(), PartOffCommonRows());
   t.pendingNotice = false;
   t.scaledRows = {camprops::ZPartOffName(), camprops::StartPointXName(), camprops::StartPointZName(),
                   camprops::DepthPassName()};
