@@ -122,6 +122,10 @@ class CycleCommand : public cmdkit::CommandBase {
   // The selected tool when it can do the command's operation; otherwise none, after the
   // box that says why (no selected tool, or a tool of another kind).
   jobstore::CAMToolPtr CheckSelectedTool(jobstore::NcJobStore& store) const;
+  // Finish's tool check: the "ToolNumber" entry becomes the current tool number and the
+  // selected tool is checked as above. The job store when both pass; none when there is no
+  // store, the entry is no number (after its box) or the tool is refused.
+  std::shared_ptr<jobstore::NcJobStore> FinishToolCheck();
   // The entry as a finite double, or none after the cannot-perform box naming it.
   std::optional<double> ReadEntry(const std::string& name);
   com::Variant Entry(const std::string& name);
@@ -133,6 +137,8 @@ class CycleCommand : public cmdkit::CommandBase {
   void BuildWorkContour(bool orient = true);
   // Commits the request through the engine (none: a box says so); the operation or none.
   std::optional<cmdkit::CommittedOperation> Commit(cmdkit::OperationRequest request);
+  // Commits the operation with these engine parameters under this undo name.
+  std::optional<cmdkit::CommittedOperation> Commit(cmdkit::NamedValues parameters, std::string undoName);
   // The block-set properties every cycle operation takes from the entries.
   static cmdkit::NamedValues OperationEntries(const host::ToolProperties& props);
   // Shows the cannot-perform box with `detail` after it.

@@ -98,11 +98,8 @@ void WFLatheDrillTool::TakeToolCuttingData(jobstore::CAMTool& tool, bool /*inch*
 }
 
 bool WFLatheDrillTool::OnFinish() {
-  auto store = Store();
-  const auto number = ReadEntry("ToolNumber");
-  if (!store || !number) return false;
-  curToolNumber_ = static_cast<int32_t>(*number);
-  if (!CheckSelectedTool(*store)) return false;
+  auto store = FinishToolCheck();
+  if (!store) return false;
   auto tools = store->GetToolSet();
   auto tool = tools ? tools->GetToolByPosition(curToolNumber_) : nullptr;
   if (Engine()) {
@@ -113,10 +110,7 @@ bool WFLatheDrillTool::OnFinish() {
     if (!speed || !feed || !CheckFeedSpeed(*speed, *feed)) return false;
     auto parameters = DrillParameters();
     if (!parameters) return false;
-    cmdkit::OperationRequest request;
-    request.undoName = kUndoName;
-    request.parameters = std::move(*parameters);
-    Commit(std::move(request));
+    Commit(std::move(*parameters), kUndoName);
   }
   RemoveWorkContourGraphic();
   Prompt(Text(text::kDefineParameters));

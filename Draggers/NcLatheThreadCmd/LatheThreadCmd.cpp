@@ -524,19 +524,10 @@ bool WFLatheThreadTool::OnFinish() {
   SetEntry("CAM_LatheThreadDiameter", com::Variant(t.diameter));
   SetEntry("CAM_LatheThreadTaper", com::Variant(t.taper));
   SetEntry("CAM_LatheThreadDirection", com::Variant(t.internal ? "Internal" : "External"));
-  auto store = Store();
-  const auto number = ReadEntry("ToolNumber");
-  if (!store || !number) return false;
-  curToolNumber_ = static_cast<int32_t>(*number);
-  if (!CheckSelectedTool(*store)) return false;  // the picks stay for another tool
+  if (!FinishToolCheck()) return false;  // the picks stay for another tool
   auto parameters = ThreadParameters();
   if (!parameters) return false;
-  if (Engine()) {
-    cmdkit::OperationRequest request;
-    request.undoName = Text(text::kTitle);
-    request.parameters = std::move(*parameters);
-    Commit(std::move(request));
-  }
+  if (Engine()) Commit(std::move(*parameters), Text(text::kTitle));
   Reset();
   return false;  // the command waits for the next thread
 }

@@ -325,19 +325,10 @@ std::optional<cmdkit::NamedValues> WFPartOffTool::PartOffParameters() {
 }
 
 bool WFPartOffTool::OnFinish() {
-  auto store = Store();
-  const auto number = ReadEntry("ToolNumber");
-  if (!store || !number) return false;
-  curToolNumber_ = static_cast<int32_t>(*number);
-  if (!CheckSelectedTool(*store)) return false;
+  if (!FinishToolCheck()) return false;
   auto parameters = PartOffParameters();
   if (!parameters) return false;  // the picks stay for a corrected entry
-  if (Engine()) {
-    cmdkit::OperationRequest request;
-    request.undoName = Text(text::kTitle);
-    request.parameters = std::move(*parameters);
-    Commit(std::move(request));
-  }
+  if (Engine()) Commit(std::move(*parameters), Text(text::kTitle));
   return true;  // the command ends, with or without an operation
 }
 
