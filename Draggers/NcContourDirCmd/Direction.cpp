@@ -252,9 +252,7 @@ void Direction::ShowDirectionMarkers() {
 
 // The contour gets its own colour back and is no longer selected.
 void Direction::Release() {
-  if (contour_ && contour_->InDrawing()) {
-    cmdkit::ShowInPen(*contour_, savedPenColor_);
-  }
+  if (contour_ && contour_->InDrawing()) cmdkit::ShowInPen(*contour_, savedPenColor_);
   contour_.reset();
 }
 

@@ -261,9 +261,7 @@ void Polyline::StepBack() {
   if (picks_.empty()) return;
   const Picked last = picks_.back();
   picks_.pop_back();
-  if (last.graphic->InDrawing() && !last.graphic->Deleted()) {
-    cmdkit::ShowInPen(*last.graphic, last.savedColor);
-  }
+  if (last.graphic->InDrawing() && !last.graphic->Deleted()) cmdkit::ShowInPen(*last.graphic, last.savedColor);
   if (picks_.empty() && !usePreselection_) autoJoinEnabled_ = true;
 }
 
