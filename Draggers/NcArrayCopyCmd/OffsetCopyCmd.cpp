@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kSetupKind = "OffsetCoping";
 using cmdkit::kDefaultGroupName;
 using cmdkit::kDefaultWorkOffset;
-using cmdkit::kGroupNameRow;
+constexpr const char* kGroupName = camprops::key::OperationGroupName;
 constexpr int32_t kOffsetXTag = 1, kOffsetYTag = 2, kRowsTag = 3, kColumnsTag = 4, kGroupTag = -3,
                   kWorkOffsetTag = -4, kMacroTag = -11;
 
@@ -183,7 +183,7 @@ bool WFOffsetCopyTool::OnMakeProperties(host::Tool& tool) {
     props.Add(Text(text::kOffsetY), com::Variant("0"), com::Variant::Missing(), kOffsetYTag);
     props.Add(Text(text::kRows), com::Variant(int16_t{1}), com::Variant::Missing(), kRowsTag);
     props.Add(Text(text::kColumns), com::Variant(int16_t{1}), com::Variant::Missing(), kColumnsTag);
-    props.Add(kGroupNameRow, com::Variant(kDefaultGroupName), com::Variant::Missing(), kGroupTag);
+    props.Add(kGroupName, com::Variant(kDefaultGroupName), com::Variant::Missing(), kGroupTag);
     props.Add(kWorkOffsetKey, com::Variant(kDefaultWorkOffset), com::Variant::Missing(), kWorkOffsetTag);
     props.Add(kUseMacroKey, com::Variant(""), com::Variant::Missing(), kMacroTag);
   } else {
@@ -193,9 +193,9 @@ bool WFOffsetCopyTool::OnMakeProperties(host::Tool& tool) {
   }
   auto store = StoreOf(App());
   auto selected = store ? store->GetSelectedBlockSet() : nullptr;
-  const com::Variant group = selected ? selected->GetPropertyByName(kGroupNameRow) : com::Variant();
+  const com::Variant group = selected ? selected->GetPropertyByName(kGroupName) : com::Variant();
   const com::Variant offset = selected ? selected->GetPropertyByName(kWorkOffsetKey) : com::Variant();
-  props.Item(kGroupNameRow)->SetValue(com::Variant(group.IsEmpty() ? kDefaultGroupName : group.ToString()));
+  props.Item(kGroupName)->SetValue(com::Variant(group.IsEmpty() ? kDefaultGroupName : group.ToString()));
   props.Item(kWorkOffsetKey)->SetValue(com::Variant(offset.IsEmpty() ? kDefaultWorkOffset : offset.ToString()));
   return first;
 }

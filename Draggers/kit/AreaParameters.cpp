@@ -35,9 +35,12 @@ std::vector<ParameterRow> MillingPlaneRows(bool feedFollowsUnits) {
 void AppendOperationRows(std::vector<ParameterRow>& rows) {
   using com::Variant;
   using com::VarType;
-  rows.push_back({.name = kGroupNameRow, .tag = -3, .type = VarType::String, .fallback = Variant(kDefaultGroupName)});
-  rows.push_back({.name = kWorkOffsetRow, .tag = -4, .type = VarType::String, .fallback = Variant(kDefaultWorkOffset)});
-  rows.push_back({.name = kToolNumberRow, .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})});
+  namespace key = camprops::key;
+  rows.push_back(
+      {.name = key::OperationGroupName, .tag = -3, .type = VarType::String, .fallback = Variant(kDefaultGroupName)});
+  rows.push_back({.name = key::CAM_OperationWorkCoordOffset, .tag = -4, .type = VarType::String,
+                  .fallback = Variant(kDefaultWorkOffset)});
+  rows.push_back({.name = key::ToolNumber, .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})});
 }
 
 std::vector<ParameterRow> OperationIdentityRows() {

@@ -274,14 +274,14 @@ void HoleCommand::ShowCannotPerform(const std::string& line) const {
 
 NamedValues HoleCommand::EngineValues(const host::ToolProperties& props, jobstore::CAMTool& tool) const {
   NamedValues values;
-  const std::vector<EngineParameter> order = traits_.engineOrder ? traits_.engineOrder() : std::vector<EngineParameter>{};
+  const auto order = traits_.engineOrder ? traits_.engineOrder() : std::vector<EngineParameter>{};
   for (const auto& p : order) {
     switch (p.source) {
       case ValueSource::Property:
         values.emplace_back(p.engineKey, PropertyValue(props, p.key));
         break;
       case ValueSource::ToolNumber:
-        values.emplace_back(p.engineKey, com::Variant(PropertyValue(props, kToolNumberRow).ToI4()));
+        values.emplace_back(p.engineKey, com::Variant(PropertyValue(props, camprops::key::ToolNumber).ToI4()));
         break;
       case ValueSource::Tool:
         values.emplace_back(p.engineKey, tool.GetPropByName(p.key));
@@ -307,7 +307,7 @@ std::optional<OperationRequest> HoleCommand::BuildRequest(jobstore::NcJobStore& 
       return std::nullopt;
     }
     BeforeValues();
-    const int32_t number = PropertyValue(props, kToolNumberRow).ToI4();
+    const int32_t number = PropertyValue(props, camprops::key::ToolNumber).ToI4();
     auto tool = tools->GetToolByPosition(number);
     if (!tool)
       throw com::ComError(com::E_INVALIDARG, "no tool of the \"ToolNumber\" " + std::to_string(number));

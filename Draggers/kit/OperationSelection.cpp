@@ -234,15 +234,17 @@ double RowNumber(const host::ToolProperties& props, const std::string& name) {
 jobstore::CAMToolPtr TakeSelectedOperationRows(host::ToolProperties& props, jobstore::NcJobStore& store,
                                                RowWriter write) {
   auto selected = store.GetSelectedBlockSet();
-  write(props, kGroupNameRow, selected ? selected->GetPropertyByName(kGroupNameRow) : com::Variant(kDefaultGroupName));
-  write(props, kWorkOffsetRow,
-        selected ? selected->GetPropertyByName(kWorkOffsetRow) : com::Variant(kDefaultWorkOffset));
+  namespace key = camprops::key;
+  write(props, key::OperationGroupName,
+        selected ? selected->GetPropertyByName(key::OperationGroupName) : com::Variant(kDefaultGroupName));
+  write(props, key::CAM_OperationWorkCoordOffset,
+        selected ? selected->GetPropertyByName(key::CAM_OperationWorkCoordOffset) : com::Variant(kDefaultWorkOffset));
   auto tools = store.GetToolSet();
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
   if (!tool) return nullptr;
-  const int32_t number = tool->GetPropByName(kToolNumberRow).ToI4();
-  write(props, kToolNumberRow, com::Variant(number));
-  if (selected && selected->GetPropertyByName(kToolNumberRow).ToI4() == number) return nullptr;
+  const int32_t number = tool->GetPropByName(key::ToolNumber).ToI4();
+  write(props, key::ToolNumber, com::Variant(number));
+  if (selected && selected->GetPropertyByName(key::ToolNumber).ToI4() == number) return nullptr;
   return tool;
 }
 
