@@ -70,7 +70,8 @@ cmdkit::HoleTraits DrillingTraits() {
                                 .connectFailureTitle = "NcDrillingCmd.Run", .undoName = kUndoName,
                                 .engineProgId = kEngineProgId, .operationWord = kWord, .setupKind = kWord,
                                 .depthWithinToolAndStock = true,
-                                .peckRows = {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"}, .engineOrder = DrillingEngineOrder},
+                                .peckRows = {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"},
+                                .engineOrder = DrillingEngineOrder},
                                kHoleTexts, Text);
 }
 

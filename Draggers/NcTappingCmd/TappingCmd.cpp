@@ -66,7 +66,8 @@ cmdkit::HoleTraits TappingTraits() {
        .connectFailureTitle = fixed::kTitle, .undoName = fixed::kTitle, .engineProgId = kEngineProgId,
        .operationWord = kWord, .setupKind = kWord,
        .checkTexts = {.footer = fixed::kCheckFooter, .checkTitle = fixed::kCheckTitle},
-       .failureTitle = Text(text::kTitle), .depthWithinToolAndStock = true, .tapCycleRow = "CAM_TapCicle", .engineOrder = TappingEngineOrder},
+       .failureTitle = Text(text::kTitle), .depthWithinToolAndStock = true, .tapCycleRow = "CAM_TapCicle",
+       .engineOrder = TappingEngineOrder},
       kHoleTexts, Text);
 }
 
