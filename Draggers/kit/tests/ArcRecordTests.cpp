@@ -2,7 +2,9 @@
 // circle itself, not against the routines that fill it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "ArcRecord.h"
 #include "ContourGeometry.h"
