@@ -54,14 +54,8 @@ const cmdkit::ToolProperties& DrillingRows() {
 }
 
 std::vector<cmdkit::EngineParameter> DrillingEngineOrder() {
-  using cmdkit::ValueSource;
-  std::vector<cmdkit::EngineParameter> order = {{"ToolNumber", "", ValueSource::ToolNumber},
-                                                {"Diameter", "Diameter", ValueSource::Tool}};
-  cmdkit::AppendLevelParameters(order);
-  for (const char* key : {"CAM_DrillCicle", "CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillDwellAtBottom",
-                          "CAM_DrillLastPeck", "CAM_DrillDwellAtTop"})
-    order.push_back({key, key});
-  return order;
+  return cmdkit::LevelEngineOrder({}, {"CAM_DrillCicle", "CAM_DrillFirstPeck", "CAM_DrillSecondPeck",
+                                       "CAM_DrillDwellAtBottom", "CAM_DrillLastPeck", "CAM_DrillDwellAtTop"});
 }
 
 cmdkit::HoleTraits DrillingTraits() {

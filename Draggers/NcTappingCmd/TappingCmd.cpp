@@ -50,13 +50,7 @@ const cmdkit::ToolProperties& TappingRows() {
 }
 
 std::vector<cmdkit::EngineParameter> TappingEngineOrder() {
-  using cmdkit::ValueSource;
-  std::vector<cmdkit::EngineParameter> order = {{"ToolNumber", "", ValueSource::ToolNumber},
-                                                {"Diameter", "Diameter", ValueSource::Tool},
-                                                {"CAM_ToolPitch", "CAM_ToolPitch", ValueSource::Tool}};
-  cmdkit::AppendLevelParameters(order);
-  order.push_back({"CAM_TapCicle", "CAM_TapCicle"});
-  return order;
+  return cmdkit::LevelEngineOrder({"CAM_ToolPitch"}, {"CAM_TapCicle"});
 }
 
 cmdkit::HoleTraits TappingTraits() {

@@ -92,14 +92,8 @@ const cmdkit::ToolProperties& ThreadMillRows() {
 }
 
 std::vector<cmdkit::EngineParameter> ThreadMillEngineOrder() {
-  using cmdkit::ValueSource;
-  std::vector<cmdkit::EngineParameter> order = {{"ToolNumber", "", ValueSource::ToolNumber},
-                                                {"Diameter", "Diameter", ValueSource::Tool}};
-  cmdkit::AppendLevelParameters(order);
-  for (const char* key : {"CAM_MillThreadDiameter", "CAM_MillThreadHand", "CAM_MillThreadDirection",
-                          "CAM_MillThreadPitch", "CAM_MillThreadSpindleRotation"})
-    order.push_back({key, key});
-  return order;
+  return cmdkit::LevelEngineOrder({}, {"CAM_MillThreadDiameter", "CAM_MillThreadHand", "CAM_MillThreadDirection",
+                                       "CAM_MillThreadPitch", "CAM_MillThreadSpindleRotation"});
 }
 
 cmdkit::HoleTraits ThreadMillTraits() {

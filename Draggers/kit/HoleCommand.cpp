@@ -133,6 +133,16 @@ void AppendLevelParameters(std::vector<EngineParameter>& order) {
   AppendDepthSpeedFeed(order);
 }
 
+std::vector<EngineParameter> LevelEngineOrder(std::initializer_list<const char*> toolValues,
+                                              std::initializer_list<const char*> ownRows) {
+  std::vector<EngineParameter> order = {{"ToolNumber", "", ValueSource::ToolNumber},
+                                        {"Diameter", "Diameter", ValueSource::Tool}};
+  for (const char* key : toolValues) order.push_back({key, key, ValueSource::Tool});
+  AppendLevelParameters(order);
+  for (const char* key : ownRows) order.push_back({key, key});
+  return order;
+}
+
 std::string UnknownUnitText(const std::string& toolMeasure, const std::string& drawingUnit) {
   return "The tool's unit \"" + toolMeasure + "\" or the drawing's unit \"" + drawingUnit +
          "\" cannot be converted: the check needs the tool in drawing units.";

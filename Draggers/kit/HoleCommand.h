@@ -10,6 +10,7 @@
 // A member command gives one constant table (HoleTraits) and its check; the run, the picks,
 // the menu and Finish are this class's.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,11 @@ CommandTable HoleTable(const HoleTraits& traits);
 // The planes, speed, feed and factors, handed to the engine in this order by the drilling,
 // thread-milling and tapping commands.
 void AppendLevelParameters(std::vector<EngineParameter>& order);
+// The engine order of those three commands: the tool number, the tool's "Diameter" and
+// `toolValues`, the levels above, then the command's own rows `ownRows`, each handed over
+// under its own name.
+std::vector<EngineParameter> LevelEngineOrder(std::initializer_list<const char*> toolValues,
+                                              std::initializer_list<const char*> ownRows);
 
 // The box of a tool measure or drawing unit the unit table lacks.
 std::string UnknownUnitText(const std::string& toolMeasure, const std::string& drawingUnit);
