@@ -660,7 +660,16 @@ struct Closing {
     int face;   // the face that uses it, or the first of the walls
     int sense;  // +1 along the wire, -1 back
   };
-  std::vector<TopoDS_Shape> faces;
+  // One of a loop's walls, as made or turned, or a floor or ceiling of its own. A wall is
+  // only pointed at until it goes into a shell: every copy of a face touches it, and a stack
+  // has tens of thousands of walls.
+  struct Face {
+    const TopoDS_Shape* wall = nullptr;
+    bool turned = false;
+    TopoDS_Shape own;
+    TopoDS_Shape Shape() const { return wall ? (turned ? wall->Reversed() : *wall) : own; }
+  };
+  std::vector<Face> faces;
   std::vector<std::pair<int, int>> rings;  // the first face and the count of a loop's walls
   std::vector<WireUse> wires;
 
@@ -668,7 +677,7 @@ struct Closing {
   // its bottom edge forward and its top edge back; a clockwise loop's walls are turned.
   void AddWalls(const Loop& l, bool turned) {
     const int first = static_cast<int>(faces.size());
-    for (const TopoDS_Shape& w : l.walls) faces.push_back(turned ? w.Reversed() : w);
+    for (const TopoDS_Shape& w : l.walls) faces.push_back({&w, turned, {}});
     rings.push_back({first, static_cast<int>(l.walls.size())});
     const int sense = (l.counterClockwise ? 1 : -1) * (turned ? -1 : 1);
     wires.push_back({l.bottom.TShape().get(), first, sense});
@@ -744,8 +753,8 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
     if (!face.IsDone()) return false;
     TopoDS_Shape f = face.Face();
     // Material above this face: it faces down.
-    closing.faces.push_back(over ? f.Reversed() : f);
-    floors.Add(closing.faces.back());
+    closing.faces.push_back({nullptr, false, over ? f.Reversed() : f});
+    floors.Add(closing.faces.back().own);
   }
   return true;
 }
@@ -874,7 +883,7 @@ TopoDS_Shape FixAndClose(const std::vector<TopoDS_Shape>& faces,
 // when every such wire is used once by its walls and once by another face, the other way
 // round. Null when they do not.
 TopoDS_Shape CloseByWires(const Closing& closing) {
-  const std::vector<TopoDS_Shape>& faces = closing.faces;
+  const std::vector<Closing::Face>& faces = closing.faces;
   std::vector<Closing::WireUse> uses = closing.wires;
   if (uses.empty()) return {};
   std::sort(uses.begin(), uses.end(),
@@ -903,7 +912,11 @@ TopoDS_Shape CloseByWires(const Closing& closing) {
       shells.emplace_back();
       b.MakeShell(shells.back());
     }
-    b.Add(shells[shellOf[r]], faces[i]);
+    const Closing::Face& f = faces[i];
+    if (f.wall && !f.turned)
+      b.Add(shells[shellOf[r]], *f.wall);
+    else
+      b.Add(shells[shellOf[r]], f.Shape());
   }
   std::vector<TopoDS_Solid> solids;
   for (TopoDS_Shell& shell : shells) {
@@ -923,7 +936,10 @@ TopoDS_Shape CloseFaces(const Closing& closing, const TopTools_IndexedMapOfShape
                         bool oriented) {
   if (oriented)
     if (TopoDS_Shape solid = CloseByWires(closing); !solid.IsNull()) return solid;
-  TopoDS_Shape solid = FixAndClose(closing.faces, floors);
+  std::vector<TopoDS_Shape> faces;
+  faces.reserve(closing.faces.size());
+  for (const Closing::Face& f : closing.faces) faces.push_back(f.Shape());
+  TopoDS_Shape solid = FixAndClose(faces, floors);
   return !solid.IsNull() && Closed(solid) ? solid : TopoDS_Shape();
 }
 
@@ -935,6 +951,10 @@ TopoDS_Shape StackShape(const Stack& stack, const Loop* sleeve = nullptr, double
   // needed, grows it from its first faces, and takes a hundred times as long when it starts
   // from the sleeve's walls.
   Closing faces;
+  size_t walls = sleeve ? sleeve->walls.size() + 2 : 0;  // and the floors and ceilings
+  for (const auto& level : stack.built)
+    for (const Loop& l : level->loops) walls += l.walls.size() + 2;
+  faces.faces.reserve(walls);
   bool oriented = sleeveOriented;
   for (const auto& level : stack.built) {
     oriented = oriented && level->oriented;
