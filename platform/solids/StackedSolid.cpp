@@ -657,31 +657,48 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
 struct Closing {
   struct WireUse {
     const TopoDS_TShape* wire;
-    int face;   // the face that uses it, or the first of the walls
+    int part;   // the part that uses it
     int sense;  // +1 along the wire, -1 back
   };
-  // One of a loop's walls, as made or turned, or a floor or ceiling of its own. A wall is
-  // only pointed at until it goes into a shell: every copy of a face touches it, and a stack
-  // has tens of thousands of walls.
-  struct Face {
-    const TopoDS_Shape* wall = nullptr;
+  // A loop's walls, as made or turned, or a floor or ceiling of its own. The walls are only
+  // pointed at until they go into a shell: every copy of a face touches it, and a stack has
+  // tens of thousands of walls.
+  struct Part {
+    const Loop* loop = nullptr;
     bool turned = false;
-    TopoDS_Shape own;
-    TopoDS_Shape Shape() const { return wall ? (turned ? wall->Reversed() : *wall) : own; }
+    TopoDS_Shape floor;
   };
-  std::vector<Face> faces;
-  std::vector<std::pair<int, int>> rings;  // the first face and the count of a loop's walls
+  std::vector<Part> parts;
   std::vector<WireUse> wires;
 
   // The loop's walls, turned when `turned`. A wall made to face the right of its travel runs
   // its bottom edge forward and its top edge back; a clockwise loop's walls are turned.
   void AddWalls(const Loop& l, bool turned) {
-    const int first = static_cast<int>(faces.size());
-    for (const TopoDS_Shape& w : l.walls) faces.push_back({&w, turned, {}});
-    rings.push_back({first, static_cast<int>(l.walls.size())});
+    const int part = static_cast<int>(parts.size());
+    parts.push_back({&l, turned, {}});
     const int sense = (l.counterClockwise ? 1 : -1) * (turned ? -1 : 1);
-    wires.push_back({l.bottom.TShape().get(), first, sense});
-    wires.push_back({l.top.TShape().get(), first, -sense});
+    wires.push_back({l.bottom.TShape().get(), part, sense});
+    wires.push_back({l.top.TShape().get(), part, -sense});
+  }
+  // Adds the part's faces to the shell.
+  static void AddTo(const Part& p, TopoDS_Shell& shell) {
+    BRep_Builder b;
+    if (!p.loop)
+      b.Add(shell, p.floor);
+    else if (!p.turned)
+      for (const TopoDS_Shape& w : p.loop->walls) b.Add(shell, w);
+    else
+      for (const TopoDS_Shape& w : p.loop->walls) b.Add(shell, w.Reversed());
+  }
+  // Every face, in the order added.
+  std::vector<TopoDS_Shape> Faces() const {
+    std::vector<TopoDS_Shape> faces;
+    for (const Part& p : parts) {
+      if (!p.loop) faces.push_back(p.floor);
+      else
+        for (const TopoDS_Shape& w : p.loop->walls) faces.push_back(p.turned ? w.Reversed() : w);
+    }
+    return faces;
   }
 };
 
@@ -731,7 +748,7 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
       return TopoDS::Wire(ccw == outer ? w : w.Reversed());
     };
     // The face's wires as it runs them: material above turns the face.
-    const int index = static_cast<int>(closing.faces.size());
+    const int index = static_cast<int>(closing.parts.size());
     auto use = [&](size_t k, bool outer) {
       const Loop* l = rings[k].loop;
       const TopoDS_Wire& w = rings[k].top ? l->top : l->bottom;
@@ -753,8 +770,8 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
     if (!face.IsDone()) return false;
     TopoDS_Shape f = face.Face();
     // Material above this face: it faces down.
-    closing.faces.push_back({nullptr, false, over ? f.Reversed() : f});
-    floors.Add(closing.faces.back().own);
+    closing.parts.push_back({nullptr, false, over ? f.Reversed() : f});
+    floors.Add(closing.parts.back().floor);
   }
   return true;
 }
@@ -883,40 +900,34 @@ TopoDS_Shape FixAndClose(const std::vector<TopoDS_Shape>& faces,
 // when every such wire is used once by its walls and once by another face, the other way
 // round. Null when they do not.
 TopoDS_Shape CloseByWires(const Closing& closing) {
-  const std::vector<Closing::Face>& faces = closing.faces;
+  const std::vector<Closing::Part>& parts = closing.parts;
   std::vector<Closing::WireUse> uses = closing.wires;
   if (uses.empty()) return {};
   std::sort(uses.begin(), uses.end(),
             [](const Closing::WireUse& a, const Closing::WireUse& b) { return a.wire < b.wire; });
-  std::vector<int> root(faces.size());
+  std::vector<int> root(parts.size());
   for (size_t i = 0; i < root.size(); ++i) root[i] = static_cast<int>(i);
   auto find = [&](int i) {
     while (root[i] != i) i = root[i] = root[root[i]];
     return i;
   };
-  for (const auto& [first, count] : closing.rings)
-    for (int k = 1; k < count; ++k) root[find(first + k)] = find(first);
   for (size_t k = 0; k < uses.size(); k += 2) {
     if (k + 1 == uses.size() || uses[k].wire != uses[k + 1].wire) return {};
     if (k + 2 < uses.size() && uses[k + 2].wire == uses[k].wire) return {};
     if (uses[k].sense + uses[k + 1].sense != 0) return {};
-    root[find(uses[k].face)] = find(uses[k + 1].face);
+    root[find(uses[k].part)] = find(uses[k + 1].part);
   }
   BRep_Builder b;
-  std::vector<int> shellOf(faces.size(), -1);
+  std::vector<int> shellOf(parts.size(), -1);
   std::vector<TopoDS_Shell> shells;
-  for (size_t i = 0; i < faces.size(); ++i) {
+  for (size_t i = 0; i < parts.size(); ++i) {
     int r = find(static_cast<int>(i));
     if (shellOf[r] < 0) {
       shellOf[r] = static_cast<int>(shells.size());
       shells.emplace_back();
       b.MakeShell(shells.back());
     }
-    const Closing::Face& f = faces[i];
-    if (f.wall && !f.turned)
-      b.Add(shells[shellOf[r]], *f.wall);
-    else
-      b.Add(shells[shellOf[r]], f.Shape());
+    Closing::AddTo(parts[i], shells[shellOf[r]]);
   }
   std::vector<TopoDS_Solid> solids;
   for (TopoDS_Shell& shell : shells) {
@@ -936,10 +947,7 @@ TopoDS_Shape CloseFaces(const Closing& closing, const TopTools_IndexedMapOfShape
                         bool oriented) {
   if (oriented)
     if (TopoDS_Shape solid = CloseByWires(closing); !solid.IsNull()) return solid;
-  std::vector<TopoDS_Shape> faces;
-  faces.reserve(closing.faces.size());
-  for (const Closing::Face& f : closing.faces) faces.push_back(f.Shape());
-  TopoDS_Shape solid = FixAndClose(faces, floors);
+  TopoDS_Shape solid = FixAndClose(closing.Faces(), floors);
   return !solid.IsNull() && Closed(solid) ? solid : TopoDS_Shape();
 }
 
@@ -951,10 +959,6 @@ TopoDS_Shape StackShape(const Stack& stack, const Loop* sleeve = nullptr, double
   // needed, grows it from its first faces, and takes a hundred times as long when it starts
   // from the sleeve's walls.
   Closing faces;
-  size_t walls = sleeve ? sleeve->walls.size() + 2 : 0;  // and the floors and ceilings
-  for (const auto& level : stack.built)
-    for (const Loop& l : level->loops) walls += l.walls.size() + 2;
-  faces.faces.reserve(walls);
   bool oriented = sleeveOriented;
   for (const auto& level : stack.built) {
     oriented = oriented && level->oriented;
