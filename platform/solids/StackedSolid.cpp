@@ -28,15 +28,15 @@
 #include <TopoDS_Wire.hxx>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <gp_Pln.hxx>
 #include <limits>
 #include <mutex>
 #include <thread>
-#include <cmath>
-#include <gp_Pln.hxx>
 
-#include "MathConstants.h"
 #include "Guard.h"
+#include "MathConstants.h"
 #include "SolidShape.h"
 #include "Solids.h"
 
@@ -77,14 +77,14 @@ struct ArcSteps {
 // cannot be told from the pieces.
 struct Plan {
   struct Piece {
-    Xy start;         // the fine polygon's point where the piece starts
-    ArcSteps steps;   // none for a straight piece
-    double guard = 0;  // points this near the arc are asked of the fine polygon
+    Xy start;                  // the fine polygon's point where the piece starts
+    ArcSteps steps;            // none for a straight piece
+    double guard = 0;          // points this near the arc are asked of the fine polygon
     Xy low{0, 0}, high{0, 0};  // the arc's box widened by its guard
   };
   std::vector<Piece> pieces;
-  size_t points = 0;          // the fine polygon's count
-  Xy low{0, 0}, high{0, 0};   // a box round the fine polygon
+  size_t points = 0;         // the fine polygon's count
+  Xy low{0, 0}, high{0, 0};  // a box round the fine polygon
   std::vector<Xy> coarse;
   Bands coarseBands;  // none for a small polygon
 
@@ -137,8 +137,8 @@ using kcam::kPi;
 using stacked::ArcSteps;
 using stacked::Bands;
 using stacked::LevelFaces;
-using stacked::Plan;
 using stacked::Loop;
+using stacked::Plan;
 using stacked::Xy;
 
 // The circle through three points; false when they lie on a line. Worked out from a, so
@@ -694,7 +694,8 @@ struct Closing {
   std::vector<TopoDS_Shape> Faces() const {
     std::vector<TopoDS_Shape> faces;
     for (const Part& p : parts) {
-      if (!p.loop) faces.push_back(p.floor);
+      if (!p.loop)
+        faces.push_back(p.floor);
       else
         for (const TopoDS_Shape& w : p.loop->walls) faces.push_back(p.turned ? w.Reversed() : w);
     }
@@ -724,8 +725,7 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
   std::vector<std::vector<size_t>> holders(n);
   for (size_t i = 0; i < n; ++i)
     for (size_t k = 0; k < n; ++k)
-      if (k != i && InPolygon(*rings[k].loop, rings[i].loop->First()))
-        holders[i].push_back(k);
+      if (k != i && InPolygon(*rings[k].loop, rings[i].loop->First())) holders[i].push_back(k);
   for (size_t i = 0; i < n; ++i) depth[i] = static_cast<int>(holders[i].size());
   for (size_t i = 0; i < n; ++i)
     for (size_t k : holders[i])
@@ -1172,7 +1172,8 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     if (!MakeLoop(wall, z0, z1, sleeve, sleeveOriented)) return {};
     // The outline read from the faces must bound the prism's volume.
     const double volume = ShapeVolume(prism);
-    if (std::abs(std::abs(SignedArea(FinePolygon(*sleeve.plan).polygon)) * (z1 - z0) - volume) > 1e-5 * volume)
+    if (std::abs(std::abs(SignedArea(FinePolygon(*sleeve.plan).polygon)) * (z1 - z0) - volume) >
+        1e-5 * volume)
       return {};
     // The levels within the prism's heights, their ends on the prism's where they meet; a
     // level left whole keeps what it gave.

@@ -4,7 +4,6 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -513,16 +512,23 @@ TEST_F(Stacks, OutlinesAHairApartNestAsTheirArcsDo) {
       double edges;         // the length of the two levels' outlines
     };
     const std::vector<Pair> stacks = {
-        {"narrowing", {{0, 1, {at(Stadium(a, r + g))}}, {1, 2, {at(Stadium(a, r))}}},
-         stadium(r + g), stadium(r), 8 * a + 2 * kPi * (2 * r + g)},
-        {"widening", {{0, 1, {at(Stadium(a, r))}}, {1, 2, {at(Stadium(a, r + g))}}},
-         stadium(r), stadium(r + g), 8 * a + 2 * kPi * (2 * r + g)},
+        {"narrowing",
+         {{0, 1, {at(Stadium(a, r + g))}}, {1, 2, {at(Stadium(a, r))}}},
+         stadium(r + g),
+         stadium(r),
+         8 * a + 2 * kPi * (2 * r + g)},
+        {"widening",
+         {{0, 1, {at(Stadium(a, r))}}, {1, 2, {at(Stadium(a, r + g))}}},
+         stadium(r),
+         stadium(r + g),
+         8 * a + 2 * kPi * (2 * r + g)},
         // The circles below start turned from those above, so that the points where those
         // start fall between the points of the polygons of these.
         {"rings",
          {{0, 1, {at(RoundFrom(a + r + g, 0.7)), at(RoundFrom(1, 0.7))}},
           {1, 2, {at(Round(0, 0, a + r)), at(Round(0, 0, 1 + g))}}},
-         kPi * ((a + r + g) * (a + r + g) - 1), kPi * ((a + r) * (a + r) - (1 + g) * (1 + g)),
+         kPi * ((a + r + g) * (a + r + g) - 1),
+         kPi * ((a + r) * (a + r) - (1 + g) * (1 + g)),
          2 * kPi * (2 * (a + r + 1) + 2 * g)},
     };
     for (const auto& stack : stacks) {
@@ -541,7 +547,8 @@ TEST_F(Stacks, OutlinesAHairApartNestAsTheirArcsDo) {
                   1e-6 * faces.Mass());
       // A square turned by 45 degrees whose sides pass 5e-5 off the corners of the box of
       // the outlines (a + r + g across, r + g or a + r + g high).
-      const double half = a + 2 * r + 2 * g + std::sqrt(2.0) * 5e-5 + (stack.name[0] == 'r' ? a : 0);
+      const double half =
+          a + 2 * r + 2 * g + std::sqrt(2.0) * 5e-5 + (stack.name[0] == 'r' ? a : 0);
       auto blank = Poly(d_->Graphics(), {{row.x + half, row.y},
                                          {row.x, row.y + half},
                                          {row.x - half, row.y},
@@ -557,7 +564,8 @@ TEST_F(Stacks, OutlinesAHairApartNestAsTheirArcsDo) {
       const host::GraphicPtr rest = op.Subtract(blank, removed);
       ASSERT_NE(rest, nullptr);
       const double within = stack.lower + 0.5 * stack.upper;
-      for (auto [g, volume] : {std::pair{removed, within}, {rest, 2 * half * half * 2.5 - within}}) {
+      for (auto [g, volume] :
+           {std::pair{removed, within}, {rest, 2 * half * half * 2.5 - within}}) {
         EXPECT_TRUE(solids::IsValidSolid(*g));
         ExpectVolume(*g, volume, 1e-6);
       }
