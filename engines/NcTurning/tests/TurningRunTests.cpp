@@ -395,8 +395,8 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
     bool ok = false;
     auto bs = Operation(*e, b.Graphic(), &ok);
     ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+    const Contour path = WrittenMoves(*bs);
     store_->RemoveBlockSetByID(bs->ID());
-    const Contour& path = e->ToolPath;
     const Contour& finished = e->NewBlankContour;
     const double r = e->tool.dblCornerRadius;
     ASSERT_GT(path.NumSegm, 0);
