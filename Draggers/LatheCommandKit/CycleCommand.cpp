@@ -4,9 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "CAMProps.h"
 #include "ContourGeometry.h"
 #include "HostObjects.h"
 #include "MessageSink.h"
+#include "OperationRowNames.h"
 #include "PaletteNotices.h"
 #include "RegionCommand.h"
 
@@ -47,12 +49,13 @@ void SetCycleStart(cmdkit::CommandTable& t, const char* setupKind, int32_t finis
 }
 
 cmdkit::ParameterRow GroupRow() {
-  return {.name = "OperationGroupName", .tag = -3, .type = com::VarType::String, .fallback = com::Variant(kFirstGroup)};
+  return {.name = camprops::key::OperationGroupName, .tag = -3, .type = com::VarType::String,
+          .fallback = com::Variant(cmdkit::kDefaultGroupName)};
 }
 
 cmdkit::ParameterRow WorkOffsetRow() {
-  return {.name = "CAM_OperationWorkCoordOffset", .tag = -4, .type = com::VarType::String,
-          .fallback = com::Variant(kFirstWorkOffset)};
+  return {.name = camprops::key::CAM_OperationWorkCoordOffset, .tag = -4, .type = com::VarType::String,
+          .fallback = com::Variant(cmdkit::kDefaultWorkOffset)};
 }
 
 cmdkit::ParameterRow ToolNumberRow() {
@@ -157,9 +160,11 @@ void CycleCommand::ScaleRowsToUnits(host::ToolProperties& props, const com::Vari
 // cutting data unless the selected operation uses that tool already.
 void CycleCommand::TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store) {
   auto selected = store.GetSelectedBlockSet();
-  SetEntry("OperationGroupName", selected ? selected->GetPropertyByName("OperationGroupName") : com::Variant(kFirstGroup));
-  SetEntry("CAM_OperationWorkCoordOffset",
-           selected ? selected->GetPropertyByName("CAM_OperationWorkCoordOffset") : com::Variant(kFirstWorkOffset));
+  namespace key = camprops::key;
+  SetEntry(key::OperationGroupName,
+           selected ? selected->GetPropertyByName(key::OperationGroupName) : com::Variant(cmdkit::kDefaultGroupName));
+  SetEntry(key::CAM_OperationWorkCoordOffset, selected ? selected->GetPropertyByName(key::CAM_OperationWorkCoordOffset)
+                                                      : com::Variant(cmdkit::kDefaultWorkOffset));
   auto tools = store.GetToolSet();
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
   curToolNumber_ = tool ? tool->GetPropByName("ToolNumber").ToI4() : 1;
@@ -204,8 +209,7 @@ std::optional<double> CycleCommand::ReadEntry(const std::string& name) {
 
 cmdkit::NamedValues CycleCommand::OperationEntries(const host::ToolProperties& props) {
   cmdkit::NamedValues values;
-  for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
-    values.emplace_back(key, props.Item(key)->Value());
+  for (const char* key : cmdkit::kBlockSetRows) values.emplace_back(key, props.Item(key)->Value());
   return values;
 }
 

@@ -120,10 +120,6 @@ inline constexpr int32_t kInchUnits = 1;
 inline constexpr double kMillimetresPerInch = 25.4;
 // The hatch scale: 1 in an inch job, 25 otherwise.
 inline constexpr double kInchHatchScale = 1.0, kMetricHatchScale = 25.0;
-// The operation group and work offset a lathe command proposes when no operation is selected:
-// those of a job's first operation.
-inline constexpr const char* kFirstGroup = "Operation-1";
-inline constexpr const char* kFirstWorkOffset = "#CoordinateOffset1";
 inline constexpr int32_t kPreviewBrushColor = 16711680;  // blue
 inline constexpr const char* kPreviewBrush = "ANSI36";
 inline constexpr const char* kChosenBrush = "ANSI31";

@@ -8,6 +8,8 @@
 
 #include "CAMProps.h"
 #include "ComError.h"
+#include "OperationRowNames.h"
+#include "OperationSelection.h"
 
 namespace lathecmd {
 
@@ -51,14 +53,6 @@ void ConvertUnits(host::ToolProperties& props, const RegionDescription& descript
     // An entry that holds no number keeps it; the user sees it in the properties and
     // Finish refuses it by name.
   }
-}
-
-void TakeOperationContext(host::ToolProperties& props, jobstore::CAMBlockSet* selected) {
-  namespace key = camprops::key;
-  Write(props, key::OperationGroupName,
-        selected ? selected->GetPropertyByName(key::OperationGroupName) : com::Variant(kFirstGroup));
-  Write(props, key::CAM_OperationWorkCoordOffset,
-        selected ? selected->GetPropertyByName(key::CAM_OperationWorkCoordOffset) : com::Variant(kFirstWorkOffset));
 }
 
 void TakeToolValues(host::ToolProperties& props, const RegionDescription& description, jobstore::CAMTool& tool) {
@@ -191,12 +185,13 @@ RegionEntry LatheEntry(LatheEntryKey key) {
       return {{.name = cmdkit::kUnitsSystemProperty, .tag = -289, .type = VarType::I4,
                .fallback = Variant(int32_t{0})}};
     case K::GroupName:
-      return {{.name = "OperationGroupName", .tag = -3, .type = VarType::String, .fallback = Variant("Operation-1")}};
+      return {{.name = "OperationGroupName", .tag = -3, .type = VarType::String,
+               .fallback = Variant(cmdkit::kDefaultGroupName)}};
     case K::ToolNumber:
       return {{.name = "ToolNumber", .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})}};
     case K::WorkOffset:
       return {{.name = "CAM_OperationWorkCoordOffset", .tag = -4, .type = VarType::String,
-               .fallback = Variant("#CoordinateOffset1")}};
+               .fallback = Variant(cmdkit::kDefaultWorkOffset)}};
   }
   throw com::ComError(com::E_INVALIDARG, "no lathe entry of that key", "lathecmd.LatheEntry");
 }
@@ -238,7 +233,9 @@ int32_t AttachEntries(host::ToolProperties& props, const RegionDescription& desc
   FirstFilling(props, description, engine, jobUnits);
   ConvertUnits(props, description, jobUnits);
   auto selected = store.GetSelectedBlockSet();
-  TakeOperationContext(props, selected.get());
+  cmdkit::TakeSelectedOperationContext(props, selected.get(), Write);
+  // Not the kit's tool step: a lathe start writes tool 1 without a selected tool, and takes
+  // the tool's values unless the selected operation holds that very number as a number.
   auto tools = store.GetToolSet();
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
   int32_t number = 1;

@@ -24,11 +24,12 @@ namespace {
 
 using cmdkit::Picking;
 
-// The numbers of the command's texts.
+// The numbers of the command's texts: the plain family's table texts, and the others.
+constexpr cmdkit::TableTextIds kTableTexts{
+    .description = 101, .path = 105, .caption = 106, .tip = 107, .firstPrompt = 104, .modelSpace = 102};
 struct text {
-  static constexpr int32_t kDescription = 101, kModelSpace = 102, kModelSpaceTitle = 103, kFirstPrompt = 104,
-                           kPath = 105, kCaption = 106, kTip = 107, kOneStepBack = 108, kRedirect = 109,
-                           kMoveEntry = 110, kFinish = 111, kCancel = 112, kNewEntryPoint = 114, kNotLast = 116;
+  static constexpr int32_t kModelSpaceTitle = 103, kOneStepBack = 108, kRedirect = 109, kMoveEntry = 110,
+                           kFinish = 111, kCancel = 112, kNewEntryPoint = 114, kNotLast = 116;
 };
 
 constexpr lingo::Entry kStrings[] = {
@@ -74,7 +75,7 @@ constexpr UnitPoint kCross[] = {{-0.2, 0.2}, {0.2, -0.2}, {-0.2, -0.2}, {0.2, 0.
 cmdkit::Texts DirTexts() { return cmdkit::Texts(kDirectionComponent, kStrings); }
 
 cmdkit::CommandTable DirectionTable() {
-  cmdkit::CommandTable table = cmdkit::ContourFamilyTable<text>(DirTexts(), kHelpId, kCancel);
+  cmdkit::CommandTable table = cmdkit::ContourFamilyTable(DirTexts(), kTableTexts, kHelpId, kCancel);
   table.modelSpaceTitle = DirTexts().Text(text::kModelSpaceTitle);
   return table;
 }

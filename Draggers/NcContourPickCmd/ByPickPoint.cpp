@@ -27,10 +27,11 @@ namespace {
 
 using cmdkit::Picking;
 
-// The numbers of the command's texts.
+// The numbers of the command's texts: the plain family's table texts, and the others.
+constexpr cmdkit::TableTextIds kTableTexts{
+    .description = 101, .path = 104, .caption = 105, .tip = 106, .firstPrompt = 103, .modelSpace = 102};
 struct text {
-  static constexpr int32_t kDescription = 101, kModelSpace = 102, kFirstPrompt = 103, kPath = 104, kCaption = 105,
-                           kTip = 106, kOneStepBack = 107, kCancel = 108, kUndoName = 109, kNotLast = 111;
+  static constexpr int32_t kOneStepBack = 107, kCancel = 108, kUndoName = 109, kNotLast = 111;
 };
 
 constexpr lingo::Entry kStrings[] = {
@@ -65,7 +66,7 @@ inline constexpr int32_t kPickModeWord = 256, kIdleModeWord = 1;
 cmdkit::Texts PickTexts() { return cmdkit::Texts(kByPickComponent, kStrings); }
 
 cmdkit::CommandTable ByPickTable() {
-  cmdkit::CommandTable table = cmdkit::ContourFamilyTable<text>(PickTexts(), kHelpId, kCancel);
+  cmdkit::CommandTable table = cmdkit::ContourFamilyTable(PickTexts(), kTableTexts, kHelpId, kCancel);
   table.undoName = PickTexts().Text(text::kUndoName);
   return table;
 }

@@ -13,13 +13,11 @@
 
 namespace cmdkit {
 
-// The plain family's table of a contour command whose texts `Ids` names as those commands
-// do (`Ids::kDescription`, `kPath`, `kCaption`, `kTip`, `kFirstPrompt`, `kModelSpace`), with
-// its help context and the local-menu entry that cancels.
-template <class Ids>
-CommandTable ContourFamilyTable(const Texts& texts, int32_t helpId, int32_t cancelIndex) {
-  CommandTable table = PlainFamilyTable(
-      texts, {Ids::kDescription, Ids::kPath, Ids::kCaption, Ids::kTip, Ids::kFirstPrompt, Ids::kModelSpace}, helpId);
+// The plain family's table of a contour command from its text numbers, with its help context
+// and the local-menu entry that cancels.
+inline CommandTable ContourFamilyTable(const Texts& texts, const TableTextIds& ids, int32_t helpId,
+                                       int32_t cancelIndex) {
+  CommandTable table = PlainFamilyTable(texts, ids, helpId);
   table.cancelIndex = cancelIndex;
   return table;
 }

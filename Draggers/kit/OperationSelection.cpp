@@ -231,14 +231,19 @@ double RowNumber(const host::ToolProperties& props, const std::string& name) {
   return props.Item(name)->Value().ToDouble();
 }
 
-jobstore::CAMToolPtr TakeSelectedOperationRows(host::ToolProperties& props, jobstore::NcJobStore& store,
-                                               RowWriter write) {
-  auto selected = store.GetSelectedBlockSet();
+void TakeSelectedOperationContext(host::ToolProperties& props, jobstore::CAMBlockSet* selected, RowWriter write) {
   namespace key = camprops::key;
   write(props, key::OperationGroupName,
         selected ? selected->GetPropertyByName(key::OperationGroupName) : com::Variant(kDefaultGroupName));
   write(props, key::CAM_OperationWorkCoordOffset,
         selected ? selected->GetPropertyByName(key::CAM_OperationWorkCoordOffset) : com::Variant(kDefaultWorkOffset));
+}
+
+jobstore::CAMToolPtr TakeSelectedOperationRows(host::ToolProperties& props, jobstore::NcJobStore& store,
+                                               RowWriter write) {
+  auto selected = store.GetSelectedBlockSet();
+  TakeSelectedOperationContext(props, selected.get(), write);
+  namespace key = camprops::key;
   auto tools = store.GetToolSet();
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
   if (!tool) return nullptr;
