@@ -103,6 +103,20 @@ void ArcEndTangents(double xb, double yb, double xe, double ye, double xc, doubl
   A0 = t0;
 }
 
+Segment ArcSegment(double xb, double yb, double xe, double ye, double xc, double yc, double r,
+                   int16_t rot) {
+  Segment s;
+  s.SegType = segtype::kArc;
+  s.xyBeg = {xb, yb, 0};
+  s.xyEnd = {xe, ye, 0};
+  s.xyCent = {xc, yc, 0};
+  s.R = r;
+  s.Rot = rot;
+  ArcMidPoint(xc, yc, xb, yb, xe, ye, r, rot, s.xyMid[0], s.xyMid[1]);
+  ArcEndTangents(xb, yb, xe, ye, xc, yc, r, rot, s.Alp[0], s.Alp[1]);
+  return s;
+}
+
 int16_t ArcDirectionSign(double xa, double ya, double xb, double yb, double xc, double yc,
                          double R) {
   RequireFinite("ArcDirectionSign",

@@ -38,6 +38,12 @@ void ArcMidPoint(double xc, double yc, double xb, double yb, double xe, double y
 void ArcEndTangents(double xb, double yb, double xe, double ye, double xc, double yc, double R,
                     int16_t Rot, double& A0, double& A1);
 
+// The arc segment round (xc, yc) from (xb, yb) to (xe, ye) of radius r, counter-clockwise for
+// rot 1 and clockwise for rot -1, with its mid point and end directions filled in. The ends
+// are taken as given, not moved onto the circle. R = 0 raises.
+Segment ArcSegment(double xb, double yb, double xe, double ye, double xc, double yc, double r,
+                   int16_t rot);
+
 // +1 when B lies counter-clockwise of A about C (the short way), else -1. R = 0 raises.
 int16_t ArcDirectionSign(double xa, double ya, double xb, double yb, double xc, double yc,
                          double R);

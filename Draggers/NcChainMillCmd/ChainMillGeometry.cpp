@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ArcRecord.h"
 #include "ContourGeometry.h"
 #include "ContourSplit.h"
 #include "DefineIntersections.h"
@@ -49,7 +48,7 @@ Segment Line(double x1, double y1, double x2, double y2) {
 }
 
 Segment Arc(double xc, double yc, double xb, double yb, double xe, double ye, double r, int16_t rot) {
-  return cmdkit::ArcRecord(xb, yb, xe, ye, xc, yc, r, rot);
+  return geometry::ArcSegment(xb, yb, xe, ye, xc, yc, r, rot);
 }
 
 // The direction of travel at a segment's end.

@@ -3,7 +3,6 @@
 // simulator revolves or extrudes into tool bodies.
 #include <cstdint>
 
-#include "ArcRecord.h"
 #include "ContourGeometry.h"
 #include "ContourRecords.h"
 
@@ -21,7 +20,7 @@ inline geometry::Segment LineSegment(double x1, double y1, double x2, double y2)
 // An arc (counter-clockwise unless `rot` is -1) about (xc, yc) from (xb, yb) to (xe, ye).
 inline geometry::Segment ArcSegment(double xb, double yb, double xe, double ye, double xc,
                                     double yc, double R, int16_t rot = 1) {
-  return cmdkit::ArcRecord(xb, yb, xe, ye, xc, yc, R, rot);
+  return geometry::ArcSegment(xb, yb, xe, ye, xc, yc, R, rot);
 }
 
 // An outline drawn as a pen walk: every segment starts where the one before ended.

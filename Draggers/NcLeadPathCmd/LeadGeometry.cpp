@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "ArcRecord.h"
 #include "ComError.h"
 #include "ContourGeometry.h"
 #include "ContourMerge.h"
@@ -83,7 +82,7 @@ void AppendArc(Contour& c, const LeadVertex& from, const LeadVertex& centre, con
   const double r = Distance(from, centre);
   if (r <= kLeastPiece) return;
   const int16_t rot = geometry::ArcDirectionSign(from.x, from.y, sense.x, sense.y, centre.x, centre.y, r);
-  Segment s = cmdkit::ArcRecord(from.x, from.y, to.x, to.y, centre.x, centre.y, r, rot);
+  Segment s = geometry::ArcSegment(from.x, from.y, to.x, to.y, centre.x, centre.y, r, rot);
   s.Distinct = geometry::PointSideOfLine(from.x, from.y, to.x, to.y, s.xyMid[0], s.xyMid[1], s.Rot);
   c.Segm.push_back(s);
 }

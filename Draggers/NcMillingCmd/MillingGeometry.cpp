@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "ArcRecord.h"
 #include "ContourGeometry.h"
 #include "ContourSplit.h"
 #include "MathConstants.h"
@@ -29,7 +28,7 @@ PlanePoint Local(double x0, double y0, double t, double u, double v) {
 }
 
 Segment Arc(PlanePoint start, PlanePoint end, PlanePoint centre, double R, int16_t rot) {
-  return cmdkit::ArcRecord(start.x, start.y, end.x, end.y, centre.x, centre.y, R, rot);
+  return geometry::ArcSegment(start.x, start.y, end.x, end.y, centre.x, centre.y, R, rot);
 }
 
 double ToolDouble(const jobstore::CAMTool& tool, const char* name) {

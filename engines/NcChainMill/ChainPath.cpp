@@ -210,7 +210,7 @@ void MakeCAMOperation::AddLeadArcs(const Contour& cont, Contour& path, int s, do
   double tx = std::cos(beta), ty = std::sin(beta);
   double cx = px - s * r * ty, cy = py + s * r * tx;
   const auto rot = static_cast<int16_t>(s);
-  const Segment in = enginekit::MoveArc(cx, cy, cx - r * tx, cy - r * ty, px, py, r, rot);
+  const Segment in = geometry::ArcSegment(cx - r * tx, cy - r * ty, px, py, cx, cy, r, rot);
   const Segment& tail = path.Segm[path.NumSegm - 1];
   const double ex = tail.xyEnd[0], ey = tail.xyEnd[1];
   const double gamma = tail.IsLine() ? tail.Alp[0] : tail.Alp[1];
@@ -218,7 +218,7 @@ void MakeCAMOperation::AddLeadArcs(const Contour& cont, Contour& path, int s, do
   ty = std::sin(gamma);
   cx = ex - s * r * ty;
   cy = ey + s * r * tx;
-  const Segment out = enginekit::MoveArc(cx, cy, ex, ey, cx + r * tx, cy + r * ty, r, rot);
+  const Segment out = geometry::ArcSegment(ex, ey, cx + r * tx, cy + r * ty, cx, cy, r, rot);
   if (!guard || KeepsDistance(in, cont, distance)) {
     path.Segm.insert(path.Segm.begin(), in);
     ++path.NumSegm;

@@ -71,7 +71,7 @@ Segment Stub(double x0, double y0, double t) {
 
 Segment LeadArc(double cx, double cy, double xb, double yb, double xe, double ye, double d,
                 int16_t rot) {
-  Segment s = enginekit::MoveArc(cx, cy, xb, yb, xe, ye, d, rot);
+  Segment s = geometry::ArcSegment(xb, yb, xe, ye, cx, cy, d, rot);
   s.Distinct = geometry::PointSideOfLine(xb, yb, xe, ye, s.xyMid[0], s.xyMid[1], rot);
   double sweep = (std::atan2(ye - cy, xe - cx) - std::atan2(yb - cy, xb - cx)) * rot;
   while (sweep < 0) sweep += k2Pi;

@@ -54,20 +54,6 @@ geometry::Segment MoveLine(double x1, double y1, double z1, double x2, double y2
   return s;
 }
 
-geometry::Segment MoveArc(double cx, double cy, double xb, double yb, double xe, double ye,
-                          double r, int16_t rot) {
-  geometry::Segment s;
-  s.SegType = geometry::segtype::kArc;
-  s.xyBeg = {xb, yb, 0};
-  s.xyEnd = {xe, ye, 0};
-  s.xyCent = {cx, cy, 0};
-  s.R = r;
-  s.Rot = rot;
-  geometry::ArcMidPoint(cx, cy, xb, yb, xe, ye, r, rot, s.xyMid[0], s.xyMid[1]);
-  geometry::ArcEndTangents(xb, yb, xe, ye, cx, cy, r, rot, s.Alp[0], s.Alp[1]);
-  return s;
-}
-
 RampLegs AppendRampLegs(double px, double py, double a, double D, double zTop, double zEnd,
                         geometry::Contour& out) {
   const double h = D * std::tan(3 * geometry::kPi / 180);

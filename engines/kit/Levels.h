@@ -21,11 +21,6 @@ bool ComputeZLevels(double top, double bottom, double step, std::vector<double>&
 // A line move with its length and direction, of move kind `kind`.
 geometry::Segment MoveLine(double x1, double y1, double z1, double x2, double y2, double z2,
                            int16_t kind);
-// An arc in the plane from (xb, yb) to (xe, ye) round (cx, cy) of radius `r` and sense `rot`
-// (1 counter-clockwise, -1 clockwise), with its mid point and its end directions.
-geometry::Segment MoveArc(double cx, double cy, double xb, double yb, double xe, double ye,
-                          double r, int16_t rot);
-
 // Every straight climb of a toolpath (a line that only rises, standing in X and Y) becomes a
 // rapid: the tool leaves through the room it has cut, touching no wall, and a climb at the
 // feed only wastes time.

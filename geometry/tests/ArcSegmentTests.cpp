@@ -1,4 +1,4 @@
-// The arc record built from its ends, centre, radius and sense: checked against the
+// The arc segment built from its ends, centre, radius and sense: checked against the
 // circle itself, not against the routines that fill it.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <cmath>
 #include <tuple>
 
-#include "ArcRecord.h"
 #include "ContourGeometry.h"
 
 namespace {
@@ -22,7 +21,7 @@ double SweepTo(double xc, double yc, double from, double x, double y, int16_t ro
   return d;
 }
 
-TEST(ArcRecord, MiddlePointAndTangentsLieOnTheCircleInTheArcsSense) {
+TEST(ArcSegment, MiddlePointAndTangentsLieOnTheCircleInTheArcsSense) {
   struct Case {
     const char* what;
     double xc, yc, r, a0, a1;  // the ends at these angles about the centre
@@ -40,7 +39,7 @@ TEST(ArcRecord, MiddlePointAndTangentsLieOnTheCircleInTheArcsSense) {
     SCOPED_TRACE(c.what);
     const double xb = c.xc + c.r * std::cos(c.a0), yb = c.yc + c.r * std::sin(c.a0);
     const double xe = c.xc + c.r * std::cos(c.a1), ye = c.yc + c.r * std::sin(c.a1);
-    const geometry::Segment s = cmdkit::ArcRecord(xb, yb, xe, ye, c.xc, c.yc, c.r, c.rot);
+    const geometry::Segment s = geometry::ArcSegment(xb, yb, xe, ye, c.xc, c.yc, c.r, c.rot);
     EXPECT_TRUE(s.IsArc());
     EXPECT_EQ(s.Rot, c.rot);
     EXPECT_EQ(s.R, c.r);
