@@ -14,9 +14,6 @@ namespace lathecmd {
 
 namespace {
 
-inline constexpr const char* kFirstGroup = "Operation-1";
-inline constexpr const char* kFirstWorkOffset = "#CoordinateOffset1";
-
 bool IsSet(const com::Variant& v) { return !v.IsEmpty() && !v.IsNull(); }
 
 }  // namespace
@@ -84,6 +81,14 @@ jobstore::CAMToolPtr CycleCommand::CheckSelectedTool(jobstore::NcJobStore& store
     return nullptr;
   }
   return tool;
+}
+
+std::shared_ptr<jobstore::NcJobStore> CycleCommand::FinishToolCheck() {
+  auto store = Store();
+  const auto number = ReadEntry("ToolNumber");
+  if (!store || !number) return nullptr;
+  curToolNumber_ = static_cast<int32_t>(*number);
+  return CheckSelectedTool(*store) ? store : nullptr;
 }
 
 // ---------------------------------------------------------------- the start
@@ -220,6 +225,13 @@ std::optional<cmdkit::CommittedOperation> CycleCommand::Commit(cmdkit::Operation
     return std::nullopt;
   }
   return std::get<cmdkit::CommittedOperation>(result);
+}
+
+std::optional<cmdkit::CommittedOperation> CycleCommand::Commit(cmdkit::NamedValues parameters, std::string undoName) {
+  cmdkit::OperationRequest request;
+  request.undoName = std::move(undoName);
+  request.parameters = std::move(parameters);
+  return Commit(std::move(request));
 }
 
 void CycleCommand::RemoveWorkContourGraphic() {

@@ -92,11 +92,38 @@ struct RegionDescription {
   std::vector<HandOver> handOver;
 };
 
+// The start of every region command's description: its component and text reader, the text
+// numbers as `Ids` names them (`Ids::kTitle`, `Ids::kToolPrefix` … ; step 0 prompts with
+// `firstPrompt`), the engine, and the title's text as the undo name. The command adds its
+// tool kind, panel, help and entries.
+template <class Ids>
+RegionDescription RegionDescriptionOf(std::string component, std::string (*text)(int32_t id), int32_t firstPrompt,
+                                      std::string engineProgId) {
+  RegionDescription d;
+  d.component = std::move(component);
+  d.text = text;
+  d.texts = {.title = Ids::kTitle, .firstPrompt = firstPrompt, .toolPrefix = Ids::kToolPrefix,
+             .toolSuffix = Ids::kToolSuffix, .description = Ids::kDescription, .path = Ids::kMenuPath,
+             .caption = Ids::kCaption, .tip = Ids::kTip, .finishPrompt = Ids::kSelectFinish,
+             .sidePrompt = Ids::kClickSide, .setup = Ids::kSetup, .stepBack = Ids::kOneStepBack,
+             .finish = Ids::kFinish, .cancel = Ids::kCancel, .regionTitle = Ids::kRegionTitle,
+             .noCrossing = Ids::kNoCrossing, .manyCrossings = Ids::kManyCrossings,
+             .constrained = Ids::kConstrained, .connectFailure = Ids::kConnectFailure, .noTool = Ids::kNoTool,
+             .notNumber = Ids::kNotNumber};
+  d.engineProgId = std::move(engineProgId);
+  d.undoName = text(Ids::kTitle);
+  return d;
+}
+
 // The property that carries the units of the length entries, and its inch value.
 inline constexpr int32_t kInchUnits = 1;
 inline constexpr double kMillimetresPerInch = 25.4;
 // The hatch scale: 1 in an inch job, 25 otherwise.
 inline constexpr double kInchHatchScale = 1.0, kMetricHatchScale = 25.0;
+// The operation group and work offset a lathe command proposes when no operation is selected:
+// those of a job's first operation.
+inline constexpr const char* kFirstGroup = "Operation-1";
+inline constexpr const char* kFirstWorkOffset = "#CoordinateOffset1";
 inline constexpr int32_t kPreviewBrushColor = 16711680;  // blue
 inline constexpr const char* kPreviewBrush = "ANSI36";
 inline constexpr const char* kChosenBrush = "ANSI31";

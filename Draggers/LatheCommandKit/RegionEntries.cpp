@@ -13,12 +13,6 @@ namespace lathecmd {
 
 namespace {
 
-constexpr const char* kGroupName = "OperationGroupName";
-constexpr const char* kWorkOffset = "CAM_OperationWorkCoordOffset";
-constexpr const char* kToolNumber = "ToolNumber";
-constexpr const char* kDefaultGroupName = "Operation-1";
-constexpr const char* kDefaultWorkOffset = "#CoordinateOffset1";
-
 // Writes an entry that exists; a missing one is skipped, as every start step does.
 void Write(host::ToolProperties& props, const std::string& key, const com::Variant& value) {
   if (auto entry = props.Find(key)) entry->SetValue(value);
@@ -60,8 +54,11 @@ void ConvertUnits(host::ToolProperties& props, const RegionDescription& descript
 }
 
 void TakeOperationContext(host::ToolProperties& props, jobstore::CAMBlockSet* selected) {
-  Write(props, kGroupName, selected ? selected->GetPropertyByName(kGroupName) : com::Variant(kDefaultGroupName));
-  Write(props, kWorkOffset, selected ? selected->GetPropertyByName(kWorkOffset) : com::Variant(kDefaultWorkOffset));
+  namespace key = camprops::key;
+  Write(props, key::OperationGroupName,
+        selected ? selected->GetPropertyByName(key::OperationGroupName) : com::Variant(kFirstGroup));
+  Write(props, key::CAM_OperationWorkCoordOffset,
+        selected ? selected->GetPropertyByName(key::CAM_OperationWorkCoordOffset) : com::Variant(kFirstWorkOffset));
 }
 
 void TakeToolValues(host::ToolProperties& props, const RegionDescription& description, jobstore::CAMTool& tool) {
@@ -245,10 +242,10 @@ int32_t AttachEntries(host::ToolProperties& props, const RegionDescription& desc
   auto tools = store.GetToolSet();
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
   int32_t number = 1;
-  if (tool) number = tool->GetPropByName(kToolNumber).ToI4();
-  Write(props, kToolNumber, com::Variant(number));
+  if (tool) number = tool->GetPropByName(camprops::key::ToolNumber).ToI4();
+  Write(props, camprops::key::ToolNumber, com::Variant(number));
   if (!tool) return number;
-  const com::Variant used = selected ? selected->GetPropertyByName(kToolNumber) : com::Variant();
+  const com::Variant used = selected ? selected->GetPropertyByName(camprops::key::ToolNumber) : com::Variant();
   if (!used.IsEmpty() && used.IsNumeric() && used.ToI4() == number) return number;
   TakeToolValues(props, description, *tool);
   if (description.capAllowancesByBar) CapAllowances(props, *tool, jobUnits);
