@@ -6,8 +6,14 @@
 # caused it was saved.
 #   scripts/fuzz.sh                 every target
 #   scripts/fuzz.sh KcamDxfFuzz ... only the named targets
+#   scripts/fuzz.sh --build-only    builds every target and fuzzes none
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+  build_only=1
+  shift
+fi
 seconds="${KCAM_LIBFUZZER_SECONDS:-15}"
 jobs="${KCAM_JOBS:-$(nproc)}"
 # Let ccache share compiled objects between clones of the tree (CI builds a fresh clone).
@@ -21,6 +27,7 @@ if ! cmake --build --preset libfuzzer -j "$jobs" >"$build_log" 2>&1; then
   echo "fuzz: the build failed; full log: $build_log" >&2
   exit 1
 fi
+if [ "$build_only" -eq 1 ]; then exit 0; fi
 
 list=build/libfuzzer/fuzz-targets.txt
 work="$(mktemp -d "${TMPDIR:-/tmp}/kcam-fuzz.XXXXXX")"

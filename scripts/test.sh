@@ -34,6 +34,28 @@ phase set-up scripts/install-deps.sh
 export KCAM_JOBS="${KCAM_JOBS:-$(nproc)}"
 # Let ccache share compiled objects between clones of the tree (CI builds a fresh clone).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
+# The fuzz phase's build (a clang build of its own) starts now, at the lowest priority: it
+# takes only the processor time that the other phases leave, such as ctest's while its tests
+# wait on timers, serial lines and the rs274 lock, and the fuzz phase then finds most of it
+# done. It runs as a process group of its own, so that a failed phase ends it whole.
+fuzz_build=""
+if [ "${KCAM_SKIP_LIBFUZZER:-0}" != 1 ]; then
+  set -m
+  nice -n 19 scripts/fuzz.sh --build-only </dev/null >/dev/null 2>&1 &
+  fuzz_build=$!
+  set +m
+  trap 'kill -TERM -- "-$fuzz_build" 2>/dev/null || true' EXIT
+fi
+# The rest of the fuzz build at this script's own priority (where the system lets a process
+# take its priority back), then every target fuzzes. A failed early build is built again
+# here, which prints its errors.
+fuzz_phase() {
+  renice -n "$(nice)" -g "$fuzz_build" >/dev/null 2>&1 || true
+  wait "$fuzz_build" || true
+  trap - EXIT
+  scripts/fuzz.sh
+}
 configure() { cmake --preset default -DKCAM_BUILD_TESTS=ON -DKCAM_BUILD_BENCH=ON >/dev/null; }
 phase configure configure
 phase build cmake --build --preset default -j "$KCAM_JOBS"
@@ -45,8 +67,8 @@ export KCAM_TESTS_PER_PROGRAM="${KCAM_TESTS_PER_PROGRAM:-1}"
 # waiting for timeouts and would otherwise hold a core idle.
 phase ctest ctest --preset default -j "$(( KCAM_JOBS + 1 ))" "$@"
 # Every reader under libFuzzer with ASan and UBSan (a clang build of its own).
-if [ "${KCAM_SKIP_LIBFUZZER:-0}" != 1 ]; then
-  phase fuzz scripts/fuzz.sh
+if [ -n "$fuzz_build" ]; then
+  phase fuzz fuzz_phase
 fi
 spent=$(( $(date +%s) - started ))
 printf 'test.sh: all phases    %3d:%02d\n' $(( spent / 60 )) $(( spent % 60 ))
