@@ -49,6 +49,14 @@ Box SegmentBox(const Segment& s) {
   return b;
 }
 
+double SegmentReach(const Segment& s, double grow) {
+  // Points an arc accepts reach past its ends by its sweep tolerance, and circle
+  // intersections near tangency may stand off the circle by the square root of theirs.
+  if (s.IsArc() || s.IsCircle())
+    return grow + s.R * 2 * tol::kSweep + 2 * std::sqrt(2 * s.R * tol::kCirclesChecked);
+  return grow;
+}
+
 SegmentBoxIndex::SegmentBoxIndex(const Contour& cont, double grow) {
   const auto n = static_cast<size_t>(std::max(cont.NumSegm, 0));
   boxes_.reserve(n);
@@ -56,12 +64,7 @@ SegmentBoxIndex::SegmentBoxIndex(const Contour& cont, double grow) {
   for (size_t i = 0; i < n; ++i) {
     const Segment& s = cont.Segm[i];
     Box b = SegmentBox(s);
-    double margin = grow;
-    // Points an arc accepts reach past its ends by its sweep tolerance, and circle
-    // intersections near tangency may stand off the circle by the square root of theirs.
-    if (s.IsArc() || s.IsCircle())
-      margin += s.R * 2 * tol::kSweep + 2 * std::sqrt(2 * s.R * tol::kCirclesChecked);
-    b.Grow(margin);
+    b.Grow(SegmentReach(s, grow));
     boxes_.push_back(b);
     order_.push_back(static_cast<int32_t>(i));
   }

@@ -41,6 +41,10 @@ struct Box {
 // its two ends.
 Box SegmentBox(const Segment& s);
 
+// How far past the segment itself a point found on it may lie, beyond `grow`: an arc's
+// sweep tolerance and how far a near-tangent circle crossing may stand off the curve.
+double SegmentReach(const Segment& s, double grow);
+
 class SegmentBoxIndex {
  public:
   // Indexes segments 0 .. NumSegm - 1 (the contour must have passed CheckContour), each
