@@ -122,4 +122,13 @@ void SegmentBoxIndex::Query(const Box& box, std::vector<int32_t>& out) const {
   if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
 }
 
+void SegmentBoxIndex::QueryWithin(const Box& box, double r, std::vector<int32_t>& out) const {
+  out.clear();
+  Walk(box, r, [&](int32_t i) {
+    out.push_back(i);
+    return false;
+  });
+  if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
+}
+
 }  // namespace geometry
