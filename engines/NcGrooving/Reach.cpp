@@ -164,23 +164,22 @@ class SegmentChain {
 // probe's box are such.
 class OneSide {
  public:
+  // The probe's normal need not be of unit length: only the side is asked.
   explicit OneSide(const Segment& probe)
-      : x_(probe.xyBeg[0]), y_(probe.xyBeg[1]) {
-    const double dx = probe.xyEnd[0] - x_, dy = probe.xyEnd[1] - y_, len = std::hypot(dx, dy);
-    nx_ = -dy / len;
-    ny_ = dx / len;
-  }
-  // A non-finite figure holds nothing.
+      : x_(probe.xyBeg[0]),
+        y_(probe.xyBeg[1]),
+        nx_(probe.xyBeg[1] - probe.xyEnd[1]),
+        ny_(probe.xyEnd[0] - probe.xyBeg[0]) {}
+  // The box's middle stands off the carrier by more than its half size seen across it. A
+  // non-finite figure holds nothing.
   bool Holds(const geometry::Box& b) const {
-    const double d[4] = {Side(b.xMin, b.yMin), Side(b.xMax, b.yMin), Side(b.xMin, b.yMax),
-                         Side(b.xMax, b.yMax)};
-    return (d[0] > 0 && d[1] > 0 && d[2] > 0 && d[3] > 0) ||
-           (d[0] < 0 && d[1] < 0 && d[2] < 0 && d[3] < 0);
+    const double off = ((b.xMin + b.xMax) / 2 - x_) * nx_ + ((b.yMin + b.yMax) / 2 - y_) * ny_;
+    const double half = (b.xMax - b.xMin) / 2 * std::fabs(nx_) + (b.yMax - b.yMin) / 2 * std::fabs(ny_);
+    return std::fabs(off) > half;
   }
 
  private:
-  double Side(double x, double y) const { return (x - x_) * nx_ + (y - y_) * ny_; }
-  double x_, y_, nx_ = 0, ny_ = 0;
+  double x_, y_, nx_, ny_;
 };
 
 // The segments of a contour that probes may meet, indexed by box: a probe against a long
