@@ -321,9 +321,11 @@ int HullPoints(const Prepared& p, Point out[4]) {
     return 2;
   }
   if (p.kind == Kind::Arc && p.sweep <= kPi / 2) {
-    const double mid = p.a0 + p.rot * p.sweep / 2;
-    const double ox = p.cx + p.R * std::cos(mid) - (p.bx + p.ex) / 2;
-    const double oy = p.cy + p.R * std::sin(mid) - (p.by + p.ey) / 2;
+    // The arc's middle lies on the ray from the centre through the chord's middle, which
+    // stands at least R cos(π/4) from the centre.
+    const double mx = (p.bx + p.ex) / 2, my = (p.by + p.ey) / 2;
+    const double k = p.R / std::hypot(mx - p.cx, my - p.cy);
+    const double ox = (mx - p.cx) * (k - 1), oy = (my - p.cy) * (k - 1);
     out[0] = {p.bx, p.by};
     out[1] = {p.ex, p.ey};
     out[2] = {p.bx + ox, p.by + oy};
