@@ -255,14 +255,26 @@ void PrepareAll(const Contour& c, ScratchVector<Prepared>& out) {
   for (int32_t i = 0; i < c.NumSegm; ++i) out.push_back(Prepare(c.Segm[static_cast<size_t>(i)]));
 }
 
-// The largest coordinate of either index's boxes, in size.
-double Extent(const SegmentBoxIndex& i1, const SegmentBoxIndex& i2) {
+// The box of each segment grown by how far a point found on it may lie, as the box index
+// grows it, and that reach.
+void GrownBoxes(const Contour& c, ScratchVector<Box>& boxes, ScratchVector<double>& reach) {
+  boxes.reserve(static_cast<size_t>(c.NumSegm));
+  reach.reserve(static_cast<size_t>(c.NumSegm));
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const Segment& s = c.Segm[static_cast<size_t>(i)];
+    Box b = SegmentBox(s);
+    reach.push_back(SegmentReach(s, tol::kPoint));
+    b.Grow(reach.back());
+    boxes.push_back(b);
+  }
+}
+
+// The largest coordinate of the boxes, in size.
+double Extent(const ScratchVector<Box>& b1, const ScratchVector<Box>& b2) {
   double m = 0;
-  for (const SegmentBoxIndex* index : {&i1, &i2})
-    for (int32_t i = 0; i < index->Size(); ++i) {
-      const Box& b = index->BoxOf(i);
+  for (const ScratchVector<Box>* boxes : {&b1, &b2})
+    for (const Box& b : *boxes)
       m = std::max({m, std::abs(b.xMin), std::abs(b.xMax), std::abs(b.yMin), std::abs(b.yMax)});
-    }
   return m;
 }
 
@@ -339,19 +351,17 @@ int HullPoints(const Prepared& p, Point out[4]) {
   return 4;
 }
 
-// The box index's tree (halves of the chain, leaves of four) with, at every node, the
-// rectangle along the node's own run of the chain that holds each of its segments grown
-// by how far a point found on it may lie. Pairs are those of the box index whose boxes
-// overlap, less those whose leaves' rectangles are apart: a point two segments share lies
-// in both.
+// The box index's tree (halves of the chain, leaves of four) over the same grown boxes,
+// with, at every node, the rectangle along the node's own run of the chain that holds each
+// of its segments grown by how far a point found on it may lie. Pairs are those of the box
+// index whose boxes overlap, less those whose leaves' rectangles are apart: a point two
+// segments share lies in both.
 class SlantTree {
  public:
-  SlantTree(const Contour& c, const ScratchVector<Prepared>& prepared, const SegmentBoxIndex& boxes,
-            double slack)
-      : prepared_(prepared), boxes_(boxes) {
-    reach_.reserve(prepared.size());
-    for (int32_t i = 0; i < c.NumSegm; ++i)
-      reach_.push_back(SegmentReach(c.Segm[static_cast<size_t>(i)], tol::kPoint) + slack);
+  // The segments' grown boxes and reach (GrownBoxes), each reach taken `slack` further.
+  SlantTree(const ScratchVector<Prepared>& prepared, const ScratchVector<Box>& boxes,
+            const ScratchVector<double>& reach, double slack)
+      : prepared_(prepared), boxes_(boxes), reach_(reach), slack_(slack) {
     nodes_.reserve(prepared.size() / 2 + 2);
     if (!prepared.empty()) Build(0, static_cast<int32_t>(prepared.size()));
   }
@@ -369,10 +379,10 @@ class SlantTree {
       if (!a.box.Overlaps(b.box) || !a.rect.Overlaps(b.rect)) continue;
       if (a.count > 0 && b.count > 0) {
         for (int32_t i = a.first; i < a.first + a.count; ++i) {
-          const Box& bi = boxes_.BoxOf(i);
+          const Box& bi = boxes_[static_cast<size_t>(i)];
           if (!bi.Overlaps(b.box)) continue;
           for (int32_t j = b.first; j < b.first + b.count; ++j)
-            if (bi.Overlaps(other.boxes_.BoxOf(j))) visit(i, j);
+            if (bi.Overlaps(other.boxes_[static_cast<size_t>(j)])) visit(i, j);
         }
       } else if (b.count > 0 || (a.count == 0 && a.rect.hu + a.rect.hv >= b.rect.hu + b.rect.hv)) {
         stack.emplace_back(a.right, ib);
@@ -411,20 +421,23 @@ class SlantTree {
     const auto id = static_cast<int32_t>(nodes_.size());
     nodes_.push_back({});
     Node node;
-    node.box = boxes_.BoxOf(first);
-    for (int32_t k = 1; k < count; ++k) node.box.Add(boxes_.BoxOf(first + k));
     Extents ext = Along(first, first + count - 1);
     if (count <= kLeafSize) {
       node.first = first;
       node.count = count;
+      node.box = boxes_[static_cast<size_t>(first)];
       for (int32_t k = first; k < first + count; ++k) {
+        node.box.Add(boxes_[static_cast<size_t>(k)]);
         Point pts[4];
         const int n = HullPoints(prepared_[static_cast<size_t>(k)], pts);
-        for (int m = 0; m < n; ++m) ext.Add(pts[m].x, pts[m].y, reach_[static_cast<size_t>(k)]);
+        const double reach = reach_[static_cast<size_t>(k)] + slack_;
+        for (int m = 0; m < n; ++m) ext.Add(pts[m].x, pts[m].y, reach);
       }
     } else {
       node.left = Build(first, count / 2);
       node.right = Build(first + count / 2, count - count / 2);
+      node.box = nodes_[static_cast<size_t>(node.left)].box;
+      node.box.Add(nodes_[static_cast<size_t>(node.right)].box);
       // The corners of the children's rectangles.
       for (const int32_t child : {node.left, node.right}) {
         const Slant& r = nodes_[static_cast<size_t>(child)].rect;
@@ -439,8 +452,9 @@ class SlantTree {
   }
 
   const ScratchVector<Prepared>& prepared_;
-  const SegmentBoxIndex& boxes_;
-  std::vector<double> reach_;
+  const ScratchVector<Box>& boxes_;
+  const ScratchVector<double>& reach_;
+  double slack_;
   std::vector<Node> nodes_;
 };
 
@@ -486,13 +500,15 @@ bool Run(const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter, Inter
   PrepareAll(Cont2, p2);
   ScratchVector<Hit> hits;
   if (useIndex && Cont1.NumSegm >= kIndexThreshold && Cont2.NumSegm >= kIndexThreshold) {
-    const SegmentBoxIndex index1(Cont1, tol::kPoint);
-    const SegmentBoxIndex index2(Cont2, tol::kPoint);
-    const double e = 2 * tol::kPoint + 1e-9 * (1 + Extent(index1, index2));
-    const SlantTree tree1(Cont1, p1, index1, e), tree2(Cont2, p2, index2, e);
+    ScratchVector<Box> boxes1, boxes2;
+    ScratchVector<double> reach1, reach2;
+    GrownBoxes(Cont1, boxes1, reach1);
+    GrownBoxes(Cont2, boxes2, reach2);
+    const double e = 2 * tol::kPoint + 1e-9 * (1 + Extent(boxes1, boxes2));
+    const SlantTree tree1(p1, boxes1, reach1, e), tree2(p2, boxes2, reach2, e);
     // The hits are sorted below, so the order in which pairs are met does not matter.
     tree1.ForEachOverlap(tree2, [&](int32_t i, int32_t j) {
-      const Near near{index1.BoxOf(i), index2.BoxOf(j), e};
+      const Near near{boxes1[static_cast<size_t>(i)], boxes2[static_cast<size_t>(j)], e};
       PairHits(p1[static_cast<size_t>(i)], i, p2[static_cast<size_t>(j)], j, mode, hits, &near);
     });
   } else {
