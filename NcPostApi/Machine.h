@@ -25,6 +25,9 @@ class Graphic;
 class Graphics;
 class Drawing;
 }  // namespace host
+namespace toolpath {
+struct ChildMove;
+}
 namespace jobstore {
 class NcJobStore;
 class CAMBlockSet;
@@ -195,7 +198,7 @@ class CGMachine {
   void SetHoleReturn(const CGPoint3D& p);
   // After a cycle's last hole: the cycle ends and the tool climbs as its toolpath does.
   void ClimbAfterCycle();
-  void WritePolylineGraphic(host::Graphic& graphic);
+  void WritePolylineGraphic(host::Graphic& graphic, const toolpath::ChildMove& move);
   void WriteArcGraphic(host::Graphic& graphic);
   // Whether two points of the drawing are written with the same X and Y words.
   bool WrittenAsOnePoint(const CGPoint3D& p, const CGPoint3D& q);

@@ -19,21 +19,12 @@
 #include "ObjectFactory.h"
 #include "PostTolerance.h"
 #include "Text.h"
-#include "TrajectoryCodec.h"
+#include "TrajectoryGraphicCodec.h"
 
 using Known = CGPropertyMap;
 
 namespace {
 
-
-// The host's type number of a toolpath graphic: 11 for a polyline, 2 for an arc.
-int32_t TypeNumber(const host::Graphic& g) {
-  if (g.KindCode() != 0) return g.KindCode();
-  const std::string& kind = g.TypeName();
-  if (EqualsNoCase(kind, "ARC")) return 2;
-  if (EqualsNoCase(kind, "WFW50Polyline") || EqualsNoCase(kind, "GRAPHIC")) return 11;
-  return 0;
-}
 
 CGPoint3D VertexPoint(host::Graphic& g, int32_t index) {
   auto& vertices = g.Vertices();
@@ -658,10 +649,10 @@ void CGMachine::LoadTool() {
 
 CGPoint3D CGMachine::FirstToolpathPoint(host::Graphics& toolpath) {
   auto first = toolpath.Item(0);
-  int32_t type = TypeNumber(*first);
-  if (type != 2 && type != 11) throw MachineFailure(gcode::FormatText(165, {first->ID()}));
+  const toolpath::ProgramShape shape = toolpath::ProgramShapeOf(*first);
+  if (shape == toolpath::ProgramShape::Other) throw MachineFailure(gcode::FormatText(165, {first->ID()}));
   CGPoint3D point;
-  if (com::Failed(jGetVertexPoint(first.get(), type == 2 ? 1 : 0, point)))
+  if (com::Failed(jGetVertexPoint(first.get(), shape == toolpath::ProgramShape::Arc ? 1 : 0, point)))
     throw MachineFailure(
         gcode::FormatText(168, {"reading the vertices of graphic " + std::to_string(first->ID())}));
   return point;
@@ -682,10 +673,15 @@ void CGMachine::RapidToFirstPoint() {
 
 void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
   const bool writeInfo = !P(Known::kWriteGCodeInGraphics)->EqualsString("No");
-  std::vector<host::GraphicPtr> graphics = toolpath.Live();
-  if (writeInfo) infoWritten_.reserve(infoWritten_.size() + graphics.size());
-  for (const auto& g : graphics) {
-    const int32_t type = TypeNumber(*g);
+  // Every live child in order, each with the move the codec reads in it, read as it is
+  // written (a long toolpath is walked once); this writer decides itself what a child it
+  // cannot write means.
+  const std::vector<host::GraphicPtr>& children = toolpath.All();
+  toolpath::TrajectoryChildReader reader(toolpath, {.everyChild = true, .programChildren = true});
+  if (writeInfo) infoWritten_.reserve(infoWritten_.size() + children.size());
+  toolpath::ChildMove move;
+  while (reader.Next(move)) {
+    const host::GraphicPtr& g = children[move.child];
     CGLine* marker = current_->LastLine();
     const bool main = current_ == MainProgram();
     CGProperty* dimensioning = P(Known::kDimensioning);
@@ -715,12 +711,12 @@ void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
     } else if (gcode::IsLatheDrillingG74(moving)) {
       StartLatheDrilling();
       last = true;
-    } else if (type == 11) {
-      WritePolylineGraphic(*g);
-    } else if (type == 2) {
-      if (!fixedCycle_) WriteArcGraphic(*g);
-    } else {
+    } else if (move.read == toolpath::ChildRead::NoMove) {
       throw MachineFailure(gcode::FormatText(165, {g->ID()}));
+    } else if (move.move.shape == geometry::core::SegmentKind::Line) {
+      WritePolylineGraphic(*g, move);
+    } else if (!fixedCycle_) {
+      WriteArcGraphic(*g);
     }
     if (writeInfo) {
       std::string text;
@@ -733,16 +729,12 @@ void CGMachine::WriteBlockSetGraphics(host::Graphics& toolpath) {
   }
 }
 
-void CGMachine::WritePolylineGraphic(host::Graphic& graphic) {
-  if (!fixedCycle_) {
-    const auto kind = toolpath::KindOfPen(graphic.PenColor());
-    if (kind == toolpath::MoveKind::Rapid)
-      SetMoving("Rapid");
-    else if (kind)
-      SetMoving(latheThreadMoves_ ? "LatheThread_G32" : "Linear");
-  }
+void CGMachine::WritePolylineGraphic(host::Graphic& graphic, const toolpath::ChildMove& move) {
+  // A line of no kind of its own goes on as the moves before it.
+  const bool rapid = move.ownKind && move.move.kind == toolpath::MoveKind::Rapid;
+  if (!fixedCycle_ && move.ownKind) SetMoving(rapid ? "Rapid" : latheThreadMoves_ ? "LatheThread_G32" : "Linear");
   // A rapid keeps the feed the cut before it ran at.
-  if (toolpath::KindOfPen(graphic.PenColor()) != toolpath::MoveKind::Rapid) ApplyMoveFeed(graphic);
+  if (!rapid) ApplyMoveFeed(graphic);
   CGProperty* id = P(Known::kGraphicID);
   id->SetInt(graphic.ID());
   id->Changed = true;
@@ -774,7 +766,7 @@ void CGMachine::PlanHoleReturns(host::Graphics& toolpath) {
   std::optional<CGPoint3D> at;
   double bottom = 0, link = 0;
   for (const auto& g : toolpath.Live()) {
-    if (TypeNumber(*g) != 11) continue;
+    if (toolpath::ProgramShapeOf(*g) != toolpath::ProgramShape::Line) continue;
     for (int32_t i = 0; i < g->Vertices().Count(); ++i) {
       const CGPoint3D p = VertexPoint(*g, i);
       if (!at || std::hypot(p.X - at->X, p.Y - at->Y) > kPostTolerance) {

@@ -4,18 +4,17 @@
 #include <cmath>
 #include <utility>
 
+#include "CAMProps.h"
 #include "ContourGeometry.h"
 #include "HostObjects.h"
 #include "MessageSink.h"
+#include "OperationRowNames.h"
 #include "PaletteNotices.h"
 #include "RegionCommand.h"
 
 namespace lathecmd {
 
 namespace {
-
-inline constexpr const char* kFirstGroup = "Operation-1";
-inline constexpr const char* kFirstWorkOffset = "#CoordinateOffset1";
 
 bool IsSet(const com::Variant& v) { return !v.IsEmpty() && !v.IsNull(); }
 
@@ -50,12 +49,13 @@ void SetCycleStart(cmdkit::CommandTable& t, const char* setupKind, int32_t finis
 }
 
 cmdkit::ParameterRow GroupRow() {
-  return {.name = "OperationGroupName", .tag = -3, .type = com::VarType::String, .fallback = com::Variant(kFirstGroup)};
+  return {.name = camprops::key::OperationGroupName, .tag = -3, .type = com::VarType::String,
+          .fallback = com::Variant(cmdkit::kDefaultGroupName)};
 }
 
 cmdkit::ParameterRow WorkOffsetRow() {
-  return {.name = "CAM_OperationWorkCoordOffset", .tag = -4, .type = com::VarType::String,
-          .fallback = com::Variant(kFirstWorkOffset)};
+  return {.name = camprops::key::CAM_OperationWorkCoordOffset, .tag = -4, .type = com::VarType::String,
+          .fallback = com::Variant(cmdkit::kDefaultWorkOffset)};
 }
 
 cmdkit::ParameterRow ToolNumberRow() {
@@ -84,6 +84,14 @@ jobstore::CAMToolPtr CycleCommand::CheckSelectedTool(jobstore::NcJobStore& store
     return nullptr;
   }
   return tool;
+}
+
+std::shared_ptr<jobstore::NcJobStore> CycleCommand::FinishToolCheck() {
+  auto store = Store();
+  const auto number = ReadEntry("ToolNumber");
+  if (!store || !number) return nullptr;
+  curToolNumber_ = static_cast<int32_t>(*number);
+  return CheckSelectedTool(*store) ? store : nullptr;
 }
 
 // ---------------------------------------------------------------- the start
@@ -152,9 +160,11 @@ void CycleCommand::ScaleRowsToUnits(host::ToolProperties& props, const com::Vari
 // cutting data unless the selected operation uses that tool already.
 void CycleCommand::TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store) {
   auto selected = store.GetSelectedBlockSet();
-  SetEntry("OperationGroupName", selected ? selected->GetPropertyByName("OperationGroupName") : com::Variant(kFirstGroup));
-  SetEntry("CAM_OperationWorkCoordOffset",
-           selected ? selected->GetPropertyByName("CAM_OperationWorkCoordOffset") : com::Variant(kFirstWorkOffset));
+  namespace key = camprops::key;
+  SetEntry(key::OperationGroupName,
+           selected ? selected->GetPropertyByName(key::OperationGroupName) : com::Variant(cmdkit::kDefaultGroupName));
+  SetEntry(key::CAM_OperationWorkCoordOffset, selected ? selected->GetPropertyByName(key::CAM_OperationWorkCoordOffset)
+                                                      : com::Variant(cmdkit::kDefaultWorkOffset));
   auto tools = store.GetToolSet();
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
   curToolNumber_ = tool ? tool->GetPropByName("ToolNumber").ToI4() : 1;
@@ -199,8 +209,7 @@ std::optional<double> CycleCommand::ReadEntry(const std::string& name) {
 
 cmdkit::NamedValues CycleCommand::OperationEntries(const host::ToolProperties& props) {
   cmdkit::NamedValues values;
-  for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
-    values.emplace_back(key, props.Item(key)->Value());
+  for (const char* key : cmdkit::kBlockSetRows) values.emplace_back(key, props.Item(key)->Value());
   return values;
 }
 
@@ -220,6 +229,13 @@ std::optional<cmdkit::CommittedOperation> CycleCommand::Commit(cmdkit::Operation
     return std::nullopt;
   }
   return std::get<cmdkit::CommittedOperation>(result);
+}
+
+std::optional<cmdkit::CommittedOperation> CycleCommand::Commit(cmdkit::NamedValues parameters, std::string undoName) {
+  cmdkit::OperationRequest request;
+  request.undoName = std::move(undoName);
+  request.parameters = std::move(parameters);
+  return Commit(std::move(request));
 }
 
 void CycleCommand::RemoveWorkContourGraphic() {

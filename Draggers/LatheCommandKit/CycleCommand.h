@@ -59,10 +59,33 @@ struct CycleTexts {
 CycleTraits MakeCycleTraits(const char* toolKind, const char* engineProgId, const CycleTexts& texts,
                             const cmdkit::ToolProperties& engineRows, const cmdkit::ToolProperties& commonRows);
 
+// The cycle texts of a command whose texts `Ids` names as the cycle commands do
+// (`Ids::kToolPrefix`, `Ids::kToolSuffix`, `Ids::kNoTool`, `Ids::kCannotPerform`); the title
+// `Ids::kTitle` heads both boxes.
+template <class Ids>
+CycleTexts CycleTextsOf(std::string (*text)(int32_t id)) {
+  const std::string title = text(Ids::kTitle);
+  return {text(Ids::kToolPrefix), text(Ids::kToolSuffix), title, text(Ids::kNoTool), text(Ids::kCannotPerform), title};
+}
+
 // What every cycle command's table holds alike: a lathe status poll, polled, the drawing's
 // selection and paper unit left alone, the panel of `setupKind` with the keyboard hook,
 // Cancel as the entry after Finish, and the small local-menu picture (one cell an entry).
 void SetCycleStart(cmdkit::CommandTable& t, const char* setupKind, int32_t finishIndex);
+
+// Fills in a cycle command's menu table `t`: the event mask, the step-0 prompt, the refusal of
+// the drawing's events (`Ids::kConnectFailure` under `Ids::kTitle`), the title as the undo
+// name, and the cycle start above.
+template <class Ids>
+void SetCycleTable(cmdkit::CommandTable& t, std::string (*text)(int32_t id), int32_t eventMask,
+                   int32_t firstPrompt, const char* setupKind, int32_t finishIndex) {
+  t.mask = com::Variant(eventMask);
+  t.firstPrompt = text(firstPrompt);
+  t.connectFailureText = text(Ids::kConnectFailure);
+  t.connectFailureTitle = text(Ids::kTitle);
+  t.undoName = text(Ids::kTitle);
+  SetCycleStart(t, setupKind, finishIndex);
+}
 
 // The rows every cycle command adds after the engine's.
 cmdkit::ParameterRow GroupRow();
@@ -99,6 +122,10 @@ class CycleCommand : public cmdkit::CommandBase {
   // The selected tool when it can do the command's operation; otherwise none, after the
   // box that says why (no selected tool, or a tool of another kind).
   jobstore::CAMToolPtr CheckSelectedTool(jobstore::NcJobStore& store) const;
+  // Finish's tool check: the "ToolNumber" entry becomes the current tool number and the
+  // selected tool is checked as above. The job store when both pass; none when there is no
+  // store, the entry is no number (after its box) or the tool is refused.
+  std::shared_ptr<jobstore::NcJobStore> FinishToolCheck();
   // The entry as a finite double, or none after the cannot-perform box naming it.
   std::optional<double> ReadEntry(const std::string& name);
   com::Variant Entry(const std::string& name);
@@ -110,6 +137,8 @@ class CycleCommand : public cmdkit::CommandBase {
   void BuildWorkContour(bool orient = true);
   // Commits the request through the engine (none: a box says so); the operation or none.
   std::optional<cmdkit::CommittedOperation> Commit(cmdkit::OperationRequest request);
+  // Commits the operation with these engine parameters under this undo name.
+  std::optional<cmdkit::CommittedOperation> Commit(cmdkit::NamedValues parameters, std::string undoName);
   // The block-set properties every cycle operation takes from the entries.
   static cmdkit::NamedValues OperationEntries(const host::ToolProperties& props);
   // Shows the cannot-perform box with `detail` after it.

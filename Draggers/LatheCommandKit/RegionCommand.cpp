@@ -13,6 +13,7 @@
 #include "InitializeContour.h"
 #include "JoinTies.h"
 #include "MessageSink.h"
+#include "OperationRowNames.h"
 #include "Picking.h"
 #include "PointIntoContour.h"
 #include "RegionEntries.h"
@@ -407,7 +408,7 @@ cmdkit::OperationRequest RegionCommand::BuildRequest(const std::string& side) {
       r.parameters.emplace_back(h.engineKey, *value);  // a missing entry: the engine keeps its value
     }
   }
-  for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
+  for (const char* key : cmdkit::kBlockSetRows)
     if (auto value = EntryValue(props, key)) r.blockSetProperties.emplace_back(key, *value);
   r.contours.push_back(work_.graphic);
   if (work_.graphic != work_.picked) r.madeGraphics.push_back(work_.graphic);

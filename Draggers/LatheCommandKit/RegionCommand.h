@@ -92,6 +92,29 @@ struct RegionDescription {
   std::vector<HandOver> handOver;
 };
 
+// The start of every region command's description: its component and text reader, the text
+// numbers as `Ids` names them (`Ids::kTitle`, `Ids::kToolPrefix` … ; step 0 prompts with
+// `firstPrompt`), the engine, and the title's text as the undo name. The command adds its
+// tool kind, panel, help and entries.
+template <class Ids>
+RegionDescription RegionDescriptionOf(std::string component, std::string (*text)(int32_t id), int32_t firstPrompt,
+                                      std::string engineProgId) {
+  RegionDescription d;
+  d.component = std::move(component);
+  d.text = text;
+  d.texts = {.title = Ids::kTitle, .firstPrompt = firstPrompt, .toolPrefix = Ids::kToolPrefix,
+             .toolSuffix = Ids::kToolSuffix, .description = Ids::kDescription, .path = Ids::kMenuPath,
+             .caption = Ids::kCaption, .tip = Ids::kTip, .finishPrompt = Ids::kSelectFinish,
+             .sidePrompt = Ids::kClickSide, .setup = Ids::kSetup, .stepBack = Ids::kOneStepBack,
+             .finish = Ids::kFinish, .cancel = Ids::kCancel, .regionTitle = Ids::kRegionTitle,
+             .noCrossing = Ids::kNoCrossing, .manyCrossings = Ids::kManyCrossings,
+             .constrained = Ids::kConstrained, .connectFailure = Ids::kConnectFailure, .noTool = Ids::kNoTool,
+             .notNumber = Ids::kNotNumber};
+  d.engineProgId = std::move(engineProgId);
+  d.undoName = text(Ids::kTitle);
+  return d;
+}
+
 // The property that carries the units of the length entries, and its inch value.
 inline constexpr int32_t kInchUnits = 1;
 inline constexpr double kMillimetresPerInch = 25.4;

@@ -8,16 +8,12 @@
 
 #include "CAMProps.h"
 #include "ComError.h"
+#include "OperationRowNames.h"
+#include "OperationSelection.h"
 
 namespace lathecmd {
 
 namespace {
-
-constexpr const char* kGroupName = "OperationGroupName";
-constexpr const char* kWorkOffset = "CAM_OperationWorkCoordOffset";
-constexpr const char* kToolNumber = "ToolNumber";
-constexpr const char* kDefaultGroupName = "Operation-1";
-constexpr const char* kDefaultWorkOffset = "#CoordinateOffset1";
 
 // Writes an entry that exists; a missing one is skipped, as every start step does.
 void Write(host::ToolProperties& props, const std::string& key, const com::Variant& value) {
@@ -57,11 +53,6 @@ void ConvertUnits(host::ToolProperties& props, const RegionDescription& descript
     // An entry that holds no number keeps it; the user sees it in the properties and
     // Finish refuses it by name.
   }
-}
-
-void TakeOperationContext(host::ToolProperties& props, jobstore::CAMBlockSet* selected) {
-  Write(props, kGroupName, selected ? selected->GetPropertyByName(kGroupName) : com::Variant(kDefaultGroupName));
-  Write(props, kWorkOffset, selected ? selected->GetPropertyByName(kWorkOffset) : com::Variant(kDefaultWorkOffset));
 }
 
 void TakeToolValues(host::ToolProperties& props, const RegionDescription& description, jobstore::CAMTool& tool) {
@@ -194,12 +185,13 @@ RegionEntry LatheEntry(LatheEntryKey key) {
       return {{.name = cmdkit::kUnitsSystemProperty, .tag = -289, .type = VarType::I4,
                .fallback = Variant(int32_t{0})}};
     case K::GroupName:
-      return {{.name = "OperationGroupName", .tag = -3, .type = VarType::String, .fallback = Variant("Operation-1")}};
+      return {{.name = "OperationGroupName", .tag = -3, .type = VarType::String,
+               .fallback = Variant(cmdkit::kDefaultGroupName)}};
     case K::ToolNumber:
       return {{.name = "ToolNumber", .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})}};
     case K::WorkOffset:
       return {{.name = "CAM_OperationWorkCoordOffset", .tag = -4, .type = VarType::String,
-               .fallback = Variant("#CoordinateOffset1")}};
+               .fallback = Variant(cmdkit::kDefaultWorkOffset)}};
   }
   throw com::ComError(com::E_INVALIDARG, "no lathe entry of that key", "lathecmd.LatheEntry");
 }
@@ -241,14 +233,16 @@ int32_t AttachEntries(host::ToolProperties& props, const RegionDescription& desc
   FirstFilling(props, description, engine, jobUnits);
   ConvertUnits(props, description, jobUnits);
   auto selected = store.GetSelectedBlockSet();
-  TakeOperationContext(props, selected.get());
+  cmdkit::TakeSelectedOperationContext(props, selected.get(), Write);
+  // Not the kit's tool step: a lathe start writes tool 1 without a selected tool, and takes
+  // the tool's values unless the selected operation holds that very number as a number.
   auto tools = store.GetToolSet();
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
   int32_t number = 1;
-  if (tool) number = tool->GetPropByName(kToolNumber).ToI4();
-  Write(props, kToolNumber, com::Variant(number));
+  if (tool) number = tool->GetPropByName(camprops::key::ToolNumber).ToI4();
+  Write(props, camprops::key::ToolNumber, com::Variant(number));
   if (!tool) return number;
-  const com::Variant used = selected ? selected->GetPropertyByName(kToolNumber) : com::Variant();
+  const com::Variant used = selected ? selected->GetPropertyByName(camprops::key::ToolNumber) : com::Variant();
   if (!used.IsEmpty() && used.IsNumeric() && used.ToI4() == number) return number;
   TakeToolValues(props, description, *tool);
   if (description.capAllowancesByBar) CapAllowances(props, *tool, jobUnits);

@@ -13,6 +13,7 @@
 #include "NumberText.h"
 #include "ObjectFactory.h"
 #include "OffsetCopy.h"
+#include "OperationRowNames.h"
 #include "Tools.h"
 
 namespace arraycopycmd {
@@ -20,9 +21,9 @@ namespace arraycopycmd {
 namespace {
 
 constexpr const char* kSetupKind = "OffsetCoping";
-constexpr const char* kGroupName = "OperationGroupName";
-constexpr const char* kDefaultGroup = "Operation-1";
-constexpr const char* kDefaultWorkOffset = "#CoordinateOffset1";
+using cmdkit::kDefaultGroupName;
+using cmdkit::kDefaultWorkOffset;
+constexpr const char* kGroupName = camprops::key::OperationGroupName;
 constexpr int32_t kOffsetXTag = 1, kOffsetYTag = 2, kRowsTag = 3, kColumnsTag = 4, kGroupTag = -3,
                   kWorkOffsetTag = -4, kMacroTag = -11;
 
@@ -182,7 +183,7 @@ bool WFOffsetCopyTool::OnMakeProperties(host::Tool& tool) {
     props.Add(Text(text::kOffsetY), com::Variant("0"), com::Variant::Missing(), kOffsetYTag);
     props.Add(Text(text::kRows), com::Variant(int16_t{1}), com::Variant::Missing(), kRowsTag);
     props.Add(Text(text::kColumns), com::Variant(int16_t{1}), com::Variant::Missing(), kColumnsTag);
-    props.Add(kGroupName, com::Variant(kDefaultGroup), com::Variant::Missing(), kGroupTag);
+    props.Add(kGroupName, com::Variant(kDefaultGroupName), com::Variant::Missing(), kGroupTag);
     props.Add(kWorkOffsetKey, com::Variant(kDefaultWorkOffset), com::Variant::Missing(), kWorkOffsetTag);
     props.Add(kUseMacroKey, com::Variant(""), com::Variant::Missing(), kMacroTag);
   } else {
@@ -194,7 +195,7 @@ bool WFOffsetCopyTool::OnMakeProperties(host::Tool& tool) {
   auto selected = store ? store->GetSelectedBlockSet() : nullptr;
   const com::Variant group = selected ? selected->GetPropertyByName(kGroupName) : com::Variant();
   const com::Variant offset = selected ? selected->GetPropertyByName(kWorkOffsetKey) : com::Variant();
-  props.Item(kGroupName)->SetValue(com::Variant(group.IsEmpty() ? kDefaultGroup : group.ToString()));
+  props.Item(kGroupName)->SetValue(com::Variant(group.IsEmpty() ? kDefaultGroupName : group.ToString()));
   props.Item(kWorkOffsetKey)->SetValue(com::Variant(offset.IsEmpty() ? kDefaultWorkOffset : offset.ToString()));
   return first;
 }

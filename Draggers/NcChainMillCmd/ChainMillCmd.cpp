@@ -26,6 +26,7 @@
 #include "MessageSink.h"
 #include "OperationSelection.h"
 #include "ObjectFactory.h"
+#include "OperationRowNames.h"
 #include "PointIntoContour.h"
 #include "Tools.h"
 #include "Texts.h"
@@ -38,6 +39,17 @@ namespace {
 
 using cmdkit::EndVertices;
 using cmdkit::Picking;
+
+// The operation the current tool must be able to do, and the setup sheet and panel kinds.
+constexpr const char* kOperationWord =
+    camprops::OperationWord(camprops::OpKind::ChainOffsetMilling);
+constexpr const char* kSheetKind = "OffsetMilling";
+constexpr const char* kPanelKind = "OffsetMilling";
+constexpr int32_t kHelpId = 1032;
+constexpr int32_t kMenuOrder = 600;
+// The events the command hears: drawing deactivation, window deactivation, the mouse,
+// double click, selection change and RunTool.
+constexpr int32_t kChainEventMask = 0x3004B610;
 
 // The title of the box of an unexpected failure of Finish.
 inline constexpr const char* kFailureTitle = ui::kProductName;
@@ -1053,7 +1065,7 @@ bool WFOffsetTool::Commit(host::Drawing& d, jobstore::NcJobStore& store) {
     else if (p.key.empty()) r.parameters.emplace_back(p.engineKey, com::Variant(side));
     else r.parameters.emplace_back(p.engineKey, props.Item(p.key)->Value());
   }
-  for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
+  for (const char* key : cmdkit::kBlockSetRows)
     r.blockSetProperties.emplace_back(key, props.Item(key)->Value());
   r.contours.push_back(contour);
 

@@ -30,16 +30,6 @@ inline constexpr const char* kProgId = "NcChainMillCmd.WFOffsetTool";
 inline constexpr const char* kClsid = "{3B8F2D61-7C4E-4A09-9E5D-1F6A2C8B7D43}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::ChainOffsetMilling).engineProgId;
-// The operation the current tool must be able to do, and the setup sheet and panel kinds.
-inline constexpr const char* kOperationWord =
-    camprops::OperationWord(camprops::OpKind::ChainOffsetMilling);
-inline constexpr const char* kSheetKind = "OffsetMilling";
-inline constexpr const char* kPanelKind = "OffsetMilling";
-inline constexpr int32_t kHelpId = 1032;
-inline constexpr int32_t kMenuOrder = 600;
-// The events the command hears: drawing deactivation, window deactivation, the mouse,
-// double click, selection change and RunTool.
-inline constexpr int32_t kChainEventMask = 0x3004B610;
 
 // The local-menu entries.
 enum MenuItem : int32_t {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ArcRecord.h"
 #include "ContourGeometry.h"
 #include "ContourSplit.h"
 #include "DefineIntersections.h"
@@ -48,16 +49,7 @@ Segment Line(double x1, double y1, double x2, double y2) {
 }
 
 Segment Arc(double xc, double yc, double xb, double yb, double xe, double ye, double r, int16_t rot) {
-  Segment s;
-  s.SegType = geometry::segtype::kArc;
-  s.xyCent = {xc, yc, 0};
-  s.xyBeg = {xb, yb, 0};
-  s.xyEnd = {xe, ye, 0};
-  s.R = r;
-  s.Rot = rot;
-  geometry::ArcMidPoint(xc, yc, xb, yb, xe, ye, r, rot, s.xyMid[0], s.xyMid[1]);
-  geometry::ArcEndTangents(xb, yb, xe, ye, xc, yc, r, rot, s.Alp[0], s.Alp[1]);
-  return s;
+  return cmdkit::ArcRecord(xb, yb, xe, ye, xc, yc, r, rot);
 }
 
 // The direction of travel at a segment's end.

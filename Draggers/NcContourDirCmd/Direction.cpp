@@ -1,5 +1,6 @@
 // The contour direction command: its table, the pick of a free contour, the markers, the
 // two changes and One Step Back.
+#include "ContourCommandParts.h"
 #include "Direction.h"
 
 #include <cmath>
@@ -23,11 +24,13 @@ namespace {
 
 using cmdkit::Picking;
 
-namespace text {
-inline constexpr int32_t kDescription = 101, kModelSpace = 102, kModelSpaceTitle = 103, kFirstPrompt = 104,
-                         kPath = 105, kCaption = 106, kTip = 107, kOneStepBack = 108, kRedirect = 109,
-                         kMoveEntry = 110, kFinish = 111, kCancel = 112, kNewEntryPoint = 114, kNotLast = 116;
-}  // namespace text
+// The numbers of the command's texts: the plain family's table texts, and the others.
+constexpr cmdkit::TableTextIds kTableTexts{
+    .description = 101, .path = 105, .caption = 106, .tip = 107, .firstPrompt = 104, .modelSpace = 102};
+struct text {
+  static constexpr int32_t kModelSpaceTitle = 103, kOneStepBack = 108, kRedirect = 109, kMoveEntry = 110,
+                           kFinish = 111, kCancel = 112, kNewEntryPoint = 114, kNotLast = 116;
+};
 
 constexpr lingo::Entry kStrings[] = {
     {101, "CAMContourDirection"},
@@ -72,11 +75,8 @@ constexpr UnitPoint kCross[] = {{-0.2, 0.2}, {0.2, -0.2}, {-0.2, -0.2}, {0.2, 0.
 cmdkit::Texts DirTexts() { return cmdkit::Texts(kDirectionComponent, kStrings); }
 
 cmdkit::CommandTable DirectionTable() {
-  const cmdkit::Texts t = DirTexts();
-  cmdkit::CommandTable table = cmdkit::PlainFamilyTable(
-      t, {text::kDescription, text::kPath, text::kCaption, text::kTip, text::kFirstPrompt, text::kModelSpace}, kHelpId);
-  table.modelSpaceTitle = t.Text(text::kModelSpaceTitle);
-  table.cancelIndex = kCancel;
+  cmdkit::CommandTable table = cmdkit::ContourFamilyTable(DirTexts(), kTableTexts, kHelpId, kCancel);
+  table.modelSpaceTitle = DirTexts().Text(text::kModelSpaceTitle);
   return table;
 }
 
@@ -233,8 +233,7 @@ bool Direction::ShowEntryArrow(const Contour& read) {
 
 void Direction::Highlight() {
   savedPenColor_ = contour_->PenColor();
-  contour_->SetPenColor(kSelectionColor);
-  contour_->Draw();
+  cmdkit::ShowInPen(*contour_, kSelectionColor);
 }
 
 void Direction::ShowDirectionMarkers() {
@@ -254,10 +253,7 @@ void Direction::ShowDirectionMarkers() {
 
 // The contour gets its own colour back and is no longer selected.
 void Direction::Release() {
-  if (contour_ && contour_->InDrawing()) {
-    contour_->SetPenColor(savedPenColor_);
-    contour_->Draw();
-  }
+  if (contour_ && contour_->InDrawing()) cmdkit::ShowInPen(*contour_, savedPenColor_);
   contour_.reset();
 }
 
@@ -345,8 +341,7 @@ void Direction::Replace(Contour contour, const std::string& recordName) {
   steps_.push_back(record);
   contour_ = rebuilt;
   contourId_ = rebuilt->ID();
-  contour_->SetPenColor(kSelectionColor);
-  contour_->Draw();
+  cmdkit::ShowInPen(*contour_, kSelectionColor);
   ShowDirectionMarkers();
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "AutoJoin.h"
+#include "ContourCommandParts.h"
 #include "JoinBuild.h"
 #include "Lingo.h"
 #include "MessageSink.h"
@@ -107,8 +108,7 @@ void Polyline::OnCleanUp() {
 void Polyline::RestorePickColours() {
   for (auto it = picks_.rbegin(); it != picks_.rend(); ++it) {
     if (!it->graphic->InDrawing() || it->graphic->Deleted()) continue;
-    it->graphic->SetPenColor(it->savedColor);
-    it->graphic->Draw();
+    cmdkit::ShowInPen(*it->graphic, it->savedColor);
   }
 }
 
@@ -232,8 +232,7 @@ void Polyline::SequenceClick(host::Drawing& d, const host::View& view, const cmd
     return;
   }
   picks_.push_back({chosen, chosen->PenColor()});
-  chosen->SetPenColor(kPickColor);
-  chosen->Draw();
+  cmdkit::ShowInPen(*chosen, kPickColor);
   autoJoinEnabled_ = false;
   RefreshMenu();
   Prompt(JoinText(kPickPrompt));
@@ -262,10 +261,7 @@ void Polyline::StepBack() {
   if (picks_.empty()) return;
   const Picked last = picks_.back();
   picks_.pop_back();
-  if (last.graphic->InDrawing() && !last.graphic->Deleted()) {
-    last.graphic->SetPenColor(last.savedColor);
-    last.graphic->Draw();
-  }
+  if (last.graphic->InDrawing() && !last.graphic->Deleted()) cmdkit::ShowInPen(*last.graphic, last.savedColor);
   if (picks_.empty() && !usePreselection_) autoJoinEnabled_ = true;
 }
 

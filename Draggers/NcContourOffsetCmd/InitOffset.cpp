@@ -1,5 +1,6 @@
 #include "InitOffset.h"
 
+#include "ContourCommandParts.h"
 #include "MessageSink.h"
 #include "OffsetTexts.h"
 #include "Picking.h"
@@ -25,10 +26,6 @@ bool IsContourGraphic(const host::PickEntry& entry) {
   if (!P::IsOfType(g, {"GRAPHIC", "CIRCLE", "ARC"})) return false;
   if (g.Graphics().Count() == 0) return P::IsNotExcluded(g);
   return !P::IsOfType(g, {"ARC"}) && P::HasOnlyDataChildren(g);
-}
-
-host::Point3 WorldPoint(const cmdkit::MouseEvent& event) {
-  return event.view->ViewToWorld(event.view->WindowToView(event.x, event.y));
 }
 
 }  // namespace
@@ -95,7 +92,7 @@ void InitOffset::OnClick(const cmdkit::MouseEvent& event) {
       ui::Beep();
       return;
     }
-  const host::Point3 at = WorldPoint(event);
+  const host::Point3 at = cmdkit::EventWorldPoint(event);
   if (picked_)
     TakeSide(*d, at);
   else
@@ -120,11 +117,9 @@ void InitOffset::PickContour(host::Drawing& d, const std::vector<host::PickEntry
   }
   const host::GraphicPtr g = entries[*chosen].graphic;
   const Pick pick{g->ID(), g->PenColor()};
-  g->SetPenColor(kPickedPenColor);
-  g->Draw();
+  cmdkit::ShowInPen(*g, kPickedPenColor);
   if (askParams_ && !AskParameters()) {
-    g->SetPenColor(pick.color);
-    g->Draw();
+    cmdkit::ShowInPen(*g, pick.color);
     ui::Beep();
     return;
   }
@@ -148,8 +143,7 @@ void InitOffset::TakeSide(host::Drawing& d, const host::Point3& at) {
   // The contour is read in its own coordinates; the click follows it there.
   const host::Point3 local = g->HasIdentityMatrix() ? at : g->Matrix().Inverse().Apply(at);
   ChooseOffsetSide(*g, local.x, local.y, base_);
-  g->SetPenColor(picked_->color);
-  g->Draw();
+  cmdkit::ShowInPen(*g, picked_->color);
   picked_.reset();
   const OffsetBuild build{params_.value, params_.corner, kOffsetPenWidth};
   if (!BuildOffsetGraphics(base_, build, *g, d.Graphics(), offsets_))
@@ -203,11 +197,7 @@ void InitOffset::OnCleanUp() {
 
 void InitOffset::RestorePickedColor() {
   if (!picked_) return;
-  auto d = RunDrawing();
-  if (auto g = d ? d->GraphicByID(picked_->id) : nullptr) {
-    g->SetPenColor(picked_->color);
-    g->Draw();
-  }
+  cmdkit::RestorePen(RunDrawing(), picked_->id, picked_->color);
   picked_.reset();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ComError.h"
+#include "ContourCommandParts.h"
 #include "ContourGeometry.h"
 #include "ContourGraphic.h"
 #include "DefineIntersections.h"
@@ -26,10 +27,12 @@ namespace {
 
 using cmdkit::Picking;
 
-namespace text {
-inline constexpr int32_t kDescription = 101, kModelSpace = 102, kFirstPrompt = 103, kPath = 104, kCaption = 105,
-                         kTip = 106, kOneStepBack = 107, kCancel = 108, kUndoName = 109, kNotLast = 111;
-}  // namespace text
+// The numbers of the command's texts: the plain family's table texts, and the others.
+constexpr cmdkit::TableTextIds kTableTexts{
+    .description = 101, .path = 104, .caption = 105, .tip = 106, .firstPrompt = 103, .modelSpace = 102};
+struct text {
+  static constexpr int32_t kOneStepBack = 107, kCancel = 108, kUndoName = 109, kNotLast = 111;
+};
 
 constexpr lingo::Entry kStrings[] = {
     {101, "NcContourPickCmdPoint"},
@@ -63,11 +66,8 @@ inline constexpr int32_t kPickModeWord = 256, kIdleModeWord = 1;
 cmdkit::Texts PickTexts() { return cmdkit::Texts(kByPickComponent, kStrings); }
 
 cmdkit::CommandTable ByPickTable() {
-  const cmdkit::Texts t = PickTexts();
-  cmdkit::CommandTable table = cmdkit::PlainFamilyTable(
-      t, {text::kDescription, text::kPath, text::kCaption, text::kTip, text::kFirstPrompt, text::kModelSpace}, kHelpId);
-  table.undoName = t.Text(text::kUndoName);
-  table.cancelIndex = kCancel;
+  cmdkit::CommandTable table = cmdkit::ContourFamilyTable(PickTexts(), kTableTexts, kHelpId, kCancel);
+  table.undoName = PickTexts().Text(text::kUndoName);
   return table;
 }
 

@@ -3,6 +3,7 @@
 // simulator revolves or extrudes into tool bodies.
 #include <cstdint>
 
+#include "ArcRecord.h"
 #include "ContourGeometry.h"
 #include "ContourRecords.h"
 
@@ -20,16 +21,7 @@ inline geometry::Segment LineSegment(double x1, double y1, double x2, double y2)
 // An arc (counter-clockwise unless `rot` is -1) about (xc, yc) from (xb, yb) to (xe, ye).
 inline geometry::Segment ArcSegment(double xb, double yb, double xe, double ye, double xc,
                                     double yc, double R, int16_t rot = 1) {
-  geometry::Segment s;
-  s.SegType = geometry::segtype::kArc;
-  s.xyBeg = {xb, yb, 0};
-  s.xyEnd = {xe, ye, 0};
-  s.xyCent = {xc, yc, 0};
-  s.R = R;
-  s.Rot = rot;
-  geometry::ArcMidPoint(xc, yc, xb, yb, xe, ye, R, s.Rot, s.xyMid[0], s.xyMid[1]);
-  geometry::ArcEndTangents(xb, yb, xe, ye, xc, yc, R, s.Rot, s.Alp[0], s.Alp[1]);
-  return s;
+  return cmdkit::ArcRecord(xb, yb, xe, ye, xc, yc, R, rot);
 }
 
 // An outline drawn as a pen walk: every segment starts where the one before ended.

@@ -12,9 +12,6 @@ namespace drillingcmd {
 namespace {
 
 // The setup object's sheet and panel of drilling (DoModalDrillingSetup ...).
-constexpr const char* kSetupKind = camprops::OperationWord(camprops::OpKind::Drilling);
-constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::Drilling);
-constexpr const char* kFailureTitle = ui::kProductName;
 constexpr const char* kUndoName = "CAM Drilling";
 constexpr const char* kTip = "Start Drilling function";
 constexpr int32_t kUnitsTag = -206;
@@ -32,32 +29,7 @@ int32_t FaultText(cmdkit::LevelFault fault) {
 
 }  // namespace
 
-cmdkit::HoleTraits DrillingTraits() {
-  return {.component = kComponent,
-          .description = Text(text::kDescription),
-          .path = Text(text::kMenuPath),
-          .caption = Text(text::kCaption),
-          .group = Text(text::kGroup),
-          .order = kMenuOrder,
-          .prompt = Text(text::kStartPrompt),
-          .tip = kTip,
-          .helpId = kHelpId,
-          .connectFailureText = Text(text::kConnectFailure),
-          .connectFailureTitle = "NcDrillingCmd.Run",
-          .undoName = kUndoName,
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
-          .setupKind = kSetupKind,
-          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
-          .pickPrompt = Text(text::kDefineCentre),
-          .checkTexts = {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
-                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-                         .toolTitle = Text(text::kTitle)},
-          .failureText = Text(text::kCannotPerform),
-          .failureTitle = kFailureTitle,
-          .depthWithinToolAndStock = true,
-          .peckRows = {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"}};
-}
+namespace {
 
 const cmdkit::ToolProperties& DrillingRows() {
   using com::Variant;
@@ -82,15 +54,24 @@ const cmdkit::ToolProperties& DrillingRows() {
 }
 
 std::vector<cmdkit::EngineParameter> DrillingEngineOrder() {
-  using cmdkit::ValueSource;
-  std::vector<cmdkit::EngineParameter> order = {{"ToolNumber", "", ValueSource::ToolNumber},
-                                                {"Diameter", "Diameter", ValueSource::Tool}};
-  cmdkit::AppendLevelParameters(order);
-  for (const char* key : {"CAM_DrillCicle", "CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillDwellAtBottom",
-                          "CAM_DrillLastPeck", "CAM_DrillDwellAtTop"})
-    order.push_back({key, key});
-  return order;
+  return cmdkit::LevelEngineOrder({}, {"CAM_DrillCicle", "CAM_DrillFirstPeck", "CAM_DrillSecondPeck",
+                                       "CAM_DrillDwellAtBottom", "CAM_DrillLastPeck", "CAM_DrillDwellAtTop"});
 }
+
+cmdkit::HoleTraits DrillingTraits() {
+  constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::Drilling);
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = 200, .tip = kTip, .helpId = 1019,
+                                .connectFailureTitle = "NcDrillingCmd.Run", .undoName = kUndoName,
+                                .engineProgId = kEngineProgId, .operationWord = kWord, .setupKind = kWord,
+                                .depthWithinToolAndStock = true,
+                                .peckRows = {"CAM_DrillFirstPeck", "CAM_DrillSecondPeck", "CAM_DrillLastPeck"},
+                                .engineOrder = DrillingEngineOrder},
+                               kHoleTexts, Text);
+}
+
+}  // namespace
+
+WFDrillingTool::WFDrillingTool() : HoleCommand(DrillingTraits(), DrillingRows()) {}
 
 std::optional<int32_t> FirstFailedDrillingCheck(const cmdkit::HoleLevels& levels) {
   auto fault = cmdkit::FirstRateFault(levels);

@@ -16,24 +16,16 @@ inline constexpr const char* kProgId = "NcDrillingCmd.WFDrillingTool";
 inline constexpr const char* kClsid = "{3B7E2A90-6C14-4F0D-9E21-8D5A4C7B1F03}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::Drilling).engineProgId;
-inline constexpr int32_t kHelpId = 1019;
-inline constexpr int32_t kMenuOrder = 200;
 
-cmdkit::HoleTraits DrillingTraits();
-// The drilling rows of the tool's properties, in the order they are made.
-const cmdkit::ToolProperties& DrillingRows();
-// The engine's parameters in the order Finish hands them over.
-std::vector<cmdkit::EngineParameter> DrillingEngineOrder();
 // The text of the first check that fails (speed, feed, then the planes); none when all pass.
 std::optional<int32_t> FirstFailedDrillingCheck(const cmdkit::HoleLevels& levels);
 
 class WFDrillingTool : public cmdkit::HoleCommand {
  public:
-  WFDrillingTool() : HoleCommand(DrillingTraits(), DrillingRows()) {}
+  WFDrillingTool();
 
  protected:
   bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, cmdkit::ParameterCheck& check) override;
-  std::vector<cmdkit::EngineParameter> EngineOrder() const override { return DrillingEngineOrder(); }
 };
 
 // Registers "NcDrillingCmd.WFDrillingTool" (and its class id) with the object factory, the

@@ -4,17 +4,22 @@
 #include <cstdint>
 #include <string>
 
+#include "HoleTextIds.h"
+
 namespace drillingcmd {
 
 inline constexpr const char* kComponent = "NcDrillingCmd";
 
 namespace text {
-inline constexpr int32_t kDescription = 102, kMenuPath = 103, kCaption = 104, kGroup = 105, kStartPrompt = 106,
-                         kDefineCentre = 108, kSetup = 109, kOneStepBack = 110, kFinish = 111, kCancel = 112,
-                         kToolPrefix = 115, kToolSuffix = 116, kCannotPerform = 117, kSpeedZero = 118,
-                         kCheckFooter = 119, kCheckTitle = 120, kFeedZero = 121, kRapidBelowTop = 123,
-                         kClearBelowTop = 124, kTopBelowDepth = 125, kConnectFailure = 126, kTitle = 127;
+inline constexpr int32_t kCannotPerform = 117, kSpeedZero = 118, kFeedZero = 121, kRapidBelowTop = 123,
+                         kClearBelowTop = 124, kTopBelowDepth = 125;
 }  // namespace text
+
+// The texts the hole-family skeleton shows.
+inline constexpr cmdkit::HoleTextIds kHoleTexts{
+    .description = 102, .path = 103, .caption = 104, .group = 105, .prompt = 106, .connectFailure = 126,
+    .setup = 109, .stepBack = 110, .finish = 111, .cancel = 112, .pickPrompt = 108, .footer = 119,
+    .checkTitle = 120, .toolPrefix = 115, .toolSuffix = 116, .toolTitle = 127, .failure = text::kCannotPerform};
 
 // The text of that number; "" for a number the command has no text for.
 std::string Text(int32_t id);

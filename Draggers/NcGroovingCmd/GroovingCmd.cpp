@@ -60,25 +60,13 @@ const std::vector<K> kHandOver = {K::StartPointX, K::StartPointZ, K::DepthPerPas
 std::string Text(int32_t id) { return cmdkit::Texts(kComponent, kEnglish).Text(id); }
 
 lathecmd::RegionDescription GrooveDescription() {
-  lathecmd::RegionDescription d;
-  d.component = kComponent;
-  d.text = &Text;
-  d.texts = {.title = text::kTitle, .firstPrompt = text::kDefineContour, .toolPrefix = text::kToolPrefix,
-             .toolSuffix = text::kToolSuffix, .description = text::kDescription, .path = text::kMenuPath,
-             .caption = text::kCaption, .tip = text::kTip, .finishPrompt = text::kSelectFinish,
-             .sidePrompt = text::kClickSide, .setup = text::kSetup, .stepBack = text::kOneStepBack,
-             .finish = text::kFinish, .cancel = text::kCancel, .regionTitle = text::kRegionTitle,
-             .noCrossing = text::kNoCrossing, .manyCrossings = text::kManyCrossings,
-             .constrained = text::kConstrained, .connectFailure = text::kConnectFailure, .noTool = text::kNoTool,
-             .notNumber = text::kNotNumber};
-  d.engineProgId = kEngineProgId;
+  lathecmd::RegionDescription d =
+      lathecmd::RegionDescriptionOf<text>(kComponent, &Text, text::kDefineContour, kEngineProgId);
   d.toolKind = camprops::OperationWord(camprops::OpKind::Groove);
   d.setupKind = "Grooving";
-  d.undoName = Text(text::kTitle);
   d.helpId = kHelpId;
-  d.renameAtPick = true;
-  d.emptyPickWritesMode = false;
-  d.splitAngle = 1.0;
+  // The rest as a description starts: the work contour renamed at the pick, no mode word on
+  // an empty pick, splits at the base angle 1.
   lathecmd::SetLatheEntries(d, kEntries, kUnitEntries, kHandOver);
   return d;
 }

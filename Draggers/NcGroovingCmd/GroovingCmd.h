@@ -19,14 +19,15 @@ inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::Groove).engineProgId;
 inline constexpr int32_t kHelpId = 1056;
 
-namespace text {
-inline constexpr int32_t kTitle = 102, kDefineContour = 103, kToolPrefix = 104, kToolSuffix = 105,
-                         kDescription = 106, kMenuPath = 107, kCaption = 108, kTip = 109,
-                         kNotImplemented = 110, kSelectFinish = 111, kClickSide = 113, kSetup = 115,
-                         kOneStepBack = 116, kFinish = 117, kCancel = 118, kNoCrossing = 122,
-                         kRegionTitle = 123, kManyCrossings = 124, kConnectFailure = 127,
-                         kConstrained = 128, kNoTool = 130, kNotNumber = 131;
-}  // namespace text
+// The numbers of the command's texts.
+struct text {
+  static constexpr int32_t kTitle = 102, kDefineContour = 103, kToolPrefix = 104, kToolSuffix = 105,
+                           kDescription = 106, kMenuPath = 107, kCaption = 108, kTip = 109,
+                           kNotImplemented = 110, kSelectFinish = 111, kClickSide = 113, kSetup = 115,
+                           kOneStepBack = 116, kFinish = 117, kCancel = 118, kNoCrossing = 122,
+                           kRegionTitle = 123, kManyCrossings = 124, kConnectFailure = 127,
+                           kConstrained = 128, kNoTool = 130, kNotNumber = 131;
+};
 
 // The text of that number; "" for a number the command has no text for.
 std::string Text(int32_t id);

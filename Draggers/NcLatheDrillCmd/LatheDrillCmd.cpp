@@ -12,12 +12,8 @@ cmdkit::CommandTable LatheDrillTable() {
   cmdkit::CommandTable t = cmdkit::MenuTable(kComponent, {Text(text::kDescription), Text(text::kMenuPath),
                                                           Text(text::kCaption), Text(text::kGroup), kMenuOrder,
                                                           Text(text::kTip)}, kHelpId);
-  t.mask = com::Variant(kEventMask);
-  t.firstPrompt = Text(text::kDefineParameters);
-  t.connectFailureText = Text(text::kConnectFailure);
-  t.connectFailureTitle = Text(text::kTitle);
+  lathecmd::SetCycleTable<text>(t, &Text, kEventMask, text::kDefineParameters, kSetupKind, kFinishItem);
   t.undoName = kUndoName;
-  lathecmd::SetCycleStart(t, kSetupKind, kFinishItem);
   return t;
 }
 
@@ -53,11 +49,8 @@ const cmdkit::ToolProperties& DrillCommonRows() {
 }
 
 lathecmd::CycleTraits LatheDrillTraits() {
-  const std::string title = Text(text::kTitle);
   lathecmd::CycleTraits t = lathecmd::MakeCycleTraits(
-      kOperationWord, kEngineProgId,
-      {Text(text::kToolPrefix), Text(text::kToolSuffix), title, Text(text::kNoTool), Text(text::kCannotPerform), title},
-      DrillEngineRows(), DrillCommonRows());
+      kOperationWord, kEngineProgId, lathecmd::CycleTextsOf<text>(&Text), DrillEngineRows(), DrillCommonRows());
   t.speedRow = camprops::SpeedName();
   t.feedRow = "Feed";
   return t;
@@ -105,11 +98,8 @@ void WFLatheDrillTool::TakeToolCuttingData(jobstore::CAMTool& tool, bool /*inch*
 }
 
 bool WFLatheDrillTool::OnFinish() {
-  auto store = Store();
-  const auto number = ReadEntry("ToolNumber");
-  if (!store || !number) return false;
-  curToolNumber_ = static_cast<int32_t>(*number);
-  if (!CheckSelectedTool(*store)) return false;
+  auto store = FinishToolCheck();
+  if (!store) return false;
   auto tools = store->GetToolSet();
   auto tool = tools ? tools->GetToolByPosition(curToolNumber_) : nullptr;
   if (Engine()) {
@@ -120,10 +110,7 @@ bool WFLatheDrillTool::OnFinish() {
     if (!speed || !feed || !CheckFeedSpeed(*speed, *feed)) return false;
     auto parameters = DrillParameters();
     if (!parameters) return false;
-    cmdkit::OperationRequest request;
-    request.undoName = kUndoName;
-    request.parameters = std::move(*parameters);
-    Commit(std::move(request));
+    Commit(std::move(*parameters), kUndoName);
   }
   RemoveWorkContourGraphic();
   Prompt(Text(text::kDefineParameters));

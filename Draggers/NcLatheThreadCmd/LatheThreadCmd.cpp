@@ -74,13 +74,8 @@ std::optional<double> ReadPosition(const com::Variant& value) {
 cmdkit::CommandTable LatheThreadTable() {
   cmdkit::CommandTable t = cmdkit::MenuTable(kComponent, {kDescription, Text(text::kMenuPath), Text(text::kCaption),
                                                           Text(text::kGroup), kMenuOrder, Text(text::kTip)}, kHelpId);
-  t.mask = com::Variant(kEventMask);
-  t.firstPrompt = Text(text::kDefineLine);
-  t.connectFailureText = Text(text::kConnectFailure);
-  t.connectFailureTitle = Text(text::kTitle);
-  t.undoName = Text(text::kTitle);
+  lathecmd::SetCycleTable<text>(t, &Text, kEventMask, text::kDefineLine, kSetupKind, kFinishItem);
   t.start.modeFamily = cmdkit::ModeFamily::Toggle;
-  lathecmd::SetCycleStart(t, kSetupKind, kFinishItem);
   return t;
 }
 
@@ -139,11 +134,8 @@ const cmdkit::ToolProperties& ThreadCommonRows() {
 }
 
 lathecmd::CycleTraits LatheThreadTraits() {
-  const std::string title = Text(text::kTitle);
   lathecmd::CycleTraits t = lathecmd::MakeCycleTraits(
-      kOperationWord, kEngineProgId,
-      {Text(text::kToolPrefix), Text(text::kToolSuffix), title, Text(text::kNoTool), Text(text::kCannotPerform), title},
-      ThreadEngineRows(), ThreadCommonRows());
+      kOperationWord, kEngineProgId, lathecmd::CycleTextsOf<text>(&Text), ThreadEngineRows(), ThreadCommonRows());
   t.speedRow = "Speed";
   t.feedRow = "Feed";
   t.direction = lathecmd::ContourDirection::BlankOnLeft;
@@ -532,19 +524,10 @@ bool WFLatheThreadTool::OnFinish() {
   SetEntry("CAM_LatheThreadDiameter", com::Variant(t.diameter));
   SetEntry("CAM_LatheThreadTaper", com::Variant(t.taper));
   SetEntry("CAM_LatheThreadDirection", com::Variant(t.internal ? "Internal" : "External"));
-  auto store = Store();
-  const auto number = ReadEntry("ToolNumber");
-  if (!store || !number) return false;
-  curToolNumber_ = static_cast<int32_t>(*number);
-  if (!CheckSelectedTool(*store)) return false;  // the picks stay for another tool
+  if (!FinishToolCheck()) return false;  // the picks stay for another tool
   auto parameters = ThreadParameters();
   if (!parameters) return false;
-  if (Engine()) {
-    cmdkit::OperationRequest request;
-    request.undoName = Text(text::kTitle);
-    request.parameters = std::move(*parameters);
-    Commit(std::move(request));
-  }
+  if (Engine()) Commit(std::move(*parameters), Text(text::kTitle));
   Reset();
   return false;  // the command waits for the next thread
 }

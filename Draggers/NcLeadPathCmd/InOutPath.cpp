@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ComError.h"
+#include "ContourCommandParts.h"
 #include "ContourGraphic.h"
 #include "InitializeContour.h"
 #include "LeadForm.h"
@@ -22,10 +23,6 @@ namespace {
 inline constexpr int32_t kHelpId = 1001;
 // The cursor must be farther than this from the picked point to show a side.
 inline constexpr double kLeastCursorDistance = 1e-7;
-
-host::Point3 WorldPoint(const cmdkit::MouseEvent& event) {
-  return event.view->ViewToWorld(event.view->WindowToView(event.x, event.y));
-}
 
 // A graphic the command gives leads: a line, circle, plain arc or group of "DATA"
 // children, a polyline or a spline curve.
@@ -108,7 +105,7 @@ void InOutPath::OnClick(const cmdkit::MouseEvent& event) {
   if (!d || !event.view || event.drawing != d) return;
   viewSize_ = event.view->ViewSize();
   if (picked_)
-    TakeSide(*d, WorldPoint(event));
+    TakeSide(*d, cmdkit::EventWorldPoint(event));
   else
     PickContour(*d, event);
 }
@@ -148,8 +145,7 @@ void InOutPath::PickContour(host::Drawing& d, const cmdkit::MouseEvent& event) {
   }
   pick.ends = EndsOf(pick.contour);
   pick.at = {at.x, at.y, DirectionAt(pick.contour, *g, at.x, at.y).value_or(pick.ends.start.angle)};
-  g->SetPenColor(kLightMagenta);
-  g->Draw();
+  cmdkit::ShowInPen(*g, kLightMagenta);
   ShowMarkers(pick.contour, pick.layer, pick.matrix ? &*pick.matrix : nullptr);
   picked_ = std::move(pick);
   if (!AskStyle(d)) {
@@ -173,7 +169,7 @@ host::Point3 InOutPath::Local(const host::Point3& world) const {
 void InOutPath::OnMove(const cmdkit::MouseEvent& event) {
   auto d = RunDrawing();
   if (!picked_ || !d || !event.view || event.drawing != d) return;
-  const host::Point3 q = Local(WorldPoint(event));
+  const host::Point3 q = Local(cmdkit::EventWorldPoint(event));
   const DirectedPoint& at = picked_->at;
   if (std::hypot(q.x - at.x, q.y - at.y) <= kLeastCursorDistance) return;
   const PreviewPlace place{&d->Graphics(), picked_->layer, picked_->matrix ? &*picked_->matrix : nullptr};
@@ -315,11 +311,7 @@ void InOutPath::OnCleanUp() {
 
 void InOutPath::RestorePicked() {
   if (!picked_) return;
-  auto d = RunDrawing();
-  if (auto g = d ? d->GraphicByID(picked_->id) : nullptr) {
-    g->SetPenColor(picked_->savedColor);
-    g->Draw();
-  }
+  cmdkit::RestorePen(RunDrawing(), picked_->id, picked_->savedColor);
   picked_.reset();
 }
 

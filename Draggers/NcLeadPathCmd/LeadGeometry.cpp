@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ArcRecord.h"
 #include "ComError.h"
 #include "ContourGeometry.h"
 #include "ContourMerge.h"
@@ -81,15 +82,8 @@ void AppendArc(Contour& c, const LeadVertex& from, const LeadVertex& centre, con
                const LeadVertex& to) {
   const double r = Distance(from, centre);
   if (r <= kLeastPiece) return;
-  Segment s;
-  s.SegType = geometry::segtype::kArc;
-  s.xyBeg = {from.x, from.y, 0};
-  s.xyEnd = {to.x, to.y, 0};
-  s.xyCent = {centre.x, centre.y, 0};
-  s.R = r;
-  s.Rot = geometry::ArcDirectionSign(from.x, from.y, sense.x, sense.y, centre.x, centre.y, r);
-  geometry::ArcMidPoint(centre.x, centre.y, from.x, from.y, to.x, to.y, r, s.Rot, s.xyMid[0], s.xyMid[1]);
-  geometry::ArcEndTangents(from.x, from.y, to.x, to.y, centre.x, centre.y, r, s.Rot, s.Alp[0], s.Alp[1]);
+  const int16_t rot = geometry::ArcDirectionSign(from.x, from.y, sense.x, sense.y, centre.x, centre.y, r);
+  Segment s = cmdkit::ArcRecord(from.x, from.y, to.x, to.y, centre.x, centre.y, r, rot);
   s.Distinct = geometry::PointSideOfLine(from.x, from.y, to.x, to.y, s.xyMid[0], s.xyMid[1], s.Rot);
   c.Segm.push_back(s);
 }

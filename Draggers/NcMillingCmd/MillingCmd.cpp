@@ -24,6 +24,9 @@ namespace millingcmd {
 
 namespace {
 
+// What the current tool must be able to do; it names the setup sheet and panel too.
+constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::Milling);
+
 using cmdkit::MillText;
 using cmdkit::Picking;
 
@@ -91,14 +94,14 @@ cmdkit::CommandTable MillingToolTable() {
   return cmdkit::MillFamilyTable({.component = kComponent, .text = Text, .description = kDescription,
                                   .menuPath = kMenuPath, .caption = kCaption, .group = kGroup, .tip = kTip,
                                   .firstPrompt = kClickContour, .title = kTitle, .connectFailure = kConnectFailure,
-                                  .helpId = kHelpId, .order = kMenuOrder, .connectFailureTitle = kConnectFailureTitle,
-                                  .panelKind = kSheetKind, .finishIndex = kFinishItem, .cancelIndex = kCancelItem});
+                                  .helpId = 1005, .order = 800, .connectFailureTitle = "NcMillingCmd.Run",
+                                  .panelKind = kWord, .finishIndex = kFinishItem, .cancelIndex = kCancelItem});
 }
 
 cmdkit::MillFamilyTraits MillingTraits() {
   return {.component = kComponent,
           .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
+          .operationWord = kWord,
           .operationName = "Path Milling",
           .rows = cmdkit::AreaParameterRows({.zFeedFactor = 1,
                                              .boundaryType = "Pocket",
@@ -278,7 +281,7 @@ void WFMillingTool::ReadToolDescription() {
 void WFMillingTool::OnMenuCommand(int32_t index) {
   ReadToolDescription();
   switch (index) {
-    case kSetupItem: Setup().DoModal(kSheetKind, HostTool()); return;
+    case kSetupItem: Setup().DoModal(kWord, HostTool()); return;
     case kOneStepBackItem: return StepBack();
     case kRedirectItem: return Redirect();
     case kLeadInItem: return ToggleLead(true);

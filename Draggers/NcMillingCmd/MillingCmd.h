@@ -27,11 +27,6 @@ inline constexpr const char* kProgId = "NcMillingCmd.WFMillingTool";
 inline constexpr const char* kClsid = "{9D3A61E2-4B7C-4F0A-8E25-1C6B7D90A3F4}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::Milling).engineProgId;
-inline constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::Milling);
-inline constexpr const char* kSheetKind = camprops::OperationWord(camprops::OpKind::Milling);
-inline constexpr int32_t kHelpId = 1005;
-inline constexpr int32_t kMenuOrder = 800;
-inline constexpr const char* kConnectFailureTitle = "NcMillingCmd.Run";
 
 // The local-menu entries.
 enum MenuItem : int32_t {

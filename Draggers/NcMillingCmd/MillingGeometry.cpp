@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "ArcRecord.h"
 #include "ContourGeometry.h"
 #include "ContourSplit.h"
 #include "MathConstants.h"
@@ -28,16 +29,7 @@ PlanePoint Local(double x0, double y0, double t, double u, double v) {
 }
 
 Segment Arc(PlanePoint start, PlanePoint end, PlanePoint centre, double R, int16_t rot) {
-  Segment s;
-  s.SegType = geometry::segtype::kArc;
-  s.xyBeg = {start.x, start.y, 0};
-  s.xyEnd = {end.x, end.y, 0};
-  s.xyCent = {centre.x, centre.y, 0};
-  s.R = R;
-  s.Rot = rot;
-  geometry::ArcMidPoint(centre.x, centre.y, start.x, start.y, end.x, end.y, R, rot, s.xyMid[0], s.xyMid[1]);
-  geometry::ArcEndTangents(start.x, start.y, end.x, end.y, centre.x, centre.y, R, rot, s.Alp[0], s.Alp[1]);
-  return s;
+  return cmdkit::ArcRecord(start.x, start.y, end.x, end.y, centre.x, centre.y, R, rot);
 }
 
 double ToolDouble(const jobstore::CAMTool& tool, const char* name) {

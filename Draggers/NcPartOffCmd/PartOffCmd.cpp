@@ -28,12 +28,7 @@ cmdkit::CommandTable PartOffTable() {
   cmdkit::CommandTable t = cmdkit::MenuTable(
       kComponent, {.description = Text(text::kDescription), .path = Text(text::kMenuPath),
                    .caption = Text(text::kCaption), .tip = Text(text::kTip)}, kHelpId);
-  t.mask = com::Variant(kEventMask);
-  t.firstPrompt = Text(text::kDefineCutLine);
-  t.connectFailureText = Text(text::kConnectFailure);
-  t.connectFailureTitle = Text(text::kTitle);
-  t.undoName = Text(text::kTitle);
-  lathecmd::SetCycleStart(t, kSetupKind, kFinishItem);
+  lathecmd::SetCycleTable<text>(t, &Text, kEventMask, text::kDefineCutLine, kSetupKind, kFinishItem);
   return t;
 }
 
@@ -67,11 +62,8 @@ const cmdkit::ToolProperties& PartOffCommonRows() {
 }
 
 lathecmd::CycleTraits PartOffTraits() {
-  const std::string title = Text(text::kTitle);
   lathecmd::CycleTraits t = lathecmd::MakeCycleTraits(
-      kOperationWord, kEngineProgId,
-      {Text(text::kToolPrefix), Text(text::kToolSuffix), title, Text(text::kNoTool), Text(text::kCannotPerform), title},
-      PartOffEngineRows(), PartOffCommonRows());
+      kOperationWord, kEngineProgId, lathecmd::CycleTextsOf<text>(&Text), PartOffEngineRows(), PartOffCommonRows());
   t.pendingNotice = false;
   t.scaledRows = {camprops::ZPartOffName(), camprops::StartPointXName(), camprops::StartPointZName(),
                   camprops::DepthPassName()};
@@ -333,19 +325,10 @@ std::optional<cmdkit::NamedValues> WFPartOffTool::PartOffParameters() {
 }
 
 bool WFPartOffTool::OnFinish() {
-  auto store = Store();
-  const auto number = ReadEntry("ToolNumber");
-  if (!store || !number) return false;
-  curToolNumber_ = static_cast<int32_t>(*number);
-  if (!CheckSelectedTool(*store)) return false;
+  if (!FinishToolCheck()) return false;
   auto parameters = PartOffParameters();
   if (!parameters) return false;  // the picks stay for a corrected entry
-  if (Engine()) {
-    cmdkit::OperationRequest request;
-    request.undoName = Text(text::kTitle);
-    request.parameters = std::move(*parameters);
-    Commit(std::move(request));
-  }
+  if (Engine()) Commit(std::move(*parameters), Text(text::kTitle));
   return true;  // the command ends, with or without an operation
 }
 

@@ -10,6 +10,9 @@ namespace pocketmillcmd {
 
 namespace {
 
+// What the current tool must be able to do; it names the setup sheet and panel too.
+constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::PocketMilling);
+
 // The texts in the order of cmdkit::MillText.
 constexpr cmdkit::MillTextIds kTextIds = {
     text::kTitle,         text::kCheckTitle,    text::kCheckFooter,   text::kToolPrefix,
@@ -31,22 +34,22 @@ cmdkit::CommandTable PocketToolTable() {
   return cmdkit::MillFamilyTable({.component = kComponent, .text = Text, .description = kDescription,
                                   .menuPath = kMenuPath, .caption = kCaption, .group = kGroup, .tip = kTip,
                                   .firstPrompt = kClickExternal, .title = kTitle, .connectFailure = kConnectFailure,
-                                  .helpId = kHelpId, .order = kMenuOrder, .connectFailureTitle = kConnectFailureTitle,
-                                  .panelKind = kPanelKind, .finishIndex = cmdkit::kAreaFinishItem,
+                                  .helpId = 1006, .order = 600, .connectFailureTitle = "NcPocketMillCmd.Run",
+                                  .panelKind = kWord, .finishIndex = cmdkit::kAreaFinishItem,
                                   .cancelIndex = cmdkit::kAreaCancelItem});
 }
 
 cmdkit::AreaTraits PocketTraits() {
   return {.family = {.component = kComponent,
                      .engineProgId = kEngineProgId,
-                     .operationWord = kOperationWord,
+                     .operationWord = kWord,
                      .operationName = "Pocket Milling",
                      .rows = cmdkit::AreaParameterRows(
                          {.zFeedFactor = 1, .boundaryType = "Pocket", .finishThicknessFollowsUnits = false}),
                      .copy = {.stepover = true},
                      .text = Text,
                      .textIds = kTextIds},
-          .sheetKind = kSheetKind,
+          .sheetKind = kWord,
           .initializeOptions = geometry::InitializeOptions::ForPocketMillCmd,
           .roleAdd = cmdkit::RoleAdd::Pocket,
           .textAsExternal = true,

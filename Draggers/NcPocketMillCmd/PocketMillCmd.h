@@ -17,15 +17,6 @@ inline constexpr const char* kProgId = "NcPocketMillCmd.WFPocketTool";
 inline constexpr const char* kClsid = "{2B7F4C81-6A0D-4E39-9C52-D8A1F3E6B047}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::PocketMilling).engineProgId;
-// The operation the current tool must be able to do, and the setup sheet and panel kinds.
-inline constexpr const char* kOperationWord =
-    camprops::OperationWord(camprops::OpKind::PocketMilling);
-inline constexpr const char* kSheetKind = camprops::OperationWord(camprops::OpKind::PocketMilling);
-inline constexpr const char* kPanelKind = camprops::OperationWord(camprops::OpKind::PocketMilling);
-inline constexpr int32_t kHelpId = 1006;
-inline constexpr int32_t kMenuOrder = 600;
-// The title of the box of a refused event connection.
-inline constexpr const char* kConnectFailureTitle = "NcPocketMillCmd.Run";
 
 cmdkit::CommandTable PocketToolTable();
 cmdkit::AreaTraits PocketTraits();

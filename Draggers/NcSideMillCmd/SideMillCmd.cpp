@@ -10,6 +10,11 @@ namespace sidemillcmd {
 
 namespace {
 
+// What the current tool must be able to do; it names the setup sheet too.
+constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::SideMilling);
+// Side milling shows the pocket's panel.
+constexpr const char* kPanelKind = camprops::OperationWord(camprops::OpKind::PocketMilling);
+
 // The texts in the order of cmdkit::MillText.
 constexpr cmdkit::MillTextIds kTextIds = {
     text::kTitle,         text::kCheckTitle,    text::kCheckFooter,        text::kToolPrefix,
@@ -24,14 +29,14 @@ cmdkit::CommandTable SideToolTable() {
   return cmdkit::MillFamilyTable({.component = kComponent, .text = Text, .description = kDescription,
                                   .menuPath = kMenuPath, .caption = kCaption, .tip = kTip,
                                   .firstPrompt = kDefineExternal, .title = kTitle, .connectFailure = kConnectFailure,
-                                  .helpId = kHelpId, .panelKind = kPanelKind, .finishIndex = kFinishItem,
+                                  .helpId = 1007, .panelKind = kPanelKind, .finishIndex = kFinishItem,
                                   .cancelIndex = kCancelItem, .familyMask = false});
 }
 
 cmdkit::AreaTraits SideTraits() {
   return {.family = {.component = kComponent,
                      .engineProgId = kEngineProgId,
-                     .operationWord = kOperationWord,
+                     .operationWord = kWord,
                      .operationName = "Side Milling",
                      .rows = cmdkit::AreaParameterRows({.zFeedFactor = 2,
                                                         .boundaryType = "Boss",
@@ -40,7 +45,7 @@ cmdkit::AreaTraits SideTraits() {
                      .copy = {.stepover = false},
                      .text = Text,
                      .textIds = kTextIds},
-          .sheetKind = kSheetKind,
+          .sheetKind = kWord,
           .initializeOptions = geometry::InitializeOptions::ForSideMillCmd,
           .roleAdd = cmdkit::RoleAdd::Side,
           .hideJoinedContours = true,

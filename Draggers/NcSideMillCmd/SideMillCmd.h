@@ -18,12 +18,6 @@ inline constexpr const char* kProgId = "NcSideMillCmd.WFSideTool";
 inline constexpr const char* kClsid = "{6E1C5B0A-93D4-4B61-A0B7-3C0E2F6D9A51}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::SideMilling).engineProgId;
-// The operation the current tool must be able to do, and the setup sheet and panel kinds.
-inline constexpr const char* kOperationWord =
-    camprops::OperationWord(camprops::OpKind::SideMilling);
-inline constexpr const char* kSheetKind = camprops::OperationWord(camprops::OpKind::SideMilling);
-inline constexpr const char* kPanelKind = camprops::OperationWord(camprops::OpKind::PocketMilling);
-inline constexpr int32_t kHelpId = 1007;
 // The server of the tie that keeps an out segment's border on the external contour.
 inline constexpr const char* kSideTieProgId = "CAMContoursTie.clsSideTie";
 

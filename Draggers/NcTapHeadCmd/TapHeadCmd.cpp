@@ -16,9 +16,6 @@ namespace tapheadcmd {
 
 namespace {
 
-constexpr const char* kSetupKind = "TapHeading";
-constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::TappingHead);
-constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -256;
 
 // The first four rows carry their tag with an engine and its negative without one.
@@ -90,31 +87,7 @@ std::string TapHeadFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
   return Text(FaultTextId(fault)) + footer;
 }
 
-cmdkit::HoleTraits TapHeadTraits() {
-  return {.component = kComponent,
-          .description = Text(text::kDescription),
-          .path = Text(text::kMenuPath),
-          .caption = Text(text::kCaption),
-          .group = Text(text::kGroup),
-          .order = kMenuOrder,
-          .prompt = Text(text::kStartPrompt),
-          .helpId = kHelpId,
-          .connectFailureText = Text(text::kConnectFailure),
-          .connectFailureTitle = "NcTapHeadCmd.Run",
-          .undoName = Text(text::kTitle),
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
-          .setupKind = kSetupKind,
-          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
-          .pickPrompt = Text(text::kDefineCentre),
-          .checkTexts = {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
-                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-                         .toolTitle = Text(text::kTitle)},
-          .failureText = Text(text::kCannotPerform),
-          .failureTitle = kFailureTitle,
-          .toolValueRows = {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTHName"},
-          .depthWithinToolAndStock = true};
-}
+namespace {
 
 const cmdkit::ToolProperties& TapHeadRows(bool withEngine) {
   static const cmdkit::ToolProperties engineRows = MakeRows(true), fixedRows = MakeRows(false);
@@ -139,6 +112,22 @@ std::vector<cmdkit::EngineParameter> TapHeadEngineOrder() {
                              {"CAM_TapHeadDirection", "CAM_TapHeadDirection"}});
   return order;
 }
+
+cmdkit::HoleTraits TapHeadTraits() {
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = 400, .helpId = 1048,
+                                .connectFailureTitle = "NcTapHeadCmd.Run", .engineProgId = kEngineProgId,
+                                .operationWord = camprops::OperationWord(camprops::OpKind::TappingHead),
+                                .setupKind = "TapHeading",
+                                .toolValueRows = {"CAM_ToolTapHeadExtraDepth", "CAM_ToolTHName"},
+                                .depthWithinToolAndStock = true, .engineOrder = TapHeadEngineOrder},
+                               kHoleTexts, Text);
+}
+
+}  // namespace
+
+WFTappingHeadTool::WFTappingHeadTool() : HoleCommand(TapHeadTraits(), TapHeadRows(true)) {}
+
+const cmdkit::ToolProperties& WFTappingHeadTool::RowsFor(bool withEngine) const { return TapHeadRows(withEngine); }
 
 bool WFTappingHeadTool::CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool,
                                     cmdkit::ParameterCheck& check) {

@@ -17,25 +17,17 @@ inline constexpr const char* kProgId = "NcTapHeadCmd.WFTappingHeadTool";
 inline constexpr const char* kClsid = "{51A8C3E6-0D27-4B9F-8E4C-2B7D9F16A3C8}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::TappingHead).engineProgId;
-inline constexpr int32_t kHelpId = 1048;
-inline constexpr int32_t kMenuOrder = 400;
 
-cmdkit::HoleTraits TapHeadTraits();
-// The rows with an engine (tags 250, 251, 7, 8 for the first four) or without (their
-// negatives and fixed values).
-const cmdkit::ToolProperties& TapHeadRows(bool withEngine);
-std::vector<cmdkit::EngineParameter> TapHeadEngineOrder();
 // The box text of a tap fault (the diameter's text writes the diameter with the locale).
 std::string TapHeadFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in);
 
 class WFTappingHeadTool : public cmdkit::HoleCommand {
  public:
-  WFTappingHeadTool() : HoleCommand(TapHeadTraits(), TapHeadRows(true)) {}
+  WFTappingHeadTool();
 
  protected:
   bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, cmdkit::ParameterCheck& check) override;
-  std::vector<cmdkit::EngineParameter> EngineOrder() const override { return TapHeadEngineOrder(); }
-  const cmdkit::ToolProperties& RowsFor(bool withEngine) const override { return TapHeadRows(withEngine); }
+  const cmdkit::ToolProperties& RowsFor(bool withEngine) const override;
 };
 
 void RegisterNcTapHeadCmd();

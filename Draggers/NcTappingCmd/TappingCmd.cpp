@@ -13,8 +13,6 @@ namespace tappingcmd {
 
 namespace {
 
-constexpr const char* kSetupKind = camprops::OperationWord(camprops::OpKind::Tapping);
-constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::Tapping);
 constexpr int32_t kUnitsTag = -221;
 
 const char* FaultLine(cmdkit::TapFault fault) {
@@ -39,30 +37,7 @@ std::string TappingFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in)
   return std::string(FaultLine(fault)) + cmdkit::kMessageLineBreak + cmdkit::kMessageLineBreak + fixed::kCheckFooter;
 }
 
-cmdkit::HoleTraits TappingTraits() {
-  return {.component = kComponent,
-          .description = fixed::kDescription,
-          .path = Text(text::kMenuPath),
-          .caption = Text(text::kCaption),
-          .group = Text(text::kGroup),
-          .order = kMenuOrder,
-          .prompt = Text(text::kStartPrompt),
-          .helpId = kHelpId,
-          .connectFailureTitle = fixed::kTitle,
-          .undoName = fixed::kTitle,
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
-          .setupKind = kSetupKind,
-          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
-          .pickPrompt = Text(text::kDefineCentre),
-          .checkTexts = {.footer = fixed::kCheckFooter, .checkTitle = fixed::kCheckTitle,
-                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-                         .toolTitle = Text(text::kTitle)},
-          .failureText = Text(text::kCannotPerform),
-          .failureTitle = Text(text::kTitle),
-          .depthWithinToolAndStock = true,
-          .tapCycleRow = "CAM_TapCicle"};
-}
+namespace {
 
 const cmdkit::ToolProperties& TappingRows() {
   using com::Variant;
@@ -75,14 +50,24 @@ const cmdkit::ToolProperties& TappingRows() {
 }
 
 std::vector<cmdkit::EngineParameter> TappingEngineOrder() {
-  using cmdkit::ValueSource;
-  std::vector<cmdkit::EngineParameter> order = {{"ToolNumber", "", ValueSource::ToolNumber},
-                                                {"Diameter", "Diameter", ValueSource::Tool},
-                                                {"CAM_ToolPitch", "CAM_ToolPitch", ValueSource::Tool}};
-  cmdkit::AppendLevelParameters(order);
-  order.push_back({"CAM_TapCicle", "CAM_TapCicle"});
-  return order;
+  return cmdkit::LevelEngineOrder({"CAM_ToolPitch"}, {"CAM_TapCicle"});
 }
+
+cmdkit::HoleTraits TappingTraits() {
+  constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::Tapping);
+  return cmdkit::WithHoleTexts(
+      {.component = kComponent, .description = fixed::kDescription, .order = 500, .helpId = 1048,
+       .connectFailureTitle = fixed::kTitle, .undoName = fixed::kTitle, .engineProgId = kEngineProgId,
+       .operationWord = kWord, .setupKind = kWord,
+       .checkTexts = {.footer = fixed::kCheckFooter, .checkTitle = fixed::kCheckTitle},
+       .failureTitle = Text(text::kTitle), .depthWithinToolAndStock = true, .tapCycleRow = "CAM_TapCicle",
+       .engineOrder = TappingEngineOrder},
+      kHoleTexts, Text);
+}
+
+}  // namespace
+
+WFTappingTool::WFTappingTool() : HoleCommand(TappingTraits(), TappingRows()) {}
 
 bool WFTappingTool::CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool,
                                 cmdkit::ParameterCheck& check) {

@@ -16,21 +16,15 @@ inline constexpr const char* kProgId = "NcTappingCmd.WFTappingTool";
 inline constexpr const char* kClsid = "{E4B06A2D-7F31-4C85-9A6E-13C8D5F0B792}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::Tapping).engineProgId;
-inline constexpr int32_t kHelpId = 1048;
-inline constexpr int32_t kMenuOrder = 500;
 
-cmdkit::HoleTraits TappingTraits();
-const cmdkit::ToolProperties& TappingRows();
-std::vector<cmdkit::EngineParameter> TappingEngineOrder();
 std::string TappingFaultText(cmdkit::TapFault fault, const cmdkit::TapInput& in);
 
 class WFTappingTool : public cmdkit::HoleCommand {
  public:
-  WFTappingTool() : HoleCommand(TappingTraits(), TappingRows()) {}
+  WFTappingTool();
 
  protected:
   bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, cmdkit::ParameterCheck& check) override;
-  std::vector<cmdkit::EngineParameter> EngineOrder() const override { return TappingEngineOrder(); }
 };
 
 void RegisterNcTappingCmd();

@@ -4,15 +4,21 @@
 #include <cstdint>
 #include <string>
 
+#include "HoleTextIds.h"
+
 namespace tappingcmd {
 
 inline constexpr const char* kComponent = "NcTappingCmd";
 
 namespace text {
-inline constexpr int32_t kTitle = 103, kMenuPath = 105, kCaption = 106, kGroup = 107, kStartPrompt = 108,
-                         kSetup = 111, kOneStepBack = 112, kFinish = 113, kCancel = 114, kToolPrefix = 117,
-                         kToolSuffix = 118, kCannotPerform = 119, kDefineCentre = 132;
+inline constexpr int32_t kTitle = 103;
 }  // namespace text
+
+// The texts the hole-family skeleton shows by number; the fixed ones below give the rest.
+inline constexpr cmdkit::HoleTextIds kHoleTexts{.path = 105, .caption = 106, .group = 107, .prompt = 108,
+                                                .setup = 111, .stepBack = 112, .finish = 113, .cancel = 114,
+                                                .pickPrompt = 132, .toolPrefix = 117, .toolSuffix = 118,
+                                                .toolTitle = text::kTitle, .failure = 119};
 
 namespace fixed {
 inline constexpr const char* kDescription = "CAM Tapping Tool";

@@ -15,6 +15,9 @@ namespace textmillcmd {
 
 namespace {
 
+// What the current tool must be able to do; it names the setup sheet and panel too.
+constexpr const char* kWord = camprops::OperationWord(camprops::OpKind::TextMilling);
+
 using cmdkit::MillText;
 using cmdkit::Picking;
 
@@ -53,8 +56,8 @@ cmdkit::CommandTable TextToolTable() {
   return cmdkit::MillFamilyTable({.component = kComponent, .text = Text, .description = kDescription,
                                   .menuPath = kMenuPath, .caption = kCaption, .group = kGroup, .tip = kTip,
                                   .firstPrompt = kClickText, .title = kTitle, .connectFailure = kConnectFailure,
-                                  .helpId = kHelpId, .order = kMenuOrder, .connectFailureTitle = kConnectFailureTitle,
-                                  .panelKind = kSheetKind, .finishIndex = kFinishItem, .cancelIndex = kCancelItem,
+                                  .helpId = 1049, .order = 700, .connectFailureTitle = "NcTextMillCmd.Run",
+                                  .panelKind = kWord, .finishIndex = kFinishItem, .cancelIndex = kCancelItem,
                                   .modeWord = false});
 }
 
@@ -70,7 +73,7 @@ cmdkit::MillFamilyTraits TextTraits() {
   };
   return {.component = kComponent,
           .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
+          .operationWord = kWord,
           .operationName = "Text Milling",
           .rows = rows(true),
           .rowsWithoutEngine = rows(false),
@@ -114,7 +117,7 @@ void WFMillTextTool::OnClick(const cmdkit::MouseEvent& event) {
 }
 
 void WFMillTextTool::OnMenuCommand(int32_t index) {
-  if (index == kSetupItem) Setup().DoModal(kSheetKind, HostTool());
+  if (index == kSetupItem) Setup().DoModal(kWord, HostTool());
   if (index == kOneStepBackItem) StepBack();
 }
 

@@ -19,12 +19,6 @@ inline constexpr const char* kProgId = "NcTextMillCmd.WFMillTextTool";
 inline constexpr const char* kClsid = "{5C8E2F17-0A93-4D6B-B1E4-7F2A9C3D6E80}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::TextMilling).engineProgId;
-inline constexpr const char* kOperationWord =
-    camprops::OperationWord(camprops::OpKind::TextMilling);
-inline constexpr const char* kSheetKind = camprops::OperationWord(camprops::OpKind::TextMilling);
-inline constexpr int32_t kHelpId = 1049;
-inline constexpr int32_t kMenuOrder = 700;
-inline constexpr const char* kConnectFailureTitle = "NcTextMillCmd.Run";
 
 enum MenuItem : int32_t { kSetupItem = 0, kOneStepBackItem = 1, kFinishItem = 2, kCancelItem = 3 };
 

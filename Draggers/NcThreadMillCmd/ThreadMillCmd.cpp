@@ -17,9 +17,6 @@ namespace threadmillcmd {
 
 namespace {
 
-constexpr const char* kSetupKind = "MillThread";
-constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::ThreadMilling);
-constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -265;
 // Values below this are taken for zero; the flanks' depth is compared with it too.
 constexpr double kThreadTolerance = 1e-6;
@@ -72,31 +69,7 @@ std::optional<ThreadFault> FirstThreadFault(const ThreadInput& in) {
   return std::nullopt;
 }
 
-cmdkit::HoleTraits ThreadMillTraits() {
-  return {.component = kComponent,
-          .description = Text(text::kDescription),
-          .path = Text(text::kMenuPath),
-          .caption = Text(text::kCaption),
-          .group = Text(text::kGroup),
-          .order = kMenuOrder,
-          .prompt = Text(text::kStartPrompt),
-          .helpId = kHelpId,
-          .connectFailureText = Text(text::kConnectFailure),
-          .connectFailureTitle = "NcThreadMillCmd.Run",
-          .undoName = Text(text::kTitle),
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
-          .setupKind = kSetupKind,
-          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
-          .pickPrompt = Text(text::kDefineCentre),
-          .checkTexts = {.footer = Text(text::kCheckParameters), .checkTitle = Text(text::kCheckTitle),
-                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-                         .toolTitle = Text(text::kTitle)},
-          .failureText = Text(text::kCannotPerform),
-          .failureTitle = kFailureTitle,
-          .depthWithinToolAndStock = true,
-          .pitchRow = "CAM_MillThreadPitch"};
-}
+namespace {
 
 const cmdkit::ToolProperties& ThreadMillRows() {
   using com::Variant;
@@ -119,15 +92,22 @@ const cmdkit::ToolProperties& ThreadMillRows() {
 }
 
 std::vector<cmdkit::EngineParameter> ThreadMillEngineOrder() {
-  using cmdkit::ValueSource;
-  std::vector<cmdkit::EngineParameter> order = {{"ToolNumber", "", ValueSource::ToolNumber},
-                                                {"Diameter", "Diameter", ValueSource::Tool}};
-  cmdkit::AppendLevelParameters(order);
-  for (const char* key : {"CAM_MillThreadDiameter", "CAM_MillThreadHand", "CAM_MillThreadDirection",
-                          "CAM_MillThreadPitch", "CAM_MillThreadSpindleRotation"})
-    order.push_back({key, key});
-  return order;
+  return cmdkit::LevelEngineOrder({}, {"CAM_MillThreadDiameter", "CAM_MillThreadHand", "CAM_MillThreadDirection",
+                                       "CAM_MillThreadPitch", "CAM_MillThreadSpindleRotation"});
 }
+
+cmdkit::HoleTraits ThreadMillTraits() {
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = 300, .helpId = 1009,
+                                .connectFailureTitle = "NcThreadMillCmd.Run", .engineProgId = kEngineProgId,
+                                .operationWord = camprops::OperationWord(camprops::OpKind::ThreadMilling),
+                                .setupKind = "MillThread", .depthWithinToolAndStock = true,
+                                .pitchRow = "CAM_MillThreadPitch", .engineOrder = ThreadMillEngineOrder},
+                               kHoleTexts, Text);
+}
+
+}  // namespace
+
+WFThreadTool::WFThreadTool() : HoleCommand(ThreadMillTraits(), ThreadMillRows()) {}
 
 bool WFThreadTool::CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool,
                                cmdkit::ParameterCheck& check) {

@@ -17,12 +17,7 @@ inline constexpr const char* kProgId = "NcThreadMillCmd.WFThreadTool";
 inline constexpr const char* kClsid = "{9C2F7D41-5B8A-4E63-A1D0-6F3E8B2C4A17}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::ThreadMilling).engineProgId;
-inline constexpr int32_t kHelpId = 1009;
-inline constexpr int32_t kMenuOrder = 300;
 
-cmdkit::HoleTraits ThreadMillTraits();
-const cmdkit::ToolProperties& ThreadMillRows();
-std::vector<cmdkit::EngineParameter> ThreadMillEngineOrder();
 
 // What the thread check reads: the operation's thread and levels as typed, the tool's
 // measures as stored (pitches in threads per inch for a tool measured in "in"), and the
@@ -46,11 +41,10 @@ std::optional<ThreadFault> FirstThreadFault(const ThreadInput& in);
 
 class WFThreadTool : public cmdkit::HoleCommand {
  public:
-  WFThreadTool() : HoleCommand(ThreadMillTraits(), ThreadMillRows()) {}
+  WFThreadTool();
 
  protected:
   bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, cmdkit::ParameterCheck& check) override;
-  std::vector<cmdkit::EngineParameter> EngineOrder() const override { return ThreadMillEngineOrder(); }
 };
 
 void RegisterNcThreadMillCmd();

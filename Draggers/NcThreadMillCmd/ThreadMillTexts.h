@@ -4,20 +4,25 @@
 #include <cstdint>
 #include <string>
 
+#include "HoleTextIds.h"
+
 namespace threadmillcmd {
 
 inline constexpr const char* kComponent = "NcThreadMillCmd";
 
 namespace text {
-inline constexpr int32_t kTitle = 102, kDescription = 103, kMenuPath = 104, kCaption = 105, kGroup = 106,
-                         kStartPrompt = 107, kToolPrefix = 109, kToolSuffix = 110, kCannotPerform = 111,
-                         kDefineCentre = 112, kSetup = 113, kOneStepBack = 114, kFinish = 115, kCancel = 116,
-                         kPitchZero = 119, kCheckParameters = 120, kCheckTitle = 121, kDiameterZero = 122,
+inline constexpr int32_t kTitle = 102, kPitchZero = 119, kCheckParameters = 120, kCheckTitle = 121, kDiameterZero = 122,
                          kToolDiameterZero = 123, kPitchMaxZero = 124, kPitchMinZero = 125,
                          kPitchNotOfTool = 126, kChangeTool = 127, kCheckToolData = 128,
-                         kPitchTooLarge = 131, kToolTooLarge = 132, kDepthBelowPitch = 133,
-                         kConnectFailure = 134;
+                         kPitchTooLarge = 131, kToolTooLarge = 132, kDepthBelowPitch = 133;
 }  // namespace text
+
+// The texts the hole-family skeleton shows.
+inline constexpr cmdkit::HoleTextIds kHoleTexts{
+    .description = 103, .path = 104, .caption = 105, .group = 106, .prompt = 107, .connectFailure = 134,
+    .undoName = text::kTitle, .setup = 113, .stepBack = 114, .finish = 115, .cancel = 116, .pickPrompt = 112,
+    .footer = text::kCheckParameters, .checkTitle = text::kCheckTitle, .toolPrefix = 109, .toolSuffix = 110,
+    .toolTitle = text::kTitle, .failure = 111};
 
 // The text of that number; "" for a number the command has no text for.
 std::string Text(int32_t id);

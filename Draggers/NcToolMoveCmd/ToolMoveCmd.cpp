@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "AreaParameters.h"
 #include "CAMProps.h"
 #include "CheckMessages.h"
 #include "ComError.h"
@@ -15,9 +16,6 @@ namespace toolmovecmd {
 
 namespace {
 
-constexpr const char* kSetupKind = "Moving";
-constexpr const char* kOperationWord = camprops::OperationWord(camprops::OpKind::Milling);
-constexpr const char* kFailureTitle = ui::kProductName;
 constexpr int32_t kUnitsTag = -246;
 
 
@@ -37,34 +35,7 @@ std::optional<int32_t> FirstFailedMoveCheck(const MoveValues& v) {
   return std::nullopt;
 }
 
-cmdkit::HoleTraits ToolMoveTraits() {
-  return {.component = kComponent,
-          .description = Text(text::kDescription),
-          .path = Text(text::kMenuPath),
-          .caption = Text(text::kCaption),
-          .group = Text(text::kGroup),
-          .order = kMenuOrder,
-          .prompt = Text(text::kStartPrompt),
-          .helpId = kHelpId,
-          .connectFailureText = Text(text::kConnectFailure),
-          .connectFailureTitle = "NcToolMoveCmd.Run",
-          .undoName = Text(text::kUndoName),
-          .engineProgId = kEngineProgId,
-          .operationWord = kOperationWord,
-          .setupKind = kSetupKind,
-          .menu = {Text(text::kSetup), Text(text::kOneStepBack), Text(text::kFinish), Text(text::kCancel)},
-          .pickPrompt = Text(text::kNextPosition),
-          .checkTexts = {.footer = Text(text::kCheckFooter), .checkTitle = Text(text::kCheckTitle),
-                         .toolPrefix = Text(text::kToolPrefix), .toolSuffix = Text(text::kToolSuffix),
-                         .toolTitle = Text(text::kDescription)},
-          .failureText = Text(text::kCannotPerform),
-          .failureTitle = kFailureTitle,
-          .toolValueRows = {"CAM_ToolSecondFeed"},
-          .toolCheckAtStart = false,
-          .ucsToWorld = false,
-          .finishIndex = kMoveFinishItem,
-          .cancelIndex = kMoveCancelItem};
-}
+namespace {
 
 const cmdkit::ToolProperties& ToolMoveRows() {
   using com::Variant;
@@ -116,6 +87,20 @@ std::vector<cmdkit::EngineParameter> ToolMoveEngineOrder() {
           {"CAM_FeedFactor", "CAM_FeedFactor"},
           {"CAM_MillZFeedFactor", "CAM_MillZFeedFactor"}};
 }
+
+cmdkit::HoleTraits ToolMoveTraits() {
+  return cmdkit::WithHoleTexts({.component = kComponent, .order = 200, .helpId = 1053,
+                                .connectFailureTitle = "NcToolMoveCmd.Run", .engineProgId = kEngineProgId,
+                                .operationWord = camprops::OperationWord(camprops::OpKind::Milling),
+                                .setupKind = "Moving", .toolValueRows = {"CAM_ToolSecondFeed"},
+                                .toolCheckAtStart = false, .ucsToWorld = false, .finishIndex = kMoveFinishItem,
+                                .cancelIndex = kMoveCancelItem, .engineOrder = ToolMoveEngineOrder},
+                               kHoleTexts, Text);
+}
+
+}  // namespace
+
+WFToolMoveTool::WFToolMoveTool() : HoleCommand(ToolMoveTraits(), ToolMoveRows()) {}
 
 // A move above the material top only positions the tool: any tool may do it.
 bool WFToolMoveTool::ToolKindApplies(const host::ToolProperties& props) const {

@@ -20,16 +20,11 @@ inline constexpr const char* kProgId = "NcToolMoveCmd.WFToolMoveTool";
 inline constexpr const char* kClsid = "{0D6B9E52-3A17-4F48-B2C9-7E15A84F6D30}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::ToolMoving).engineProgId;
-inline constexpr int32_t kHelpId = 1053;
-inline constexpr int32_t kMenuOrder = 200;
 
 // The local-menu entries.
 enum MoveMenuItem : int32_t { kMoveSetupItem = 0, kMovePlaneItem = 1, kMoveStepBackItem = 2, kMoveFinishItem = 3,
                               kMoveCancelItem = 4 };
 
-cmdkit::HoleTraits ToolMoveTraits();
-const cmdkit::ToolProperties& ToolMoveRows();
-std::vector<cmdkit::EngineParameter> ToolMoveEngineOrder();
 
 // The values the move check reads, as typed.
 struct MoveValues {
@@ -41,7 +36,7 @@ std::optional<int32_t> FirstFailedMoveCheck(const MoveValues& v);
 
 class WFToolMoveTool : public cmdkit::HoleCommand {
  public:
-  WFToolMoveTool() : HoleCommand(ToolMoveTraits(), ToolMoveRows()) {}
+  WFToolMoveTool();
 
   // ---- the run state, for tests
   const MovePreview& Preview() const { return preview_; }
@@ -49,7 +44,6 @@ class WFToolMoveTool : public cmdkit::HoleCommand {
 
  protected:
   bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, cmdkit::ParameterCheck& check) override;
-  std::vector<cmdkit::EngineParameter> EngineOrder() const override { return ToolMoveEngineOrder(); }
   bool ToolKindApplies(const host::ToolProperties& props) const override;
   std::vector<cmdkit::MenuEntry> MenuEntries() const override;
   void OnMenuCommand(int32_t index) override;

@@ -64,21 +64,10 @@ const std::vector<K> kHandOver = {K::StartPointX, K::StartPointZ, K::DepthPerPas
 std::string Text(int32_t id) { return cmdkit::Texts(kComponent, kEnglish).Text(id); }
 
 lathecmd::RegionDescription TurningDescription() {
-  lathecmd::RegionDescription d;
-  d.component = kComponent;
-  d.text = &Text;
-  d.texts = {.title = text::kTitle, .firstPrompt = text::kClickContour, .toolPrefix = text::kToolPrefix,
-             .toolSuffix = text::kToolSuffix, .description = text::kDescription, .path = text::kMenuPath,
-             .caption = text::kCaption, .tip = text::kTip, .finishPrompt = text::kSelectFinish,
-             .sidePrompt = text::kClickSide, .setup = text::kSetup, .stepBack = text::kOneStepBack,
-             .finish = text::kFinish, .cancel = text::kCancel, .regionTitle = text::kRegionTitle,
-             .noCrossing = text::kNoCrossing, .manyCrossings = text::kManyCrossings,
-             .constrained = text::kConstrained, .connectFailure = text::kConnectFailure, .noTool = text::kNoTool,
-             .notNumber = text::kNotNumber};
-  d.engineProgId = kEngineProgId;
+  lathecmd::RegionDescription d =
+      lathecmd::RegionDescriptionOf<text>(kComponent, &Text, text::kClickContour, kEngineProgId);
   d.toolKind = camprops::OperationWord(camprops::OpKind::Turning);
   d.setupKind = camprops::OperationWord(camprops::OpKind::Turning);
-  d.undoName = Text(text::kTitle);
   d.helpText = Text(text::kCaption);  // where the help id belongs; the host reads it as 0
   d.renameAtPick = false;
   d.emptyPickWritesMode = true;

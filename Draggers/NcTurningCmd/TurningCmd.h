@@ -19,14 +19,15 @@ inline constexpr const char* kClsid = "{9D2F47A3-5E18-4C6B-8A70-2B1E93C6D548}";
 inline constexpr const char* kEngineProgId =
     camprops::OperationOf(camprops::OpKind::Turning).engineProgId;
 
-namespace text {
-inline constexpr int32_t kConnectFailure = 102, kTitle = 103, kClickContour = 104, kDescription = 105,
-                         kMenuPath = 106, kCaption = 107, kTip = 108, kNotImplemented = 109,
-                         kSelectFinish = 110, kClickSide = 111, kToolPrefix = 112, kToolSuffix = 113,
-                         kSetup = 116, kOneStepBack = 117, kFinish = 118, kCancel = 119, kNoCrossing = 122,
-                         kRegionTitle = 123, kManyCrossings = 124, kConstrained = 127, kNoTool = 128,
-                         kNotNumber = 129;
-}  // namespace text
+// The numbers of the command's texts.
+struct text {
+  static constexpr int32_t kConnectFailure = 102, kTitle = 103, kClickContour = 104, kDescription = 105,
+                           kMenuPath = 106, kCaption = 107, kTip = 108, kNotImplemented = 109,
+                           kSelectFinish = 110, kClickSide = 111, kToolPrefix = 112, kToolSuffix = 113,
+                           kSetup = 116, kOneStepBack = 117, kFinish = 118, kCancel = 119, kNoCrossing = 122,
+                           kRegionTitle = 123, kManyCrossings = 124, kConstrained = 127, kNoTool = 128,
+                           kNotNumber = 129;
+};
 
 // The text of that number; "" for a number the command has no text for.
 std::string Text(int32_t id);

@@ -5,6 +5,7 @@
 
 #include "CAMProps.h"
 #include "Drawing.h"
+#include "OperationRowNames.h"
 
 namespace cmdkit {
 
@@ -31,16 +32,24 @@ std::vector<ParameterRow> MillingPlaneRows(bool feedFollowsUnits) {
   };
 }
 
+void AppendOperationRows(std::vector<ParameterRow>& rows) {
+  using com::Variant;
+  using com::VarType;
+  namespace key = camprops::key;
+  rows.push_back(
+      {.name = key::OperationGroupName, .tag = -3, .type = VarType::String, .fallback = Variant(kDefaultGroupName)});
+  rows.push_back({.name = key::CAM_OperationWorkCoordOffset, .tag = -4, .type = VarType::String,
+                  .fallback = Variant(kDefaultWorkOffset)});
+  rows.push_back({.name = key::ToolNumber, .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})});
+}
+
 std::vector<ParameterRow> OperationIdentityRows() {
   using com::Variant;
   using com::VarType;
-  return {
-      {.name = kUnitsSystemProperty, .tag = -246, .type = VarType::I4, .fallback = Variant(int32_t{0})},
-      {.name = "OperationGroupName", .tag = -3, .type = VarType::String, .fallback = Variant("Operation-1")},
-      {.name = "CAM_OperationWorkCoordOffset", .tag = -4, .type = VarType::String,
-       .fallback = Variant("#CoordinateOffset1")},
-      {.name = "ToolNumber", .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})},
-  };
+  std::vector<ParameterRow> rows = {
+      {.name = kUnitsSystemProperty, .tag = -246, .type = VarType::I4, .fallback = Variant(int32_t{0})}};
+  AppendOperationRows(rows);
+  return rows;
 }
 
 ToolProperties AreaParameterRows(const AreaRowDefaults& defaults) {

@@ -39,6 +39,9 @@ std::vector<ParameterRow> MillingPlaneRows(bool feedFollowsUnits);
 // The rows every operation's rows end with: "CAM_UnitsSystem", the operation's name, its
 // work offset and the tool number.
 std::vector<ParameterRow> OperationIdentityRows();
+// The three rows every operation command's properties end with: the group name, the work
+// offset and the tool number.
+void AppendOperationRows(std::vector<ParameterRow>& rows);
 
 // The 26 rows: the 22 engine parameters, "CAM_UnitsSystem", the operation's name, its work
 // offset and the tool number.

@@ -13,11 +13,11 @@
 namespace cmdkit {
 
 struct CheckTexts {
-  std::string footer;      // after the check's text and a blank line
-  std::string checkTitle;  // the title of a failed check
-  std::string toolPrefix;  // "Current Tool - "
-  std::string toolSuffix;  // " can't perform ... function"
-  std::string toolTitle;   // the command's title
+  std::string footer{};      // after the check's text and a blank line
+  std::string checkTitle{};  // the title of a failed check
+  std::string toolPrefix{};  // "Current Tool - "
+  std::string toolSuffix{};  // " can't perform ... function"
+  std::string toolTitle{};   // the command's title
 };
 
 // The line break of message texts.

@@ -12,17 +12,13 @@
 #include "HostObjects.h"
 #include "HostReport.h"
 #include "MessageSink.h"
+#include "OperationRowNames.h"
 #include "OperationSelection.h"
 
 namespace cmdkit {
 
 namespace {
 
-constexpr const char* kToolNumber = "ToolNumber";
-constexpr const char* kGroupName = "OperationGroupName";
-constexpr const char* kWorkOffset = "CAM_OperationWorkCoordOffset";
-constexpr const char* kDefaultGroupName = "Operation-1";
-constexpr const char* kDefaultWorkOffset = "#CoordinateOffset1";
 
 // Writes a value in the type the property already has; an empty value changes nothing.
 void SetProperty(host::ToolProperties& props, const std::string& name, const com::Variant& value) {
@@ -75,6 +71,31 @@ void TakeTapCycle(host::ToolProperties& props, const jobstore::CAMTool& tool, co
 
 }  // namespace
 
+HoleTraits WithHoleTexts(HoleTraits traits, const HoleTextIds& ids, std::string (*text)(int32_t)) {
+  const auto take = [text](std::string& field, int32_t id) {
+    if (id != 0) field = text(id);
+  };
+  take(traits.description, ids.description);
+  take(traits.path, ids.path);
+  take(traits.caption, ids.caption);
+  take(traits.group, ids.group);
+  take(traits.prompt, ids.prompt);
+  take(traits.connectFailureText, ids.connectFailure);
+  take(traits.undoName, ids.undoName);
+  take(traits.menu.setup, ids.setup);
+  take(traits.menu.stepBack, ids.stepBack);
+  take(traits.menu.finish, ids.finish);
+  take(traits.menu.cancel, ids.cancel);
+  take(traits.pickPrompt, ids.pickPrompt);
+  take(traits.checkTexts.footer, ids.footer);
+  take(traits.checkTexts.checkTitle, ids.checkTitle);
+  take(traits.checkTexts.toolPrefix, ids.toolPrefix);
+  take(traits.checkTexts.toolSuffix, ids.toolSuffix);
+  take(traits.checkTexts.toolTitle, ids.toolTitle);
+  take(traits.failureText, ids.failure);
+  return traits;
+}
+
 CommandTable HoleTable(const HoleTraits& traits) {
   CommandTable t;
   t.component = traits.component;
@@ -112,6 +133,16 @@ void AppendLevelParameters(std::vector<EngineParameter>& order) {
   AppendDepthSpeedFeed(order);
 }
 
+std::vector<EngineParameter> LevelEngineOrder(std::initializer_list<const char*> toolValues,
+                                              std::initializer_list<const char*> ownRows) {
+  std::vector<EngineParameter> order = {{"ToolNumber", "", ValueSource::ToolNumber},
+                                        {"Diameter", "Diameter", ValueSource::Tool}};
+  for (const char* key : toolValues) order.push_back({key, key, ValueSource::Tool});
+  AppendLevelParameters(order);
+  for (const char* key : ownRows) order.push_back({key, key});
+  return order;
+}
+
 std::string UnknownUnitText(const std::string& toolMeasure, const std::string& drawingUnit) {
   return "The tool's unit \"" + toolMeasure + "\" or the drawing's unit \"" + drawingUnit +
          "\" cannot be converted: the check needs the tool in drawing units.";
@@ -140,25 +171,9 @@ ToolProperties HoleRows(const std::vector<ParameterRow>& own, int32_t unitsTag, 
   return ToolProperties(std::move(rows));
 }
 
-void AppendOperationRows(std::vector<ParameterRow>& rows) {
-  using com::Variant;
-  using com::VarType;
-  rows.push_back({.name = kGroupName, .tag = -3, .type = VarType::String, .fallback = Variant(kDefaultGroupName)});
-  rows.push_back({.name = kWorkOffset, .tag = -4, .type = VarType::String, .fallback = Variant(kDefaultWorkOffset)});
-  rows.push_back({.name = kToolNumber, .tag = -100, .type = VarType::I4, .fallback = Variant(int32_t{1})});
-}
-
 void TakeSelectionValues(host::ToolProperties& props, jobstore::NcJobStore& store, const HoleTraits& traits) {
-  auto selected = store.GetSelectedBlockSet();
-  SetProperty(props, kGroupName, selected ? selected->GetPropertyByName(kGroupName) : com::Variant(kDefaultGroupName));
-  SetProperty(props, kWorkOffset,
-              selected ? selected->GetPropertyByName(kWorkOffset) : com::Variant(kDefaultWorkOffset));
-  auto tools = store.GetToolSet();
-  auto tool = tools ? tools->GetSelectedTool() : nullptr;
+  const auto tool = TakeSelectedOperationRows(props, store, SetProperty);
   if (!tool) return;
-  const int32_t number = tool->GetPropByName(kToolNumber).ToI4();
-  SetProperty(props, kToolNumber, com::Variant(number));
-  if (selected && selected->GetPropertyByName(kToolNumber).ToI4() == number) return;
   SetProperty(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
   SetProperty(props, "Feed", tool->GetPropByName("Feed"));
   SetProperty(props, "CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));
@@ -269,13 +284,14 @@ void HoleCommand::ShowCannotPerform(const std::string& line) const {
 
 NamedValues HoleCommand::EngineValues(const host::ToolProperties& props, jobstore::CAMTool& tool) const {
   NamedValues values;
-  for (const auto& p : EngineOrder()) {
+  const auto order = traits_.engineOrder ? traits_.engineOrder() : std::vector<EngineParameter>{};
+  for (const auto& p : order) {
     switch (p.source) {
       case ValueSource::Property:
         values.emplace_back(p.engineKey, PropertyValue(props, p.key));
         break;
       case ValueSource::ToolNumber:
-        values.emplace_back(p.engineKey, com::Variant(PropertyValue(props, kToolNumber).ToI4()));
+        values.emplace_back(p.engineKey, com::Variant(PropertyValue(props, camprops::key::ToolNumber).ToI4()));
         break;
       case ValueSource::Tool:
         values.emplace_back(p.engineKey, tool.GetPropByName(p.key));
@@ -301,7 +317,7 @@ std::optional<OperationRequest> HoleCommand::BuildRequest(jobstore::NcJobStore& 
       return std::nullopt;
     }
     BeforeValues();
-    const int32_t number = PropertyValue(props, kToolNumber).ToI4();
+    const int32_t number = PropertyValue(props, camprops::key::ToolNumber).ToI4();
     auto tool = tools->GetToolByPosition(number);
     if (!tool)
       throw com::ComError(com::E_INVALIDARG, "no tool of the \"ToolNumber\" " + std::to_string(number));
@@ -310,7 +326,7 @@ std::optional<OperationRequest> HoleCommand::BuildRequest(jobstore::NcJobStore& 
     r.undoName = traits_.undoName;
     r.strictParameters = true;
     r.parameters = EngineValues(props, *tool);
-    for (const char* key : {kToolNumber, kGroupName, kWorkOffset})
+    for (const char* key : kBlockSetRows)
       r.blockSetProperties.emplace_back(key, PropertyValue(props, key));
     r.contours = Centres();
     r.madeGraphics = r.contours;  // the points are the operation's: Undo takes them with it

@@ -10,6 +10,7 @@
 // A member command gives one constant table (HoleTraits) and its check; the run, the picks,
 // the menu and Finish are this class's.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@
 #include "CommandBase.h"
 #include "CommitOperation.h"
 #include "EngineParameter.h"
+#include "HoleTextIds.h"
+#include "MessageSink.h"
 #include "NcJobStore.h"
 #include "OperationEngine.h"
 #include "ToolProperties.h"
@@ -60,7 +63,7 @@ struct HoleTraits {
   std::string pickPrompt{};
   CheckTexts checkTexts{};
   // The box of a Finish that could not make the operation (shown with the error icon).
-  std::string failureText{}, failureTitle{};
+  std::string failureText{}, failureTitle = ui::kProductName;
   // Tool values that follow the selected tool with its speed and feed (row names, the
   // tool's values of the same names).
   std::vector<std::string> toolValueRows{};
@@ -83,7 +86,13 @@ struct HoleTraits {
   bool ucsToWorld = true;
   // The local-menu entries of Finish and Cancel.
   int32_t finishIndex = kHoleFinishItem, cancelIndex = kHoleCancelItem;
+  // The engine's parameters in the command's order, asked again at each Finish.
+  std::vector<EngineParameter> (*engineOrder)() = nullptr;
 };
+
+// `traits` with the texts whose numbers `ids` gives read through `text` (the command's
+// own table); a text numbered 0 keeps what `traits` holds.
+HoleTraits WithHoleTexts(HoleTraits traits, const HoleTextIds& ids, std::string (*text)(int32_t));
 
 // The run skeleton's table of a hole command: its traits' texts, and what every hole
 // command holds alike: the prompt row of two, updates wanted, the hole event mask, the
@@ -95,6 +104,11 @@ CommandTable HoleTable(const HoleTraits& traits);
 // The planes, speed, feed and factors, handed to the engine in this order by the drilling,
 // thread-milling and tapping commands.
 void AppendLevelParameters(std::vector<EngineParameter>& order);
+// The engine order of those three commands: the tool number, the tool's "Diameter" and
+// `toolValues`, the levels above, then the command's own rows `ownRows`, each handed over
+// under its own name.
+std::vector<EngineParameter> LevelEngineOrder(std::initializer_list<const char*> toolValues,
+                                              std::initializer_list<const char*> ownRows);
 
 // The box of a tool measure or drawing unit the unit table lacks.
 std::string UnknownUnitText(const std::string& toolMeasure, const std::string& drawingUnit);
@@ -115,8 +129,6 @@ class HoleCommand : public CommandBase {
   // The command's own check of the values against `tool` (the tool at "ToolNumber");
   // false after `check` showed the first failure.
   virtual bool CheckValues(const host::ToolProperties& props, jobstore::CAMTool& tool, ParameterCheck& check) = 0;
-  // The engine's parameters in the command's order.
-  virtual std::vector<EngineParameter> EngineOrder() const = 0;
   // The rows the properties are made of, with or without an engine.
   virtual const ToolProperties& RowsFor(bool withEngine) const { return rows_; }
   // Whether Finish requires the current tool to do the operation, on the values as they
@@ -161,9 +173,6 @@ class HoleCommand : public CommandBase {
 // own rows, "CAM_UnitsSystem" with `unitsTag`, and the operation's group name, work
 // offset and tool number.
 ToolProperties HoleRows(const std::vector<ParameterRow>& own, int32_t unitsTag, bool topFollowsUnits);
-// The three rows every operation command's properties end with: the group name, the work
-// offset and the tool number.
-void AppendOperationRows(std::vector<ParameterRow>& rows);
 
 // What every operation command takes from the job when it shows its properties: the
 // selected operation's group name and work offset (else "Operation-1" and

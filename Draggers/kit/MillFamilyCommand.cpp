@@ -6,6 +6,7 @@
 #include "HostObjects.h"
 #include "HostReport.h"
 #include "MessageSink.h"
+#include "OperationRowNames.h"
 #include "Tools.h"
 
 namespace cmdkit {
@@ -147,7 +148,7 @@ OperationRequest MillFamilyCommand::NewRequest(const jobstore::CAMTool& tool, si
   const auto parameters = AreaEngineParameters();
   for (size_t i = first; i < parameters.size(); ++i)
     r.parameters.emplace_back(parameters[i].engineKey, ParameterValue(parameters[i], tool, props));
-  for (const char* key : {"ToolNumber", "OperationGroupName", "CAM_OperationWorkCoordOffset"})
+  for (const char* key : kBlockSetRows)
     r.blockSetProperties.emplace_back(key, props.Item(key)->Value());
   return r;
 }

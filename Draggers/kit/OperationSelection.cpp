@@ -12,14 +12,13 @@
 #include "MathConstants.h"
 #include "NcToolDb.h"
 #include "ObjectFactory.h"
+#include "OperationRowNames.h"
 #include "ToolReading.h"
 
 namespace cmdkit {
 
 namespace {
 
-inline constexpr const char* kDefaultOperationName = "Operation-1";
-inline constexpr const char* kDefaultWorkOffset = "#CoordinateOffset1";
 inline constexpr int32_t kInchUnits = 1;
 inline constexpr double kMillimetresPerInch = 25.4;
 inline constexpr double kMostStepoverShare = 0.5;
@@ -232,19 +231,31 @@ double RowNumber(const host::ToolProperties& props, const std::string& name) {
   return props.Item(name)->Value().ToDouble();
 }
 
-void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, const SelectionCopy& copy) {
+void TakeSelectedOperationContext(host::ToolProperties& props, jobstore::CAMBlockSet* selected, RowWriter write) {
+  namespace key = camprops::key;
+  write(props, key::OperationGroupName,
+        selected ? selected->GetPropertyByName(key::OperationGroupName) : com::Variant(kDefaultGroupName));
+  write(props, key::CAM_OperationWorkCoordOffset,
+        selected ? selected->GetPropertyByName(key::CAM_OperationWorkCoordOffset) : com::Variant(kDefaultWorkOffset));
+}
+
+jobstore::CAMToolPtr TakeSelectedOperationRows(host::ToolProperties& props, jobstore::NcJobStore& store,
+                                               RowWriter write) {
   auto selected = store.GetSelectedBlockSet();
-  SetRowValue(props, "OperationGroupName",
-              selected ? selected->GetPropertyByName("OperationGroupName") : com::Variant(kDefaultOperationName));
-  SetRowValue(props, "CAM_OperationWorkCoordOffset",
-              selected ? selected->GetPropertyByName("CAM_OperationWorkCoordOffset")
-                       : com::Variant(kDefaultWorkOffset));
+  TakeSelectedOperationContext(props, selected.get(), write);
+  namespace key = camprops::key;
   auto tools = store.GetToolSet();
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
+  if (!tool) return nullptr;
+  const int32_t number = tool->GetPropByName(key::ToolNumber).ToI4();
+  write(props, key::ToolNumber, com::Variant(number));
+  if (selected && selected->GetPropertyByName(key::ToolNumber).ToI4() == number) return nullptr;
+  return tool;
+}
+
+void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, const SelectionCopy& copy) {
+  const auto tool = TakeSelectedOperationRows(props, store, SetRowValue);
   if (!tool) return;
-  const int32_t number = tool->GetPropByName("ToolNumber").ToI4();
-  SetRowValue(props, "ToolNumber", com::Variant(number));
-  if (selected && selected->GetPropertyByName("ToolNumber").ToI4() == number) return;
   SetRowValue(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
   SetRowValue(props, "Feed", tool->GetPropByName("Feed"));
   if (copy.secondFeed) SetRowValue(props, "CAM_ToolSecondFeed", tool->GetPropByName("CAM_ToolSecondFeed"));

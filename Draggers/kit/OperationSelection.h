@@ -25,6 +25,20 @@ void SetRowValue(host::ToolProperties& props, const std::string& name, const com
 // raises ComError.
 double RowNumber(const host::ToolProperties& props, const std::string& name);
 
+// How a start writes one row: SetRowValue, or a writer that skips a row the properties lack.
+using RowWriter = void (*)(host::ToolProperties& props, const std::string& name, const com::Variant& value);
+
+// The selected operation's group name and work offset, written through `write`; without a
+// selected operation, those of a job's first operation.
+void TakeSelectedOperationContext(host::ToolProperties& props, jobstore::CAMBlockSet* selected, RowWriter write);
+
+// What every operation command's start takes from the job first, written through `write`:
+// the selected operation's group name and work offset (defaults without one) and the
+// selected tool's number. Answers the selected tool when its cutting data is to follow
+// as well, that is unless the selected operation uses it; null without a selected tool.
+jobstore::CAMToolPtr TakeSelectedOperationRows(host::ToolProperties& props, jobstore::NcJobStore& store,
+                                               RowWriter write);
+
 // What a start copies from the selected tool beside its speed, feed and the two factors.
 struct SelectionCopy {
   bool secondFeed = false;       // "CAM_ToolSecondFeed"

@@ -114,21 +114,26 @@ class Job {
     return g;
   }
 
+  // A milling operation as the golden job's square has it, with an empty Trajectory.
+  CAMBlockSetPtr Milling(const char* name, int32_t tool = 1, const char* offset = "#CoordinateOffset1") {
+    return AddOperation({{"OperationType", Variant("Milling")},
+                         {"OperationGroupName", Variant(name)},
+                         {"OperationNumber", Variant(int32_t{1})},
+                         {"ToolNumber", Variant(tool)},
+                         {"Speed", Variant(int32_t{3000})},
+                         {"Feed", Variant(400.0)},
+                         {"ClearPlaneHeight", Variant(2.5)},
+                         {"MaterialZTop", Variant(0.0)},
+                         {"RapidZPlane", Variant(20.0)},
+                         {"FinalZDepth", Variant(-5.0)},
+                         {"CAM_MillEntryMethod", Variant("Plunge")},
+                         {"CAM_ToolSecondFeed", Variant(100.0)},
+                         {"CAM_OperationWorkCoordOffset", Variant(offset)}});
+  }
+
   // The square of the golden milling job and its two holes.
   CAMBlockSetPtr Square(int32_t tool = 1, const char* offset = "#CoordinateOffset1") {
-    auto bs = AddOperation({{"OperationType", Variant("Milling")},
-                            {"OperationGroupName", Variant("Square")},
-                            {"OperationNumber", Variant(int32_t{1})},
-                            {"ToolNumber", Variant(tool)},
-                            {"Speed", Variant(int32_t{3000})},
-                            {"Feed", Variant(400.0)},
-                            {"ClearPlaneHeight", Variant(2.5)},
-                            {"MaterialZTop", Variant(0.0)},
-                            {"RapidZPlane", Variant(20.0)},
-                            {"FinalZDepth", Variant(-5.0)},
-                            {"CAM_MillEntryMethod", Variant("Plunge")},
-                            {"CAM_ToolSecondFeed", Variant(100.0)},
-                            {"CAM_OperationWorkCoordOffset", Variant(offset)}});
+    auto bs = Milling("Square", tool, offset);
     const double h = std::sqrt(0.5) * 5;
     Line(bs, kYellow, {0, -5, 20}, {0, -5, 2.5});
     Line(bs, kCyan, {0, -5, 2.5}, {0, -5, -5});

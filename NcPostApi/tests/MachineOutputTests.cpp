@@ -318,6 +318,23 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
        },
        "Operation Square (1) was not written: toolpath graphic {last} has a kind that cannot be "
        "written"},
+      {"arc of three vertices after written ones", "FANUC",
+       [](Job& j) {
+         auto bs = j.Square();
+         auto arc = Job::Trajectory(bs).Graphics().Add("ARC");
+         for (Pt p : {Pt{0, 0, 20}, Pt{0, -5, 20}, Pt{5, 0, 20}}) arc->Vertices().Add(p.x, p.y, p.z);
+         return bs;
+       },
+       "Operation Square (1) was not written: toolpath graphic {last} has a kind that cannot be "
+       "written"},
+      {"circle after written ones", "FANUC",
+       [](Job& j) {
+         auto bs = j.Square();
+         Job::Trajectory(bs).Graphics().AddCircle(0, 0, 20, 0, -5, 20);
+         return bs;
+       },
+       "Operation Square (1) was not written: toolpath graphic {last} has a kind that cannot be "
+       "written"},
       {"first arc without its start vertex", "FANUC",
        [](Job& j) {
          auto bs = j.Square();
@@ -386,6 +403,83 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
       EXPECT_EQ(child->GetProperty("Info").ToString(), "") << "no lines of a block set that failed";
     gcMachineDispose(machine);
     gcGCodeSystemExDispose(system);
+  }
+}
+
+// However the host holds a toolpath's children, each writes as the moves it stands for.
+TEST_F(MachineOutput, ChildrenWriteAsTheMovesTheyStandFor) {
+  using Children = std::function<void(const CAMBlockSetPtr&)>;
+  const Pt a{0, -5, -5}, b{50, -5, -5}, c{50, 50, -5};
+  auto polyline = [](const CAMBlockSetPtr& bs, const char* type, int32_t pen, std::initializer_list<Pt> points) {
+    auto g = Job::Trajectory(bs).Graphics().Add(type);
+    g->SetPenColor(pen);
+    for (Pt p : points) g->Vertices().Add(p.x, p.y, p.z);
+  };
+  struct Case {
+    const char* name;
+    Children held;
+    Children moves;
+  };
+  const Case cases[] = {
+      {"a polyline of three vertices", [&](const CAMBlockSetPtr& bs) { polyline(bs, "WFW50Polyline", kRed, {a, b, c}); },
+       [&](const CAMBlockSetPtr& bs) {
+         Job::Line(bs, kRed, a, b);
+         Job::Line(bs, kRed, b, c);
+       }},
+      {"a line of no kind's pen after a cut",
+       [&](const CAMBlockSetPtr& bs) {
+         Job::Line(bs, kRed, a, b);
+         Job::Line(bs, 77, b, c);
+       },
+       [&](const CAMBlockSetPtr& bs) {
+         Job::Line(bs, kRed, a, b);
+         Job::Line(bs, kRed, b, c);
+       }},
+      {"a deleted child",
+       [&](const CAMBlockSetPtr& bs) {
+         Job::Line(bs, kRed, a, b);
+         Job::Line(bs, kYellow, b, {99, 99, 99})->Delete();
+         Job::Line(bs, kRed, b, c);
+       },
+       [&](const CAMBlockSetPtr& bs) {
+         Job::Line(bs, kRed, a, b);
+         Job::Line(bs, kRed, b, c);
+       }},
+      {"an arc and a line named in lower case, a line by its kind code",
+       [&](const CAMBlockSetPtr& bs) {
+         polyline(bs, "wfw50polyline", kRed, {a, b});
+         polyline(bs, "arc", kRed, {{50, 0, -5}, b, {55, 0, -5}, {53.5, -3.5, -5}});
+         auto g = Job::Trajectory(bs).Graphics().Add(11, "SEGMENT");
+         g->SetPenColor(kRed);
+         g->Vertices().Add(55, 0, -5);
+         g->Vertices().Add(55, 50, -5);
+       },
+       [&](const CAMBlockSetPtr& bs) {
+         Job::Line(bs, kRed, a, b);
+         Job::Arc(bs, {50, 0, -5}, b, {55, 0, -5}, {53.5, -3.5, -5});
+         Job::Line(bs, kRed, {55, 0, -5}, {55, 50, -5});
+       }},
+  };
+  auto program = [&](const Children& cut) {
+    Job job;
+    job.AddPart();
+    job.AddToolSet({{1, "D10 flat end mill"}});
+    auto bs = job.Milling("Cut");
+    Job::Line(bs, kYellow, {0, -5, 20}, {0, -5, 2.5});
+    Job::Line(bs, kCyan, {0, -5, 2.5}, a);
+    cut(bs);
+    Job::Line(bs, kYellow, {55, 50, -5}, {55, 50, 20});
+    Generator gen(Machine("FANUC"));
+    gen.Begin();
+    EXPECT_EQ(gen.Add(bs), 1) << ErrorEntries().size();
+    gen.End();
+    return gen.text;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string held = program(k.held), moves = program(k.moves);
+    EXPECT_EQ(held, moves);
+    EXPECT_NE(moves.find("Y50."), std::string::npos) << "the cut reaches its far side:\n" << moves;
   }
 }
 

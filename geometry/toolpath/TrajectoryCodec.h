@@ -28,8 +28,10 @@ inline constexpr int32_t PenOf(MoveKind kind) {
 // The kind a pen stands for; none for any other pen. A pen read as a number (a property
 // value) is compared as it stands, so 255.5 is no pen.
 inline constexpr std::optional<MoveKind> KindOfPen(double pen) {
-  for (MoveKind kind : {MoveKind::Rapid, MoveKind::Feed, MoveKind::FeedDown})
-    if (pen == PenOf(kind)) return kind;
+  // Each kind by name rather than in a loop: the program output asks this of every child.
+  if (pen == PenOf(MoveKind::Feed)) return MoveKind::Feed;
+  if (pen == PenOf(MoveKind::Rapid)) return MoveKind::Rapid;
+  if (pen == PenOf(MoveKind::FeedDown)) return MoveKind::FeedDown;
   return std::nullopt;
 }
 

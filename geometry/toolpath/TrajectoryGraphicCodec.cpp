@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "AsciiText.h"
 #include "ContourGeometry.h"
 
 namespace toolpath {
@@ -256,26 +257,9 @@ class HostTrajectoryChild final : public TrajectoryChild {
   const host::Graphic& g_;
 };
 
-}  // namespace
-
-ChildRead ReadChildMove(const TrajectoryChild& child, MoveKind before, Move& m, bool& ownKind) {
-  const std::string type = child.TypeName();
-  const std::size_t count = child.VertexCount();
-  ownKind = true;
-  if (type == "GRAPHIC") {
-    if (count != 2) return ChildRead::NoMove;
-    m.shape = SegmentKind::Line;
-    m.from = CorePoint(child.Vertex(0));
-    m.to = CorePoint(child.Vertex(1));
-    const auto pen = child.Pen();
-    const auto kind = pen ? KindOfPen(*pen) : std::nullopt;
-    ownKind = kind.has_value();
-    m.kind = kind ? *kind : before;
-    return ChildRead::Move;
-  }
-  const bool arc = type == "ARC";
-  if (!arc && type != "CIRCLE") return ChildRead::NoMove;
-  if (count < (arc ? 4u : 2u)) return ChildRead::Unreadable;
+// An "ARC" (`arc`) or a "CIRCLE" child of `count` vertices, enough for its kind, as a
+// cutting move.
+ChildRead ReadArcChild(const TrajectoryChild& child, bool arc, std::size_t count, Move& m) {
   const host::Point3 c = child.Vertex(0), s = child.Vertex(1);
   const host::Point3 e = arc || count > 2 ? child.Vertex(2) : s;
   m.kind = MoveKind::Feed;
@@ -296,29 +280,120 @@ ChildRead ReadChildMove(const TrajectoryChild& child, MoveKind before, Move& m, 
   return ChildRead::Move;
 }
 
-std::optional<std::vector<ChildMove>> ReadTrajectoryChildren(const host::Graphic& graphic) {
+// One child as the program output takes it (`ChildReading::programChildren`).
+ChildRead ReadProgramChild(const host::Graphic& child, MoveKind before, Move& m, bool& ownKind) {
+  ownKind = true;
+  switch (ProgramShapeOf(child)) {
+    case ProgramShape::Line: {
+      m.shape = SegmentKind::Line;
+      const auto kind = KindOfPen(child.PenColor());
+      ownKind = kind.has_value();
+      m.kind = kind ? *kind : before;
+      return ChildRead::Move;
+    }
+    case ProgramShape::Arc: {
+      m.kind = MoveKind::Feed;
+      m.shape = SegmentKind::Arc;
+      const std::size_t count = child.Vertices().Data().size();
+      if (count < 4) return ChildRead::Unreadable;
+      return ReadArcChild(HostTrajectoryChild(child), true, count, m);
+    }
+    case ProgramShape::Other:
+      break;
+  }
+  return ChildRead::NoMove;
+}
+
+}  // namespace
+
+ChildRead ReadChildMove(const TrajectoryChild& child, MoveKind before, Move& m, bool& ownKind) {
+  const std::string type = child.TypeName();
+  const std::size_t count = child.VertexCount();
+  ownKind = true;
+  if (type == "GRAPHIC") {
+    if (count != 2) return ChildRead::NoMove;
+    m.shape = SegmentKind::Line;
+    m.from = CorePoint(child.Vertex(0));
+    m.to = CorePoint(child.Vertex(1));
+    const auto pen = child.Pen();
+    const auto kind = pen ? KindOfPen(*pen) : std::nullopt;
+    ownKind = kind.has_value();
+    m.kind = kind ? *kind : before;
+    return ChildRead::Move;
+  }
+  const bool arc = type == "ARC";
+  if (!arc && type != "CIRCLE") return ChildRead::NoMove;
+  if (count < (arc ? 4u : 2u)) return ChildRead::Unreadable;
+  return ReadArcChild(child, arc, count, m);
+}
+
+ProgramShape ProgramShapeOf(const host::Graphic& child) {
+  switch (child.KindCode()) {
+    case 0:
+      break;
+    case kOutlineKind:
+      return ProgramShape::Line;
+    case 2:
+      return ProgramShape::Arc;
+    default:
+      return ProgramShape::Other;
+  }
+  const std::string& type = child.TypeName();
+  // The names as the host writes them first: a long toolpath asks this of every child.
+  if (type == "ARC") return ProgramShape::Arc;
+  if (type == "WFW50Polyline" || type == "GRAPHIC") return ProgramShape::Line;
+  if (com::EqualsNoCase(type, "ARC")) return ProgramShape::Arc;
+  if (com::EqualsNoCase(type, "WFW50Polyline") || com::EqualsNoCase(type, "GRAPHIC")) return ProgramShape::Line;
+  return ProgramShape::Other;
+}
+
+TrajectoryChildReader::TrajectoryChildReader(const host::Graphics& children,
+                                             const ChildReading& reading)
+    : children_(children.All()), programChildren_(reading.programChildren) {
+  // The live children first, in a pass of its own: memory then serves many graphics at a
+  // time, where the reading child by child would wait on each of a long toolpath.
+  live_.reserve(children_.size());
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    if (!children_[i]->Deleted()) live_.push_back(i);
+}
+
+bool TrajectoryChildReader::Next(ChildMove& m) {
+  if (next_ == live_.size()) return false;
+  const std::size_t i = live_[next_++];
+  const host::Graphic& child = *children_[i];
+  m = ChildMove{};
+  ChildRead r = programChildren_ ? ReadProgramChild(child, before_, m.move, m.ownKind)
+                                 : ReadChildMove(HostTrajectoryChild(child), before_, m.move, m.ownKind);
+  if (r == ChildRead::Move && m.move.shape == SegmentKind::Circle) {
+    // Read whole: a circle needs a point on it besides its start, ends where it starts
+    // and runs counter-clockwise.
+    if (child.Vertices().Data().size() < 3) {
+      r = ChildRead::Unreadable;
+    } else {
+      m.move.to = m.move.from;
+      m.move.sense = Sense::CounterClockwise;
+    }
+  }
+  m.read = r;
+  m.child = i;
+  m.id = child.ID();
+  if (r == ChildRead::Move) before_ = m.move.kind;
+  return true;
+}
+
+std::optional<std::vector<ChildMove>> ReadTrajectoryChildren(const host::Graphic& graphic,
+                                                             const ChildReading& reading) {
   std::vector<ChildMove> read;
   try {
-    const auto& children = const_cast<host::Graphic&>(graphic).Graphics().All();
-    read.reserve(children.size());
-    MoveKind before = MoveKind::Rapid;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      const host::Graphic& child = *children[i];
-      if (child.Deleted()) continue;
-      ChildMove m;
-      const ChildRead r = ReadChildMove(HostTrajectoryChild(child), before, m.move, m.ownKind);
-      if (r == ChildRead::Unreadable) return std::nullopt;
-      if (r == ChildRead::NoMove) continue;
-      if (m.move.shape == SegmentKind::Circle) {
-        // Read whole: a circle needs a point on it besides its start, ends where it starts
-        // and runs counter-clockwise.
-        if (child.Vertices().Data().size() < 3) return std::nullopt;
-        m.move.to = m.move.from;
-        m.move.sense = Sense::CounterClockwise;
+    const host::Graphics& children = const_cast<host::Graphic&>(graphic).Graphics();
+    read.reserve(children.All().size());
+    TrajectoryChildReader reader(children, reading);
+    ChildMove m;
+    while (reader.Next(m)) {
+      if (m.read != ChildRead::Move && !reading.everyChild) {
+        if (m.read == ChildRead::Unreadable) return std::nullopt;
+        continue;
       }
-      m.child = i;
-      m.id = child.ID();
-      before = m.move.kind;
       read.push_back(m);
     }
   } catch (const std::exception&) {

@@ -100,6 +100,49 @@ struct ChildMove {
   // False when the child's pen names no kind and the move took the kind of the move before
   // (a rapid when there is none).
   bool ownKind = true;
+  // Whether the child draws a move; only a reading of every child gives the others.
+  ChildRead read = ChildRead::Move;
+};
+
+// The shape of a child as the program output takes it: by the host's kind code when it
+// has one (11 a line child, 2 an arc), else by its type in any case ("GRAPHIC" or
+// "WFW50Polyline" a line child, "ARC" an arc). Any other child is none the output writes.
+enum class ProgramShape { Line, Arc, Other };
+ProgramShape ProgramShapeOf(const host::Graphic& child);
+
+// How the lenient reading takes the children.
+struct ChildReading {
+  // An entry for every live child in order, also for one that draws no move (`read`
+  // NoMove) or cannot be read (`read` Unreadable), so that a reader meets each child and
+  // decides itself. Without it such a child is passed over, and one that cannot be read
+  // leaves the whole graphic unread.
+  bool everyChild = false;
+  // The children as the program output takes them (`ProgramShapeOf`), which writes each
+  // vertex of a line child itself: a line child of any number of vertices is a move of the
+  // kind its pen names, its ends left to the reader (from and to stay at the origin); an arc
+  // of fewer than four vertices cannot be read but keeps its shape; any other child, a
+  // circle too, is no move.
+  bool programChildren = false;
+};
+
+// The lenient reading one live child at a time, for a reader that handles each child as
+// it meets it and would otherwise walk a long toolpath twice: an entry for every live
+// child, in order, as ReadTrajectoryChildren gives it with `everyChild`.
+class TrajectoryChildReader {
+ public:
+  // `children` must outlive the reader and keep its children while it reads: the live
+  // ones are those live when it is made.
+  TrajectoryChildReader(const host::Graphics& children, const ChildReading& reading);
+  // The next live child's entry into `entry`; false after the last. Throws what the host
+  // throws when it cannot read a child.
+  bool Next(ChildMove& entry);
+
+ private:
+  const std::vector<host::GraphicPtr>& children_;
+  bool programChildren_;
+  std::vector<std::size_t> live_;  // the places of the live children
+  std::size_t next_ = 0;           // in `live_`
+  MoveKind before_ = MoveKind::Rapid;
 };
 
 // The moves of a "Trajectory" graphic as the older readers take it, one for each child that
@@ -110,6 +153,7 @@ struct ChildMove {
 // from its centre to its third vertex, an arc runs counter-clockwise when its fourth vertex
 // lies to the left of the centre-to-start line, and arcs and circles are cutting moves. None
 // when an arc or a circle has too few vertices or the host cannot read a child.
-std::optional<std::vector<ChildMove>> ReadTrajectoryChildren(const host::Graphic& graphic);
+std::optional<std::vector<ChildMove>> ReadTrajectoryChildren(const host::Graphic& graphic,
+                                                             const ChildReading& reading = {});
 
 }  // namespace toolpath

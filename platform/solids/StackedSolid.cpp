@@ -28,13 +28,15 @@
 #include <TopoDS_Wire.hxx>
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
-#include <thread>
 #include <cmath>
+#include <cstdint>
 #include <gp_Pln.hxx>
+#include <limits>
+#include <mutex>
+#include <thread>
 
-#include "MathConstants.h"
 #include "Guard.h"
+#include "MathConstants.h"
 #include "SolidShape.h"
 #include "Solids.h"
 
@@ -58,22 +60,53 @@ struct Bands {
   }
 };
 
-// One outline of one level: its walls, its bottom and top wires, and a polygon close to it
-// for telling which outlines lie inside which.
-// Its walls face away from the inside of the outline; a level turns them where the material
-// lies outside (a hole).
-// The polygon of an outline and its bands, shared by the loops of one outline at several
-// heights.
-struct Plan {
-  std::vector<Xy> polygon;
-  Bands bands;  // none for a small polygon
+// How the polygon of the arc from a through m to b runs: round c from the angle t0 by
+// `sweep` in n steps. No steps when the points lie on a line.
+struct ArcSteps {
+  Xy c{0, 0};
+  double r = 0, t0 = 0, sweep = 0;
+  int n = 0;
 };
 
+// The polygon of an outline, shared by the loops of one outline at several heights. It
+// holds points a sag of at most 1e-5 from every arc, often a million, yet an outline is
+// mostly asked no more than whether a few points lie inside it. So a coarse polygon through
+// the same corners answers, each arc in a few chords, for every point farther from each arc
+// than the farther of the two polygons strays from it: such a point is inside both polygons
+// or neither. The fine polygon is made only when a point comes closer, or a measure of it
+// cannot be told from the pieces.
+struct Plan {
+  struct Piece {
+    Xy start;                  // the fine polygon's point where the piece starts
+    ArcSteps steps;            // none for a straight piece
+    double guard = 0;          // points this near the arc are asked of the fine polygon
+    Xy low{0, 0}, high{0, 0};  // the arc's box widened by its guard
+  };
+  std::vector<Piece> pieces;
+  size_t points = 0;         // the fine polygon's count
+  Xy low{0, 0}, high{0, 0};  // a box round the fine polygon
+  std::vector<Xy> coarse;
+  Bands coarseBands;  // none for a small polygon
+
+  // The fine polygon, its bands and its box, made once when first asked for (FinePolygon),
+  // from any thread.
+  struct Fine {
+    std::vector<Xy> polygon;
+    Bands bands;  // none for a small polygon
+    Xy low{0, 0}, high{0, 0};
+  };
+  mutable std::once_flag made;
+  mutable Fine fine;
+};
+
+// One outline of one level: its walls, its bottom and top wires, and its plan, for telling
+// which outlines lie inside which.
+// Its walls face away from the inside of the outline; a level turns them where the material
+// lies outside (a hole).
 struct Loop {
   TopoDS_Wire bottom, top;
   std::shared_ptr<const Plan> plan;
-  const std::vector<Xy>& Polygon() const { return plan->polygon; }
-  Xy low{0, 0}, high{0, 0};  // the polygon's box
+  Xy First() const { return plan->pieces.front().start; }  // the polygon's first point
   std::vector<TopoDS_Shape> walls;
   Xy probe{0, 0};  // a point just inside the outline
   bool counterClockwise = true;
@@ -101,10 +134,11 @@ constexpr double kSag = 1e-5;     // how far the polygon of an arc strays from i
 constexpr double kInward = 1e-5;  // how far a probe lies inside its outline
 constexpr size_t kWorkers = 4;    // the threads that build a stack's levels
 using kcam::kPi;
+using stacked::ArcSteps;
 using stacked::Bands;
 using stacked::LevelFaces;
-using stacked::Plan;
 using stacked::Loop;
+using stacked::Plan;
 using stacked::Xy;
 
 // The circle through three points; false when they lie on a line. Worked out from a, so
@@ -119,15 +153,6 @@ bool Circle(Xy a, Xy m, Xy b, Xy& c, double& r) {
   r = std::hypot(cx, cy);
   return true;
 }
-
-// Points along the arc from a through m to b, b left out.
-// How the polygon of the arc from a through m to b runs: round c from the angle t0 by
-// `sweep` in n steps. No steps when the points lie on a line.
-struct ArcSteps {
-  Xy c{0, 0};
-  double r = 0, t0 = 0, sweep = 0;
-  int n = 0;
-};
 
 ArcSteps StepsOf(Xy a, Xy m, Xy b) {
   ArcSteps s;
@@ -149,6 +174,20 @@ ArcSteps StepsOf(Xy a, Xy m, Xy b) {
   return s;
 }
 
+// The direction from the arc's centre to its fresh point k: one of every 32 points along
+// it is worked out afresh, the rest turned from the one before.
+Xy Turn(const ArcSteps& s, int k) {
+  const double t = s.t0 + s.sweep * k / s.n;
+  return {std::cos(t), std::sin(t)};
+}
+
+// The polygon's point where the arc starts (a alone without steps).
+Xy ArcStart(Xy a, const ArcSteps& s) {
+  if (s.n == 0) return a;
+  const Xy u = Turn(s, 0);
+  return {s.c.x + s.r * u.x, s.c.y + s.r * u.y};
+}
+
 // Points along the arc from a by its steps, its end left out; a alone without steps.
 void ArcPoints(Xy a, const ArcSteps& s, std::vector<Xy>& out) {
   if (s.n == 0) {
@@ -162,8 +201,8 @@ void ArcPoints(Xy a, const ArcSteps& s, std::vector<Xy>& out) {
   double ux = 0, uy = 0;
   for (int k = 0; k < n; ++k) {
     if (k % 32 == 0) {
-      const double t = s.t0 + s.sweep * k / n;
-      ux = std::cos(t), uy = std::sin(t);
+      const Xy u = Turn(s, k);
+      ux = u.x, uy = u.y;
     } else {
       const double x = ux * turnCos - uy * turnSin;
       uy = ux * turnSin + uy * turnCos, ux = x;
@@ -224,12 +263,10 @@ Bands MakeBands(const std::vector<Xy>& p) {
   return {};
 }
 
-// Inside the loop's polygon by parity. An edge a line at q.y crosses has one end at or
-// below q.y and the other above, so it lies in q.y's band: the bands give the same answer
-// as every edge.
-bool InPolygon(const Loop& l, Xy q) {
-  const std::vector<Xy>& p = l.plan->polygon;
-  const Bands& bands = l.plan->bands;
+// Inside the polygon by parity. An edge a line at q.y crosses has one end at or below q.y
+// and the other above, so it lies in q.y's band: the bands give the same answer as every
+// edge.
+bool InPolygon(const std::vector<Xy>& p, const Bands& bands, Xy q) {
   const size_t n = p.size();
   bool in = false;
   if (bands.start.empty()) {
@@ -245,20 +282,201 @@ bool InPolygon(const Loop& l, Xy q) {
   return in;
 }
 
-// A point just inside the outline (on the side its polygon encloses), off its longest edge.
-Xy Probe(const Loop& l) {
-  size_t n = l.Polygon().size(), best = 0;
-  double longest = -1;
-  for (size_t i = 0; i < n; ++i) {
-    const Xy &a = l.Polygon()[i], &b = l.Polygon()[(i + 1) % n];
+const Plan::Fine& FinePolygon(const Plan& plan) {
+  std::call_once(plan.made, [&plan] {
+    Plan::Fine& fine = plan.fine;
+    fine.polygon.reserve(plan.points);
+    for (const Plan::Piece& p : plan.pieces) ArcPoints(p.start, p.steps, fine.polygon);
+    fine.bands = MakeBands(fine.polygon);
+    fine.low = fine.high = fine.polygon[0];
+    for (const Xy& q : fine.polygon) {
+      fine.low = {std::min(fine.low.x, q.x), std::min(fine.low.y, q.y)};
+      fine.high = {std::max(fine.high.x, q.x), std::max(fine.high.y, q.y)};
+    }
+  });
+  return plan.fine;
+}
+
+// The angle from `from` to `to` in the arc's travel, from 0 up to a full turn.
+double Along(const ArcSteps& s, double from, double to) {
+  double d = std::fmod(s.sweep > 0 ? to - from : from - to, 2 * kPi);
+  return d < 0 ? d + 2 * kPi : d;
+}
+
+// Whether the direction at angle t from the arc's centre lies within its sweep, taken
+// widely near either end.
+bool WithinSweep(const ArcSteps& s, double t) {
+  constexpr double kWide = 1e-9;
+  const double d = Along(s, s.t0, t);
+  return d <= std::abs(s.sweep) + kWide || d >= 2 * kPi - kWide;
+}
+
+// No farther from the arc than q is: its distance from the circle where q lies within the
+// sweep, else from the nearer end.
+double NearArc(const Plan::Piece& p, Xy end, Xy q) {
+  const ArcSteps& s = p.steps;
+  if (WithinSweep(s, std::atan2(q.y - s.c.y, q.x - s.c.x)))
+    return std::abs(std::hypot(q.x - s.c.x, q.y - s.c.y) - s.r);
+  return std::min(std::hypot(q.x - p.start.x, q.y - p.start.y),
+                  std::hypot(q.x - end.x, q.y - end.y));
+}
+
+// Inside the loop's polygon. Outside its box nothing crosses the line from q; a point
+// farther from every arc than its guard is inside the coarse polygon just when it is inside
+// the fine one; nearer, the fine polygon is asked.
+bool InPolygon(const Loop& l, Xy q) {
+  const Plan& plan = *l.plan;
+  if (q.y < plan.low.y || q.y > plan.high.y || q.x < plan.low.x || q.x > plan.high.x) return false;
+  for (size_t i = 0, n = plan.pieces.size(); i < n; ++i) {
+    const Plan::Piece& p = plan.pieces[i];
+    if (p.steps.n == 0 || q.x < p.low.x || q.x > p.high.x || q.y < p.low.y || q.y > p.high.y)
+      continue;
+    if (NearArc(p, plan.pieces[(i + 1) % n].start, q) <= p.guard) {
+      const Plan::Fine& fine = FinePolygon(plan);
+      return InPolygon(fine.polygon, fine.bands, q);
+    }
+  }
+  return InPolygon(plan.coarse, plan.coarseBands, q);
+}
+
+// A point just inside the edge from a to b of length `length` (on the side a
+// counter-clockwise polygon encloses when `ccw`).
+Xy ProbeOff(Xy a, Xy b, double length, bool ccw) {
+  double dx = b.x - a.x, dy = b.y - a.y;
+  double s = ccw ? 1 : -1;  // left of a counter-clockwise edge is inside
+  return {(a.x + b.x) / 2 - s * dy / length * kInward, (a.y + b.y) / 2 + s * dx / length * kInward};
+}
+
+// A point just inside the outline (on the side its polygon encloses), off the polygon's
+// longest edge (the first of the longest). Found among the straight pieces when every
+// chord of every arc is shorter; else among the fine polygon's edges.
+Xy Probe(const Plan& plan, bool ccw, double margin) {
+  const size_t pieces = plan.pieces.size();
+  size_t best = 0;
+  double longest = -1, chords = 0;
+  for (size_t i = 0; i < pieces; ++i) {
+    const Plan::Piece& p = plan.pieces[i];
+    if (p.steps.n > 0) {
+      chords = std::max(chords,
+                        2 * p.steps.r * std::sin(std::abs(p.steps.sweep) / p.steps.n / 2) + margin);
+      continue;
+    }
+    const Xy &a = p.start, &b = plan.pieces[(i + 1) % pieces].start;
     double len = std::hypot(b.x - a.x, b.y - a.y);
     if (len > longest) longest = len, best = i;
   }
-  const Xy &a = l.Polygon()[best], &b = l.Polygon()[(best + 1) % n];
-  double dx = b.x - a.x, dy = b.y - a.y;
-  double s = l.counterClockwise ? 1 : -1;  // left of a counter-clockwise edge is inside
-  return {(a.x + b.x) / 2 - s * dy / longest * kInward,
-          (a.y + b.y) / 2 + s * dx / longest * kInward};
+  if (longest > chords)
+    return ProbeOff(plan.pieces[best].start, plan.pieces[(best + 1) % pieces].start, longest, ccw);
+  const std::vector<Xy>& polygon = FinePolygon(plan).polygon;
+  const size_t n = polygon.size();
+  longest = -1, best = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Xy &a = polygon[i], &b = polygon[(i + 1) % n];
+    double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len > longest) longest = len, best = i;
+  }
+  return ProbeOff(polygon[best], polygon[(best + 1) % n], longest, ccw);
+}
+
+// How far the polygon of an arc in `count` equal chords strays from it.
+double Sag(const ArcSteps& s, int count) {
+  const double half = std::sin(std::abs(s.sweep) / count / 4);
+  return 2 * s.r * half * half;
+}
+
+// The arc's box: its ends and the points of its circle straight across from the centre
+// that lie within its sweep.
+void ArcBox(const ArcSteps& s, Xy start, Xy end, Xy& low, Xy& high) {
+  low = {std::min(start.x, end.x), std::min(start.y, end.y)};
+  high = {std::max(start.x, end.x), std::max(start.y, end.y)};
+  for (int k = 0; k < 4; ++k)
+    if (WithinSweep(s, k * kPi / 2)) {
+      const double x = s.c.x + (k == 0 ? s.r : k == 2 ? -s.r : 0);
+      const double y = s.c.y + (k == 1 ? s.r : k == 3 ? -s.r : 0);
+      low = {std::min(low.x, x), std::min(low.y, y)};
+      high = {std::max(high.x, x), std::max(high.y, y)};
+    }
+}
+
+constexpr double kCoarseSag = 1e-3;  // how far the coarse polygon of an arc strays from it
+
+// The plan of an outline of `ps` whose arcs run by `steps`, its orientation and a probe
+// inside it; false when its polygon encloses no area.
+bool MakePlan(const std::vector<OutlinePiece>& ps, const std::vector<ArcSteps>& steps, Plan& plan,
+              bool& ccw, Xy& probe) {
+  const size_t n = ps.size();
+  plan.pieces.resize(n);
+  plan.points = 0;
+  for (size_t i = 0; i < n; ++i) {
+    plan.pieces[i].start = ArcStart({ps[i].x, ps[i].y}, steps[i]);
+    plan.pieces[i].steps = steps[i];
+    plan.points += std::max(steps[i].n, 1);
+  }
+  if (plan.points < 3) return false;
+  // Boxes, guards and the coarse polygon. The margin covers the rounding of the polygons'
+  // points, a few parts in 1e16 of the coordinates.
+  double size = 1;
+  for (size_t i = 0; i < n; ++i) {
+    const ArcSteps& s = steps[i];
+    const Xy a = plan.pieces[i].start;
+    size = std::max({size, std::abs(a.x), std::abs(a.y)});
+    if (s.n > 0) size = std::max({size, std::abs(s.c.x) + s.r, std::abs(s.c.y) + s.r});
+  }
+  const double margin = 1e-9 * size;
+  plan.low = plan.high = plan.pieces[0].start;
+  plan.coarse.clear();
+  double length = 0, arcs = 0;  // the outline's length; a bound of the arcs' area terms
+  for (size_t i = 0; i < n; ++i) {
+    Plan::Piece& p = plan.pieces[i];
+    const ArcSteps& s = p.steps;
+    const Xy end = plan.pieces[(i + 1) % n].start;
+    plan.coarse.push_back(p.start);
+    if (s.n == 0) {
+      p.low = p.high = p.start;
+      length += std::hypot(end.x - p.start.x, end.y - p.start.y);
+    } else {
+      const double step = s.r > kCoarseSag ? 2 * std::acos(1 - kCoarseSag / s.r) : kPi / 2;
+      const int count = std::clamp(static_cast<int>(std::ceil(std::abs(s.sweep) / step)), 2, 4096);
+      for (int k = 1; k < count; ++k) {
+        const double t = s.t0 + s.sweep * k / count;
+        plan.coarse.push_back({s.c.x + s.r * std::cos(t), s.c.y + s.r * std::sin(t)});
+      }
+      p.guard = std::max(Sag(s, s.n), Sag(s, count)) + margin;
+      ArcBox(s, p.start, end, p.low, p.high);
+      length += s.r * std::abs(s.sweep);
+      arcs += s.r * s.r * (s.n + 1);
+    }
+    plan.low = {std::min(plan.low.x, p.low.x), std::min(plan.low.y, p.low.y)};
+    plan.high = {std::max(plan.high.x, p.high.x), std::max(plan.high.y, p.high.y)};
+    p.low = {p.low.x - p.guard, p.low.y - p.guard};
+    p.high = {p.high.x + p.guard, p.high.y + p.guard};
+  }
+  plan.low = {plan.low.x - margin, plan.low.y - margin};
+  plan.high = {plan.high.x + margin, plan.high.y + margin};
+  plan.coarseBands = MakeBands(plan.coarse);
+  // Twice the fine polygon's area: the polygon through the pieces' starts, and for each arc
+  // the polygon of its chords closed by the chord from its start to its end. Its sign and
+  // size are the fine polygon's unless the fine polygon's own sum, rounded at each of its
+  // points, could come out nearer zero than the bound.
+  double twice = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Xy u = plan.pieces[i].start, v = plan.pieces[(i + 1) % n].start;
+    twice += u.x * v.y - v.x * u.y;
+    if (const ArcSteps& s = steps[i]; s.n > 0)
+      twice += s.r * s.r * (s.n * std::sin(s.sweep / s.n) - std::sin(s.sweep));
+  }
+  constexpr double kEps = std::numeric_limits<double>::epsilon();
+  const double points = static_cast<double>(plan.points);
+  const double bound = 16 * kEps * (points * size * (size + length) + size * length + arcs);
+  if (std::abs(twice / 2) > 1e-12 + bound) {
+    ccw = twice > 0;
+  } else {
+    const double area = SignedArea(FinePolygon(plan).polygon);
+    if (std::abs(area) < 1e-12) return false;
+    ccw = area > 0;
+  }
+  probe = Probe(plan, ccw, margin);
+  return true;
 }
 
 // The straight or round side of an outline between heights: its edges along the bottom and
@@ -371,21 +589,14 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
     ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
                   tops[i], h);
   }
-  // The polygon made in one piece of memory: it runs to millions of points. The same
-  // outline at other heights has it already.
-  auto plan = std::make_shared<Plan>();
-  std::vector<Xy>& polygon = plan->polygon;
+  // How each arc's polygon runs. The same outline at other heights has its plan already.
   std::vector<ArcSteps> steps(n);
-  if (!same) {
-    size_t points = 0;
+  if (!same)
     for (size_t i = 0; i < n; ++i) {
       const OutlinePiece& p = ps[i];
       const OutlinePiece& q = ps[(i + 1) % n];
       if (p.arc) steps[i] = StepsOf({p.x, p.y}, {p.xMid, p.yMid}, {q.x, q.y});
-      points += std::max(steps[i].n, 1);
     }
-    polygon.reserve(points);
-  }
   std::vector<Side> sides(n);
   for (size_t i = 0; i < n; ++i) {
     const OutlinePiece& p = ps[i];
@@ -394,7 +605,6 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
     s.a = {p.x, p.y}, s.b = {q.x, q.y};
     if (p.arc) {
       const Xy m{p.xMid, p.yMid};
-      if (!same) ArcPoints(s.a, steps[i], polygon);
       if (!Circle(s.a, m, s.b, s.centre, s.r)) return false;
       // Points in counter-clockwise order round a circle turn left.
       const double cross = (m.x - s.a.x) * (s.b.y - m.y) - (m.y - s.a.y) * (s.b.x - m.x);
@@ -406,7 +616,6 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
       if (!(sweep > 1e-12)) return false;
       s.length = sweep;
     } else {
-      if (!same) polygon.push_back(s.a);
       s.length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
       if (!(s.length > kSame)) return false;
     }
@@ -415,22 +624,12 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
   }
   if (same) {
     loop.plan = same->plan;
-    loop.low = same->low, loop.high = same->high;
     loop.probe = same->probe;
     loop.counterClockwise = same->counterClockwise;
   } else {
-    if (polygon.size() < 3) return false;
-    double area = SignedArea(polygon);
-    if (std::abs(area) < 1e-12) return false;
-    plan->bands = MakeBands(polygon);
-    loop.plan = plan;
-    loop.counterClockwise = area > 0;
-    loop.probe = Probe(loop);
-    loop.low = loop.high = polygon[0];
-    for (const Xy& q : polygon) {
-      loop.low = {std::min(loop.low.x, q.x), std::min(loop.low.y, q.y)};
-      loop.high = {std::max(loop.high.x, q.x), std::max(loop.high.y, q.y)};
-    }
+    auto plan = std::make_shared<Plan>();
+    if (!MakePlan(ps, steps, *plan, loop.counterClockwise, loop.probe)) return false;
+    loop.plan = std::move(plan);
   }
   // The bottom and top wires, put together edge by edge: their edges share their vertices
   // as made, which the wire maker would search for among all the wire's vertices.
@@ -458,22 +657,49 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
 struct Closing {
   struct WireUse {
     const TopoDS_TShape* wire;
-    int face;   // the face that uses it, or the first of the walls
+    int part;   // the part that uses it
     int sense;  // +1 along the wire, -1 back
   };
-  std::vector<TopoDS_Shape> faces;
-  std::vector<std::pair<int, int>> rings;  // the first face and the count of a loop's walls
+  // A loop's walls, as made or turned, or a floor or ceiling of its own. The walls are only
+  // pointed at until they go into a shell: every copy of a face touches it, and a stack has
+  // tens of thousands of walls.
+  struct Part {
+    const Loop* loop = nullptr;
+    bool turned = false;
+    TopoDS_Shape floor;
+  };
+  std::vector<Part> parts;
   std::vector<WireUse> wires;
 
   // The loop's walls, turned when `turned`. A wall made to face the right of its travel runs
   // its bottom edge forward and its top edge back; a clockwise loop's walls are turned.
   void AddWalls(const Loop& l, bool turned) {
-    const int first = static_cast<int>(faces.size());
-    for (const TopoDS_Shape& w : l.walls) faces.push_back(turned ? w.Reversed() : w);
-    rings.push_back({first, static_cast<int>(l.walls.size())});
+    const int part = static_cast<int>(parts.size());
+    parts.push_back({&l, turned, {}});
     const int sense = (l.counterClockwise ? 1 : -1) * (turned ? -1 : 1);
-    wires.push_back({l.bottom.TShape().get(), first, sense});
-    wires.push_back({l.top.TShape().get(), first, -sense});
+    wires.push_back({l.bottom.TShape().get(), part, sense});
+    wires.push_back({l.top.TShape().get(), part, -sense});
+  }
+  // Adds the part's faces to the shell.
+  static void AddTo(const Part& p, TopoDS_Shell& shell) {
+    BRep_Builder b;
+    if (!p.loop)
+      b.Add(shell, p.floor);
+    else if (!p.turned)
+      for (const TopoDS_Shape& w : p.loop->walls) b.Add(shell, w);
+    else
+      for (const TopoDS_Shape& w : p.loop->walls) b.Add(shell, w.Reversed());
+  }
+  // Every face, in the order added.
+  std::vector<TopoDS_Shape> Faces() const {
+    std::vector<TopoDS_Shape> faces;
+    for (const Part& p : parts) {
+      if (!p.loop)
+        faces.push_back(p.floor);
+      else
+        for (const TopoDS_Shape& w : p.loop->walls) faces.push_back(p.turned ? w.Reversed() : w);
+    }
+    return faces;
   }
 };
 
@@ -499,8 +725,7 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
   std::vector<std::vector<size_t>> holders(n);
   for (size_t i = 0; i < n; ++i)
     for (size_t k = 0; k < n; ++k)
-      if (k != i && InPolygon(*rings[k].loop, rings[i].loop->Polygon()[0]))
-        holders[i].push_back(k);
+      if (k != i && InPolygon(*rings[k].loop, rings[i].loop->First())) holders[i].push_back(k);
   for (size_t i = 0; i < n; ++i) depth[i] = static_cast<int>(holders[i].size());
   for (size_t i = 0; i < n; ++i)
     for (size_t k : holders[i])
@@ -523,7 +748,7 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
       return TopoDS::Wire(ccw == outer ? w : w.Reversed());
     };
     // The face's wires as it runs them: material above turns the face.
-    const int index = static_cast<int>(closing.faces.size());
+    const int index = static_cast<int>(closing.parts.size());
     auto use = [&](size_t k, bool outer) {
       const Loop* l = rings[k].loop;
       const TopoDS_Wire& w = rings[k].top ? l->top : l->bottom;
@@ -545,8 +770,8 @@ bool Interface(const std::vector<const Loop*>& below, const std::vector<const Lo
     if (!face.IsDone()) return false;
     TopoDS_Shape f = face.Face();
     // Material above this face: it faces down.
-    closing.faces.push_back(over ? f.Reversed() : f);
-    floors.Add(closing.faces.back());
+    closing.parts.push_back({nullptr, false, over ? f.Reversed() : f});
+    floors.Add(closing.parts.back().floor);
   }
   return true;
 }
@@ -675,36 +900,34 @@ TopoDS_Shape FixAndClose(const std::vector<TopoDS_Shape>& faces,
 // when every such wire is used once by its walls and once by another face, the other way
 // round. Null when they do not.
 TopoDS_Shape CloseByWires(const Closing& closing) {
-  const std::vector<TopoDS_Shape>& faces = closing.faces;
+  const std::vector<Closing::Part>& parts = closing.parts;
   std::vector<Closing::WireUse> uses = closing.wires;
   if (uses.empty()) return {};
   std::sort(uses.begin(), uses.end(),
             [](const Closing::WireUse& a, const Closing::WireUse& b) { return a.wire < b.wire; });
-  std::vector<int> root(faces.size());
+  std::vector<int> root(parts.size());
   for (size_t i = 0; i < root.size(); ++i) root[i] = static_cast<int>(i);
   auto find = [&](int i) {
     while (root[i] != i) i = root[i] = root[root[i]];
     return i;
   };
-  for (const auto& [first, count] : closing.rings)
-    for (int k = 1; k < count; ++k) root[find(first + k)] = find(first);
   for (size_t k = 0; k < uses.size(); k += 2) {
     if (k + 1 == uses.size() || uses[k].wire != uses[k + 1].wire) return {};
     if (k + 2 < uses.size() && uses[k + 2].wire == uses[k].wire) return {};
     if (uses[k].sense + uses[k + 1].sense != 0) return {};
-    root[find(uses[k].face)] = find(uses[k + 1].face);
+    root[find(uses[k].part)] = find(uses[k + 1].part);
   }
   BRep_Builder b;
-  std::vector<int> shellOf(faces.size(), -1);
+  std::vector<int> shellOf(parts.size(), -1);
   std::vector<TopoDS_Shell> shells;
-  for (size_t i = 0; i < faces.size(); ++i) {
+  for (size_t i = 0; i < parts.size(); ++i) {
     int r = find(static_cast<int>(i));
     if (shellOf[r] < 0) {
       shellOf[r] = static_cast<int>(shells.size());
       shells.emplace_back();
       b.MakeShell(shells.back());
     }
-    b.Add(shells[shellOf[r]], faces[i]);
+    Closing::AddTo(parts[i], shells[shellOf[r]]);
   }
   std::vector<TopoDS_Solid> solids;
   for (TopoDS_Shell& shell : shells) {
@@ -724,7 +947,7 @@ TopoDS_Shape CloseFaces(const Closing& closing, const TopTools_IndexedMapOfShape
                         bool oriented) {
   if (oriented)
     if (TopoDS_Shape solid = CloseByWires(closing); !solid.IsNull()) return solid;
-  TopoDS_Shape solid = FixAndClose(closing.faces, floors);
+  TopoDS_Shape solid = FixAndClose(closing.Faces(), floors);
   return !solid.IsNull() && Closed(solid) ? solid : TopoDS_Shape();
 }
 
@@ -799,15 +1022,23 @@ bool Crossing(Xy a, Xy b, Xy c, Xy d) {
 
 // The loop lies inside the sleeve and at least kWallGap from its walls.
 bool InsideApart(const Loop& l, const Loop& sleeve) {
-  const std::vector<Xy>&p = l.Polygon(), &s = sleeve.Polygon();
-  if (!InPolygon(sleeve, p[0])) return false;
-  const double x0 = l.low.x, x1 = l.high.x, y0 = l.low.y, y1 = l.high.y;
+  if (!InPolygon(sleeve, l.First())) return false;
+  const std::vector<Xy>& s = FinePolygon(*sleeve.plan).polygon;
+  // A wall farther than the gap from a box round the loop's polygon cannot come near the
+  // loop; when every wall is, the loop's polygon is not needed.
+  auto far = [&](Xy a, Xy b, Xy low, Xy high) {
+    return std::max(a.x, b.x) < low.x - kWallGap || std::min(a.x, b.x) > high.x + kWallGap ||
+           std::max(a.y, b.y) < low.y - kWallGap || std::min(a.y, b.y) > high.y + kWallGap;
+  };
+  bool near = false;
+  for (size_t i = 0, m = s.size(); i < m && !near; ++i)
+    near = !far(s[i], s[(i + 1) % m], l.plan->low, l.plan->high);
+  if (!near) return true;
+  const Plan::Fine& fine = FinePolygon(*l.plan);
+  const std::vector<Xy>& p = fine.polygon;
   for (size_t i = 0, m = s.size(); i < m; ++i) {
     Xy a = s[i], b = s[(i + 1) % m];
-    // A wall farther than the gap from the loop's box cannot come near the loop.
-    if (std::max(a.x, b.x) < x0 - kWallGap || std::min(a.x, b.x) > x1 + kWallGap ||
-        std::max(a.y, b.y) < y0 - kWallGap || std::min(a.y, b.y) > y1 + kWallGap)
-      continue;
+    if (far(a, b, fine.low, fine.high)) continue;  // nor near the polygon's own box
     for (size_t k = 0, n = p.size(); k < n; ++k) {
       Xy c = p[k], d = p[(k + 1) % n];
       if (std::max(c.x, d.x) < std::min(a.x, b.x) - kWallGap ||
@@ -941,7 +1172,8 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     if (!MakeLoop(wall, z0, z1, sleeve, sleeveOriented)) return {};
     // The outline read from the faces must bound the prism's volume.
     const double volume = ShapeVolume(prism);
-    if (std::abs(std::abs(SignedArea(sleeve.Polygon())) * (z1 - z0) - volume) > 1e-5 * volume)
+    if (std::abs(std::abs(SignedArea(FinePolygon(*sleeve.plan).polygon)) * (z1 - z0) - volume) >
+        1e-5 * volume)
       return {};
     // The levels within the prism's heights, their ends on the prism's where they meet; a
     // level left whole keeps what it gave.

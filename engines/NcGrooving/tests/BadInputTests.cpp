@@ -7,6 +7,7 @@
 #include "BladeJudge.h"
 #include "GrooveFixture.h"
 #include "HostBuilders.h"
+#include "LatheJobFixture.h"
 #include "LatheKit.h"
 
 namespace grooving::testing {
@@ -19,15 +20,18 @@ class BadInput : public GrooveTest {
   // Runs the operation and reports whether it built a toolpath; a failed run must leave
   // neither a toolpath nor stock graphics behind.
   bool Run(Groove& e, const Points& pts) {
-    auto op = Operation(e, pts);
-    if (!op) return false;
-    const bool ok = e.DoGroove(*op);
+    op_ = Operation(e, pts);
+    if (!op_) return false;
+    const bool ok = e.DoGroove(*op_);
     if (!ok) {
-      EXPECT_EQ(op->GetGraphic()->Graphics().Find("Trajectory"), nullptr);
-      EXPECT_EQ(lathekit::OperationChild(*op, lathekit::kRemovedMaterial), nullptr);
+      EXPECT_EQ(op_->GetGraphic()->Graphics().Find("Trajectory"), nullptr);
+      EXPECT_EQ(lathekit::OperationChild(*op_, lathekit::kRemovedMaterial), nullptr);
     }
     return ok;
   }
+  // The moves the last run's operation wrote.
+  geometry::Contour Written() const { return lathekit::testing::WrittenMoves(*op_); }
+  jobstore::CAMBlockSetPtr op_;
 };
 
 TEST_F(BadInput, NonFiniteParametersAreRefused) {
@@ -45,7 +49,7 @@ TEST_F(BadInput, NonFiniteParametersAreRefused) {
       const bool ok = Run(*e, kG1);
       if (ok) {
         EXPECT_TRUE(std::isfinite(e->params.Number(key)));
-        for (const auto& s : e->ToolPath.Segm)
+        for (const auto& s : Written().Segm)
           for (double c : {s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1]})
             EXPECT_TRUE(std::isfinite(c));
       }
@@ -91,7 +95,7 @@ TEST_F(BadInput, AGrooveBottomOfTenThousandSegmentsFinishes) {
     EXPECT_TRUE(x == 40 || x == 60 || (x > 40 && x < 60 && y >= 19.95 - 1e-9 && y <= 20 + 1e-9))
         << x << " " << y;
   }
-  const auto& path = e->ToolPath;
+  const geometry::Contour path = Written();
   ASSERT_GT(path.NumSegm, 0);
   for (const auto& s : path.Segm)
     for (double c : {s.xyBeg[0], s.xyBeg[1], s.xyEnd[0], s.xyEnd[1]}) ASSERT_TRUE(std::isfinite(c));

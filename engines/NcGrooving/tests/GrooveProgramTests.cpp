@@ -7,6 +7,7 @@
 #include "BladeJudge.h"
 #include "GCGenerator.h"
 #include "GrooveFixture.h"
+#include "LatheJobFixture.h"
 #include "MachiningOracle.h"
 
 namespace grooving::testing {
@@ -82,7 +83,7 @@ TEST_F(GrooveProgramTest, ToolpathsKeepTheBladeOutOfTheFinishedStockAndReachTheP
     jobstore::CAMBlockSetPtr op;
     auto e = RunFixture(f, op);
     ASSERT_TRUE(e) << (Texts().empty() ? "" : Texts().back());
-    const Contour& path = e->ToolPath;
+    const Contour path = lathekit::testing::WrittenMoves(*op);
     ASSERT_GT(path.NumSegm, 0);
     const double sx = e->params.Number("CAM_TurningStartPointZ");
     const double sy = e->params.Number("CAM_TurningStartPointX") / 2;
@@ -117,7 +118,7 @@ TEST_F(GrooveProgramTest, BladeWideGrooveIsCutByPlunging) {
     jobstore::CAMBlockSetPtr op;
     auto e = RunFixture(f, op);
     ASSERT_TRUE(e) << (Texts().empty() ? "" : Texts().back());
-    JudgeMoves(*e, MovesOf(e->ToolPath), 1e-3, 1e-6, f.name);
+    JudgeMoves(*e, MovesOf(lathekit::testing::WrittenMoves(*op)), 1e-3, 1e-6, f.name);
     // How far each kind of feed takes the low corner's edge towards the floor.
     const bool turn = std::string(f.type) == "Turn";
     const double sign = std::string(f.side) == "Internal" ? -1 : 1;

@@ -320,7 +320,7 @@ TEST_F(LatheDrillTest, RapidsStayOutOfTheStockOfTheMoment) {
         Build(blank);
         auto e = NewEngine(start, -30, peck);
         bool ok = false;
-        Operation(*e, &ok);
+        auto bs = Operation(*e, &ok);
         ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
         // The drill 10 across about its tip: the point of 120 degrees, then the sides.
         const double r = 5, t = r * std::tan(kcam::kPi / 6), edge = std::hypot(t, r);
@@ -330,7 +330,7 @@ TEST_F(LatheDrillTest, RapidsStayOutOfTheStockOfTheMoment) {
                                     {t, r, 1, 0, 60},
                                     {t, -r, 1, 0, 60}},
                                    {}};
-        const auto v = oracle::JudgeLatheRapids(oracle::LineMovesOf(e->ToolPath), drill,
+        const auto v = oracle::JudgeLatheRapids(oracle::LineMovesOf(lathekit::testing::WrittenMoves(*bs)), drill,
                                                 oracle::LineRingOf(e->BlankContour));
         EXPECT_FALSE(v.intrudes) << v.Describe();
       }

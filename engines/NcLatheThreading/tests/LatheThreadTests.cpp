@@ -49,12 +49,18 @@ class LatheThreadTest : public lathekit::testing::LatheJobTest {
         e, [&] { return e.DoLatheThread(*current_); }, ok);
   }
 
-  // Computes an operation that must succeed and answers its toolpath.
+  // Computes an operation that must succeed and answers the toolpath it wrote.
   geometry::Contour Run(LatheThread& e) {
     bool ok = false;
-    Operation(e, &ok);
+    auto bs = Operation(e, &ok);
     EXPECT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
-    return e.ToolPath;
+    return lathekit::testing::WrittenMoves(*bs);
+  }
+  // The area of the part's blank, the stock an operation leaves for the next.
+  double StockArea() {
+    auto blank = PartBlank(*part_);
+    EXPECT_TRUE(blank) << "the part has no blank";
+    return blank ? Area(*blank) : -1;
   }
 };
 
@@ -216,7 +222,7 @@ TEST_F(LatheThreadTest, InternalThreadInATube) {
                         {-2.0, 0.4, 0.2, 0.4, 0},
                         {0.2, 0.4, 0.2, 1.5, 0},
                         {0.2, 1.5, 1.0, 1.5, 0}});
-  EXPECT_NEAR(ContourArea(e->NextBlankContour), 1.442814955, 1e-8);
+  EXPECT_NEAR(StockArea(), 1.442814955, 1e-8);
 }
 
 TEST_F(LatheThreadTest, TaperedPassesGoInRadially) {
@@ -250,7 +256,7 @@ TEST_F(LatheThreadTest, ThreadBodyCutsTwentyGroovesIntoTheBar) {
   bool ok = false;
   auto bs = Operation(*e, &ok);
   ASSERT_TRUE(ok);
-  EXPECT_NEAR(ContourArea(e->NextBlankContour), 1.442814955, 1e-8);
+  EXPECT_NEAR(StockArea(), 1.442814955, 1e-8);
   auto blank = PartBlank(*part_);
   ASSERT_TRUE(blank);
   EXPECT_NEAR(Area(*blank), 1.442814955, 1e-8);
@@ -270,7 +276,7 @@ TEST_F(LatheThreadTest, ThreadBodyCutsTwentyGroovesIntoTheBar) {
   EXPECT_FALSE(lathekit::OperationChild(*bs, "RemovedMaterial"));
   // A second computation starts from the operation's own stock again.
   ASSERT_TRUE(e->UpdateBlockSet(*bs, true));
-  EXPECT_NEAR(ContourArea(e->NextBlankContour), 1.442814955, 1e-8);
+  EXPECT_NEAR(StockArea(), 1.442814955, 1e-8);
 }
 
 TEST_F(LatheThreadTest, ThreadTowardsLargerZCutsInsideItsRange) {
@@ -285,13 +291,14 @@ TEST_F(LatheThreadTest, ThreadTowardsLargerZCutsInsideItsRange) {
                         {0.1, 0.6, -2.1, 0.6, 0},
                         {-2.1, 0.6, -2.1, 1.0, 0},
                         {-2.1, 1.0, 1.0, 1.0, 0}});
-  EXPECT_NEAR(ContourArea(e->NextBlankContour), 1.242814955, 1e-8);
-  const auto& n = e->NextBlankContour;
-  for (int32_t i = 0; i < n.NumSegm; ++i)
-    if (n.Segm[i].xyBeg[1] > 0.4 && n.Segm[i].xyBeg[1] < 0.5 - 1e-9) {
-      EXPECT_GE(n.Segm[i].xyBeg[0], -2.0 - 1e-9);
-      EXPECT_LE(n.Segm[i].xyBeg[0], 1e-9);
-      EXPECT_GE(n.Segm[i].xyBeg[1], 0.45 - 1e-9);
+  EXPECT_NEAR(StockArea(), 1.242814955, 1e-8);
+  auto blank = PartBlank(*part_);
+  ASSERT_TRUE(blank);
+  for (const auto& v : blank->Vertices().Data())
+    if (v.y > 0.4 && v.y < 0.5 - 1e-9) {
+      EXPECT_GE(v.x, -2.0 - 1e-9);
+      EXPECT_LE(v.x, 1e-9);
+      EXPECT_GE(v.y, 0.45 - 1e-9);
     }
 }
 

@@ -82,10 +82,13 @@ TEST_F(ThreadStock, TheToolpathLandsOnTheToolPathLayerInsideTheOperation) {
 TEST_F(ThreadStock, ARegeneratedThreadRebuildsTheNextOperationFromItsStock) {
   std::shared_ptr<LatheThread> first, second;
   auto op0 = Thread(first, {{"StartPosZ", Variant(0.2)}, {"EndPosZ", Variant(-1.0)}});
+  // The stock the first thread leaves: the part's blank until the next operation.
+  const auto blank0 = PartBlank(*part_);
+  ASSERT_TRUE(blank0);
+  const double stock0 = Area(*blank0);
   // The second thread runs from the bar's far end towards larger Z, on the edge the first
   // one left straight.
   auto op1 = Thread(second, {{"StartPosZ", Variant(-3.2)}, {"EndPosZ", Variant(-1.5)}});
-  const double stock0 = ContourArea(first->NextBlankContour);
   EXPECT_NEAR(ChildArea(*op1, lathekit::kLastPartBlank), stock0, 1e-9);
   const int32_t trajectory1 = op1->GetGraphic()->Graphics().Find("Trajectory")->ID();
   // A shorter first thread: less is cut, and the second operation starts from that.
@@ -136,7 +139,7 @@ TEST_F(ThreadStock, RapidsStayOutOfTheStockOfTheMoment) {
       // The 60-degree insert about its point, its flanks 0.2 long, pointing into the bar.
       const double sx = std::sin(kcam::kPi / 6), cy = std::cos(kcam::kPi / 6);
       const oracle::Insert insert{0, {{0, 0, sx, cy, 0.2}, {0, 0, -sx, cy, 0.2}}, {}};
-      const auto v = oracle::JudgeLatheRapids(oracle::LineMovesOf(e->ToolPath), insert,
+      const auto v = oracle::JudgeLatheRapids(oracle::LineMovesOf(lathekit::testing::WrittenMoves(*bs)), insert,
                                               oracle::LineRingOf(e->BlankContour), 1e-4);
       EXPECT_FALSE(v.intrudes) << v.Describe();
     }

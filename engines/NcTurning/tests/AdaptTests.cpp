@@ -90,7 +90,7 @@ TEST_F(TurningTest, SideSubTypeAndOrientationFollowTheWork) {
     bool ok = false;
     auto bs = Operation(*e, c.pts, &ok);
     ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
-    EXPECT_EQ(e->nCutSide, c.side);
+    EXPECT_EQ(CutSideOfOrientation(tool_->GetPropByName("CAM_ToolOrientation")), c.side);
     EXPECT_EQ(bs->GetPropertyByName("CAM_LatheTrajectorySubType"), Variant(c.subType));
     EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation"), Variant(c.orientation));
     store_->RemoveBlockSetByID(bs->ID());
@@ -108,7 +108,7 @@ TEST_F(TurningTest, BoreIsInternal) {
   bool ok = false;
   auto bs = Operation(*e, {{60, 2}, {60, 10}, {110, 10}}, &ok);
   ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
-  EXPECT_EQ(e->nCutSide, -1);
+  EXPECT_EQ(CutSideOfOrientation(tool_->GetPropByName("CAM_ToolOrientation")), -1);
   EXPECT_EQ(bs->GetPropertyByName("CAM_LatheTrajectorySubType"), Variant("Internal"));
   EXPECT_EQ(tool_->GetPropByName("CAM_ToolOrientation"), Variant("TurnInternal"));
   // The nose-centre path lies on the work-area side.

@@ -40,6 +40,16 @@ class TurningTest : public testsupport::JobFixture {
 // The moves the operation's "Trajectory" graphic holds.
 using lathekit::testing::WrittenMoves;
 
+// The side an operation cut from, as the tool orientation it decided says it: 1 from outside
+// or the front ("TurnExternal", "Face"), -1 from inside or the back ("TurnInternal",
+// "BackFace"), 0 for any other orientation.
+inline int CutSideOfOrientation(const com::Variant& orientation) {
+  const std::string o = orientation.ToString();
+  if (o == "TurnExternal" || o == "Face") return 1;
+  if (o == "TurnInternal" || o == "BackFace") return -1;
+  return 0;
+}
+
 // The area a polyline graphic encloses (its straight edges).
 double Area(const host::Graphic& g);
 // The area a closed contour of lines and arcs encloses.

@@ -117,7 +117,7 @@ TEST_F(TurningTest, BackFacingKeepsItsDeepestRoughPass) {
   bool ok = false;
   auto bs = Operation(*e, {{4, -5}, {4, 30}}, &ok);
   ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
-  ASSERT_EQ(e->nCutSide, -1);
+  ASSERT_EQ(CutSideOfOrientation(tool_->GetPropByName("CAM_ToolOrientation")), -1);
   const Contour moves = WrittenMoves(*bs);
   int32_t first = 0;
   while (first < moves.NumSegm && moves.Segm[first].UpDown == 0) ++first;
@@ -395,8 +395,8 @@ TEST_F(TurningTest, NoseNeverEntersTheFinishedProfile) {
     bool ok = false;
     auto bs = Operation(*e, b.Graphic(), &ok);
     ASSERT_TRUE(ok) << (Texts().empty() ? "" : Texts().back());
+    const Contour path = WrittenMoves(*bs);
     store_->RemoveBlockSetByID(bs->ID());
-    const Contour& path = e->ToolPath;
     const Contour& finished = e->NewBlankContour;
     const double r = e->tool.dblCornerRadius;
     ASSERT_GT(path.NumSegm, 0);

@@ -46,18 +46,31 @@ class TrajectoryChildren : public ::testing::Test {
     return all.size();
   }
 
+  // What one entry of a reading is to be.
+  struct Entry {
+    host::GraphicPtr child;
+    MoveKind kind;
+    SegmentKind shape;
+    bool ownKind;
+    ChildRead read = ChildRead::Move;
+  };
+  void ExpectEntry(const ChildMove& m, const Entry& e) const {
+    EXPECT_EQ(m.child, PlaceOf(e.child));
+    EXPECT_EQ(m.id, e.child->ID());
+    EXPECT_EQ(m.read, e.read);
+    if (e.read == ChildRead::NoMove) return;
+    EXPECT_EQ(m.move.kind, e.kind);
+    EXPECT_EQ(m.move.shape, e.shape);
+    EXPECT_EQ(m.ownKind, e.ownKind);
+  }
+
   std::shared_ptr<host::Application> app_ = host::Application::Create();
   std::shared_ptr<host::Drawing> d_ = app_->NewDrawing();
   host::GraphicPtr path_;
 };
 
 TEST_F(TrajectoryChildren, EachMoveNamesItsChildAndUnknownPensTakeTheKindBefore) {
-  struct Expected {
-    host::GraphicPtr child;
-    MoveKind kind;
-    SegmentKind shape;
-    bool ownKind;
-  };
+  using Expected = Entry;
   const auto unknownFirst = Line({0, 0, 5}, {1, 0, 5}, 123);
   Child("GRAPHIC", {{1, 0, 5}, {2, 0, 5}, {3, 0, 5}})->SetPenColor(255);  // a polyline: no move
   const auto down = Line({1, 0, 5}, {1, 0, 0}, 16776960);
@@ -83,11 +96,7 @@ TEST_F(TrajectoryChildren, EachMoveNamesItsChildAndUnknownPensTakeTheKindBefore)
     SCOPED_TRACE(i);
     const ChildMove& m = (*read)[i];
     const Expected& e = expected[i];
-    EXPECT_EQ(m.child, PlaceOf(e.child));
-    EXPECT_EQ(m.id, e.child->ID());
-    EXPECT_EQ(m.move.kind, e.kind);
-    EXPECT_EQ(m.move.shape, e.shape);
-    EXPECT_EQ(m.ownKind, e.ownKind);
+    ExpectEntry(m, e);
     if (e.shape == SegmentKind::Line) {
       const auto& v = e.child->Vertices();
       EXPECT_EQ(m.move.from, (Point3{v.Point(0).x, v.Point(0).y, v.Point(0).z}));
@@ -160,31 +169,38 @@ TEST_F(TrajectoryChildren, ArcsAndCirclesWithoutTheirVerticesAreUnreadableButOdd
   EXPECT_FALSE(ReadTrajectoryChildren(*path_));
 }
 
+// A toolpath of `count` random moves: lines of every kind and arcs (a third of them) about
+// where the move before ended.
+Toolpath RandomToolpath(std::mt19937& random, int count) {
+  std::uniform_real_distribution<double> coordinate(-50, 50), angle(0, 6);
+  Toolpath path;
+  Point3 at{coordinate(random), coordinate(random), coordinate(random)};
+  for (int i = 0; i < count; ++i) {
+    Move m;
+    if (random() % 3 == 0) {
+      m.shape = SegmentKind::Arc;
+      m.centre = at;
+      m.radius = 1 + std::fabs(coordinate(random)) / 10;
+      const double a0 = angle(random), a1 = a0 + 0.2 + angle(random) / 2;
+      m.sense = random() % 2 ? Sense::Clockwise : Sense::CounterClockwise;
+      m.from = {at.x + m.radius * std::cos(a0), at.y + m.radius * std::sin(a0), at.z};
+      m.to = {at.x + m.radius * std::cos(a1), at.y + m.radius * std::sin(a1), at.z};
+    } else {
+      m.kind = static_cast<MoveKind>(random() % 3);
+      m.from = at;
+      m.to = {coordinate(random), coordinate(random), coordinate(random)};
+    }
+    at = m.to;
+    path.moves.push_back(m);
+  }
+  return path;
+}
+
 // What the codec writes, read leniently, is what the strict reading gives, every kind its own.
 TEST_F(TrajectoryChildren, AWrittenToolpathReadsAsTheStrictReadingDoes) {
   std::mt19937 random(108);
-  std::uniform_real_distribution<double> coordinate(-50, 50), angle(0, 6);
   for (int round = 0; round < 20; ++round) {
-    Toolpath path;
-    Point3 at{coordinate(random), coordinate(random), coordinate(random)};
-    for (int i = 0; i < 12; ++i) {
-      Move m;
-      if (random() % 3 == 0) {
-        m.shape = SegmentKind::Arc;
-        m.centre = at;
-        m.radius = 1 + std::fabs(coordinate(random)) / 10;
-        const double a0 = angle(random), a1 = a0 + 0.2 + angle(random) / 2;
-        m.sense = random() % 2 ? Sense::Clockwise : Sense::CounterClockwise;
-        m.from = {at.x + m.radius * std::cos(a0), at.y + m.radius * std::sin(a0), at.z};
-        m.to = {at.x + m.radius * std::cos(a1), at.y + m.radius * std::sin(a1), at.z};
-      } else {
-        m.kind = static_cast<MoveKind>(random() % 3);
-        m.from = at;
-        m.to = {coordinate(random), coordinate(random), coordinate(random)};
-      }
-      at = m.to;
-      path.moves.push_back(m);
-    }
+    const Toolpath path = RandomToolpath(random, 12);
     auto g = WriteTrajectory(path, *d_, {});
     ASSERT_TRUE(g);
     const auto strict = ReadTrajectory(*g);
@@ -205,6 +221,111 @@ TEST_F(TrajectoryChildren, AWrittenToolpathReadsAsTheStrictReadingDoes) {
       EXPECT_EQ(l.move.centre, s.centre);
       EXPECT_EQ(l.move.sense, s.sense);
       EXPECT_NEAR(l.move.radius, s.radius, 1e-9 * s.radius);
+    }
+  }
+}
+
+TEST_F(TrajectoryChildren, TheProgramShapeComesFromTheKindCodeFirstThenTheTypeInAnyCase) {
+  struct Case {
+    int32_t kindCode;
+    const char* type;
+    ProgramShape shape;
+  };
+  const Case cases[] = {
+      {kOutlineKind, "GRAPHIC", ProgramShape::Line}, {kOutlineKind, "ARC", ProgramShape::Line},
+      {2, "GRAPHIC", ProgramShape::Arc},             {kGroupKind, "GRAPHIC", ProgramShape::Other},
+      {5, "ARC", ProgramShape::Other},               {0, "ARC", ProgramShape::Arc},
+      {0, "arc", ProgramShape::Arc},                 {0, "WFW50Polyline", ProgramShape::Line},
+      {0, "wfw50POLYLINE", ProgramShape::Line},      {0, "Graphic", ProgramShape::Line},
+      {0, "CIRCLE", ProgramShape::Other},            {0, "WFW30POINT", ProgramShape::Other},
+      {0, "ARCS", ProgramShape::Other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kindCode << " " << c.type);
+    auto g = c.kindCode ? path_->Graphics().Add(c.kindCode, c.type) : path_->Graphics().Add(c.type);
+    EXPECT_EQ(ProgramShapeOf(*g), c.shape);
+  }
+}
+
+// The program output meets every live child in order: a line child of any count of
+// vertices by its pen, an arc too short to read as one, anything else as no move.
+TEST_F(TrajectoryChildren, EveryChildAsTheProgramTakesItHasAnEntryInOrder) {
+  const auto polyline = Child("WFW50Polyline", {{0, 0, 5}, {1, 0, 5}, {2, 0, 5}});
+  polyline->SetPenColor(65535);
+  const auto bare = Child("GRAPHIC", {});
+  bare->SetPenColor(16776960);
+  const auto unknown = Line({2, 0, 5}, {2, 0, 0}, 77);
+  Line({2, 0, 0}, {3, 0, 0}, 65535)->Delete();
+  const auto shortArc = Child("ARC", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}});
+  const auto arc = Child("arc", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, -1, 0}});
+  const auto circle = Child("CIRCLE", {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}});
+  const auto afterArc = Line({0, 2, 0}, {0, 9, 0}, 1);
+  const auto cut = Line({0, 9, 0}, {5, 9, 0}, 255);
+  const Entry expected[] = {
+      {polyline, MoveKind::Rapid, SegmentKind::Line, true},
+      {bare, MoveKind::FeedDown, SegmentKind::Line, true},
+      {unknown, MoveKind::FeedDown, SegmentKind::Line, false},
+      {shortArc, MoveKind::Feed, SegmentKind::Arc, true, ChildRead::Unreadable},
+      {arc, MoveKind::Feed, SegmentKind::Arc, true},
+      {circle, MoveKind::Feed, SegmentKind::Line, true, ChildRead::NoMove},
+      {afterArc, MoveKind::Feed, SegmentKind::Line, false},
+      {cut, MoveKind::Feed, SegmentKind::Line, true},
+  };
+  const auto read = ReadTrajectoryChildren(*path_, {.everyChild = true, .programChildren = true});
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->size(), std::size(expected));
+  for (std::size_t i = 0; i < read->size(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectEntry((*read)[i], expected[i]);
+  }
+  // The readable arc is read whole, clockwise by its way point.
+  EXPECT_EQ((*read)[4].move.to, (Point3{0, 2, 0}));
+  EXPECT_EQ((*read)[4].move.sense, Sense::Clockwise);
+  EXPECT_DOUBLE_EQ((*read)[4].move.radius, 2);
+
+  // Without every child the short arc leaves the graphic unread, as a move reader needs.
+  EXPECT_FALSE(ReadTrajectoryChildren(*path_, {.programChildren = true}));
+  shortArc->Delete();
+  const auto moves = ReadTrajectoryChildren(*path_, {.programChildren = true});
+  ASSERT_TRUE(moves);
+  EXPECT_EQ(moves->size(), std::size(expected) - 2);
+}
+
+// The reading one child at a time gives the entries of the whole reading, in both ways of
+// taking the children, over written toolpaths with children deleted here and there.
+TEST_F(TrajectoryChildren, TheReaderOneChildAtATimeGivesTheEntriesOfTheWholeReading) {
+  std::mt19937 random(2108);
+  for (int round = 0; round < 10; ++round) {
+    const Toolpath path = RandomToolpath(random, 30);
+    auto g = WriteTrajectory(path, *d_, {});
+    ASSERT_TRUE(g);
+    const std::vector<host::GraphicPtr> written = g->Graphics().All();
+    for (const auto& child : written)
+      if (random() % 5 == 0) child->Delete();
+    g->Graphics().Add("TEXT");
+    for (const bool program : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << (program ? " program" : ""));
+      const ChildReading reading{.everyChild = true, .programChildren = program};
+      const auto whole = ReadTrajectoryChildren(*g, reading);
+      ASSERT_TRUE(whole);
+      TrajectoryChildReader reader(g->Graphics(), reading);
+      ChildMove m;
+      std::size_t n = 0;
+      while (reader.Next(m)) {
+        ASSERT_LT(n, whole->size());
+        const ChildMove& w = (*whole)[n++];
+        EXPECT_EQ(m.move, w.move);
+        EXPECT_EQ(m.child, w.child);
+        EXPECT_EQ(m.id, w.id);
+        EXPECT_EQ(m.ownKind, w.ownKind);
+        EXPECT_EQ(m.read, w.read);
+        EXPECT_FALSE(g->Graphics().All()[m.child]->Deleted());
+      }
+      EXPECT_EQ(n, whole->size());
+      EXPECT_FALSE(reader.Next(m)) << "the reader stays at its end";
+      // Every live child has its entry; the text is the one that draws no move.
+      EXPECT_EQ(whole->size(), g->Graphics().Live().size());
+      EXPECT_EQ(whole->back().read, ChildRead::NoMove);
     }
   }
 }

@@ -158,12 +158,15 @@ TEST_F(TrajectoryGraphicCodec, AHelixRisesEvenlyInPiecesWithItsFeed) {
     // Each piece climbs its share of the move's rise, its mid point half way.
     EXPECT_NEAR(v[2].z - v[1].z, k < 2 ? -3 : 0.25, 1e-9);
     EXPECT_NEAR(v[3].z, (v[1].z + v[2].z) / 2, 1e-9);
-    if (k < 2)
+    if (k < 2) {
       EXPECT_EQ(piece->GetProperty("Feed"), com::Variant(120.0));
-    else
+    } else {
       EXPECT_TRUE(piece->GetProperty("Feed").IsEmpty());
+    }
     at = {v[2].x, v[2].y, v[2].z};
-    if (k == 1) EXPECT_EQ(at, helix.to);
+    if (k == 1) {
+      EXPECT_EQ(at, helix.to);
+    }
   }
   EXPECT_EQ(at, turn.to);
   // A fixed line's vertices cannot be picked.

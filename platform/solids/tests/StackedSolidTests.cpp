@@ -1,8 +1,9 @@
 // Stacked solids: volumes, validity by OpenCASCADE's full checker, holes, widening and
 // narrowing stacks, apart lumps, and the stacks refused; their cuts by a blank, built face
 // by face or by the booleans; and the booleans' deadline.
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -458,6 +459,117 @@ TEST_F(Stacks, ArcsOfEverySweepAndWindingCloseIntoValidSolids) {
     ExpectVolume(*body, volume, 1e-7);
     auto blank = Box(d_->Graphics(), cx - 10, cy - 10, -1, cx + 10, cy + 10, 1.7);
     ExpectCut(body, blank, 20 * 20 * 2.7, kPi * r1 * r1 + 0.7 * kPi * (r2 * r2 - r0 * r0));
+  }
+}
+
+// The outline moved by (dx, dy), and when `turned` run the other way round.
+Outline Placed(Outline o, double dx, double dy, bool turned) {
+  for (auto& p : o) p.x += dx, p.y += dy, p.xMid += dx, p.yMid += dy;
+  if (!turned) return o;
+  Outline back;
+  for (size_t i = o.size(); i-- > 0;) {
+    const solids::OutlinePiece& next = o[(i + 1) % o.size()];
+    back.push_back({next.x, next.y, o[i].arc, o[i].xMid, o[i].yMid});
+  }
+  return back;
+}
+
+// A circle round the origin as two half turns, from the angle `from`.
+Outline RoundFrom(double r, double from) {
+  const double c = r * std::cos(from), s = r * std::sin(from);
+  return {{c, s, true, -s, c}, {-c, -s, true, s, -c}};
+}
+
+// Outlines of neighbouring levels a hair apart, a few times the sag of the polygons that tell
+// which outline lies inside which: a corner of one lies that near an arc of the other. Each
+// stack, narrowing or widening, of stadiums or of rings, is one valid solid of the volume
+// of its exact outlines. Cut from a blank whose walls pass just off the corners of the
+// outlines' box, though well away from the outlines themselves, it is cut face by face,
+// and the part within and what stays hold their volumes.
+TEST_F(Stacks, OutlinesAHairApartNestAsTheirArcsDo) {
+  struct Row {
+    const char* name;
+    double gap, x, y;
+    bool turned;
+  };
+  const std::vector<Row> rows = {
+      {"a thousandth apart", 1e-3, 0, 0, false},
+      {"a ten-thousandth apart", 1e-4, 0.3, -0.2, false},
+      {"three sags apart", 3e-5, 0, 0, false},
+      {"run clockwise", 3e-5, 3, 4, true},
+      {"far from the origin", 1e-4, 1e5, -1e5, false},
+  };
+  const double a = 3, r = 2;
+  auto stadium = [&](double radius) { return 4 * a * radius + kPi * radius * radius; };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto at = [&](const Outline& o) { return Placed(o, row.x, row.y, row.turned); };
+    const double g = row.gap;
+    struct Pair {
+      const char* name;
+      std::vector<StackLevel> levels;
+      double lower, upper;  // the areas of the two levels
+      double edges;         // the length of the two levels' outlines
+    };
+    const std::vector<Pair> stacks = {
+        {"narrowing",
+         {{0, 1, {at(Stadium(a, r + g))}}, {1, 2, {at(Stadium(a, r))}}},
+         stadium(r + g),
+         stadium(r),
+         8 * a + 2 * kPi * (2 * r + g)},
+        {"widening",
+         {{0, 1, {at(Stadium(a, r))}}, {1, 2, {at(Stadium(a, r + g))}}},
+         stadium(r),
+         stadium(r + g),
+         8 * a + 2 * kPi * (2 * r + g)},
+        // The circles below start turned from those above, so that the points where those
+        // start fall between the points of the polygons of these.
+        {"rings",
+         {{0, 1, {at(RoundFrom(a + r + g, 0.7)), at(RoundFrom(1, 0.7))}},
+          {1, 2, {at(Round(0, 0, a + r)), at(Round(0, 0, 1 + g))}}},
+         kPi * ((a + r + g) * (a + r + g) - 1),
+         kPi * ((a + r) * (a + r) - (1 + g) * (1 + g)),
+         2 * kPi * (2 * (a + r + 1) + 2 * g)},
+    };
+    for (const auto& stack : stacks) {
+      SCOPED_TRACE(stack.name);
+      auto body = Make(stack.levels);
+      ASSERT_NE(body, nullptr);
+      EXPECT_TRUE(solids::IsValidSolid(*body));
+      ExpectVolume(*body, stack.lower + stack.upper, 1e-7);
+      // The walls, the floor, the top, and between the levels only the part of the wider
+      // region that the narrower one leaves: faces where one region is not nested in the
+      // other would close too, and hold the same volume, but cover more.
+      GProp_GProps faces;
+      BRepGProp::SurfaceProperties(solids::SolidShape(*body), faces);
+      EXPECT_NEAR(faces.Mass(),
+                  stack.edges + stack.lower + stack.upper + std::abs(stack.lower - stack.upper),
+                  1e-6 * faces.Mass());
+      // A square turned by 45 degrees whose sides pass 5e-5 off the corners of the box of
+      // the outlines (a + r + g across, r + g or a + r + g high).
+      const double half =
+          a + 2 * r + 2 * g + std::sqrt(2.0) * 5e-5 + (stack.name[0] == 'r' ? a : 0);
+      auto blank = Poly(d_->Graphics(), {{row.x + half, row.y},
+                                         {row.x, row.y + half},
+                                         {row.x - half, row.y},
+                                         {row.x, row.y - half}});
+      blank->Move(0, 0, -1);
+      blank->SetProperty("Thickness", 2.5);
+      blank->SetProperty("Solid", 1);
+      solids::Boolean3D op;
+      op.SetSwitchA(true);
+      const host::GraphicPtr removed = op.Intersect(body, blank);
+      ASSERT_NE(removed, nullptr);
+      EXPECT_NE(solids::StackOf(*removed), nullptr);  // face by face
+      const host::GraphicPtr rest = op.Subtract(blank, removed);
+      ASSERT_NE(rest, nullptr);
+      const double within = stack.lower + 0.5 * stack.upper;
+      for (auto [g, volume] :
+           {std::pair{removed, within}, {rest, 2 * half * half * 2.5 - within}}) {
+        EXPECT_TRUE(solids::IsValidSolid(*g));
+        ExpectVolume(*g, volume, 1e-6);
+      }
+    }
   }
 }
 
