@@ -323,32 +323,36 @@ struct Extents {
   }
 };
 
-// Points whose hull holds the segment: a line's ends; for an arc of at most a quarter turn
-// its chord and the chord moved out to the arc's middle; otherwise the square about the
-// whole circle.
-int HullPoints(const Prepared& p, Point out[4]) {
-  if (p.kind == Kind::Line || p.kind == Kind::None) {
-    out[0] = {p.bx, p.by};
-    out[1] = {p.ex, p.ey};
-    return 2;
-  }
+// Points whose hull holds the segment: a line's ends. An arc or circle is read on its
+// circle of radius R, which its ends may miss by a rounding (or more, in a careless
+// drawing): its ends, and for an arc of at most a quarter turn, its ends moved onto that
+// circle with the chord between them moved out to the arc's middle; otherwise the square
+// about the whole circle.
+int HullPoints(const Prepared& p, Point out[6]) {
+  out[0] = {p.bx, p.by};
+  out[1] = {p.ex, p.ey};
+  if (p.kind == Kind::Line || p.kind == Kind::None) return 2;
   if (p.kind == Kind::Arc && p.sweep <= kPi / 2) {
+    const auto onCircle = [&](double x, double y) {
+      const double k = p.R / std::hypot(x - p.cx, y - p.cy);
+      return Point{p.cx + (x - p.cx) * k, p.cy + (y - p.cy) * k};
+    };
+    const Point b = onCircle(p.bx, p.by), e = onCircle(p.ex, p.ey);
     // The arc's middle lies on the ray from the centre through the chord's middle, which
     // stands at least R cos(π/4) from the centre.
-    const double mx = (p.bx + p.ex) / 2, my = (p.by + p.ey) / 2;
-    const double k = p.R / std::hypot(mx - p.cx, my - p.cy);
-    const double ox = (mx - p.cx) * (k - 1), oy = (my - p.cy) * (k - 1);
-    out[0] = {p.bx, p.by};
-    out[1] = {p.ex, p.ey};
-    out[2] = {p.bx + ox, p.by + oy};
-    out[3] = {p.ex + ox, p.ey + oy};
-    return 4;
+    const Point mid{(b.x + e.x) / 2, (b.y + e.y) / 2};
+    const Point top = onCircle(mid.x, mid.y);
+    out[2] = b;
+    out[3] = e;
+    out[4] = {b.x + top.x - mid.x, b.y + top.y - mid.y};
+    out[5] = {e.x + top.x - mid.x, e.y + top.y - mid.y};
+    return 6;
   }
-  out[0] = {p.cx - p.R, p.cy - p.R};
-  out[1] = {p.cx + p.R, p.cy - p.R};
-  out[2] = {p.cx - p.R, p.cy + p.R};
-  out[3] = {p.cx + p.R, p.cy + p.R};
-  return 4;
+  out[2] = {p.cx - p.R, p.cy - p.R};
+  out[3] = {p.cx + p.R, p.cy - p.R};
+  out[4] = {p.cx - p.R, p.cy + p.R};
+  out[5] = {p.cx + p.R, p.cy + p.R};
+  return 6;
 }
 
 // The box index's tree (halves of the chain, leaves of four) over the same grown boxes,
@@ -428,7 +432,7 @@ class SlantTree {
       node.box = boxes_[static_cast<size_t>(first)];
       for (int32_t k = first; k < first + count; ++k) {
         node.box.Add(boxes_[static_cast<size_t>(k)]);
-        Point pts[4];
+        Point pts[6];
         const int n = HullPoints(prepared_[static_cast<size_t>(k)], pts);
         const double reach = reach_[static_cast<size_t>(k)] + slack_;
         for (int m = 0; m < n; ++m) ext.Add(pts[m].x, pts[m].y, reach);

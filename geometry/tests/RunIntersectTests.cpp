@@ -417,21 +417,26 @@ TEST(RunIntersect, PolygonAcrossTheBulgesOfArcsMatchesAllPairs) {
   const auto onCircle = [](double r, int k, int n) {
     return Point{r * std::cos(kTwoPi * k / n), r * std::sin(kTwoPi * k / n)};
   };
-  Contour flower, polygon;
-  for (int k = 0; k < 20; ++k) {
-    const Point p = onCircle(100, k, 20), q = onCircle(100, k + 1, 20);
-    flower.AddSegment(MakeArcOnChord(p.x, p.y, q.x, q.y, 1.4, 1));
-  }
-  for (int k = 0; k < 80; ++k) {
-    const Point p = onCircle(103, k, 80), q = onCircle(103, k + 1, 80);
-    polygon.AddSegment(MakeLine(p.x, p.y, q.x, q.y));
-  }
-  for (IntersectMode mode : {IntersectMode::Crossings, IntersectMode::Contacts}) {
-    IntersTwoCont indexed, reference;
-    ASSERT_TRUE(RunIntersectAllPairs(flower, polygon, reference, mode));
-    EXPECT_EQ(reference.NumInt, 40);
-    EXPECT_TRUE(DefineIntersections().RunIntersect(flower, polygon, indexed, mode));
-    EXPECT_EQ(indexed, reference);
+  // Also with radii 2e-3 longer than the arcs' ends stand from their centres, as a
+  // careless drawing may have them: the points lie on the circle of the stated radius.
+  for (const double longer : {0.0, 2e-3}) {
+    Contour flower, polygon;
+    for (int k = 0; k < 20; ++k) {
+      const Point p = onCircle(100, k, 20), q = onCircle(100, k + 1, 20);
+      flower.AddSegment(MakeArcOnChord(p.x, p.y, q.x, q.y, 1.4, 1));
+      flower.Segm.back().R += longer;
+    }
+    for (int k = 0; k < 80; ++k) {
+      const Point p = onCircle(103, k, 80), q = onCircle(103, k + 1, 80);
+      polygon.AddSegment(MakeLine(p.x, p.y, q.x, q.y));
+    }
+    for (IntersectMode mode : {IntersectMode::Crossings, IntersectMode::Contacts}) {
+      IntersTwoCont indexed, reference;
+      ASSERT_TRUE(RunIntersectAllPairs(flower, polygon, reference, mode));
+      EXPECT_EQ(reference.NumInt, 40);
+      EXPECT_TRUE(DefineIntersections().RunIntersect(flower, polygon, indexed, mode));
+      EXPECT_EQ(indexed, reference) << "radii longer by " << longer;
+    }
   }
 }
 
