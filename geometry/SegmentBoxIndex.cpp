@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ArcMath.h"
 #include "ContourGeometry.h"
@@ -57,17 +58,30 @@ double SegmentReach(const Segment& s, double grow) {
   return grow;
 }
 
-SegmentBoxIndex::SegmentBoxIndex(const Contour& cont, double grow) {
+namespace {
+
+std::vector<Box> GrownBoxes(const Contour& cont, double grow) {
   const auto n = static_cast<size_t>(std::max(cont.NumSegm, 0));
-  boxes_.reserve(n);
-  order_.reserve(n);
+  std::vector<Box> boxes;
+  boxes.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     const Segment& s = cont.Segm[i];
     Box b = SegmentBox(s);
     b.Grow(SegmentReach(s, grow));
-    boxes_.push_back(b);
-    order_.push_back(static_cast<int32_t>(i));
+    boxes.push_back(b);
   }
+  return boxes;
+}
+
+}  // namespace
+
+SegmentBoxIndex::SegmentBoxIndex(const Contour& cont, double grow)
+    : SegmentBoxIndex(GrownBoxes(cont, grow)) {}
+
+SegmentBoxIndex::SegmentBoxIndex(std::vector<Box> boxes) : boxes_(std::move(boxes)) {
+  const size_t n = boxes_.size();
+  order_.resize(n);
+  for (size_t i = 0; i < n; ++i) order_[i] = static_cast<int32_t>(i);
   if (n > 0) {
     nodes_.reserve(2 * n / 4 + 2);
     Build(0, static_cast<int32_t>(n));

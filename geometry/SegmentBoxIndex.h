@@ -51,6 +51,8 @@ class SegmentBoxIndex {
   // box grown by `grow` so that touching segments are found, and an arc's box further by
   // the reach of the arc tolerances.
   explicit SegmentBoxIndex(const Contour& cont, double grow);
+  // Indexes the boxes as given, in their order.
+  explicit SegmentBoxIndex(std::vector<Box> boxes);
 
   // Indices of the segments whose boxes overlap `box`, ascending, written to `out`.
   void Query(const Box& box, std::vector<int32_t>& out) const;

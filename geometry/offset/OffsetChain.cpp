@@ -279,10 +279,15 @@ class OffsetBuilder {
     std::vector<Curve> all = raw_;
     all.insert(all.end(), cutters_.begin(), cutters_.begin() + static_cast<std::ptrdiff_t>(circlesFrom_));
     SegmentBoxIndex index = IndexOf(all, 2 * tol_);
-    std::vector<Curve> circles(cutters_.begin() + static_cast<std::ptrdiff_t>(circlesFrom_), cutters_.end());
-    std::vector<Curve> centres;
-    for (const Curve& c : circles) centres.push_back(MakeLine(c.c, c.c, -1));
-    const SegmentBoxIndex circleBoxes = IndexOf(circles, 2 * tol_), centreBoxes = IndexOf(centres, 0);
+    std::vector<Box> circleBoxes, centres;
+    for (size_t k = circlesFrom_; k < cutters_.size(); ++k) {
+      const Segment circle = AsSegment(cutters_[k]);
+      Box b = SegmentBox(circle);
+      b.Grow(SegmentReach(circle, 2 * tol_));
+      circleBoxes.push_back(b);
+      centres.push_back({cutters_[k].c.x, cutters_[k].c.y, cutters_[k].c.x, cutters_[k].c.y});
+    }
+    const SegmentBoxIndex centreBoxes(std::move(centres));
     const int firstCircle = nr + static_cast<int>(circlesFrom_);
     // Beyond the tolerances a meeting point is accepted within, by far.
     const double reach = d_ + 1e-6 * (1 + d_) + 100 * tol_;
@@ -303,7 +308,7 @@ class OffsetBuilder {
       index.Query(index.BoxOf(i), near);
       centreBoxes.QueryWithin(index.BoxOf(i), reach, nearCircles);
       for (int32_t c : nearCircles)
-        if (circleBoxes.BoxOf(c).Overlaps(index.BoxOf(i))) near.push_back(firstCircle + c);
+        if (circleBoxes[static_cast<size_t>(c)].Overlaps(index.BoxOf(i))) near.push_back(firstCircle + c);
       for (int32_t j : near) {
         if (j < nr && j <= i) continue;
         if (j < nr && j == i + 1 && smooth(i, j)) continue;
