@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -173,15 +174,75 @@ void EndTouches(const Prepared& a, int32_t i1, const Prepared& b, int32_t i2,
     if (PointsEqual(h.x, h.y, b.bx, b.by) || PointsEqual(h.x, h.y, b.ex, b.ey)) hits.push_back(h);
 }
 
+// The grown boxes of a pair that the index found overlapping, and the slack `e` by which
+// the quick refusals below stay clear of the pair test's own tolerances and rounding.
+struct Near {
+  const Box& a;
+  const Box& b;
+  double e;
+};
+
+bool IsRound(const Prepared& p) {
+  return p.kind == Kind::Arc || p.kind == Kind::Circle;
+}
+
+// Whether both ends of `o` lie more than e to one side of the carrier of the line `l`. Then
+// the carriers cross (if at all) more than e past an end of `o` along it, and a point `o`
+// accepts, or an end it touches, lies within far less than e of its own ends.
+bool OneSideOf(const Prepared& l, const Prepared& o, double e) {
+  const double d0 = (o.bx - l.bx) * -l.uy + (o.by - l.by) * l.ux;
+  const double d1 = (o.ex - l.bx) * -l.uy + (o.ey - l.by) * l.ux;
+  return (d0 > e && d1 > e) || (d0 < -e && d1 < -e);
+}
+
+// Whether the line `l`, taken e further at both ends, passes through `box` grown by e. Every
+// point a line accepts lies on it within far less than e of its ends.
+bool LineMeetsBox(const Prepared& l, const Box& box, double e) {
+  double t0 = -e, t1 = l.len + e;
+  auto clip = [&](double from, double u, double lo, double hi) {
+    if (u == 0) return from >= lo && from <= hi;
+    double s0 = (lo - from) / u, s1 = (hi - from) / u;
+    if (s0 > s1) std::swap(s0, s1);
+    t0 = std::max(t0, s0);
+    t1 = std::min(t1, s1);
+    return t0 <= t1;
+  };
+  return clip(l.bx, l.ux, box.xMin - e, box.xMax + e) &&
+         clip(l.by, l.uy, box.yMin - e, box.yMax + e);
+}
+
+bool InBox(const Box& box, double x, double y, double e) {
+  return x >= box.xMin - e && x <= box.xMax + e && y >= box.yMin - e && y <= box.yMax + e;
+}
+
+// Refusals the indexed search makes before the pair test, each only where the pair test
+// could give no point (the search over all pairs makes none, so the two are checked
+// against each other): two lines with one wholly to one side of the other, a line that
+// misses the box of an arc or circle.
+bool MayMeet(const Prepared& a, const Prepared& b, const Near& near) {
+  if (a.kind == Kind::Line && b.kind == Kind::Line)
+    return !OneSideOf(a, b, near.e) && !OneSideOf(b, a, near.e);
+  if (a.kind == Kind::Line && IsRound(b)) return LineMeetsBox(a, near.b, near.e);
+  if (b.kind == Kind::Line && IsRound(a)) return LineMeetsBox(b, near.a, near.e);
+  return true;
+}
+
 void PairHits(const Prepared& a, int32_t i1, const Prepared& b, int32_t i2, IntersectMode mode,
-              ScratchVector<Hit>& hits) {
+              ScratchVector<Hit>& hits, const Near* near = nullptr) {
   if (mode == IntersectMode::Contacts && SameCarrier(a, b)) {
     EndTouches(a, i1, b, i2, hits);
     return;
   }
+  if (near && !MayMeet(a, b, *near)) return;
   Point pts[2];
   const int n = Carriers(a, b, pts);
   for (int k = 0; k < n; ++k) {
+    // A point an arc or circle accepts lies in its grown box: the box's margin covers the
+    // sweep tolerance and how far a near-tangent crossing may stand off the curve, so a
+    // point outside is refused before its angle is worked out.
+    if (near && ((IsRound(a) && !InBox(near->a, pts[k].x, pts[k].y, near->e)) ||
+                 (IsRound(b) && !InBox(near->b, pts[k].x, pts[k].y, near->e))))
+      continue;
     double pos = 0;
     double ignored = 0;
     if (Accept(a, pts[k].x, pts[k].y, mode, pos) && Accept(b, pts[k].x, pts[k].y, mode, ignored))
@@ -193,6 +254,213 @@ void PrepareAll(const Contour& c, ScratchVector<Prepared>& out) {
   out.reserve(static_cast<size_t>(c.NumSegm));
   for (int32_t i = 0; i < c.NumSegm; ++i) out.push_back(Prepare(c.Segm[static_cast<size_t>(i)]));
 }
+
+// The box of each segment grown by how far a point found on it may lie, as the box index
+// grows it, and that reach.
+void GrownBoxes(const Contour& c, ScratchVector<Box>& boxes, ScratchVector<double>& reach) {
+  boxes.reserve(static_cast<size_t>(c.NumSegm));
+  reach.reserve(static_cast<size_t>(c.NumSegm));
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const Segment& s = c.Segm[static_cast<size_t>(i)];
+    Box b = SegmentBox(s);
+    reach.push_back(SegmentReach(s, tol::kPoint));
+    b.Grow(reach.back());
+    boxes.push_back(b);
+  }
+}
+
+// The largest coordinate of the boxes, in size.
+double Extent(const ScratchVector<Box>& b1, const ScratchVector<Box>& b2) {
+  double m = 0;
+  for (const ScratchVector<Box>* boxes : {&b1, &b2})
+    for (const Box& b : *boxes)
+      m = std::max({m, std::abs(b.xMin), std::abs(b.xMax), std::abs(b.yMin), std::abs(b.yMax)});
+  return m;
+}
+
+// A rectangle at any angle: centre, unit axis (u, and v = u turned a quarter left) and the
+// half sizes along each. Two contours' long lines that lie side by side at a slant have
+// boxes that overlap far along both; the rectangle of a run of such a chain does not.
+struct Slant {
+  double cx = 0, cy = 0;
+  double ux = 1, uy = 0;
+  double hu = 0, hv = 0;
+
+  // The half width of the rectangle seen along the unit direction (lx, ly).
+  double Radius(double lx, double ly) const {
+    return hu * std::abs(ux * lx + uy * ly) + hv * std::abs(-uy * lx + ux * ly);
+  }
+  // False only when an axis of either rectangle separates them; a non-finite figure
+  // separates nothing.
+  bool Overlaps(const Slant& o) const {
+    const double dx = o.cx - cx, dy = o.cy - cy;
+    for (const Slant* r : {this, &o}) {
+      const double axes[2][2] = {{r->ux, r->uy}, {-r->uy, r->ux}};
+      for (const auto& l : axes)
+        if (std::abs(dx * l[0] + dy * l[1]) > Radius(l[0], l[1]) + o.Radius(l[0], l[1]))
+          return false;
+    }
+    return true;
+  }
+};
+
+// The extents along (ux, uy) and its left normal of points added one at a time, each with
+// its own reach.
+struct Extents {
+  double ux = 1, uy = 0;
+  double u0 = std::numeric_limits<double>::infinity(), u1 = -u0, v0 = u0, v1 = -u0;
+
+  void Add(double x, double y, double reach) {
+    const double u = x * ux + y * uy, v = -x * uy + y * ux;
+    u0 = std::min(u0, u - reach);
+    u1 = std::max(u1, u + reach);
+    v0 = std::min(v0, v - reach);
+    v1 = std::max(v1, v + reach);
+  }
+  Slant Rect() const {
+    const double mu = (u0 + u1) / 2, mv = (v0 + v1) / 2;
+    return {mu * ux - mv * uy, mu * uy + mv * ux, ux, uy, (u1 - u0) / 2, (v1 - v0) / 2};
+  }
+};
+
+// Points whose hull holds the segment: a line's ends. An arc or circle is read on its
+// circle of radius R, which its ends may miss by a rounding (or more, in a careless
+// drawing): its ends, and for an arc of at most a quarter turn, its ends moved onto that
+// circle with the chord between them moved out to the arc's middle; otherwise the square
+// about the whole circle.
+int HullPoints(const Prepared& p, Point out[6]) {
+  out[0] = {p.bx, p.by};
+  out[1] = {p.ex, p.ey};
+  if (p.kind == Kind::Line || p.kind == Kind::None) return 2;
+  if (p.kind == Kind::Arc && p.sweep <= kPi / 2) {
+    const auto onCircle = [&](double x, double y) {
+      const double k = p.R / std::hypot(x - p.cx, y - p.cy);
+      return Point{p.cx + (x - p.cx) * k, p.cy + (y - p.cy) * k};
+    };
+    const Point b = onCircle(p.bx, p.by), e = onCircle(p.ex, p.ey);
+    // The arc's middle lies on the ray from the centre through the chord's middle, which
+    // stands at least R cos(π/4) from the centre.
+    const Point mid{(b.x + e.x) / 2, (b.y + e.y) / 2};
+    const Point top = onCircle(mid.x, mid.y);
+    out[2] = b;
+    out[3] = e;
+    out[4] = {b.x + top.x - mid.x, b.y + top.y - mid.y};
+    out[5] = {e.x + top.x - mid.x, e.y + top.y - mid.y};
+    return 6;
+  }
+  out[2] = {p.cx - p.R, p.cy - p.R};
+  out[3] = {p.cx + p.R, p.cy - p.R};
+  out[4] = {p.cx - p.R, p.cy + p.R};
+  out[5] = {p.cx + p.R, p.cy + p.R};
+  return 6;
+}
+
+// The box index's tree (halves of the chain, leaves of four) over the same grown boxes,
+// with, at every node, the rectangle along the node's own run of the chain that holds each
+// of its segments grown by how far a point found on it may lie. Pairs are those of the box
+// index whose boxes overlap, less those whose leaves' rectangles are apart: a point two
+// segments share lies in both.
+class SlantTree {
+ public:
+  // The segments' grown boxes and reach (GrownBoxes), each reach taken `slack` further.
+  SlantTree(const ScratchVector<Prepared>& prepared, const ScratchVector<Box>& boxes,
+            const ScratchVector<double>& reach, double slack)
+      : prepared_(prepared), boxes_(boxes), reach_(reach), slack_(slack) {
+    nodes_.reserve(prepared.size() / 2 + 2);
+    if (!prepared.empty()) Build(0, static_cast<int32_t>(prepared.size()));
+  }
+
+  template <class Visit>
+  void ForEachOverlap(const SlantTree& other, Visit&& visit) const {
+    if (nodes_.empty() || other.nodes_.empty()) return;
+    ScratchVector<std::pair<int32_t, int32_t>> stack;
+    stack.emplace_back(0, 0);
+    while (!stack.empty()) {
+      const auto [ia, ib] = stack.back();
+      stack.pop_back();
+      const Node& a = nodes_[static_cast<size_t>(ia)];
+      const Node& b = other.nodes_[static_cast<size_t>(ib)];
+      if (!a.box.Overlaps(b.box) || !a.rect.Overlaps(b.rect)) continue;
+      if (a.count > 0 && b.count > 0) {
+        for (int32_t i = a.first; i < a.first + a.count; ++i) {
+          const Box& bi = boxes_[static_cast<size_t>(i)];
+          if (!bi.Overlaps(b.box)) continue;
+          for (int32_t j = b.first; j < b.first + b.count; ++j)
+            if (bi.Overlaps(other.boxes_[static_cast<size_t>(j)])) visit(i, j);
+        }
+      } else if (b.count > 0 || (a.count == 0 && a.rect.hu + a.rect.hv >= b.rect.hu + b.rect.hv)) {
+        stack.emplace_back(a.right, ib);
+        stack.emplace_back(a.left, ib);
+      } else {
+        stack.emplace_back(ia, b.right);
+        stack.emplace_back(ia, b.left);
+      }
+    }
+  }
+
+ private:
+  struct Node {
+    Box box;
+    Slant rect;
+    int32_t first = 0, count = 0;  // the segments of a leaf (count > 0)
+    int32_t left = 0, right = 0;   // the children of an inner node
+  };
+
+  // The unit direction from the start of segment `first` to the end of `last`, or the x
+  // axis when they meet.
+  Extents Along(int32_t first, int32_t last) const {
+    const Prepared& f = prepared_[static_cast<size_t>(first)];
+    const Prepared& l = prepared_[static_cast<size_t>(last)];
+    const double dx = l.ex - f.bx, dy = l.ey - f.by, d = std::hypot(dx, dy);
+    Extents e;
+    if (d > 1e-12 * (1 + std::abs(f.bx) + std::abs(f.by)) && std::isfinite(d)) {
+      e.ux = dx / d;
+      e.uy = dy / d;
+    }
+    return e;
+  }
+
+  int32_t Build(int32_t first, int32_t count) {
+    constexpr int32_t kLeafSize = 4;
+    const auto id = static_cast<int32_t>(nodes_.size());
+    nodes_.push_back({});
+    Node node;
+    Extents ext = Along(first, first + count - 1);
+    if (count <= kLeafSize) {
+      node.first = first;
+      node.count = count;
+      node.box = boxes_[static_cast<size_t>(first)];
+      for (int32_t k = first; k < first + count; ++k) {
+        node.box.Add(boxes_[static_cast<size_t>(k)]);
+        Point pts[6];
+        const int n = HullPoints(prepared_[static_cast<size_t>(k)], pts);
+        const double reach = reach_[static_cast<size_t>(k)] + slack_;
+        for (int m = 0; m < n; ++m) ext.Add(pts[m].x, pts[m].y, reach);
+      }
+    } else {
+      node.left = Build(first, count / 2);
+      node.right = Build(first + count / 2, count - count / 2);
+      node.box = nodes_[static_cast<size_t>(node.left)].box;
+      node.box.Add(nodes_[static_cast<size_t>(node.right)].box);
+      // The corners of the children's rectangles.
+      for (const int32_t child : {node.left, node.right}) {
+        const Slant& r = nodes_[static_cast<size_t>(child)].rect;
+        for (const double su : {-r.hu, r.hu})
+          for (const double sv : {-r.hv, r.hv})
+            ext.Add(r.cx + su * r.ux - sv * r.uy, r.cy + su * r.uy + sv * r.ux, 0);
+      }
+    }
+    node.rect = ext.Rect();
+    nodes_[static_cast<size_t>(id)] = node;
+    return id;
+  }
+
+  const ScratchVector<Prepared>& prepared_;
+  const ScratchVector<Box>& boxes_;
+  const ScratchVector<double>& reach_;
+  double slack_;
+  std::vector<Node> nodes_;
+};
 
 // Sorts, merges points that coincide and writes the table.
 bool Finish(const Contour& Cont1, const Contour& Cont2, ScratchVector<Hit>& hits,
@@ -236,11 +504,16 @@ bool Run(const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter, Inter
   PrepareAll(Cont2, p2);
   ScratchVector<Hit> hits;
   if (useIndex && Cont1.NumSegm >= kIndexThreshold && Cont2.NumSegm >= kIndexThreshold) {
-    const SegmentBoxIndex index1(Cont1, tol::kPoint);
-    const SegmentBoxIndex index2(Cont2, tol::kPoint);
+    ScratchVector<Box> boxes1, boxes2;
+    ScratchVector<double> reach1, reach2;
+    GrownBoxes(Cont1, boxes1, reach1);
+    GrownBoxes(Cont2, boxes2, reach2);
+    const double e = 2 * tol::kPoint + 1e-9 * (1 + Extent(boxes1, boxes2));
+    const SlantTree tree1(p1, boxes1, reach1, e), tree2(p2, boxes2, reach2, e);
     // The hits are sorted below, so the order in which pairs are met does not matter.
-    index1.ForEachOverlap(index2, [&](int32_t i, int32_t j) {
-      PairHits(p1[static_cast<size_t>(i)], i, p2[static_cast<size_t>(j)], j, mode, hits);
+    tree1.ForEachOverlap(tree2, [&](int32_t i, int32_t j) {
+      const Near near{boxes1[static_cast<size_t>(i)], boxes2[static_cast<size_t>(j)], e};
+      PairHits(p1[static_cast<size_t>(i)], i, p2[static_cast<size_t>(j)], j, mode, hits, &near);
     });
   } else {
     for (int32_t i = 0; i < Cont1.NumSegm; ++i)

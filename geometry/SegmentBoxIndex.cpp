@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ArcMath.h"
 #include "ContourGeometry.h"
@@ -49,22 +50,38 @@ Box SegmentBox(const Segment& s) {
   return b;
 }
 
-SegmentBoxIndex::SegmentBoxIndex(const Contour& cont, double grow) {
+double SegmentReach(const Segment& s, double grow) {
+  // Points an arc accepts reach past its ends by its sweep tolerance, and circle
+  // intersections near tangency may stand off the circle by the square root of theirs.
+  if (s.IsArc() || s.IsCircle())
+    return grow + s.R * 2 * tol::kSweep + 2 * std::sqrt(2 * s.R * tol::kCirclesChecked);
+  return grow;
+}
+
+namespace {
+
+std::vector<Box> GrownBoxes(const Contour& cont, double grow) {
   const auto n = static_cast<size_t>(std::max(cont.NumSegm, 0));
-  boxes_.reserve(n);
-  order_.reserve(n);
+  std::vector<Box> boxes;
+  boxes.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     const Segment& s = cont.Segm[i];
     Box b = SegmentBox(s);
-    double margin = grow;
-    // Points an arc accepts reach past its ends by its sweep tolerance, and circle
-    // intersections near tangency may stand off the circle by the square root of theirs.
-    if (s.IsArc() || s.IsCircle())
-      margin += s.R * 2 * tol::kSweep + 2 * std::sqrt(2 * s.R * tol::kCirclesChecked);
-    b.Grow(margin);
-    boxes_.push_back(b);
-    order_.push_back(static_cast<int32_t>(i));
+    b.Grow(SegmentReach(s, grow));
+    boxes.push_back(b);
   }
+  return boxes;
+}
+
+}  // namespace
+
+SegmentBoxIndex::SegmentBoxIndex(const Contour& cont, double grow)
+    : SegmentBoxIndex(GrownBoxes(cont, grow)) {}
+
+SegmentBoxIndex::SegmentBoxIndex(std::vector<Box> boxes) : boxes_(std::move(boxes)) {
+  const size_t n = boxes_.size();
+  order_.resize(n);
+  for (size_t i = 0; i < n; ++i) order_[i] = static_cast<int32_t>(i);
   if (n > 0) {
     nodes_.reserve(2 * n / 4 + 2);
     Build(0, static_cast<int32_t>(n));
@@ -116,6 +133,15 @@ void SegmentBoxIndex::Query(const Box& box, std::vector<int32_t>& out) const {
       stack[depth++] = node.first;
     }
   }
+  if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
+}
+
+void SegmentBoxIndex::QueryWithin(const Box& box, double r, std::vector<int32_t>& out) const {
+  out.clear();
+  Walk(box, r, [&](int32_t i) {
+    out.push_back(i);
+    return false;
+  });
   if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
 }
 

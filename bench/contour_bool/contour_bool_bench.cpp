@@ -4,8 +4,11 @@
 // take at most the Clipper time of the same operation. Then the subtraction beside
 // Clipper's difference at 1,000 and at 10,000 segments per ring, in one run: the time of
 // each over Clipper's ("over_clipper", at most 1), the intersection's share, and the time
-// per segment at 10,000 over that at 1,000 ("ratio"; ten times the teeth in the same ring
-// put ten times as many segments in each diagonal line's box, so both grow faster).
+// per segment at 10,000 over that at 1,000 ("ratio", of the intersection alone
+// "intersect_ratio"). The crossings stay at one per two segments, but ten times the teeth
+// in the same ring put ten times as many segments in each slanted line's box
+// ("box_pairs_per_segment"), and a ray from a point inside the rings crosses ten times as
+// many teeth: the time per crossing ("us_per_crossing") shows what that costs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +20,8 @@
 #include "Boolean2D.h"
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
+#include "RingFixture.h"
+#include "SegmentBoxIndex.h"
 
 namespace {
 
@@ -24,37 +29,8 @@ using namespace geometry;
 
 constexpr int kTeeth = 500;
 
-// For k = 0 .. teeth - 1 an arc about the origin from angle 2πk/teeth to 2π(k+1)/teeth, at
-// radius r0 (k even) or r1 (k odd), turned by `turn`, then a radial line at its end angle
-// to the next arc's radius.
 Contour Toothed(double r0, double r1, double turn, int teeth = kTeeth) {
-  Contour c;
-  auto at = [](double r, double a) {
-    return std::array<double, 3>{r * std::cos(a), r * std::sin(a), 0};
-  };
-  for (int k = 0; k < teeth; ++k) {
-    const double a0 = turn + kTwoPi * k / teeth;
-    const double a1 = turn + kTwoPi * (k + 1) / teeth;
-    const double r = k % 2 == 0 ? r0 : r1;
-    const double next = k % 2 == 0 ? r1 : r0;
-    Segment arc;
-    arc.SegType = segtype::kArc;
-    arc.xyCent = {0, 0, 0};
-    arc.R = r;
-    arc.Rot = 1;
-    arc.xyBeg = at(r, a0);
-    arc.xyEnd = at(r, a1);
-    arc.xyMid = at(r, (a0 + a1) / 2);
-    c.AddSegment(arc);
-    Segment line;
-    line.SegType = segtype::kLine;
-    line.xyBeg = arc.xyEnd;
-    line.xyEnd = k + 1 == teeth ? c.Segm[0].xyBeg : at(next, a1);
-    c.AddSegment(line);
-  }
-  RecalcSegmentGeometry(c);
-  c.Closed = true;
-  return c;
+  return bench::MakeToothedRing(r0, r1, turn, teeth);
 }
 
 const Contour& A() {
@@ -165,6 +141,8 @@ double Best(int runs, F&& f) {
 struct Pair {
   double ours = 0, clipper = 0;
   double intersect = 0;  // of ours, the intersection alone
+  double crossings = 0;  // entries of the intersection table
+  double boxPairs = 0;   // pairs of segments whose grown boxes overlap
 };
 
 // The subtraction (with its intersection) and Clipper's difference of the rings of
@@ -184,6 +162,11 @@ Pair SubtractAndDifference(int teeth, int runs, benchmark::State& state) {
     IntersTwoCont table;
     benchmark::DoNotOptimize(di.RunIntersect(a, b, table));
   });
+  IntersTwoCont table;
+  di.RunIntersect(a, b, table);
+  p.crossings = table.NumInt;
+  const SegmentBoxIndex ia(a, tol::kPoint), ib(b, tol::kPoint);
+  ia.ForEachOverlap(ib, [&](int32_t, int32_t) { ++p.boxPairs; });
   const ClipperLib::Paths pa{Flatten(a)}, pb{Flatten(b)};
   p.clipper = Best(runs, [&] {
     ClipperLib::Clipper clipper;
@@ -206,6 +189,13 @@ void BM_SubtractBesideClipperAtTwoSizes(benchmark::State& state) {
     state.counters["over_clipper_1000"] = small.ours / small.clipper;
     state.counters["over_clipper_10000"] = large.ours / large.clipper;
     state.counters["ratio"] = (large.ours / 10000) / (small.ours / 1000);
+    state.counters["intersect_ratio"] = (large.intersect / 10000) / (small.intersect / 1000);
+    state.counters["us_per_crossing_1000"] = small.ours * 1e6 / small.crossings;
+    state.counters["us_per_crossing_10000"] = large.ours * 1e6 / large.crossings;
+    state.counters["crossings_per_segment_1000"] = small.crossings / 1000;
+    state.counters["crossings_per_segment_10000"] = large.crossings / 10000;
+    state.counters["box_pairs_per_segment_1000"] = small.boxPairs / 1000;
+    state.counters["box_pairs_per_segment_10000"] = large.boxPairs / 10000;
   }
 }
 BENCHMARK(BM_SubtractBesideClipperAtTwoSizes)->Unit(benchmark::kMillisecond)->Iterations(1);

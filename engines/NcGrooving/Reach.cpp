@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -157,6 +158,30 @@ class SegmentChain {
   Contour copy_;
 };
 
+// Whether a box lies wholly to one side of the carrier of a straight probe. A segment's
+// reach box stands well clear of the segment, so a segment whose box does can meet no
+// point of the probe: along a floor that runs nearly with the probe, most segments in the
+// probe's box are such.
+class OneSide {
+ public:
+  // The probe's normal need not be of unit length: only the side is asked.
+  explicit OneSide(const Segment& probe)
+      : x_(probe.xyBeg[0]),
+        y_(probe.xyBeg[1]),
+        nx_(probe.xyBeg[1] - probe.xyEnd[1]),
+        ny_(probe.xyEnd[0] - probe.xyBeg[0]) {}
+  // The box's middle stands off the carrier by more than its half size seen across it. A
+  // non-finite figure holds nothing.
+  bool Holds(const geometry::Box& b) const {
+    const double off = ((b.xMin + b.xMax) / 2 - x_) * nx_ + ((b.yMin + b.yMax) / 2 - y_) * ny_;
+    const double half = (b.xMax - b.xMin) / 2 * std::fabs(nx_) + (b.yMax - b.yMin) / 2 * std::fabs(ny_);
+    return std::fabs(off) > half;
+  }
+
+ private:
+  double x_, y_, nx_, ny_;
+};
+
 // The segments of a contour that probes may meet, indexed by box: a probe against a long
 // contour then costs a search in the tree, not a box test per segment. The tree is built
 // over the contour as it was at one time; the edits since are followed in place (where
@@ -215,9 +240,12 @@ class ProbeIndex {
     query.Grow(maxMargin_);
     index_->Query(query, candidates_);
     ids_.clear();
+    const OneSide side(probe.Segm[0]);
     for (const int32_t k : candidates_) {
+      const geometry::Box& b = reach_[static_cast<size_t>(k)];
+      if (!b.Overlaps(pb) || side.Holds(b)) continue;
       const int32_t i = Position(k);
-      if (i >= 0 && reach_[static_cast<size_t>(k)].Overlaps(pb)) ids_.push_back(i);
+      if (i >= 0) ids_.push_back(i);
     }
     for (const int32_t i : fresh_) {
       const geometry::Box b = ReachBox(c.At(i));
@@ -304,16 +332,46 @@ geometry::Box Union(geometry::Box a, const geometry::Box& b) {
 }
 
 // The first of the segments 0 .. end - 1 whose probe box meets `edited` (or cannot be
-// told); `end` if none.
-template <class ProbeBoxOf>
-int32_t FirstReaching(int32_t end, const geometry::Box& edited, ProbeBoxOf probeBoxOf) {
-  if (!Finite(edited)) return 0;
-  for (int32_t j = 0; j < end; ++j) {
-    const geometry::Box b = probeBoxOf(j);
-    if (!Finite(b) || b.Overlaps(edited)) return j;
+// told); `end` if none. The boxes of the probes from the first segments are kept as running
+// unions: none of the probes before the first union that meets `edited` can meet it, so
+// the search starts there rather than at the contour's start. An edit from segment `from`
+// on must Truncate(from): the probes before it are as they were.
+class FirstReaching {
+ public:
+  void Truncate(int32_t from) {
+    if (static_cast<size_t>(from) < unions_.size()) unions_.resize(static_cast<size_t>(from));
+    if (firstUntold_ >= from) firstUntold_ = kNone;
   }
-  return end;
-}
+
+  template <class ProbeBoxOf>
+  int32_t operator()(int32_t end, const geometry::Box& edited, ProbeBoxOf probeBoxOf) {
+    if (!Finite(edited)) return 0;
+    for (auto j = static_cast<int32_t>(unions_.size()); j < end; ++j) {
+      const geometry::Box b = probeBoxOf(j);
+      if (!Finite(b) && firstUntold_ == kNone) firstUntold_ = j;
+      unions_.push_back(j == 0 ? b : Union(unions_.back(), b));
+    }
+    // The unions only grow, so those that meet `edited` (or follow an untold box) come last.
+    int32_t lo = 0, hi = end;
+    while (lo < hi) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (mid >= firstUntold_ || unions_[static_cast<size_t>(mid)].Overlaps(edited))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    for (int32_t j = lo; j < end; ++j) {
+      const geometry::Box b = probeBoxOf(j);
+      if (!Finite(b) || b.Overlaps(edited)) return j;
+    }
+    return end;
+  }
+
+ private:
+  static constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
+  std::vector<geometry::Box> unions_;  // of the probe boxes of segments 0 .. k
+  int32_t firstUntold_ = kNone;        // the first segment whose probe box is not finite
+};
 
 // The box of the straight probe from (x0, y0) to (x1, y1), grown past its reach box.
 geometry::Box ProbeBox(double x0, double y0, double x1, double y1) {
@@ -512,6 +570,7 @@ bool Groove::Reach() {
     for (const bool forward : {true, false}) {
       if (!forward) reverse();
       SegmentChain chain(ContWork);
+      FirstReaching firstReaching;
       int32_t startAt = 0;
       for (;; ++scans) {
         if (scans > bound) return false;
@@ -536,7 +595,8 @@ bool Groove::Reach() {
           const geometry::Box edited = ReachOf(chain, i, k, Union(ReachBox(drop), ReachBox(next)));
           chain.Splice(i, k, {drop, next});
           probes.Spliced(i, k, 2);
-          startAt = FirstReaching(i, edited, [&](int32_t j) {
+          firstReaching.Truncate(i);
+          startAt = firstReaching(i, edited, [&](int32_t j) {
             const Segment& t = chain.At(j);
             double qx, qy;
             probeEnd(t, qx, qy);
@@ -571,6 +631,7 @@ bool Groove::Reach() {
     int64_t rounds = 0;
     // Each bridge replaces a stretch: the segments stay where they are meanwhile.
     SegmentChain chain(ContWork);
+    FirstReaching firstReaching;
     for (int32_t i = 0; i + 1 < chain.NumSegm(); ++i) {
       const Segment& s = chain.At(i);
       if (c.ParallelToMain(s.Alp[0], 1e-5)) continue;
@@ -614,7 +675,8 @@ bool Groove::Reach() {
       if (++rounds > bound) return false;
       // The scan starts again at the first segment whose probe can reach the edit (see
       // the shadow stage).
-      i = FirstReaching(firstEdited, edited,
+      firstReaching.Truncate(firstEdited);
+      i = firstReaching(firstEdited, edited,
                         [&](int32_t j) {
                           const Segment& t = chain.At(j);
                           double ax, ay, bx, by;

@@ -151,6 +151,7 @@ class OffsetBuilder {
       c.full = true;
       cutters_.push_back(c);
     };
+    circlesFrom_ = cutters_.size();
     for (size_t k = 0; k < n; ++k) addCircle(src[k].a);
     if (!rq_.closed) addCircle(src[n - 1].b);
 
@@ -271,9 +272,26 @@ class OffsetBuilder {
 
   void SplitRaw() {
     int nr = static_cast<int>(raw_.size());
+    // The circles about the source's vertices, all of radius d_, come last. Those about a
+    // finely divided source are many to a piece's box, but only the few whose centre lies
+    // within d_ of the piece can meet it: they are found by their centres, and each is
+    // kept only where its box meets the piece's, as for the rest.
     std::vector<Curve> all = raw_;
-    all.insert(all.end(), cutters_.begin(), cutters_.end());
+    all.insert(all.end(), cutters_.begin(), cutters_.begin() + static_cast<std::ptrdiff_t>(circlesFrom_));
     SegmentBoxIndex index = IndexOf(all, 2 * tol_);
+    std::vector<Box> circleBoxes, centres;
+    for (size_t k = circlesFrom_; k < cutters_.size(); ++k) {
+      const Segment circle = AsSegment(cutters_[k]);
+      Box b = SegmentBox(circle);
+      b.Grow(SegmentReach(circle, 2 * tol_));
+      circleBoxes.push_back(b);
+      centres.push_back({cutters_[k].c.x, cutters_[k].c.y, cutters_[k].c.x, cutters_[k].c.y});
+    }
+    const SegmentBoxIndex centreBoxes(std::move(centres));
+    const int firstCircle = nr + static_cast<int>(circlesFrom_);
+    // Beyond the tolerances a meeting point is accepted within, by far.
+    const double reach = d_ + 1e-6 * (1 + d_) + 100 * tol_;
+    std::vector<int32_t> nearCircles;
     std::vector<std::vector<std::pair<double, Point2>>> cuts(raw_.size());
     std::vector<Point2> pts;
     // Neighbours that run on smoothly touch only at their joint; crossings that rounding
@@ -288,6 +306,9 @@ class OffsetBuilder {
     std::vector<int32_t> near;
     for (int i = 0; i < nr; ++i) {
       index.Query(index.BoxOf(i), near);
+      centreBoxes.QueryWithin(index.BoxOf(i), reach, nearCircles);
+      for (int32_t c : nearCircles)
+        if (circleBoxes[static_cast<size_t>(c)].Overlaps(index.BoxOf(i))) near.push_back(firstCircle + c);
       for (int32_t j : near) {
         if (j < nr && j <= i) continue;
         if (j < nr && j == i + 1 && smooth(i, j)) continue;
@@ -334,7 +355,6 @@ class OffsetBuilder {
     SegmentBoxIndex index = IndexOf(rq_.source, 0);
     double limit = d_ - std::max(kKeepTol, tol_);
     std::vector<Curve> kept;
-    std::vector<int32_t> near;
     // A piece lies wholly in or out of the band; its mid point tells which. Its ends and
     // quarter points are asked too: a short piece that touches the band's edge where it
     // begins would otherwise pass on its mid point while its far end is already inside.
@@ -354,26 +374,19 @@ class OffsetBuilder {
       }
       return Distance(cv, m) < limit;
     };
-    // One look-up per piece: the lines near any of its five points, those near each point
-    // among them (a line within the limit of a point meets that point's box).
+    // A curve within the limit of a point has its box within the limit too; the reach
+    // asked of the index is a hair wider, so rounding loses none of them.
+    const double reach = limit * (1 + 1e-9) + tol_;
     auto inside = [&](Point2 m) {
-      return std::any_of(near.begin(), near.end(),
-                         [&](int32_t j) { return closer(rq_.source[j], m); });
+      return index.AnyWithin(m.x, m.y, reach,
+                             [&](int32_t j) { return closer(rq_.source[j], m); });
     };
     for (const Curve& pc : pieces_) {
       double len = Length(pc);
       Point2 m = PointAt(pc, len / 2);
       Point2 at[4];
-      Box around{m.x, m.y, m.x, m.y};
       const double fractions[4] = {0.0, 0.25, 0.75, 1.0};
-      for (int k = 0; k < 4; ++k) {
-        at[k] = PointAt(pc, fractions[k] * len);
-        around = {std::min(around.xMin, at[k].x), std::min(around.yMin, at[k].y),
-                  std::max(around.xMax, at[k].x), std::max(around.yMax, at[k].y)};
-      }
-      index.Query(
-          Box{around.xMin - limit, around.yMin - limit, around.xMax + limit, around.yMax + limit},
-          near);
+      for (int k = 0; k < 4; ++k) at[k] = PointAt(pc, fractions[k] * len);
       bool close = inside(m);
       for (int k = 0; k < 4; ++k) close = close || inside(at[k]);
       if (!close && !InWedge(m)) kept.push_back(pc);
@@ -592,6 +605,7 @@ class OffsetBuilder {
   double tol_ = 1e-9;
   std::vector<Curve> raw_;
   std::vector<Curve> cutters_;
+  size_t circlesFrom_ = 0;  // where the circles about the source's vertices start in cutters_
   std::vector<Curve> pieces_;
   std::vector<std::array<Point2, 3>> wedges_;  // sharp corners: old end, meeting point, old start
   std::optional<SegmentBoxIndex> wedgeIndex_;

@@ -368,6 +368,78 @@ TEST(RunIntersect, RingWithShiftedRing) {
   EXPECT_EQ(indexed.NumInt % 2, 0);
 }
 
+// Toothed rings whose long radial lines lie side by side at every slant, against a
+// second ring turned, scaled or moved so that lines, ends and arcs pass each other at or
+// about the tolerances: the indexed search keeps exactly the all-pairs table.
+TEST(RunIntersect, SlantedLinesSideBySideMatchAllPairs) {
+  struct Near {
+    const char* name;
+    double r0, r1, turn, dx, dy;
+  };
+  constexpr int kTeeth = 200;
+  const double half = kPi / kTeeth;
+  const Near cases[] = {
+      {"half a tooth on, crossing", 102, 107, half, 0, 0},
+      {"the same ring", 100, 105, 0, 0, 0},
+      {"turned 1e-11: lines 1e-9 apart", 100, 105, 1e-11, 0, 0},
+      {"turned 5e-9: lines about 5e-7 apart", 100, 105, 5e-9, 0, 0},
+      {"turned 1.5e-8: lines just past a point's size apart", 100, 105, 1.5e-8, 0, 0},
+      {"turned 1e-6", 100, 105, 1e-6, 0, 0},
+      {"arcs 1e-7 outside the outer arcs", 105 + 1e-7, 110, half, 0, 0},
+      {"arcs 1e-7 inside the inner arcs", 95, 100 - 1e-7, half, 0, 0},
+      {"moved 1e-7 up", 100, 105, 0, 0, 1e-7},
+      {"moved 3e-6 right", 100, 105, 0, 3e-6, 0},
+      {"moved half a point's size along a slant", 100, 105, half, 3.5e-7, 3.5e-7},
+  };
+  const Contour a = bench::MakeToothedRing(100, 105, 0, kTeeth);
+  for (const Near& c : cases) {
+    Contour b = bench::MakeToothedRing(c.r0, c.r1, c.turn, kTeeth);
+    for (Segment& s : b.Segm)
+      for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyMid, &s.xyCent})
+        if (s.IsArc() || (p != &s.xyMid && p != &s.xyCent)) {
+          (*p)[0] += c.dx;
+          (*p)[1] += c.dy;
+        }
+    for (IntersectMode mode : {IntersectMode::Crossings, IntersectMode::Contacts}) {
+      IntersTwoCont indexed, reference;
+      const bool r1 = DefineIntersections().RunIntersect(a, b, indexed, mode);
+      const bool r2 = RunIntersectAllPairs(a, b, reference, mode);
+      EXPECT_EQ(r1, r2) << c.name;
+      EXPECT_EQ(indexed, reference) << c.name << (mode == IntersectMode::Contacts ? ", contacts" : "");
+    }
+  }
+}
+
+// A flower of 20 petals, arcs of 1.4 radians on the sides of a 20-gon of radius 100,
+// against a 80-gon of radius 103 that crosses only their upper flanks, well above every
+// corner where the petals meet: only the arcs' bulges reach the other contour.
+TEST(RunIntersect, PolygonAcrossTheBulgesOfArcsMatchesAllPairs) {
+  const auto onCircle = [](double r, int k, int n) {
+    return Point{r * std::cos(kTwoPi * k / n), r * std::sin(kTwoPi * k / n)};
+  };
+  // Also with radii 2e-3 longer than the arcs' ends stand from their centres, as a
+  // careless drawing may have them: the points lie on the circle of the stated radius.
+  for (const double longer : {0.0, 2e-3}) {
+    Contour flower, polygon;
+    for (int k = 0; k < 20; ++k) {
+      const Point p = onCircle(100, k, 20), q = onCircle(100, k + 1, 20);
+      flower.AddSegment(MakeArcOnChord(p.x, p.y, q.x, q.y, 1.4, 1));
+      flower.Segm.back().R += longer;
+    }
+    for (int k = 0; k < 80; ++k) {
+      const Point p = onCircle(103, k, 80), q = onCircle(103, k + 1, 80);
+      polygon.AddSegment(MakeLine(p.x, p.y, q.x, q.y));
+    }
+    for (IntersectMode mode : {IntersectMode::Crossings, IntersectMode::Contacts}) {
+      IntersTwoCont indexed, reference;
+      ASSERT_TRUE(RunIntersectAllPairs(flower, polygon, reference, mode));
+      EXPECT_EQ(reference.NumInt, 40);
+      EXPECT_TRUE(DefineIntersections().RunIntersect(flower, polygon, indexed, mode));
+      EXPECT_EQ(indexed, reference) << "radii longer by " << longer;
+    }
+  }
+}
+
 TEST(RunIntersect, ManyCrossingsOverflowNoCount) {
   // Two combs crossing 200 x 200 times: 40,000 entries, more than a 16-bit count holds.
   std::vector<std::pair<double, double>> h, v;
