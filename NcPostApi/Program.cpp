@@ -566,7 +566,9 @@ bool CGCodeSystemEx::FindCodeName(const CGCommand& word, std::string& name, int3
 bool CGCodeSystemEx::SetPropertyFromItem(const CGCodeListEntry& entry, CGPropertyMap& properties) {
   CGProperty* target = properties.GetCached(entry.PropertyName, entry.PropertyRef);
   if (entry.ValueIsProperty) {
-    CGProperty source = *properties.GetCached(entry.ValueProperty, entry.ValueRef);
+    // Read in place: entries sit in nodes of their own, so making the source's entry leaves
+    // the target where it is, and a property given its own value is left as it is.
+    const CGProperty& source = *properties.GetCached(entry.ValueProperty, entry.ValueRef);
     target->Assign(source);
   } else {
     target->SetFromVariant(entry.Value);

@@ -34,8 +34,11 @@ class BlockPool {
       kept.head = b->next;
       --kept.count;
       // Kept blocks were freed long ago and are out of the cache: start bringing in the
-      // next one now, so the next allocation does not wait for it.
-      if (kept.head) __builtin_prefetch(kept.head, 1);
+      // next one now, every cache line of it (a word spans several, and its constructor
+      // writes them all), so the next allocation does not wait for it.
+      if (kept.head)
+        for (std::size_t at = 0; at < kBlock; at += 64)
+          __builtin_prefetch(reinterpret_cast<const char*>(kept.head) + at, 1);
       return b;
     }
     return ::operator new(kBlock);
