@@ -1,8 +1,13 @@
 #include "ContourEngine.h"
 
 #include "ContourGeometry.h"
+#include "Lingo.h"
 
 namespace lathekit {
+
+void RegisterContourTexts(std::string_view component, const lingo::Entry* own, size_t count) {
+  lingo::RegisterStrings(component, own, count);
+}
 
 using com::Variant;
 

@@ -8,6 +8,7 @@
 // its work area, its checks and its passes.
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,7 +18,12 @@
 #include "ContourRecords.h"
 #include "EngineKit.h"
 #include "LatheKit.h"
+#include "OperationKindTable.h"
 #include "ParameterEngine.h"
+
+namespace lingo {
+struct Entry;
+}
 
 namespace lathekit {
 
@@ -37,6 +43,14 @@ inline constexpr std::array<enginekit::ParamSpec, 3> kContourFinishParameters{{
     {"CAM_TurningDirection", enginekit::ParamKind::Text, 0, 0, "External"},
 }};
 
+// A contour engine's whole table: the head, the engine's own entries, then the tail.
+template <size_t N>
+constexpr std::array<enginekit::ParamSpec,
+                     kContourFeedParameters.size() + N + kContourFinishParameters.size()>
+ContourParameters(const std::array<enginekit::ParamSpec, N>& own) {
+  return enginekit::JoinParameters(kContourFeedParameters, own, kContourFinishParameters);
+}
+
 // Where an engine's own table keeps the texts the driver shows.
 struct ContourTexts {
   int32_t toolMissing;     // "The tool with Tool Number %1 is missing …"
@@ -55,6 +69,26 @@ struct ContourSpec {
   // any blank that can be read).
   bool startNeedsSegments;
 };
+
+// The spec of the contour engine of `kind`: its ProgID and operation word from its row of
+// the operation-kind table.
+constexpr ContourSpec ContourSpecOf(camprops::OpKind kind, const char* component,
+                                    bool startNeedsSegments, ContourTexts texts) {
+  return {camprops::OperationOf(kind).engineProgId, component, camprops::OperationWord(kind), texts,
+          startNeedsSegments};
+}
+
+// Registers an engine's own texts under its component.
+void RegisterContourTexts(std::string_view component, const lingo::Entry* own, size_t count);
+
+// Registers the contour engine class E under its spec's operation word, with the engine's
+// own texts (an array of lingo entries) under its component.
+template <class E, class Texts>
+void RegisterContourEngine(com::ObjectFactory& factory, const ContourSpec& spec,
+                           const Texts& texts) {
+  RegisterContourTexts(spec.component, std::data(texts), std::size(texts));
+  enginekit::RegisterEngine(factory, spec.operationWord, [] { return std::make_shared<E>(); });
+}
 
 class ContourEngine : public enginekit::ParameterEngine {
  public:

@@ -7,7 +7,6 @@
 
 namespace grooving {
 
-using com::Variant;
 using enginekit::ParamKind;
 using enginekit::ParamSpec;
 
@@ -55,38 +54,33 @@ constexpr lingo::Entry kTexts[] = {
     {136,
      "Groove-Face operation can not be performed: the groove is narrower than the blade with "
      "the Finish Amount on both walls"},
-    {137, "Groove-Turn operation can not be performed: the groove is deeper than the blade's reach"},
-    {138, "Groove-Face operation can not be performed: the groove is deeper than the blade's reach"},
+    {137,
+     "Groove-Turn operation can not be performed: the groove is deeper than the blade's reach"},
+    {138,
+     "Groove-Face operation can not be performed: the groove is deeper than the blade's reach"},
 };
 
 // ToolNumber first, then the twelve parameters in the order they are read and saved.
 const std::array<ParamSpec, 13>& Table() {
-  static const auto kTable = enginekit::JoinParameters(
-      lathekit::kContourFeedParameters,
-      std::array<ParamSpec, 5>{{
-          {"CAM_TurningStartPointX", ParamKind::Double, 1, 1},
-          {"CAM_TurningStartPointZ", ParamKind::Double, 1, 1},
-          {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
-          {"CAM_TurningDepthOnPass", ParamKind::Double, 0.3, 0.3 * 25.4},
-          {"CAM_TurningFinishThickness", ParamKind::Double, 0.05, 0.05 * 25.5},
-      }},
-      lathekit::kContourFinishParameters);
+  static const auto kTable = lathekit::ContourParameters(std::array<ParamSpec, 5>{{
+      {"CAM_TurningStartPointX", ParamKind::Double, 1, 1},
+      {"CAM_TurningStartPointZ", ParamKind::Double, 1, 1},
+      {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
+      {"CAM_TurningDepthOnPass", ParamKind::Double, 0.3, 0.3 * 25.4},
+      {"CAM_TurningFinishThickness", ParamKind::Double, 0.05, 0.05 * 25.5},
+  }});
   return kTable;
 }
 
 // Without a readable blank with segments the start point stays at 1, 1.
-constexpr lathekit::ContourSpec kSpec{
-    kProgId,
-    kComponent,
-    kOperationWord,
-    {text::kToolMissing, text::kNoWorkContour, text::kNotWritten, text::kNextNotRebuilt},
-    true};
+constexpr lathekit::ContourSpec kSpec = lathekit::ContourSpecOf(
+    kKind, kComponent, true,
+    {text::kToolMissing, text::kNoWorkContour, text::kNotWritten, text::kNextNotRebuilt});
 
 }  // namespace
 
 void RegisterNcGrooving(com::ObjectFactory& factory) {
-  lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  enginekit::RegisterEngine(factory, kOperationWord, [] { return std::make_shared<Groove>(); });
+  lathekit::RegisterContourEngine<Groove>(factory, kSpec, kTexts);
 }
 
 Groove::Groove() : ContourEngine(kSpec, Table()) {}

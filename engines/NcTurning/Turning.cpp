@@ -47,37 +47,30 @@ constexpr lingo::Entry kTexts[] = {
 
 // ToolNumber first, then the fifteen parameters in the order they are read and saved.
 const std::array<ParamSpec, 16>& Table() {
-  static const auto kTable = enginekit::JoinParameters(
-      lathekit::kContourFeedParameters,
-      std::array<ParamSpec, 8>{{
-          {"CAM_TurningStartPointX", ParamKind::Double, 0, 0},
-          {"CAM_TurningStartPointZ", ParamKind::Double, 0, 0},
-          {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
-          // A rough pass and stock allowances any general turning insert takes, for a
-          // tool without cutting data of its own (a database insert proposes its own).
-          {"CAM_TurningDepthOnPass", ParamKind::Double, 0.08, 2.0},
-          {"CAM_TurningSemiFinishThickness", ParamKind::Double, 0.02, 0.5},
-          {"CAM_TurningFinishThickness", ParamKind::Double, 0.01, 0.25},
-          {"CAM_TurningSemiFinishFeed", ParamKind::Double, 4.5, 115},
-          {"CAM_TurningSemiFinishSpeed", ParamKind::Double, 1300, 1300},
-      }},
-      lathekit::kContourFinishParameters);
+  static const auto kTable = lathekit::ContourParameters(std::array<ParamSpec, 8>{{
+      {"CAM_TurningStartPointX", ParamKind::Double, 0, 0},
+      {"CAM_TurningStartPointZ", ParamKind::Double, 0, 0},
+      {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
+      // A rough pass and stock allowances any general turning insert takes, for a
+      // tool without cutting data of its own (a database insert proposes its own).
+      {"CAM_TurningDepthOnPass", ParamKind::Double, 0.08, 2.0},
+      {"CAM_TurningSemiFinishThickness", ParamKind::Double, 0.02, 0.5},
+      {"CAM_TurningFinishThickness", ParamKind::Double, 0.01, 0.25},
+      {"CAM_TurningSemiFinishFeed", ParamKind::Double, 4.5, 115},
+      {"CAM_TurningSemiFinishSpeed", ParamKind::Double, 1300, 1300},
+  }});
   return kTable;
 }
 
 // A blank that cannot be read leaves the start point at 0, 0.
-constexpr lathekit::ContourSpec kSpec{
-    kProgId,
-    kComponent,
-    kOperationWord,
-    {text::kToolMissing, text::kNoWorkContour, text::kNotWritten, text::kNextNotRebuilt},
-    false};
+constexpr lathekit::ContourSpec kSpec = lathekit::ContourSpecOf(
+    kKind, kComponent, false,
+    {text::kToolMissing, text::kNoWorkContour, text::kNotWritten, text::kNextNotRebuilt});
 
 }  // namespace
 
 void RegisterNcTurning(com::ObjectFactory& factory) {
-  lingo::RegisterStrings(kComponent, kTexts, std::size(kTexts));
-  enginekit::RegisterEngine(factory, kOperationWord, [] { return std::make_shared<Turning>(); });
+  lathekit::RegisterContourEngine<Turning>(factory, kSpec, kTexts);
 }
 
 Turning::Turning() : ContourEngine(kSpec, Table()) {}

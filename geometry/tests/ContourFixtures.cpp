@@ -19,15 +19,7 @@ Segment MakeLine(double x1, double y1, double x2, double y2) {
 
 Segment MakeArc(double cx, double cy, double bx, double by, double ex, double ey, double R,
                 int16_t rot) {
-  Segment s;
-  s.SegType = segtype::kArc;
-  s.xyBeg = {bx, by, 0};
-  s.xyEnd = {ex, ey, 0};
-  s.xyCent = {cx, cy, 0};
-  s.R = R;
-  s.Rot = rot;
-  ArcMidPoint(cx, cy, bx, by, ex, ey, R, rot, s.xyMid[0], s.xyMid[1]);
-  ArcEndTangents(bx, by, ex, ey, cx, cy, R, rot, s.Alp[0], s.Alp[1]);
+  Segment s = ArcSegment(bx, by, ex, ey, cx, cy, R, rot);
   s.Distinct = PointSideOfLine(bx, by, ex, ey, s.xyMid[0], s.xyMid[1], rot);
   return s;
 }
