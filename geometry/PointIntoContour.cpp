@@ -213,18 +213,31 @@ struct Banded {
     return static_cast<int32_t>(b);  // truncation, the floor of a positive number
   }
   void Build();
-  // How many pieces a probe at height y visits.
-  size_t Load(double y) const {
-    if (bandCount == 0) return outline.pieces.size();
+  // The band of a probe at (x, y) and how many of its pieces the probe visits: a band lists
+  // its pieces by the right side of their boxes, furthest first, so the pieces that reach
+  // to the right of the point are a prefix. The rest the ray filter would skip anyway (the
+  // same comparison decides), so leaving them out changes no answer.
+  std::pair<int32_t, size_t> Reach(double x, double y) const {
     const auto b = static_cast<size_t>(BandOf(y));
-    return static_cast<size_t>(bandStart[b + 1] - bandStart[b]);
+    const int32_t* first = listed.data() + bandStart[b];
+    const int32_t* last = listed.data() + bandStart[b + 1];
+    const int32_t* end = std::partition_point(first, last, [&](int32_t k) {
+      return !(x - tol::kOnOutline > outline.pieces[static_cast<size_t>(k)].box.xMax);
+    });
+    return {bandStart[b], static_cast<size_t>(end - first)};
   }
-  int16_t Classify(double xP, double yP) const {
-    if (bandCount == 0) return outline.Classify(nullptr, 0, xP, yP);
-    const auto b = static_cast<size_t>(BandOf(yP));
-    const int32_t first = bandStart[b];
-    return outline.Classify(listed.data() + first, static_cast<size_t>(bandStart[b + 1] - first),
-                            xP, yP);
+  // What a probe at (x, y) visits: all pieces (null) without bands.
+  struct Visit {
+    const int32_t* ids = nullptr;
+    size_t count = 0;
+  };
+  Visit VisitOf(double x, double y) const {
+    if (bandCount == 0) return {nullptr, outline.pieces.size()};
+    const auto [first, count] = Reach(x, y);
+    return {listed.data() + first, count};
+  }
+  int16_t Classify(const Visit& v, double xP, double yP) const {
+    return outline.Classify(v.ids, v.count, xP, yP);
   }
 };
 
@@ -261,9 +274,17 @@ void Banded::Build() {
   listed.resize(total);
   ScratchVector<int32_t> fill;
   fill.assign(bandStart.begin(), bandStart.end() - 1);
+  // Pieces filed furthest right first, so that every band lists them so (see Reach); ties
+  // keep the order of the outline.
+  ScratchVector<std::pair<double, int32_t>> order(pieces.size());
   for (size_t k = 0; k < pieces.size(); ++k)
-    for (int32_t b = spans[k].first; b <= spans[k].second; ++b)
-      listed[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = static_cast<int32_t>(k);
+    order[k] = {-pieces[k].box.xMax, static_cast<int32_t>(k)};
+  std::sort(order.begin(), order.end());
+  for (const auto& entry : order) {
+    const auto& [lo, hi] = spans[static_cast<size_t>(entry.second)];
+    for (int32_t b = lo; b <= hi; ++b)
+      listed[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = entry.second;
+  }
 }
 
 struct ContainmentIndex::Impl {
@@ -271,7 +292,8 @@ struct ContainmentIndex::Impl {
   Banded rows;
   // Where every piece shares the probe's horizontal band (a comb of teeth, a wavy floor),
   // the vertical bands of the mirror hold far fewer; a probe takes them only then.
-  const Contour* source = nullptr;  // alive and unchanged while the index is used
+  const Contour* contour = nullptr;  // alive and unchanged while the index is used
+  const Contour* source = nullptr;   // the contour, once the rows have bands
   size_t crowdedWork = 0;           // pieces visited by crowded probes so far
   std::unique_ptr<Banded> columns;  // the bands of the mirrored outline
 };
@@ -279,10 +301,15 @@ struct ContainmentIndex::Impl {
 ContainmentIndex::ContainmentIndex(const Contour& Cont, Banding banding) {
   CheckContour(Cont, "PointInsideContour", "Cont");
   impl_ = std::make_unique<Impl>(Cont);
+  impl_->contour = &Cont;
+  if (banding == Banding::Bands) AddBands();
+}
+
+void ContainmentIndex::AddBands() {
   Impl& m = *impl_;
-  if (m.rows.outline.pieces.empty() || banding == Banding::None) return;
+  if (m.source || m.rows.outline.pieces.empty()) return;
   m.rows.Build();
-  m.source = &Cont;
+  m.source = m.contour;
 }
 
 ContainmentIndex::~ContainmentIndex() = default;
@@ -293,7 +320,8 @@ int16_t ContainmentIndex::PointInside(double xP, double yP) const {
   // Both answer alike; the columns, built at the first probe that would visit many pieces,
   // only when they spare most of the work.
   constexpr size_t kCrowded = 64;
-  const size_t load = m.rows.Load(yP);
+  const Banded::Visit rows = m.rows.VisitOf(xP, yP);
+  const size_t load = rows.count;
   // The mirror costs about as much as a few crowded probes: it is built once those have
   // visited several times the pieces it holds, so that few probes never pay for it.
   if (load >= kCrowded && !m.columns) m.crowdedWork += load;
@@ -302,9 +330,11 @@ int16_t ContainmentIndex::PointInside(double xP, double yP) const {
     m.columns = std::make_unique<Banded>(*m.source, true);
     m.columns->Build();
   }
-  if (load >= kCrowded && m.columns && 4 * m.columns->Load(xP) < load)
-    return m.columns->Classify(yP, xP);
-  return m.rows.Classify(xP, yP);
+  if (load >= kCrowded && m.columns) {
+    const Banded::Visit columns = m.columns->VisitOf(yP, xP);
+    if (4 * columns.count < load) return m.columns->Classify(columns, yP, xP);
+  }
+  return m.rows.Classify(rows, xP, yP);
 }
 
 }  // namespace geometry

@@ -28,9 +28,9 @@ int16_t FirstPointInside(const Contour& Cont, const Contour& probe);
 
 // A contour prepared once for several containment probes. Every answer is the one
 // PointInsideContour gives. With bands, for walks that probe the same contour again and
-// again, a probe only visits the pieces that share its horizontal band; without, each
-// probe looks at every piece but the outline is built only once. The contour must stay
-// alive and unchanged while the index is used.
+// again, a probe only visits the pieces that share its horizontal band and reach to the
+// right of it; without, each probe looks at every piece but the outline is built only
+// once. The contour must stay alive and unchanged while the index is used.
 class ContainmentIndex {
  public:
   enum class Banding { Bands, None };
@@ -41,6 +41,9 @@ class ContainmentIndex {
   ContainmentIndex& operator=(const ContainmentIndex&) = delete;
 
   int16_t PointInside(double xP, double yP) const;
+  // Sorts the pieces into bands now, for an index made without them that is going to be
+  // probed many more times; the outline already built is kept. Nothing when it has them.
+  void AddBands();
 
  private:
   struct Impl;

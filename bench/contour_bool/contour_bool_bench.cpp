@@ -5,10 +5,11 @@
 // Clipper's difference at 1,000 and at 10,000 segments per ring, in one run: the time of
 // each over Clipper's ("over_clipper", at most 1), the intersection's share, and the time
 // per segment at 10,000 over that at 1,000 ("ratio", of the intersection alone
-// "intersect_ratio"). The crossings stay at one per two segments, but ten times the teeth
-// in the same ring put ten times as many segments in each slanted line's box
-// ("box_pairs_per_segment"), and a ray from a point inside the rings crosses ten times as
-// many teeth: the time per crossing ("us_per_crossing") shows what that costs.
+// "intersect_ratio", of the walk after it "walk_ratio"). The crossings stay at one per two
+// segments, but ten times the teeth in the same ring put ten times as many segments in each
+// slanted line's box ("box_pairs_per_segment"), and a ray from a point inside the rings
+// crosses ten times as many teeth: the time per crossing ("us_per_crossing") shows what
+// that costs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -190,6 +191,11 @@ void BM_SubtractBesideClipperAtTwoSizes(benchmark::State& state) {
     state.counters["over_clipper_10000"] = large.ours / large.clipper;
     state.counters["ratio"] = (large.ours / 10000) / (small.ours / 1000);
     state.counters["intersect_ratio"] = (large.intersect / 10000) / (small.intersect / 1000);
+    // The rest, the walk after the intersection, alone.
+    state.counters["walk_us_per_segment_1000"] = (small.ours - small.intersect) * 1e6 / 1000;
+    state.counters["walk_us_per_segment_10000"] = (large.ours - large.intersect) * 1e6 / 10000;
+    state.counters["walk_ratio"] =
+        ((large.ours - large.intersect) / 10000) / ((small.ours - small.intersect) / 1000);
     state.counters["us_per_crossing_1000"] = small.ours * 1e6 / small.crossings;
     state.counters["us_per_crossing_10000"] = large.ours * 1e6 / large.crossings;
     state.counters["crossings_per_segment_1000"] = small.crossings / 1000;

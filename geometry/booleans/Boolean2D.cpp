@@ -98,15 +98,16 @@ struct Entry {
 // The containment probes against one operand, every answer the one PointInsideContour
 // gives. A walk probes once for each half it walks: most probe an operand a few times,
 // which a pass over its outline answers; bands cost several passes to build, and pay only
-// for a walk that keeps probing. An operand the walk never probes costs nothing.
+// for a walk that keeps probing, and are then added to the outline already built. An
+// operand the walk never probes costs nothing.
 class Inside {
  public:
   explicit Inside(const Contour& c) : c_(&c) {}
   int16_t At(double x, double y) {
-    if (probes_ == kPlainProbes)
-      index_ = std::make_unique<ContainmentIndex>(*c_);
-    else if (!index_)
+    if (!index_)
       index_ = std::make_unique<ContainmentIndex>(*c_, ContainmentIndex::Banding::None);
+    else if (probes_ == kPlainProbes)
+      index_->AddBands();
     ++probes_;
     return index_->PointInside(x, y);
   }

@@ -115,5 +115,81 @@ TEST(ContainmentIndex, AnswersAsPointInsideContourOnCrowdedBands) {
   ExpectSameAnswers(withCircle, "scalloped comb and a circle");
 }
 
+// A random star of lines and arcs about the origin: each side a line or an arc bulging
+// either way, some sides nearly flat, some vertices on one height so that rays run along
+// sides and through vertices.
+Contour RandomStar(std::mt19937& rng) {
+  std::uniform_int_distribution<int> sides(3, 60);
+  std::uniform_real_distribution<double> radius(1, 10), unit(0, 1);
+  const int n = sides(rng);
+  std::vector<Point> v;
+  for (int i = 0; i < n; ++i) {
+    const double a = kTwoPi * (i + 0.8 * unit(rng)) / n;
+    const double r = radius(rng);
+    v.push_back({std::round(r * std::cos(a) * 4) / 4, std::round(r * std::sin(a) * 4) / 4});
+  }
+  std::vector<Segment> segs;
+  for (int i = 0; i < n; ++i) {
+    const Point a = v[static_cast<size_t>(i)], b = v[static_cast<size_t>((i + 1) % n)];
+    if (PointsEqual(a.x, a.y, b.x, b.y, 1e-9)) continue;
+    const double pick = unit(rng);
+    if (pick < 0.5)
+      segs.push_back(MakeLine(a.x, a.y, b.x, b.y));
+    else
+      segs.push_back(MakeArcOnChord(a.x, a.y, b.x, b.y, pick < 0.6 ? 1e-4 : 0.2 + 2.5 * unit(rng),
+                                    unit(rng) < 0.5 ? 1 : -1));
+  }
+  return FromSegments(segs);
+}
+
+// The walk's use of an index: probed plainly at first, then given bands and probed on.
+// Random stars, long toothed rings and combs, each probed on and around every kind of
+// piece (ends, vertices, arc points, across the on-outline margin), at random points and
+// many times inside crowded bands, so that probes take the rows, the columns and the plain
+// pass. Every answer must be PointInsideContour's.
+TEST(ContainmentIndex, BandsAddedLateAndBandsFromTheStartAnswerAsThePlainTest) {
+  std::mt19937 rng(102);
+  std::vector<std::pair<std::string, Contour>> cases;
+  for (int k = 0; k < 30; ++k) cases.push_back({"star " + std::to_string(k), RandomStar(rng)});
+  for (int teeth : {50, 500, 1500})
+    cases.push_back({"toothed ring " + std::to_string(teeth),
+                     bench::MakeToothedRing(100, 105, kPi / teeth * (teeth % 7), teeth)});
+  cases.push_back({"scalloped comb", ScallopedComb(600)});
+  const PointIntoContour pic;
+  for (const auto& [name, c] : cases) {
+    SCOPED_TRACE(name);
+    std::vector<Point> probes = ProbesNear(c, rng);
+    Box box = SegmentBox(c.Segm.front());
+    for (const Segment& s : c.Segm) box.Add(SegmentBox(s));
+    std::uniform_real_distribution<double> ux(box.xMin - 1, box.xMax + 1);
+    std::uniform_real_distribution<double> uy(box.yMin - 1, box.yMax + 1);
+    for (int k = 0; k < 1000; ++k) probes.push_back({ux(rng), uy(rng)});
+    // Crowded bands: along the top and the bottom of the box, where the rings' teeth stand
+    // upright and a comb's teeth all are.
+    std::uniform_real_distribution<double> top(box.yMax - 0.05 * (box.yMax - box.yMin), box.yMax);
+    std::uniform_real_distribution<double> bottom(box.yMin, box.yMin + 0.05 * (box.yMax - box.yMin));
+    for (int k = 0; k < 1000; ++k) probes.push_back({ux(rng), (k % 2 ? top : bottom)(rng)});
+    std::shuffle(probes.begin(), probes.end(), rng);
+
+    ContainmentIndex late(c, ContainmentIndex::Banding::None);
+    const ContainmentIndex early(c);
+    int mismatches = 0;
+    for (size_t k = 0; k < probes.size(); ++k) {
+      if (k == 8) late.AddBands();
+      const Point& p = probes[k];
+      const int16_t want = pic.PointInsideContour(c, p.x, p.y);
+      const int16_t gotLate = late.PointInside(p.x, p.y), gotEarly = early.PointInside(p.x, p.y);
+      if ((gotLate != want || gotEarly != want) && ++mismatches <= 5)
+        ADD_FAILURE() << "at (" << p.x << ", " << p.y << "): " << want << " plain, " << gotLate
+                      << " late bands, " << gotEarly << " bands";
+    }
+    EXPECT_EQ(mismatches, 0);
+    late.AddBands();  // a second call keeps the bands it has
+    for (size_t k = 0; k < probes.size(); k += 7)
+      EXPECT_EQ(late.PointInside(probes[k].x, probes[k].y),
+                pic.PointInsideContour(c, probes[k].x, probes[k].y));
+  }
+}
+
 }  // namespace
 }  // namespace geometry
