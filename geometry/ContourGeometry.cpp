@@ -103,6 +103,16 @@ void ArcEndTangents(double xb, double yb, double xe, double ye, double xc, doubl
   A0 = t0;
 }
 
+Segment LineSegment(double x1, double y1, double x2, double y2) {
+  Segment s;
+  s.SegType = segtype::kLine;
+  s.xyBeg = {x1, y1, 0};
+  s.xyEnd = {x2, y2, 0};
+  LineLengthAngle(x1, y1, x2, y2, s.L, s.Alp[0]);
+  s.Alp[1] = s.Alp[0];
+  return s;
+}
+
 Segment ArcSegment(double xb, double yb, double xe, double ye, double xc, double yc, double r,
                    int16_t rot) {
   Segment s;

@@ -38,6 +38,9 @@ void ArcMidPoint(double xc, double yc, double xb, double yb, double xe, double y
 void ArcEndTangents(double xb, double yb, double xe, double ye, double xc, double yc, double R,
                     int16_t Rot, double& A0, double& A1);
 
+// The line segment from (x1, y1) to (x2, y2), with its length and direction filled in.
+Segment LineSegment(double x1, double y1, double x2, double y2);
+
 // The arc segment round (xc, yc) from (xb, yb) to (xe, ye) of radius r, counter-clockwise for
 // rot 1 and clockwise for rot -1, with its mid point and end directions filled in. The ends
 // are taken as given, not moved onto the circle. R = 0 raises.

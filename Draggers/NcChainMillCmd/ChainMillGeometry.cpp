@@ -37,16 +37,6 @@ bool Same(double x1, double y1, double x2, double y2, double tol = kSamePoint) {
   return std::abs(x1 - x2) < tol && std::abs(y1 - y2) < tol;
 }
 
-Segment Line(double x1, double y1, double x2, double y2) {
-  Segment s;
-  s.SegType = geometry::segtype::kLine;
-  s.xyBeg = {x1, y1, 0};
-  s.xyEnd = {x2, y2, 0};
-  geometry::LineLengthAngle(x1, y1, x2, y2, s.L, s.Alp[0]);
-  s.Alp[1] = s.Alp[0];
-  return s;
-}
-
 Segment Arc(double xc, double yc, double xb, double yb, double xe, double ye, double r, int16_t rot) {
   return geometry::ArcSegment(xb, yb, xe, ye, xc, yc, r, rot);
 }
@@ -60,8 +50,9 @@ std::vector<Segment> SideLines(const Contour& c) {
   std::vector<Segment> w;
   const Segment& first = c.Segm[0];
   const double a0 = first.Alp[0];
-  w.push_back(Line(first.xyBeg[0] - kExtension * std::cos(a0), first.xyBeg[1] - kExtension * std::sin(a0),
-                   first.xyBeg[0], first.xyBeg[1]));
+  w.push_back(geometry::LineSegment(first.xyBeg[0] - kExtension * std::cos(a0),
+                                    first.xyBeg[1] - kExtension * std::sin(a0), first.xyBeg[0],
+                                    first.xyBeg[1]));
   for (int32_t i = 0; i < c.NumSegm; ++i) {
     const Segment& s = c.Segm[i];
     if (s.IsLine()) {
@@ -80,12 +71,14 @@ std::vector<Segment> SideLines(const Contour& c) {
                     : s.xyCent[1] + s.R * (std::cos(t) * uy + std::sin(t) * ux);
     };
     for (int j = 1; j <= n; ++j)
-      w.push_back(Line(at((j - 1) * step, 0), at((j - 1) * step, 1), at(j * step, 0), at(j * step, 1)));
+      w.push_back(geometry::LineSegment(at((j - 1) * step, 0), at((j - 1) * step, 1), at(j * step, 0),
+                                        at(j * step, 1)));
   }
   const Segment& last = c.Segm[c.NumSegm - 1];
   const double ae = EndDirection(last);
-  w.push_back(Line(last.xyEnd[0], last.xyEnd[1], last.xyEnd[0] + kExtension * std::cos(ae),
-                   last.xyEnd[1] + kExtension * std::sin(ae)));
+  w.push_back(geometry::LineSegment(last.xyEnd[0], last.xyEnd[1],
+                                    last.xyEnd[0] + kExtension * std::cos(ae),
+                                    last.xyEnd[1] + kExtension * std::sin(ae)));
   return w;
 }
 
@@ -313,7 +306,7 @@ ArrowShape DirectionArrow(const Segment& s, double x, double y, double length, d
   const double r = std::abs(s.R);
   if (s.IsLine() || !(r > 0)) {
     const double a = s.Alp[0];
-    arrow.shaft = Line(x, y, x + length * std::cos(a), y + length * std::sin(a));
+    arrow.shaft = geometry::LineSegment(x, y, x + length * std::cos(a), y + length * std::sin(a));
   } else {
     const int16_t rot = s.Rot < 0 ? -1 : 1;
     const double along = std::min(length, kPi * r);

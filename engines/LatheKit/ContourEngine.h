@@ -70,7 +70,7 @@ struct ContourSpec {
   bool startNeedsSegments;
 };
 
-// The spec of the contour engine of `kind`: its ProgID and operation word from its row of
+// The description of the contour engine of `kind`: its ProgID and operation word from its row of
 // the operation-kind table.
 constexpr ContourSpec ContourSpecOf(camprops::OpKind kind, const char* component,
                                     bool startNeedsSegments, ContourTexts texts) {
@@ -81,7 +81,7 @@ constexpr ContourSpec ContourSpecOf(camprops::OpKind kind, const char* component
 // Registers an engine's own texts under its component.
 void RegisterContourTexts(std::string_view component, const lingo::Entry* own, size_t count);
 
-// Registers the contour engine class E under its spec's operation word, with the engine's
+// Registers the contour engine class E under its description's operation word, with the engine's
 // own texts (an array of lingo entries) under its component.
 template <class E, class Texts>
 void RegisterContourEngine(com::ObjectFactory& factory, const ContourSpec& spec,

@@ -52,18 +52,8 @@ Contour CircleProbe(double cx, double cy, double rho) {
   return c;
 }
 
-Segment LineSeg(double x0, double y0, double x1, double y1) {
-  Segment s;
-  s.SegType = geometry::segtype::kLine;
-  s.xyBeg = {x0, y0, 0};
-  s.xyEnd = {x1, y1, 0};
-  geometry::LineLengthAngle(x0, y0, x1, y1, s.L, s.Alp[0]);
-  s.Alp[1] = s.Alp[0];
-  return s;
-}
-
 Segment Stub(double x0, double y0, double t) {
-  Segment s = LineSeg(x0, y0, x0 + kStub * std::cos(t), y0 + kStub * std::sin(t));
+  Segment s = geometry::LineSegment(x0, y0, x0 + kStub * std::cos(t), y0 + kStub * std::sin(t));
   s.L = kStub;
   s.Alp[0] = s.Alp[1] = t;
   return s;
@@ -342,8 +332,8 @@ class BorderPath {
   static Contour ProbeLine(double x, double y, double t) {
     const double h = 100 * 1e-6;
     Contour c;
-    c.AddSegment(LineSeg(x + h * std::cos(t), y + h * std::sin(t), x - h * std::cos(t),
-                         y - h * std::sin(t)));
+    c.AddSegment(geometry::LineSegment(x + h * std::cos(t), y + h * std::sin(t),
+                                       x - h * std::cos(t), y - h * std::sin(t)));
     return c;
   }
 

@@ -7,14 +7,7 @@
 namespace geometry::testing {
 
 Segment MakeLine(double x1, double y1, double x2, double y2) {
-  Segment s;
-  s.SegType = segtype::kLine;
-  s.xyBeg = {x1, y1, 0};
-  s.xyEnd = {x2, y2, 0};
-  double a = 0;
-  LineLengthAngle(x1, y1, x2, y2, s.L, a);
-  s.Alp = {a, a, 0};
-  return s;
+  return LineSegment(x1, y1, x2, y2);
 }
 
 Segment MakeArc(double cx, double cy, double bx, double by, double ex, double ey, double R,
