@@ -65,7 +65,27 @@ bool Inside(const PointIntoContour& pic, const Contour& c, const Contour& probe)
          pic.PointInsideContour(c, probe.Segm[0].xyBeg[0], probe.Segm[0].xyBeg[1]) == 1;
 }
 
-void EncloseBox(Contour& j, const Contour& p, const Contour& old) {
+// Appends c to the list without a copy of its segments.
+void Append(Contours& list, Contour&& c) {
+  const size_t used = detail::UsedCount(list.NumCont);
+  if (used < list.Cont.size()) {
+    list.Cont[used] = std::move(c);
+  } else {
+    list.Cont.resize(used);
+    list.Cont.push_back(std::move(c));
+  }
+  list.NumCont = static_cast<int32_t>(used + 1);
+}
+
+struct Box {
+  double xMin, yMin, xMax, yMax;
+};
+
+Box BoxOf(const Contour& c) {
+  return {c.xMin, c.yMin, c.xMax, c.yMax};
+}
+
+void EncloseBox(Contour& j, const Contour& p, const Box& old) {
   j.xMax = std::max(old.xMax, p.xMax);
   j.yMax = std::max(old.yMax, p.yMax);
   j.xMin = std::min(old.xMin, p.xMin);
@@ -101,35 +121,35 @@ class RegionBuilder {
         bool ok = external ? b2d_.BoolAdd(R, P, inter, res) : b2d_.BoolSubtract(R, P, inter, res);
         if (ok && res.NumCont > 0) {
           merged = true;
-          Contour old = regions_.Cont[j];
+          const Box old = BoxOf(regions_.Cont[j]);
           if (external) {
             Classify(res, pic_);
             bool placed = false;
             for (int32_t k = 0; k < res.NumCont; ++k) {
-              Contour c = res.Cont[k];
+              Contour& c = res.Cont[k];
               c.Closed = true;
               c.TakePart = false;
               if (HasRole(c, ContourRole::External) && !placed) {
                 EncloseBox(c, P, old);
-                regions_.Cont[j] = c;
+                regions_.Cont[j] = std::move(c);
                 placed = true;
               } else if (HasRole(c, ContourRole::Internal)) {
                 ContourBoundingBox(c);
-                regions_.AddContour(c);
+                Append(regions_, std::move(c));
               }
             }
           } else if (res.NumCont == 1) {
-            Contour c = res.Cont[0];
+            Contour& c = res.Cont[0];
             Finish(c);
             c.ConType = RoleText(ContourRole::Internal);
-            regions_.Cont[j] = c;
+            regions_.Cont[j] = std::move(c);
           } else {
             regions_.Cont[j].TakePart = true;
             for (int32_t k = 0; k < res.NumCont; ++k) {
-              Contour c = res.Cont[k];
+              Contour& c = res.Cont[k];
               Finish(c);
               c.ConType = RoleText(ContourRole::Internal);
-              regions_.AddContour(c);
+              Append(regions_, std::move(c));
             }
           }
         }
@@ -150,15 +170,20 @@ class RegionBuilder {
       Contour c = P;
       c.ConType = RoleText(ContourRole::External);
       c.TakePart = false;
-      regions_.AddContour(c);
+      Append(regions_, std::move(c));
     }
   }
 
+  // Drops the regions marked as taken in, keeping the others in order, in place.
   void DropMarked() {
-    Contours kept;
-    for (int32_t i = 0; i < regions_.NumCont; ++i)
-      if (!regions_.Cont[i].TakePart) kept.AddContour(regions_.Cont[i]);
-    regions_ = std::move(kept);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < regions_.NumCont; ++i) {
+      if (regions_.Cont[i].TakePart) continue;
+      if (kept != i) regions_.Cont[kept] = std::move(regions_.Cont[i]);
+      ++kept;
+    }
+    regions_.Cont.resize(static_cast<size_t>(kept));
+    regions_.NumCont = kept;
   }
 
  private:
@@ -182,9 +207,9 @@ class RegionBuilder {
           if (!b2d_.BoolAdd(regions_.Cont[a], regions_.Cont[b], inter, res) || res.NumCont == 0)
             continue;
           if (res.NumCont == 1) {
-            Contour c = res.Cont[0];
+            Contour& c = res.Cont[0];
             Finish(c);
-            regions_.Cont[a] = c;
+            regions_.Cont[a] = std::move(c);
             regions_.Cont[b].TakePart = true;
             continue;
           }
@@ -193,15 +218,15 @@ class RegionBuilder {
           Classify(res, pic_);
           bool placed = false;
           for (int32_t k = 0; k < res.NumCont; ++k) {
-            Contour c = res.Cont[k];
+            Contour& c = res.Cont[k];
             std::string type = c.ConType;
             Finish(c);
             c.ConType = type;
             if (type == RoleText(ContourRole::External) && !placed) {
-              regions_.Cont[a] = c;
+              regions_.Cont[a] = std::move(c);
               placed = true;
             } else if (type == RoleText(ContourRole::Internal)) {
-              regions_.AddContour(c);
+              Append(regions_, std::move(c));
             }
           }
           again = true;
@@ -428,10 +453,9 @@ void UniteByHalves(const std::vector<Contour>& pieces, size_t lo, size_t hi, Con
   };
   // The half without islands is the one added, when there is one.
   bool swap = islands(second) && !islands(first);
-  const Contours& seed = swap ? second : first;
+  Contours& seed = swap ? second : first;
   const Contours& added = swap ? first : second;
   size_t addedLo = swap ? lo : mid, addedHi = swap ? mid : hi;
-  out = seed;
   std::vector<Contour> kept;
   bool alone = true;
   for (int32_t i = 0; i < added.NumCont && alone; ++i) {
@@ -440,6 +464,7 @@ void UniteByHalves(const std::vector<Contour>& pieces, size_t lo, size_t hi, Con
     for (int32_t k = 0; k < seed.NumCont && alone; ++k) alone = !Overlap(seed.Cont[k], c);
     kept.push_back(c);
   }
+  out = std::move(seed);
   if (!alone) {
     UniteInTurn(pieces, addedLo, addedHi, out, stop);
     return;
@@ -452,7 +477,7 @@ void UniteByHalves(const std::vector<Contour>& pieces, size_t lo, size_t hi, Con
     }
     builder.DropMarked();
   }
-  for (const Contour& c : kept) out.AddContour(c);
+  for (Contour& c : kept) Append(out, std::move(c));
 }
 
 }  // namespace
