@@ -1,6 +1,8 @@
 #include "FlatRegions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <future>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "Boolean2D.h"
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
+#include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
@@ -433,9 +436,11 @@ constexpr size_t kInTurn = 24;
 
 // The union of pieces[lo, hi) by halves: each half's regions, then the regions of one half
 // added to the other's. An island of the added half stays an island when it meets nothing
-// of the other half; otherwise that half's pieces are added one by one instead.
+// of the other half; otherwise that half's pieces are added one by one instead. The halves
+// of the first `split` divisions are found side by side, the second on a thread of its own
+// (or after the first, when no thread can be had).
 void UniteByHalves(const std::vector<Contour>& pieces, size_t lo, size_t hi, Contours& out,
-                   const std::function<bool()>& stop) {
+                   const std::function<bool()>& stop, int split = 0) {
   out.Clear();
   if (hi - lo <= kInTurn) {
     out.AddContour(pieces[lo]);
@@ -444,8 +449,16 @@ void UniteByHalves(const std::vector<Contour>& pieces, size_t lo, size_t hi, Con
   }
   size_t mid = lo + (hi - lo) / 2;
   Contours first, second;
-  UniteByHalves(pieces, lo, mid, first, stop);
-  UniteByHalves(pieces, mid, hi, second, stop);
+  if (split > 0) {
+    // The future waits for its half on every way out, a throw of this thread's half too.
+    auto other = std::async(std::launch::async | std::launch::deferred,
+                            [&] { UniteByHalves(pieces, mid, hi, second, stop, split - 1); });
+    UniteByHalves(pieces, lo, mid, first, stop, split - 1);
+    other.get();
+  } else {
+    UniteByHalves(pieces, lo, mid, first, stop);
+    UniteByHalves(pieces, mid, hi, second, stop);
+  }
   auto islands = [](const Contours& c) {
     for (int32_t i = 0; i < c.NumCont; ++i)
       if (HasRole(c.Cont[i], ContourRole::Internal)) return true;
@@ -480,7 +493,113 @@ void UniteByHalves(const std::vector<Contour>& pieces, size_t lo, size_t hi, Con
   for (Contour& c : kept) Append(out, std::move(c));
 }
 
+// The area a closed outline of lines, arcs and circles encloses, and its length.
+struct Measure {
+  double area = 0, length = 0;
+};
+
+Measure MeasureOf(const Contour& c) {
+  Measure m;
+  double twice = 0;
+  for (size_t i = 0; i < removed::UsedSegments(c); ++i) {
+    const Segment& s = c.Segm[i];
+    if (s.IsCircle()) return {kPi * s.R * s.R, kTwoPi * s.R};
+    twice += s.xyBeg[0] * s.xyEnd[1] - s.xyEnd[0] * s.xyBeg[1];
+    if (!s.IsArc()) {
+      m.length += std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]);
+      continue;
+    }
+    const double a0 = std::atan2(s.xyBeg[1] - s.xyCent[1], s.xyBeg[0] - s.xyCent[0]);
+    const double a1 = std::atan2(s.xyEnd[1] - s.xyCent[1], s.xyEnd[0] - s.xyCent[0]);
+    double sweep = std::fmod((s.Rot == 1 ? a1 - a0 : a0 - a1) + 2 * kTwoPi, kTwoPi);
+    if (sweep < 1e-12) sweep = kTwoPi;
+    twice += (s.Rot == 1 ? 1 : -1) * s.R * s.R * (sweep - std::sin(sweep));
+    m.length += s.R * sweep;
+  }
+  m.area = std::abs(twice) / 2;
+  return m;
+}
+
+// The outline's area within `grow` of it: one outer outline and the islands inside it, each
+// closed, holding at least the outline's area and no more than its area, its length times
+// grow and a disc of radius grow (what an outward offset can add). False for anything else.
+bool GrownOutline(const Contour& outline, double grow, Contours& grown) {
+  if (!HasRole(outline, ContourRole::External) || removed::UsedSegments(outline) == 0)
+    return false;
+  if (!CreateOffset().RunOffset(outline, RoleText(ContourRole::External), grow, "", 1, grown))
+    return false;
+  int outers = 0;
+  double area = 0;
+  for (int32_t i = 0; i < grown.NumCont; ++i) {
+    Contour& c = grown.Cont[i];
+    const bool outer = HasRole(c, ContourRole::External);
+    if (!c.Closed || removed::UsedSegments(c) == 0 ||
+        !(outer || HasRole(c, ContourRole::Internal)))
+      return false;
+    outers += outer ? 1 : 0;
+    area += (outer ? 1 : -1) * MeasureOf(c).area;
+    c.TakePart = false;
+    c.Deleted = false;
+    ContourBoundingBox(c);
+  }
+  const Measure before = MeasureOf(outline);
+  const double slack = 1e-9 * (before.area + before.length * grow + kPi * grow * grow) + 1e-12;
+  return outers == 1 && grown.Cont[0].ConType == RoleText(ContourRole::External) &&
+         area >= before.area - slack &&
+         area <= before.area + before.length * grow + kPi * grow * grow + slack;
+}
+
 }  // namespace
+
+bool SameEnvelopes(const Contour& Cont, double D0, double D1) {
+  // An arc's envelope changes its kind where the tool's padded radius passes the arc's
+  // radius by kEps either way; a margin of one more kEps keeps off those thresholds.
+  const double lo = std::min(D0, D1) / 2 + 2 * kEps - 2 * kEps;
+  const double hi = std::max(D0, D1) / 2 + 2 * kEps + 2 * kEps;
+  for (size_t i = 0; i < removed::UsedSegments(Cont); ++i) {
+    const Segment& s = Cont.Segm[i];
+    if ((s.IsArc() || s.IsCircle()) && !(s.R < lo || s.R > hi)) return false;
+  }
+  return true;
+}
+
+bool GrownRegions(const Contours& base, double grow, Contours& Regions) {
+  Regions.Clear();
+  if (!std::isfinite(grow) || grow < 0 || base.NumCont <= 0) return false;
+  for (int32_t i = 0; i < base.NumCont; ++i)
+    if (!HasRole(base.Cont[i], ContourRole::External) || removed::UsedSegments(base.Cont[i]) == 0)
+      return false;
+  if (grow < kSameDiameter) {
+    Regions = base;
+    return true;
+  }
+  try {
+    for (int32_t i = 0; i < base.NumCont; ++i) {
+      Contours grown;
+      if (!GrownOutline(base.Cont[i], grow, grown)) {
+        Regions.Clear();
+        return false;
+      }
+      // The outline's islands are kept as they are only where nothing else is near them.
+      for (int32_t k = 1; k < grown.NumCont; ++k)
+        for (int32_t j = 0; j < Regions.NumCont; ++j)
+          if (Overlap(Regions.Cont[j], grown.Cont[k])) {
+            Regions.Clear();
+            return false;
+          }
+      {
+        RegionBuilder builder(Regions);
+        builder.Add(grown.Cont[0]);
+        builder.DropMarked();
+      }
+      for (int32_t k = 1; k < grown.NumCont; ++k) Append(Regions, std::move(grown.Cont[k]));
+    }
+  } catch (const std::exception&) {
+    Regions.Clear();
+    return false;
+  }
+  return Regions.NumCont > 0;
+}
 
 void FlatToolRegions(const Contour& Cont, Contours& Regions, double D) {
   Regions.Clear();
@@ -494,7 +613,7 @@ void FlatToolRegions(const Contour& Cont, Contours& Regions, double D) {
 }
 
 bool SweptRegions(const Contour& Cont, Contours& Regions, double D,
-                  const std::function<bool()>& stop) {
+                  const std::function<bool()>& stop, int split) {
   Regions.Clear();
   std::vector<Contour> pieces = SweepPieces(Cont, D);
   if (pieces.empty()) {
@@ -502,7 +621,7 @@ bool SweptRegions(const Contour& Cont, Contours& Regions, double D,
     return true;
   }
   try {
-    UniteByHalves(pieces, 0, pieces.size(), Regions, stop);
+    UniteByHalves(pieces, 0, pieces.size(), Regions, stop, std::clamp(split, 0, kMostSplits));
   } catch (const Stopped&) {
     Regions.Clear();
     return false;

@@ -14,9 +14,25 @@ void SegmentEnvelope(const Segment& Seg, Contour& Env, double D);
 void FlatToolRegions(const Contour& Cont, Contours& Regions, double D);
 // The same area found by halves of the path, each half's regions added to the other's, so
 // that the time grows with the path's length rather than with its square. False, with no
-// regions, when `stop` (asked between pieces) answers true.
+// regions, when `stop` (asked between pieces) answers true. With `split` above 0 the halves
+// of the first `split` divisions (at most kMostSplits) are found on threads side by side,
+// to the same regions; `stop` is then asked from those threads too.
+constexpr int kMostSplits = 3;
 bool SweptRegions(const Contour& Cont, Contours& Regions, double D,
-                  const std::function<bool()>& stop = {});
+                  const std::function<bool()>& stop = {}, int split = 0);
+// True when every arc and circle of the path gets an envelope of the same kind for a tool
+// of diameter D0 as for one of D1, so that the regions of the wider tool are those of the
+// narrower one grown by half the difference (what GrownRegions finds).
+bool SameEnvelopes(const Contour& Cont, double D0, double D1);
+// Diameters closer than this are the same: their regions are the same.
+constexpr double kSameDiameter = 1e-9;
+// The regions within `grow` of `base`: from regions that SweptRegions found along a path for
+// a diameter d, the regions it finds along the same path for d + 2·grow, when SameEnvelopes
+// holds for the two (the same area, as the outlines' outward offset, so in time that grows
+// with the outlines rather than with the path). False, with no regions, when the base holds
+// anything but outer outlines, when an outline's offset fails or is out of bounds, or when
+// islands of the grown outlines meet other regions.
+bool GrownRegions(const Contours& base, double grow, Contours& Regions);
 // A "Circle" segment of the contour replaced by its two half arcs, so that a full circle
 // of the toolpath sweeps its groove too.
 void SplitCircles(Contour& cont);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <numeric>
 #include <optional>
 #include <set>
 
@@ -23,6 +25,11 @@ namespace {
 // a step's regions are found for a diameter this much smaller, so that they stray from the
 // step's radius by no more than 5e-5 either way.
 constexpr double kPadding = 1e-4;
+
+// A level's regions found from the whole path have the halves of their first two divisions
+// found on threads of their own: such levels are few and slow, and the workers of the levels
+// that grow from them wait for them.
+constexpr int kScratchSplits = 2;
 
 // The longest time limit a call keeps (about four months): a longer one means no limit.
 constexpr double kLongest = 1e7;
@@ -393,17 +400,60 @@ host::GraphicPtr RemovedMaterial::StackedBody(Call& call, const Contours& runs, 
   }
   if (steps.empty()) return nullptr;
 
-  // Each step's regions on their own, several at a time, each level's walls built by the
-  // worker that found its regions. A step whose regions cannot be made, or are late, gives
-  // no body.
+  // Each step's regions, several at a time, each level's walls built by the worker that
+  // found its regions. A step whose regions cannot be made, or are late, gives no body.
   auto late = [&] { return call.Late(); };
-  auto level = [&](size_t j, solids::StackLevel& out) {
-    double diameter = 2 * steps[j].r > 10 * kPadding ? 2 * steps[j].r - kPadding : 2 * steps[j].r;
+  std::vector<double> diameters(steps.size());
+  for (size_t j = 0; j < steps.size(); ++j)
+    diameters[j] = 2 * steps[j].r > 10 * kPadding ? 2 * steps[j].r - kPadding : 2 * steps[j].r;
+  // Steps whose arcs all get envelopes of the same kind share a base, the narrowest of them:
+  // the others' regions are the base's grown by the difference, when that is cheaper than
+  // the path's own union (outlines no longer than the path) and the base has no islands.
+  std::vector<size_t> byWidth(steps.size()), baseOf(steps.size());
+  std::iota(byWidth.begin(), byWidth.end(), size_t{0});
+  std::stable_sort(byWidth.begin(), byWidth.end(),
+                   [&](size_t a, size_t b) { return diameters[a] < diameters[b]; });
+  for (size_t i = 0; i < byWidth.size(); ++i) {
+    const size_t j = byWidth[i];
+    const size_t b = i > 0 ? baseOf[byWidth[i - 1]] : j;
+    baseOf[j] = i > 0 && SameEnvelopes(merged, diameters[b], diameters[j]) ? b : j;
+  }
+  struct Base {
+    std::once_flag once;
     Contours regions;
-    if (!SweptRegions(merged, regions, diameter, late)) return false;
+    bool made = false;
+    bool grows = false;
+  };
+  std::vector<Base> bases(steps.size());
+  auto baseRegions = [&](size_t b) -> const Base& {
+    Base& base = bases[b];
+    std::call_once(base.once, [&] {
+      base.made = SweptRegions(merged, base.regions, diameters[b], late, kScratchSplits);
+      size_t outline = 0;
+      bool islands = false;
+      for (int32_t i = 0; i < base.regions.NumCont; ++i) {
+        outline += removed::UsedSegments(base.regions.Cont[i]);
+        islands = islands || !HasRole(base.regions.Cont[i], ContourRole::External);
+      }
+      base.grows = base.made && !islands && outline <= n;
+    });
+    return base;
+  };
+  auto level = [&](size_t j, solids::StackLevel& out) {
+    Contours own;
+    const Contours* regions = &own;
+    const Base& base = baseRegions(baseOf[j]);
+    if (baseOf[j] == j) {
+      if (!base.made) return false;
+      regions = &base.regions;
+    } else if (!base.grows ||
+               !GrownRegions(base.regions, (diameters[j] - diameters[baseOf[j]]) / 2, own)) {
+      if (!SweptRegions(merged, own, diameters[j], late, kScratchSplits)) return false;
+    }
     out = {zBot + steps[j].a0, zBot + steps[j].a1, {}};
-    for (const Contour& c : regions.Cont)
-      if (c.NumSegm > 0 && (HasRole(c, ContourRole::External) || HasRole(c, ContourRole::Internal)))
+    for (int32_t i = 0; i < regions->NumCont; ++i)
+      if (const Contour& c = regions->Cont[i];
+          c.NumSegm > 0 && (HasRole(c, ContourRole::External) || HasRole(c, ContourRole::Internal)))
         out.outlines.push_back(OutlineOf(c));
     return true;
   };

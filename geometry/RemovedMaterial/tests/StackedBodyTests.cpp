@@ -9,6 +9,7 @@
 
 #include "ContourGeometry.h"
 #include "FlatRegions.h"
+#include "PointIntoContour.h"
 #include "RemovedMaterial.h"
 #include "Solids.h"
 #include "ToolSweep.h"
@@ -286,6 +287,161 @@ TEST(Regions, CutInsideAnIslandIsKept) {
   EXPECT_NEAR(NetArea(halves), ring + stadium, 0.01);
 }
 
+// A random ball path: a plunge, then lines and arcs (tangent or with a corner) at the final
+// depth, each piece from 3 to 25 long, turning either way. Paths may cross themselves.
+Contour RandomBallPath(std::mt19937& random) {
+  auto uniform = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+  };
+  Contour c;
+  double x = 0, y = 0, heading = uniform(0, 2 * kPi);
+  c.AddSegment(Move(x, y, 2, x, y, zBot, 2));
+  const int pieces = std::uniform_int_distribution<int>(3, 9)(random);
+  for (int i = 0; i < pieces; ++i) {
+    if (uniform(0, 1) < 0.3) heading += uniform(-2, 2);  // a corner
+    if (uniform(0, 1) < 0.5) {
+      const double length = uniform(3, 25);
+      const double x1 = x + length * std::cos(heading), y1 = y + length * std::sin(heading);
+      c.AddSegment(Move(x, y, zBot, x1, y1, zBot));
+      x = x1, y = y1;
+    } else {  // an arc leaving along the heading
+      const int16_t rot = uniform(0, 1) < 0.5 ? 1 : -1;
+      const double r = uniform(2, 12), turn = uniform(0.3, 2.8);
+      const double xc = x - rot * r * std::sin(heading), yc = y + rot * r * std::cos(heading);
+      const double a0 = std::atan2(y - yc, x - xc), a1 = a0 + rot * turn;
+      const double x1 = xc + r * std::cos(a1), y1 = yc + r * std::sin(a1);
+      c.AddSegment(ArcSeg(x, y, x1, y1, xc, yc, rot));
+      x = x1, y = y1, heading += rot * turn;
+    }
+  }
+  return c;
+}
+
+// Which regions hold the point: -1 outside, 1 inside, 0 within `margin` of an outline.
+int Holds(const Contours& regions, double x, double y) {
+  int inside = 0;
+  for (int32_t i = 0; i < regions.NumCont; ++i) {
+    const int16_t at = PointInside(regions.Cont[i], x, y);
+    if (at == 0) return 0;
+    inside += at == 1 ? 1 : 0;
+  }
+  return inside % 2 == 1 ? 1 : -1;
+}
+
+// Regions grown from a narrower tool's are the regions the wider tool's own pieces give,
+// wherever every arc of the path keeps the kind of its envelope: the same area within
+// 1e-9 and the same answer at random points, on random paths (tangent arcs, corners,
+// crossings) and the zig-zag, for each pair of diameters that SameEnvelopes allows. The
+// zig-zag's regions must grow; a path's own regions with islands must not.
+TEST(Regions, GrownFromANarrowerToolAsTheWiderToolsOwn) {
+  const double diameters[] = {2.6, 3.4, 4.3, 5.7, 7.2, 10};
+  std::mt19937 random(1102);
+  std::vector<std::pair<std::string, Contour>> paths{{"zig-zag", ZigZag(12)}};
+  for (int i = 0; i < 10; ++i) paths.emplace_back("random " + std::to_string(i), RandomBallPath(random));
+  int grown = 0;
+  for (const auto& [name, path] : paths) {
+    Contour cuts = SplitIntoRuns(path, zBot, RemovedMaterialForm::NcChainMill).Cont[0];
+    for (size_t a = 0; a < std::size(diameters); ++a) {
+      Contours base;
+      ASSERT_TRUE(SweptRegions(cuts, base, diameters[a]));
+      bool islands = false;
+      for (int32_t i = 0; i < base.NumCont; ++i) islands = islands || base.Cont[i].ConType != "External";
+      for (size_t b = a + 1; b < std::size(diameters); ++b) {
+        if (!SameEnvelopes(cuts, diameters[a], diameters[b])) continue;
+        SCOPED_TRACE(name + " from " + std::to_string(diameters[a]) + " to " +
+                     std::to_string(diameters[b]));
+        Contours own, wide;
+        ASSERT_TRUE(SweptRegions(cuts, own, diameters[b]));
+        const bool made = GrownRegions(base, (diameters[b] - diameters[a]) / 2, wide);
+        if (islands) {
+          EXPECT_FALSE(made);
+        }
+        if (name == "zig-zag") {
+          EXPECT_TRUE(made);
+        }
+        if (!made) {
+          EXPECT_EQ(wide.NumCont, 0);
+          continue;
+        }
+        ++grown;
+        EXPECT_NEAR(NetArea(wide), NetArea(own), NetArea(own) * 1e-9);
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const Contour& c : own.Cont)
+          x0 = std::min(x0, c.xMin), y0 = std::min(y0, c.yMin), x1 = std::max(x1, c.xMax),
+          y1 = std::max(y1, c.yMax);
+        for (int k = 0; k < 300; ++k) {
+          const double x = std::uniform_real_distribution<double>(x0 - 1, x1 + 1)(random);
+          const double y = std::uniform_real_distribution<double>(y0 - 1, y1 + 1)(random);
+          const int o = Holds(own, x, y), w = Holds(wide, x, y);
+          if (o != 0 && w != 0) {
+            EXPECT_EQ(o, w) << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(grown, 20);  // the property was put to the test, not passed over
+}
+
+// An arc's envelope keeps its kind between two diameters unless the arc's radius lies
+// between their padded radii, or within the padding of either; lines never change kind.
+TEST(Regions, SameEnvelopesUnlessAnArcRadiusLiesBetween) {
+  Contour arc;
+  arc.AddSegment(Move(-10, -3, zBot, 0, -3, zBot));
+  arc.AddSegment(ArcSeg(0, -3, 0, 3, 0, 0, 1));  // radius 3
+  Contour lines = Path({{0, 0}, {10, 0}, {10, 10}});
+  struct Row {
+    double d0, d1;
+    bool same;
+  } rows[] = {{2, 4, true},         {4, 5.9, true},      {6.5, 8, true},
+              {8, 6.5, true},       {5, 5, true},        {5, 7, false},
+              {7, 5, false},        {5.9999, 6.5, false}, {5, 6.0001, false},
+              {5.99998, 9, false}, {6.0001, 9, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.d0) + " and " + std::to_string(r.d1));
+    EXPECT_EQ(SameEnvelopes(arc, r.d0, r.d1), r.same);
+    EXPECT_TRUE(SameEnvelopes(lines, r.d0, r.d1));
+  }
+}
+
+// Grown regions need a base of outer outlines only and a finite growth that is not
+// negative; a growth below kSameDiameter gives the base itself.
+TEST(Regions, GrownRegionsRefuseIslandsAndBadGrowth) {
+  Contours rings;
+  ASSERT_TRUE(SweptRegions(Squares({50, 30, 10}, 8), rings, 4));
+  Contours grown;
+  grown.AddContour(Contour());
+  EXPECT_FALSE(GrownRegions(rings, 1, grown));  // the rings have islands between them
+  EXPECT_EQ(grown.NumCont, 0);
+  Contours zigzag;
+  ASSERT_TRUE(SweptRegions(ZigZag(6), zigzag, 5));
+  for (double bad : {-1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    EXPECT_FALSE(GrownRegions(zigzag, bad, grown));
+    EXPECT_EQ(grown.NumCont, 0);
+  }
+  EXPECT_FALSE(GrownRegions(Contours(), 1, grown));
+  ASSERT_TRUE(GrownRegions(zigzag, 0, grown));
+  EXPECT_EQ(grown, zigzag);
+}
+
+// Found with halves on threads of their own, the regions are exactly those found on one.
+TEST(Regions, HalvesOnThreadsGiveTheSameRegions) {
+  for (const auto& [path, d] : {std::pair{ZigZag(40), 2.2}, std::pair{ZigZag(40), 10.0},
+                                std::pair{Squares({50, 30, 10}, 8), 4.0}}) {
+    Contours one;
+    ASSERT_TRUE(SweptRegions(path, one, d));
+    for (int split = 1; split <= kMostSplits + 1; ++split) {
+      SCOPED_TRACE(split);
+      Contours many;
+      ASSERT_TRUE(SweptRegions(path, many, d, {}, split));
+      EXPECT_EQ(many, one);
+    }
+    Contours none;
+    EXPECT_FALSE(SweptRegions(path, none, d, [] { return true; }, 2));
+    EXPECT_EQ(none.NumCont, 0);
+  }
+}
+
 using FlatBodies = Drawings;
 
 // The flat tool's body built face by face holds the volume of the body its outlines extruded
@@ -417,36 +573,6 @@ TEST_P(Volumes, StackedVolumeIsTheIntegralOfTheSectionAreas) {
     }
     EXPECT_NEAR(*solids::Volume(*body), integral, integral * 1e-4);
   }
-}
-
-// A random ball path: a plunge, then lines and arcs (tangent or with a corner) at the final
-// depth, each piece from 3 to 25 long, turning either way. Paths may cross themselves.
-Contour RandomBallPath(std::mt19937& random) {
-  auto uniform = [&](double lo, double hi) {
-    return std::uniform_real_distribution<double>(lo, hi)(random);
-  };
-  Contour c;
-  double x = 0, y = 0, heading = uniform(0, 2 * kPi);
-  c.AddSegment(Move(x, y, 2, x, y, zBot, 2));
-  const int pieces = std::uniform_int_distribution<int>(3, 9)(random);
-  for (int i = 0; i < pieces; ++i) {
-    if (uniform(0, 1) < 0.3) heading += uniform(-2, 2);  // a corner
-    if (uniform(0, 1) < 0.5) {
-      const double length = uniform(3, 25);
-      const double x1 = x + length * std::cos(heading), y1 = y + length * std::sin(heading);
-      c.AddSegment(Move(x, y, zBot, x1, y1, zBot));
-      x = x1, y = y1;
-    } else {  // an arc leaving along the heading
-      const int16_t rot = uniform(0, 1) < 0.5 ? 1 : -1;
-      const double r = uniform(2, 12), turn = uniform(0.3, 2.8);
-      const double xc = x - rot * r * std::sin(heading), yc = y + rot * r * std::cos(heading);
-      const double a0 = std::atan2(y - yc, x - xc), a1 = a0 + rot * turn;
-      const double x1 = xc + r * std::cos(a1), y1 = yc + r * std::sin(a1);
-      c.AddSegment(ArcSeg(x, y, x1, y1, xc, yc, rot));
-      x = x1, y = y1, heading += rot * turn;
-    }
-  }
-  return c;
 }
 
 // Random ball paths give valid bodies that hold the volumes the walls extruded by the
