@@ -1,6 +1,7 @@
 #include "RemovedMaterial.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -27,8 +28,7 @@ namespace {
 constexpr double kPadding = 1e-4;
 
 // A level's regions found from the whole path have the halves of their first two divisions
-// found on threads of their own: such levels are few and slow, and the workers of the levels
-// that grow from them wait for them.
+// found on threads of their own: such levels are few and slow.
 constexpr int kScratchSplits = 2;
 
 // The longest time limit a call keeps (about four months): a longer one means no limit.
@@ -418,14 +418,17 @@ host::GraphicPtr RemovedMaterial::StackedBody(Call& call, const Contours& runs, 
     const size_t b = i > 0 ? baseOf[byWidth[i - 1]] : j;
     baseOf[j] = i > 0 && SameEnvelopes(merged, diameters[b], diameters[j]) ? b : j;
   }
+  // A base's regions are found once, by whichever worker first needs them; they are written
+  // before its state tells whether others grow from them.
+  enum State : int { kPending, kGrows, kStays };
   struct Base {
     std::once_flag once;
     Contours regions;
     bool made = false;
-    bool grows = false;
+    std::atomic<int> state{kPending};
   };
   std::vector<Base> bases(steps.size());
-  auto baseRegions = [&](size_t b) -> const Base& {
+  auto settled = [&](size_t b) -> Base& {
     Base& base = bases[b];
     std::call_once(base.once, [&] {
       base.made = SweptRegions(merged, base.regions, diameters[b], late, kScratchSplits);
@@ -435,20 +438,36 @@ host::GraphicPtr RemovedMaterial::StackedBody(Call& call, const Contours& runs, 
         outline += removed::UsedSegments(base.regions.Cont[i]);
         islands = islands || !HasRole(base.regions.Cont[i], ContourRole::External);
       }
-      base.grows = base.made && !islands && outline <= n;
+      base.state = base.made && !islands && outline <= n ? kGrows : kStays;
     });
     return base;
   };
   auto level = [&](size_t j, solids::StackLevel& out) {
     Contours own;
     const Contours* regions = &own;
-    const Base& base = baseRegions(baseOf[j]);
     if (baseOf[j] == j) {
+      const Base& base = settled(j);
       if (!base.made) return false;
       regions = &base.regions;
-    } else if (!base.grows ||
-               !GrownRegions(base.regions, (diameters[j] - diameters[baseOf[j]]) / 2, own)) {
-      if (!SweptRegions(merged, own, diameters[j], late, kScratchSplits)) return false;
+    } else {
+      // While its base is being found, a level unites its own pieces, and gives them up as
+      // soon as the base is found to grow. Either way its regions are the base's grown when
+      // the base grows, and its own otherwise.
+      Base& base = bases[baseOf[j]];
+      bool made = false;
+      if (base.state == kPending) {
+        made = SweptRegions(merged, own, diameters[j],
+                            [&] { return call.Late() || base.state == kGrows; });
+        if (!made && call.Late()) return false;
+      }
+      settled(baseOf[j]);
+      Contours grown;
+      if (base.state == kGrows &&
+          GrownRegions(base.regions, (diameters[j] - diameters[baseOf[j]]) / 2, grown)) {
+        own = std::move(grown);
+        made = true;
+      }
+      if (!made && !SweptRegions(merged, own, diameters[j], late, kScratchSplits)) return false;
     }
     out = {zBot + steps[j].a0, zBot + steps[j].a1, {}};
     for (int32_t i = 0; i < regions->NumCont; ++i)

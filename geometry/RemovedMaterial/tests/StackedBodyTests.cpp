@@ -606,6 +606,53 @@ TEST_F(Drawings, RandomBallPathsGiveValidBodiesOfTheirVolumes) {
   }
 }
 
+// A stacked body holds each level's regions, found from the whole path, times the level's
+// height: to 1e-7, whether its levels grew from a narrower one (the zig-zag), were found on
+// their own because their base has islands (the rings) or is long (the zig-zag's narrow
+// levels), on paths that cross themselves, for each shaped tool.
+TEST_F(Drawings, StackedVolumeIsTheSumOfEachLevelsOwnRegions) {
+  std::mt19937 random(7);
+  std::vector<std::pair<std::string, Contour>> paths{{"zig-zag", ZigZag(16)},
+                                                     {"rings", Squares({50, 30, 10}, 8)}};
+  for (int i = 0; i < 3; ++i) paths.emplace_back("random " + std::to_string(i), RandomBallPath(random));
+  for (const char* kind : {"Ball End Mill", "Bull Nose End Mill", "Tapered End Mill"}) {
+    for (const auto& [name, path] : paths) {
+      SCOPED_TRACE(std::string(kind) + ", " + name);
+      RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool(kind), server_);
+      rm.SetTimeLimit(kNoTimeLimit);
+      auto body = rm.RemovedBody(set_, path, D, zTop, zBot);
+      ASSERT_NE(body, nullptr);
+      // The levels as the body takes them: the cleaned runs as one path, the tool's steps
+      // (the ball's tip at the final depth), each found for a diameter 1e-4 smaller.
+      Contours runs = SplitIntoRuns(path, zBot, RemovedMaterialForm::NcChainMill);
+      Contour merged;
+      for (auto& run : runs.Cont) {
+        FlattenShallowArcs(run, D);
+        JoinNearlyCollinearLines(run, D);
+        RemoveDuplicateSegments(run);
+        for (int32_t k = 0; k < run.NumSegm; ++k) merged.AddSegment(run.Segm[k]);
+      }
+      SplitCircles(merged);
+      ToolDims dims = SweepDimensions(Tool(kind), zTop, zBot);
+      Contour section = SectionContour(dims, dims.Largest() + 1);
+      double shift = 0;
+      if (std::string(kind) == "Ball End Mill") {
+        double lowest = 1e300;
+        for (int32_t i = 0; i < section.NumSegm; ++i)
+          lowest = std::min({lowest, section.Segm[i].xyBeg[0], section.Segm[i].xyEnd[0]});
+        shift = -lowest;
+      }
+      double volume = 0;
+      for (const Terrace& t : SectionTerraces(section, TerraceTolerance(D), shift)) {
+        Contours regions;
+        ASSERT_TRUE(SweptRegions(merged, regions, 2 * t.r > 1e-3 ? 2 * t.r - 1e-4 : 2 * t.r));
+        volume += NetArea(regions) * (t.a1 - t.a0);
+      }
+      EXPECT_NEAR(*solids::Volume(*body), volume, volume * 1e-7);
+    }
+  }
+}
+
 class BlankCuts : public Bodies {};
 
 // The display cuts a body from the part's blank in two steps: the body within the blank is
