@@ -2,6 +2,7 @@
 // sections, the regions found by halves, and the time limit of a call.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -330,17 +331,32 @@ int Holds(const Contours& regions, double x, double y) {
 
 // Regions grown from a narrower tool's are the regions the wider tool's own pieces give,
 // wherever every arc of the path keeps the kind of its envelope: the same area within
-// 1e-9 and the same answer at random points, on random paths (tangent arcs, corners,
-// crossings) and the zig-zag, for each pair of diameters that SameEnvelopes allows. The
-// zig-zag's regions must grow; a path's own regions with islands must not.
+// 1e-9 and the same answer at random points, for each pair of diameters that SameEnvelopes
+// allows. On random paths (tangent arcs, corners, crossings); on the zig-zag; on two
+// zig-zags whose regions meet only for the widest tool; and on a square that closes but
+// for a gap, which the grown regions close into an island. Regions with islands may not
+// grow; all others but the random paths' must.
 TEST(Regions, GrownFromANarrowerToolAsTheWiderToolsOwn) {
   const double diameters[] = {2.6, 3.4, 4.3, 5.7, 7.2, 10};
   std::mt19937 random(1102);
-  std::vector<std::pair<std::string, Contour>> paths{{"zig-zag", ZigZag(12)}};
-  for (int i = 0; i < 10; ++i) paths.emplace_back("random " + std::to_string(i), RandomBallPath(random));
+  Contour twice = ZigZag(6);
+  for (int32_t i = 0; i < twice.NumSegm && i < 11; ++i) {
+    Segment s = twice.Segm[i];
+    for (auto* p : {&s.xyBeg, &s.xyEnd, &s.xyCent, &s.xyMid}) (*p)[1] += 28;
+    twice.AddSegment(s);
+  }
+  Contour gap;
+  for (auto [x0, y0, x1, y1] : {std::array{2., 0., 20., 0.}, std::array{20., 0., 20., 20.},
+                                std::array{20., 20., 0., 20.}, std::array{0., 20., 0., 2.}})
+    gap.AddSegment(Move(x0, y0, zBot, x1, y1, zBot));
+  std::vector<std::pair<std::string, Contour>> paths{
+      {"zig-zag", ZigZag(12)}, {"two zig-zags", twice}, {"a square with a gap", gap}};
+  for (int i = 0; i < 10; ++i)
+    paths.emplace_back("random " + std::to_string(i),
+                       SplitIntoRuns(RandomBallPath(random), zBot, RemovedMaterialForm::NcChainMill)
+                           .Cont[0]);
   int grown = 0;
-  for (const auto& [name, path] : paths) {
-    Contour cuts = SplitIntoRuns(path, zBot, RemovedMaterialForm::NcChainMill).Cont[0];
+  for (const auto& [name, cuts] : paths) {
     for (size_t a = 0; a < std::size(diameters); ++a) {
       Contours base;
       ASSERT_TRUE(SweptRegions(cuts, base, diameters[a]));
@@ -356,7 +372,7 @@ TEST(Regions, GrownFromANarrowerToolAsTheWiderToolsOwn) {
         if (islands) {
           EXPECT_FALSE(made);
         }
-        if (name == "zig-zag") {
+        if (!islands && name.rfind("random", 0) != 0) {
           EXPECT_TRUE(made);
         }
         if (!made) {
