@@ -552,10 +552,10 @@ bool GrownOutline(const Contour& outline, double grow, Contours& grown) {
 }  // namespace
 
 bool SameEnvelopes(const Contour& Cont, double D0, double D1) {
-  // An arc's envelope changes its kind where the tool's padded radius passes the arc's
-  // radius by kEps either way; a margin of one more kEps keeps off those thresholds.
-  const double lo = std::min(D0, D1) / 2 + 2 * kEps - 2 * kEps;
-  const double hi = std::max(D0, D1) / 2 + 2 * kEps + 2 * kEps;
+  // An arc's envelope changes its kind where the tool's padded radius D / 2 + 2·kEps comes
+  // within kEps of the arc's radius; one more kEps either way keeps off those thresholds.
+  const double lo = std::min(D0, D1) / 2;
+  const double hi = std::max(D0, D1) / 2 + 4 * kEps;
   for (size_t i = 0; i < removed::UsedSegments(Cont); ++i) {
     const Segment& s = Cont.Segm[i];
     if ((s.IsArc() || s.IsCircle()) && !(s.R < lo || s.R > hi)) return false;
@@ -569,7 +569,7 @@ bool GrownRegions(const Contours& base, double grow, Contours& Regions) {
   for (int32_t i = 0; i < base.NumCont; ++i)
     if (!HasRole(base.Cont[i], ContourRole::External) || removed::UsedSegments(base.Cont[i]) == 0)
       return false;
-  if (grow < kSameDiameter) {
+  if (grow < kLeastGrowth) {
     Regions = base;
     return true;
   }
@@ -594,7 +594,7 @@ bool GrownRegions(const Contours& base, double grow, Contours& Regions) {
       }
       for (int32_t k = 1; k < grown.NumCont; ++k) Append(Regions, std::move(grown.Cont[k]));
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // a boolean that raises leaves it to the path's union
     Regions.Clear();
     return false;
   }

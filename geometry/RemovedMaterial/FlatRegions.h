@@ -24,14 +24,15 @@ bool SweptRegions(const Contour& Cont, Contours& Regions, double D,
 // of diameter D0 as for one of D1, so that the regions of the wider tool are those of the
 // narrower one grown by half the difference (what GrownRegions finds).
 bool SameEnvelopes(const Contour& Cont, double D0, double D1);
-// Diameters closer than this are the same: their regions are the same.
-constexpr double kSameDiameter = 1e-9;
+// A growth below this leaves the regions as they are.
+constexpr double kLeastGrowth = 1e-9;
 // The regions within `grow` of `base`: from regions that SweptRegions found along a path for
 // a diameter d, the regions it finds along the same path for d + 2·grow, when SameEnvelopes
 // holds for the two (the same area, as the outlines' outward offset, so in time that grows
 // with the outlines rather than with the path). False, with no regions, when the base holds
-// anything but outer outlines, when an outline's offset fails or is out of bounds, or when
-// islands of the grown outlines meet other regions.
+// anything but outer outlines, when the growth is negative or not finite, when an outline's
+// offset fails or is out of bounds, or when islands of the grown outlines meet other
+// regions.
 bool GrownRegions(const Contours& base, double grow, Contours& Regions);
 // A "Circle" segment of the contour replaced by its two half arcs, so that a full circle
 // of the toolpath sweeps its groove too.

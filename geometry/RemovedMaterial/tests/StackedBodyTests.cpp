@@ -421,7 +421,7 @@ TEST(Regions, SameEnvelopesUnlessAnArcRadiusLiesBetween) {
 }
 
 // Grown regions need a base of outer outlines only and a finite growth that is not
-// negative; a growth below kSameDiameter gives the base itself.
+// negative; a growth below kLeastGrowth gives the base itself.
 TEST(Regions, GrownRegionsRefuseIslandsAndBadGrowth) {
   Contours rings;
   ASSERT_TRUE(SweptRegions(Squares({50, 30, 10}, 8), rings, 4));
