@@ -122,8 +122,14 @@ struct LevelFaces {
 
 // The levels of a stacked shape and what each gave, so that a cut of the shape builds again
 // only the levels it changes; the walls are the shape's own faces.
+// A level's outlines are held, not copied: a cut keeps most levels as they are, and a
+// stack's outlines run to tens of thousands of pieces.
 struct Stack {
-  std::vector<StackLevel> levels;
+  struct Level {
+    double z0 = 0, z1 = 0;
+    std::shared_ptr<const std::vector<Outline>> outlines;
+  };
+  std::vector<Level> levels;
   std::vector<std::shared_ptr<const stacked::LevelFaces>> built;
 };
 
@@ -792,7 +798,8 @@ bool Closed(const TopoDS_Shape& s) {
 }
 
 // Each level starts where the one below ends and has a height.
-bool Contiguous(const std::vector<StackLevel>& levels) {
+template <class Level>
+bool Contiguous(const std::vector<Level>& levels) {
   if (levels.empty()) return false;
   for (size_t k = 0; k < levels.size(); ++k) {
     if (!(levels[k].z1 > levels[k].z0)) return false;
@@ -803,16 +810,15 @@ bool Contiguous(const std::vector<StackLevel>& levels) {
 
 // The loops and walls of one level; null when its outlines give none. `same`, when given,
 // is what the level's outlines gave at other heights.
-std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level,
-                                             const LevelFaces* same = nullptr) {
+std::shared_ptr<const LevelFaces> BuildLevel(const std::vector<Outline>& outlines, double z0,
+                                             double z1, const LevelFaces* same = nullptr) {
   auto built = std::make_shared<LevelFaces>();
   // Its loops are the outlines' one for one only when every outline gave one.
-  if (same && same->loops.size() != level.outlines.size()) same = nullptr;
-  for (size_t i = 0; i < level.outlines.size(); ++i) {
+  if (same && same->loops.size() != outlines.size()) same = nullptr;
+  for (size_t i = 0; i < outlines.size(); ++i) {
     Loop l;
     bool oriented = false;
-    if (MakeLoop(level.outlines[i], level.z0, level.z1, l, oriented,
-                 same ? &same->loops[i] : nullptr)) {
+    if (MakeLoop(outlines[i], z0, z1, l, oriented, same ? &same->loops[i] : nullptr)) {
       built->loops.push_back(std::move(l));
       built->oriented = built->oriented && oriented;
     }
@@ -834,7 +840,9 @@ std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(std::vector<StackLeve
   auto work = [&] {
     for (size_t k; !failed && (k = next++) < levels.size();) {
       try {
-        built[k] = !make || (*make)(k, levels[k]) ? BuildLevel(levels[k]) : nullptr;
+        built[k] = !make || (*make)(k, levels[k])
+                       ? BuildLevel(levels[k].outlines, levels[k].z0, levels[k].z1)
+                       : nullptr;
       } catch (const Standard_Failure&) {
         built[k] = nullptr;
       } catch (const std::exception&) {
@@ -979,7 +987,7 @@ TopoDS_Shape StackShape(const Stack& stack, const Loop* sleeve = nullptr, double
     for (const Loop& l : stack.built[k]->loops) p.push_back(&l);
     return p;
   };
-  const std::vector<StackLevel>& levels = stack.levels;
+  const std::vector<Stack::Level>& levels = stack.levels;
   const size_t n = levels.size();
   const double z0 = levels.front().z0, z1 = levels.back().z1;
   // Where the levels reach an end of the sleeve, the sleeve's end face is that level's.
@@ -1121,12 +1129,16 @@ bool UprightPrism(const TopoDS_Shape& s, Outline& outline, double& z0, double& z
 
 namespace {
 
-// The solid of a stack whose levels are in place, `make` making them first when given.
-host::GraphicPtr StackedSolidOf(const host::Graphic& like, std::shared_ptr<Stack> stack,
+// The solid of the levels, `make` making them first when given.
+host::GraphicPtr StackedSolidOf(const host::Graphic& like, std::vector<StackLevel> levels,
                                 const StackLevelMaker* make) {
-  if (stack->levels.empty()) return nullptr;
-  stack->built = BuildLevels(stack->levels, make);
-  if (stack->built.front() == nullptr || !Contiguous(stack->levels)) return nullptr;
+  if (levels.empty()) return nullptr;
+  auto stack = std::make_shared<Stack>();
+  stack->built = BuildLevels(levels, make);
+  if (stack->built.front() == nullptr || !Contiguous(levels)) return nullptr;
+  for (StackLevel& level : levels)
+    stack->levels.push_back({level.z0, level.z1,
+                             std::make_shared<std::vector<Outline>>(std::move(level.outlines))});
   TopoDS_Shape solid = StackShape(*stack);
   if (solid.IsNull()) return nullptr;
   host::GraphicPtr g = MakeResultGraphic(like, solid, true);
@@ -1140,9 +1152,7 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<Stack
   return Guard("solids.StackedSolid", [&]() -> host::GraphicPtr {
     if (!Contiguous(levels)) return nullptr;
     try {
-      auto stack = std::make_shared<Stack>();
-      stack->levels = levels;
-      return StackedSolidOf(like, std::move(stack), nullptr);
+      return StackedSolidOf(like, levels, nullptr);
     } catch (const Standard_Failure&) {
       return nullptr;
     }
@@ -1153,9 +1163,7 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, size_t count,
                               const StackLevelMaker& make) {
   return Guard("solids.StackedSolid", [&]() -> host::GraphicPtr {
     try {
-      auto stack = std::make_shared<Stack>();
-      stack->levels.resize(count);
-      return StackedSolidOf(like, std::move(stack), &make);
+      return StackedSolidOf(like, std::vector<StackLevel>(count), &make);
     } catch (const Standard_Failure&) {
       return nullptr;
     }
@@ -1180,7 +1188,7 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     auto clipped = std::make_shared<Stack>();
     bool within = true;
     for (size_t k = 0; k < stack.levels.size(); ++k) {
-      const StackLevel& level = stack.levels[k];
+      const Stack::Level& level = stack.levels[k];
       within = within && level.z0 >= z0 - kSame && level.z1 <= z1 + kSame;
       double lo = std::max(level.z0, z0), hi = std::min(level.z1, z1);
       if (std::abs(lo - z0) <= kSame) lo = z0;
@@ -1189,7 +1197,7 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       clipped->levels.push_back({lo, hi, level.outlines});
       const bool whole = lo == level.z0 && hi == level.z1 && k < stack.built.size();
       clipped->built.push_back(whole ? stack.built[k]
-                                     : BuildLevel(clipped->levels.back(),
+                                     : BuildLevel(*level.outlines, lo, hi,
                                                   k < stack.built.size() ? stack.built[k].get()
                                                                          : nullptr));
       if (!clipped->built.back()) return {};
