@@ -22,6 +22,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -498,16 +499,18 @@ struct Side {
 
 constexpr double kTolerance = 1e-7;  // of the edges and vertices made here
 
-// An edge on `curve` from v0 at parameter 0 to v1 at parameter `length`.
+// An edge on `curve` from v0 at parameter 0 to v1 at parameter `length`. An end vertex's
+// parameter is the edge's range there, so it need not be noted on the vertex; v0 is left as
+// it is when `v0Shared` (another shape holds it, and shapes never change).
 TopoDS_Edge Edge(const Handle(Geom_Curve) & curve, const TopoDS_Vertex& v0, const TopoDS_Vertex& v1,
-                 double length) {
+                 double length, bool v0Shared = false) {
   BRep_Builder b;
   TopoDS_Edge e;
   b.MakeEdge(e, curve, kTolerance);
   b.Add(e, v0.Oriented(TopAbs_FORWARD));
   b.Add(e, v1.Oriented(TopAbs_REVERSED));
   b.Range(e, 0, length);
-  b.UpdateVertex(v0, 0, e, kTolerance);
+  if (!v0Shared) b.UpdateVertex(v0, 0, e, kTolerance);
   b.UpdateVertex(v1, length, e, kTolerance);
   return e;
 }
@@ -525,31 +528,32 @@ Handle(Geom_Curve) SideCurve(const Side& s, double z) {
 // The wall of the side between the uprights `up0` at a and `up1` at b (edges rising from
 // z0 by h), facing the right of the side's travel. Its surface's parameters are the bottom
 // edge's along it and the height up it (down it on a clockwise circle, whose axis points
-// down), so that every edge lies on it along a line of parameters.
+// down), so that every edge lies on it along a line of parameters. With `on`, the wall
+// lies on the surface of a wall of the same side from the same height, whose bottom edge
+// it shares: that edge has its curve on the surface already.
 TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, double z0,
-                 double h) {
-  Handle(Geom_Surface) surface;
-  double rise = h;
-  if (s.turn == 0) {
+                 double h, const Handle(Geom_Surface)& on = nullptr) {
+  Handle(Geom_Surface) surface = on;
+  const double rise = s.turn < 0 ? -h : h;
+  if (surface.IsNull() && s.turn == 0) {
     const gp_Dir along(s.b.x - s.a.x, s.b.y - s.a.y, 0);
     const gp_Dir right(along.Y(), -along.X(), 0);
     surface = new Geom_Plane(gp_Ax3(gp_Pnt(s.a.x, s.a.y, z0), right, along));
-  } else {
+  } else if (surface.IsNull()) {
     gp_Ax3 axis(gp_Pnt(s.centre.x, s.centre.y, z0), gp_Dir(0, 0, s.turn),
                 gp_Dir(s.a.x - s.centre.x, s.a.y - s.centre.y, 0));
     surface = new Geom_CylindricalSurface(axis, s.r);
-    rise = s.turn * h;
   }
   BRep_Builder b;
   TopoDS_Face f;
   b.MakeFace(f, surface, kTolerance);
-  auto on = [&](const TopoDS_Edge& e, gp_Pnt2d from, gp_Dir2d dir) {
+  auto curveOn = [&](const TopoDS_Edge& e, gp_Pnt2d from, gp_Dir2d dir) {
     b.UpdateEdge(e, new Geom2d_Line(from, dir), f, kTolerance);
   };
-  on(s.bottom, {0, 0}, {1, 0});
-  on(s.top, {0, rise}, {1, 0});
-  on(up0, {0, 0}, {0, rise > 0 ? 1.0 : -1.0});
-  on(up1, {s.length, 0}, {0, rise > 0 ? 1.0 : -1.0});
+  if (on.IsNull()) curveOn(s.bottom, {0, 0}, {1, 0});
+  curveOn(s.top, {0, rise}, {1, 0});
+  curveOn(up0, {0, 0}, {0, rise > 0 ? 1.0 : -1.0});
+  curveOn(up1, {s.length, 0}, {0, rise > 0 ? 1.0 : -1.0});
   // Round the side: along the bottom, up at b, back along the top, down at a. That runs
   // counter-clockwise in the parameters where the height rises with them.
   TopoDS_Wire w;
@@ -568,9 +572,11 @@ TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, 
 
 // The outline as a wire at height z with its polygon, and its walls facing away from its
 // inside, each made with its surface and the curves of its edges on it; false when it gives
-// none.
+// none. `same` is the outline's loop at other heights, when made; with `sameBottom` it
+// stands on the same bottom (its level was cut lower), and its corners there, its bottom
+// edges and wire and its walls' surfaces are this loop's too.
 bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented,
-              const Loop* same = nullptr) {
+              const Loop* same = nullptr, bool sameBottom = false) {
   oriented = false;
   // Pieces whose start repeats the previous one's are dropped.
   std::vector<OutlinePiece> ps;
@@ -585,15 +591,31 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
   const double h = z1 - z0;
   if (!(h > 0)) return false;
   BRep_Builder builder;
-  // Each corner's vertices at the bottom and the top, and the upright edge between them.
   const size_t n = ps.size();
+  // The bottom edges of `same`, side by side, when this loop shares them: each must start at
+  // its corner.
+  std::vector<TopoDS_Edge> lows;
+  if (same && sameBottom && same->walls.size() == n) {
+    lows.reserve(n);
+    for (TopoDS_Iterator it(same->bottom); it.More() && lows.size() <= n; it.Next())
+      lows.push_back(TopoDS::Edge(it.Value()));
+    bool fits = lows.size() == n;
+    for (size_t i = 0; fits && i < n; ++i)
+      fits = BRep_Tool::Pnt(TopExp::FirstVertex(lows[i])).IsEqual({ps[i].x, ps[i].y, z0}, kSame);
+    if (!fits) lows.clear();
+  }
+  const bool shared = !lows.empty();
+  // Each corner's vertices at the bottom and the top, and the upright edge between them.
   std::vector<TopoDS_Vertex> bottoms(n), tops(n);
   std::vector<TopoDS_Edge> ups(n);
   for (size_t i = 0; i < n; ++i) {
-    builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
+    if (shared)
+      bottoms[i] = TopExp::FirstVertex(lows[i]);
+    else
+      builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
     builder.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
     ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
-                  tops[i], h);
+                  tops[i], h, shared);
   }
   // How each arc's polygon runs. The same outline at other heights has its plan already.
   std::vector<ArcSteps> steps(n);
@@ -625,7 +647,7 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
       s.length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
       if (!(s.length > kSame)) return false;
     }
-    s.bottom = Edge(SideCurve(s, z0), bottoms[i], bottoms[(i + 1) % n], s.length);
+    s.bottom = shared ? lows[i] : Edge(SideCurve(s, z0), bottoms[i], bottoms[(i + 1) % n], s.length);
     s.top = Edge(SideCurve(s, z1), tops[i], tops[(i + 1) % n], s.length);
   }
   if (same) {
@@ -639,20 +661,27 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
   }
   // The bottom and top wires, put together edge by edge: their edges share their vertices
   // as made, which the wire maker would search for among all the wire's vertices.
-  builder.MakeWire(loop.bottom);
-  builder.MakeWire(loop.top);
-  for (const Side& s : sides) {
-    builder.Add(loop.bottom, s.bottom);
-    builder.Add(loop.top, s.top);
+  if (shared) {
+    loop.bottom = same->bottom;
+  } else {
+    builder.MakeWire(loop.bottom);
+    for (const Side& s : sides) builder.Add(loop.bottom, s.bottom);
+    loop.bottom.Closed(Standard_True);
   }
-  loop.bottom.Closed(Standard_True);
+  builder.MakeWire(loop.top);
+  for (const Side& s : sides) builder.Add(loop.top, s.top);
   loop.top.Closed(Standard_True);
   // The outside of a counter-clockwise outline is on the right of its travel.
-  loop.walls.clear();
+  std::vector<TopoDS_Shape> walls;
+  walls.reserve(n);
   for (size_t i = 0; i < n; ++i) {
-    TopoDS_Face wall = Wall(sides[i], ups[i], ups[(i + 1) % n], z0, h);
-    loop.walls.push_back(loop.counterClockwise ? TopoDS_Shape(wall) : wall.Reversed());
+    TopLoc_Location at;
+    TopoDS_Face wall =
+        Wall(sides[i], ups[i], ups[(i + 1) % n], z0, h,
+             shared ? BRep_Tool::Surface(TopoDS::Face(same->walls[i]), at) : nullptr);
+    walls.push_back(loop.counterClockwise ? TopoDS_Shape(wall) : wall.Reversed());
   }
+  loop.walls = std::move(walls);
   oriented = true;
   return true;
 }
@@ -689,12 +718,14 @@ struct Closing {
   // Adds the part's faces to the shell.
   static void AddTo(const Part& p, TopoDS_Shell& shell) {
     BRep_Builder b;
-    if (!p.loop)
+    if (!p.loop) {
       b.Add(shell, p.floor);
-    else if (!p.turned)
-      for (const TopoDS_Shape& w : p.loop->walls) b.Add(shell, w);
-    else
-      for (const TopoDS_Shape& w : p.loop->walls) b.Add(shell, w.Reversed());
+      return;
+    }
+    // Turned walls go in through the shell turned, which turns each face as it goes in:
+    // no turned copy of each is made and dropped.
+    TopoDS_Shape into = p.turned ? shell.Reversed() : shell;
+    for (const TopoDS_Shape& w : p.loop->walls) b.Add(into, w);
   }
   // Every face, in the order added.
   std::vector<TopoDS_Shape> Faces() const {
@@ -810,15 +841,18 @@ bool Contiguous(const std::vector<Level>& levels) {
 
 // The loops and walls of one level; null when its outlines give none. `same`, when given,
 // is what the level's outlines gave at other heights.
+// With `sameBottom`, `same` stands on the same bottom, as a level cut lower does.
 std::shared_ptr<const LevelFaces> BuildLevel(const std::vector<Outline>& outlines, double z0,
-                                             double z1, const LevelFaces* same = nullptr) {
+                                             double z1, const LevelFaces* same = nullptr,
+                                             bool sameBottom = false) {
   auto built = std::make_shared<LevelFaces>();
   // Its loops are the outlines' one for one only when every outline gave one.
   if (same && same->loops.size() != outlines.size()) same = nullptr;
   for (size_t i = 0; i < outlines.size(); ++i) {
     Loop l;
     bool oriented = false;
-    if (MakeLoop(outlines[i], z0, z1, l, oriented, same ? &same->loops[i] : nullptr)) {
+    if (MakeLoop(outlines[i], z0, z1, l, oriented, same ? &same->loops[i] : nullptr,
+                 sameBottom)) {
       built->loops.push_back(std::move(l));
       built->oriented = built->oriented && oriented;
     }
@@ -1196,10 +1230,10 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       if (hi - lo <= kSame) continue;
       clipped->levels.push_back({lo, hi, level.outlines});
       const bool whole = lo == level.z0 && hi == level.z1 && k < stack.built.size();
+      // A level cut lower keeps its bottom.
+      const LevelFaces* was = k < stack.built.size() ? stack.built[k].get() : nullptr;
       clipped->built.push_back(whole ? stack.built[k]
-                                     : BuildLevel(*level.outlines, lo, hi,
-                                                  k < stack.built.size() ? stack.built[k].get()
-                                                                         : nullptr));
+                                     : BuildLevel(*level.outlines, lo, hi, was, lo == level.z0));
       if (!clipped->built.back()) return {};
     }
     if (!Contiguous(clipped->levels)) return {};
