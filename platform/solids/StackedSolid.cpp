@@ -31,9 +31,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gp_Pln.hxx>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "Guard.h"
@@ -570,13 +572,52 @@ TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, 
   return right ? f : TopoDS::Face(f.Reversed());
 }
 
+// Loops of fewer sides are built by one thread.
+constexpr size_t kSidesPerThread = 256;
+
+// Runs `run(from, to)` over [0, n) in runs, up to `workers` at once where each would have
+// kSidesPerThread or more: the runs are made of side by side stretches, the even ones go
+// together and then the odd ones, so that no two that meet go at once (the last meets the
+// first round the loop). False when one of them raised in a thread of its own.
+bool InRuns(size_t n, size_t workers, const std::function<void(size_t, size_t)>& run) {
+  const size_t threads = std::min(workers, n / kSidesPerThread);
+  if (threads < 2) {
+    run(0, n);
+    return true;
+  }
+  const size_t runs = 2 * threads;
+  std::atomic<bool> failed{false};
+  auto one = [&](size_t r) {
+    try {
+      run(n * r / runs, n * (r + 1) / runs);
+    } catch (const Standard_Failure&) {
+      failed = true;
+    } catch (const std::exception&) {
+      failed = true;
+    }
+  };
+  for (size_t parity = 0; parity < 2 && !failed; ++parity) {
+    std::vector<std::thread> others;
+    for (size_t r = parity + 2; r < runs; r += 2) {
+      try {
+        others.emplace_back(one, r);
+      } catch (const std::system_error&) {
+        one(r);  // no thread to be had: this one runs it
+      }
+    }
+    one(parity);
+    for (auto& t : others) t.join();
+  }
+  return !failed;
+}
+
 // The outline as a wire at height z with its polygon, and its walls facing away from its
 // inside, each made with its surface and the curves of its edges on it; false when it gives
 // none. `same` is the outline's loop at other heights, when made; with `sameBottom` it
 // stands on the same bottom (its level was cut lower), and its corners there, its bottom
 // edges and wire and its walls' surfaces are this loop's too.
 bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented,
-              const Loop* same = nullptr, bool sameBottom = false) {
+              const Loop* same = nullptr, bool sameBottom = false, size_t workers = 1) {
   oriented = false;
   // Pieces whose start repeats the previous one's are dropped.
   std::vector<OutlinePiece> ps;
@@ -590,41 +631,23 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
   if (ps.empty() || (ps.size() == 1 && !ps[0].arc)) return false;
   const double h = z1 - z0;
   if (!(h > 0)) return false;
-  BRep_Builder builder;
   const size_t n = ps.size();
-  // The bottom edges of `same`, side by side, when this loop shares them: each must start at
-  // its corner.
-  std::vector<TopoDS_Edge> lows;
-  if (same && sameBottom && same->walls.size() == n) {
-    lows.reserve(n);
-    for (TopoDS_Iterator it(same->bottom); it.More() && lows.size() <= n; it.Next())
-      lows.push_back(TopoDS::Edge(it.Value()));
-    bool fits = lows.size() == n;
-    for (size_t i = 0; fits && i < n; ++i)
-      fits = BRep_Tool::Pnt(TopExp::FirstVertex(lows[i])).IsEqual({ps[i].x, ps[i].y, z0}, kSame);
-    if (!fits) lows.clear();
-  }
-  const bool shared = !lows.empty();
-  // Each corner's vertices at the bottom and the top, and the upright edge between them.
-  std::vector<TopoDS_Vertex> bottoms(n), tops(n);
-  std::vector<TopoDS_Edge> ups(n);
-  for (size_t i = 0; i < n; ++i) {
-    if (shared)
-      bottoms[i] = TopExp::FirstVertex(lows[i]);
-    else
-      builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
-    builder.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
-    ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
-                  tops[i], h, shared);
-  }
   // How each arc's polygon runs. The same outline at other heights has its plan already.
-  std::vector<ArcSteps> steps(n);
-  if (!same)
+  if (same) {
+    loop.plan = same->plan;
+    loop.probe = same->probe;
+    loop.counterClockwise = same->counterClockwise;
+  } else {
+    std::vector<ArcSteps> steps(n);
     for (size_t i = 0; i < n; ++i) {
       const OutlinePiece& p = ps[i];
       const OutlinePiece& q = ps[(i + 1) % n];
       if (p.arc) steps[i] = StepsOf({p.x, p.y}, {p.xMid, p.yMid}, {q.x, q.y});
     }
+    auto plan = std::make_shared<Plan>();
+    if (!MakePlan(ps, steps, *plan, loop.counterClockwise, loop.probe)) return false;
+    loop.plan = std::move(plan);
+  }
   std::vector<Side> sides(n);
   for (size_t i = 0; i < n; ++i) {
     const OutlinePiece& p = ps[i];
@@ -647,18 +670,53 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
       s.length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
       if (!(s.length > kSame)) return false;
     }
-    s.bottom = shared ? lows[i] : Edge(SideCurve(s, z0), bottoms[i], bottoms[(i + 1) % n], s.length);
-    s.top = Edge(SideCurve(s, z1), tops[i], tops[(i + 1) % n], s.length);
   }
-  if (same) {
-    loop.plan = same->plan;
-    loop.probe = same->probe;
-    loop.counterClockwise = same->counterClockwise;
-  } else {
-    auto plan = std::make_shared<Plan>();
-    if (!MakePlan(ps, steps, *plan, loop.counterClockwise, loop.probe)) return false;
-    loop.plan = std::move(plan);
+  // The bottom edges of `same`, side by side, when this loop shares them: each must start at
+  // its corner.
+  std::vector<TopoDS_Edge> lows;
+  if (same && sameBottom && same->walls.size() == n) {
+    lows.reserve(n);
+    for (TopoDS_Iterator it(same->bottom); it.More() && lows.size() <= n; it.Next())
+      lows.push_back(TopoDS::Edge(it.Value()));
+    bool fits = lows.size() == n;
+    for (size_t i = 0; fits && i < n; ++i)
+      fits = BRep_Tool::Pnt(TopExp::FirstVertex(lows[i])).IsEqual({ps[i].x, ps[i].y, z0}, kSame);
+    if (!fits) lows.clear();
   }
+  const bool shared = !lows.empty();
+  // Each corner's vertices at the bottom and the top, and the upright edge between them.
+  std::vector<TopoDS_Vertex> bottoms(n), tops(n);
+  std::vector<TopoDS_Edge> ups(n);
+  auto corners = [&](size_t from, size_t to) {
+    BRep_Builder b;
+    for (size_t i = from; i < to; ++i) {
+      if (shared)
+        bottoms[i] = TopExp::FirstVertex(lows[i]);
+      else
+        b.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
+      b.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
+      ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
+                    tops[i], h, shared);
+    }
+  };
+  // Each side's bottom and top edges and its wall, which faces away from the inside: the
+  // outside of a counter-clockwise outline is on the right of its travel.
+  std::vector<TopoDS_Shape> walls(n);
+  auto sidesFrom = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      Side& s = sides[i];
+      const size_t next = (i + 1) % n;
+      s.bottom = shared ? lows[i] : Edge(SideCurve(s, z0), bottoms[i], bottoms[next], s.length);
+      s.top = Edge(SideCurve(s, z1), tops[i], tops[next], s.length);
+      TopLoc_Location at;
+      TopoDS_Face wall =
+          Wall(s, ups[i], ups[next], z0, h,
+               shared ? BRep_Tool::Surface(TopoDS::Face(same->walls[i]), at) : nullptr);
+      walls[i] = loop.counterClockwise ? TopoDS_Shape(wall) : wall.Reversed();
+    }
+  };
+  if (!InRuns(n, workers, corners) || !InRuns(n, workers, sidesFrom)) return false;
+  BRep_Builder builder;
   // The bottom and top wires, put together edge by edge: their edges share their vertices
   // as made, which the wire maker would search for among all the wire's vertices.
   if (shared) {
@@ -671,16 +729,6 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
   builder.MakeWire(loop.top);
   for (const Side& s : sides) builder.Add(loop.top, s.top);
   loop.top.Closed(Standard_True);
-  // The outside of a counter-clockwise outline is on the right of its travel.
-  std::vector<TopoDS_Shape> walls;
-  walls.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    TopLoc_Location at;
-    TopoDS_Face wall =
-        Wall(sides[i], ups[i], ups[(i + 1) % n], z0, h,
-             shared ? BRep_Tool::Surface(TopoDS::Face(same->walls[i]), at) : nullptr);
-    walls.push_back(loop.counterClockwise ? TopoDS_Shape(wall) : wall.Reversed());
-  }
   loop.walls = std::move(walls);
   oriented = true;
   return true;
@@ -725,7 +773,18 @@ struct Closing {
     // Turned walls go in through the shell turned, which turns each face as it goes in:
     // no turned copy of each is made and dropped.
     TopoDS_Shape into = p.turned ? shell.Reversed() : shell;
-    for (const TopoDS_Shape& w : p.loop->walls) b.Add(into, w);
+    // Adding a face writes its count of users and its flags, most often the first touch of
+    // it since it was made: the walls a few ahead are brought in meanwhile.
+    constexpr size_t kAhead = 8;
+    const std::vector<TopoDS_Shape>& walls = p.loop->walls;
+    for (size_t i = 0, n = walls.size(); i < n; ++i) {
+      if (i + kAhead < n) {
+        const char* ahead = reinterpret_cast<const char*>(walls[i + kAhead].TShape().get());
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + 48, 1);
+      }
+      b.Add(into, walls[i]);
+    }
   }
   // Every face, in the order added.
   std::vector<TopoDS_Shape> Faces() const {
@@ -844,7 +903,7 @@ bool Contiguous(const std::vector<Level>& levels) {
 // With `sameBottom`, `same` stands on the same bottom, as a level cut lower does.
 std::shared_ptr<const LevelFaces> BuildLevel(const std::vector<Outline>& outlines, double z0,
                                              double z1, const LevelFaces* same = nullptr,
-                                             bool sameBottom = false) {
+                                             bool sameBottom = false, size_t workers = 1) {
   auto built = std::make_shared<LevelFaces>();
   // Its loops are the outlines' one for one only when every outline gave one.
   if (same && same->loops.size() != outlines.size()) same = nullptr;
@@ -852,7 +911,7 @@ std::shared_ptr<const LevelFaces> BuildLevel(const std::vector<Outline>& outline
     Loop l;
     bool oriented = false;
     if (MakeLoop(outlines[i], z0, z1, l, oriented, same ? &same->loops[i] : nullptr,
-                 sameBottom)) {
+                 sameBottom, workers)) {
       built->loops.push_back(std::move(l));
       built->oriented = built->oriented && oriented;
     }
@@ -1233,7 +1292,8 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       // A level cut lower keeps its bottom.
       const LevelFaces* was = k < stack.built.size() ? stack.built[k].get() : nullptr;
       clipped->built.push_back(whole ? stack.built[k]
-                                     : BuildLevel(*level.outlines, lo, hi, was, lo == level.z0));
+                                     : BuildLevel(*level.outlines, lo, hi, was, lo == level.z0,
+                                                  kWorkers));
       if (!clipped->built.back()) return {};
     }
     if (!Contiguous(clipped->levels)) return {};
