@@ -90,6 +90,7 @@ struct Plan {
   Xy low{0, 0}, high{0, 0};  // a box round the fine polygon
   std::vector<Xy> coarse;
   Bands coarseBands;  // none for a small polygon
+  Bands arcs;         // the arcs by their boxes' heights; none for few arcs
 
   // The fine polygon, its bands and its box, made once when first asked for (FinePolygon),
   // from any thread.
@@ -238,38 +239,54 @@ bool Crosses(const std::vector<Xy>& p, size_t i, size_t j, Xy q) {
 // Polygons of fewer points are searched edge by edge.
 constexpr size_t kBanded = 64;
 
-// The polygon's edges by bands of y, about eight to a band; none when the polygon is small
-// or lies flat.
-Bands MakeBands(const std::vector<Xy>& p) {
+// Items 0 to n - 1 by bands of y from y0 to y1, each in the bands its span of y, from
+// low[i] to high[i], meets, about eight to a band; the items in `left` in none.
+Bands SpanBands(const std::vector<double>& low, const std::vector<double>& high,
+                const std::vector<bool>& left, size_t items, double y0, double y1) {
   Bands b;
-  const size_t n = p.size();
-  if (n < kBanded || n > UINT32_MAX) return b;
-  double y0 = p[0].y, y1 = y0;
-  for (const Xy& q : p) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
-  if (!(y1 > y0)) return b;
-  // Fewer bands while edges that span many would fill them with more than 4n entries.
-  // Each edge's first and last band, worked out once for each count tried.
+  const size_t n = low.size();
+  if (items == 0 || n > UINT32_MAX) return b;
+  // Fewer bands while items that span many would fill them with more than 4n entries.
+  // Each item's first and last band, worked out once for each count tried.
   std::vector<uint32_t> first(n), last(n);
-  for (size_t count = n / 8; count >= 1; count /= 2) {
+  for (size_t count = std::max<size_t>(items / 8, 1); count >= 1; count /= 2) {
     b.y0 = y0, b.height = (y1 - y0) / static_cast<double>(count);
     b.start.assign(count + 2, 0);
     size_t entries = 0;
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-      first[i] = static_cast<uint32_t>(b.Band(std::min(p[i].y, p[j].y)));
-      last[i] = static_cast<uint32_t>(b.Band(std::max(p[i].y, p[j].y)));
+    for (size_t i = 0; i < n; ++i) {
+      if (left[i]) continue;
+      first[i] = static_cast<uint32_t>(b.Band(low[i]));
+      last[i] = static_cast<uint32_t>(b.Band(high[i]));
       entries += last[i] - first[i] + 1;
     }
-    if (entries > 4 * n && count > 1) continue;
+    if (entries > 4 * items && count > 1) continue;
     for (size_t i = 0; i < n; ++i)
-      for (size_t k = first[i]; k <= last[i]; ++k) ++b.start[k + 1];
+      if (!left[i])
+        for (size_t k = first[i]; k <= last[i]; ++k) ++b.start[k + 1];
     for (size_t k = 1; k < b.start.size(); ++k) b.start[k] += b.start[k - 1];
     b.edges.resize(entries);
     std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
     for (size_t i = 0; i < n; ++i)
-      for (size_t k = first[i]; k <= last[i]; ++k) b.edges[fill[k]++] = static_cast<uint32_t>(i);
+      if (!left[i])
+        for (size_t k = first[i]; k <= last[i]; ++k)
+          b.edges[fill[k]++] = static_cast<uint32_t>(i);
     return b;
   }
   return {};
+}
+
+// The polygon's edges by bands of y, about eight to a band; none when the polygon is small
+// or lies flat.
+Bands MakeBands(const std::vector<Xy>& p) {
+  const size_t n = p.size();
+  if (n < kBanded || n > UINT32_MAX) return {};
+  double y0 = p[0].y, y1 = y0;
+  for (const Xy& q : p) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  if (!(y1 > y0)) return {};
+  std::vector<double> low(n), high(n);
+  for (size_t i = 0, j = n - 1; i < n; j = i++)
+    low[i] = std::min(p[i].y, p[j].y), high[i] = std::max(p[i].y, p[j].y);
+  return SpanBands(low, high, std::vector<bool>(n, false), n, y0, y1);
 }
 
 // Inside the polygon by parity. An edge a line at q.y crosses has one end at or below q.y
@@ -333,17 +350,27 @@ double NearArc(const Plan::Piece& p, Xy end, Xy q) {
 // Inside the loop's polygon. Outside its box nothing crosses the line from q; a point
 // farther from every arc than its guard is inside the coarse polygon just when it is inside
 // the fine one; nearer, the fine polygon is asked.
+// The arcs whose boxes reach q's height are those of its band.
 bool InPolygon(const Loop& l, Xy q) {
   const Plan& plan = *l.plan;
   if (q.y < plan.low.y || q.y > plan.high.y || q.x < plan.low.x || q.x > plan.high.x) return false;
-  for (size_t i = 0, n = plan.pieces.size(); i < n; ++i) {
+  const size_t n = plan.pieces.size();
+  auto near = [&](size_t i) {
     const Plan::Piece& p = plan.pieces[i];
-    if (p.steps.n == 0 || q.x < p.low.x || q.x > p.high.x || q.y < p.low.y || q.y > p.high.y)
-      continue;
-    if (NearArc(p, plan.pieces[(i + 1) % n].start, q) <= p.guard) {
-      const Plan::Fine& fine = FinePolygon(plan);
-      return InPolygon(fine.polygon, fine.bands, q);
-    }
+    return p.steps.n != 0 && q.x >= p.low.x && q.x <= p.high.x && q.y >= p.low.y &&
+           q.y <= p.high.y && NearArc(p, plan.pieces[(i + 1) % n].start, q) <= p.guard;
+  };
+  bool nearArc = false;
+  if (plan.arcs.start.empty()) {
+    for (size_t i = 0; i < n && !nearArc; ++i) nearArc = near(i);
+  } else {
+    const size_t k = plan.arcs.Band(q.y);
+    for (uint32_t e = plan.arcs.start[k]; e < plan.arcs.start[k + 1] && !nearArc; ++e)
+      nearArc = near(plan.arcs.edges[e]);
+  }
+  if (nearArc) {
+    const Plan::Fine& fine = FinePolygon(plan);
+    return InPolygon(fine.polygon, fine.bands, q);
   }
   return InPolygon(plan.coarse, plan.coarseBands, q);
 }
@@ -463,6 +490,16 @@ bool MakePlan(const std::vector<OutlinePiece>& ps, const std::vector<ArcSteps>& 
   plan.low = {plan.low.x - margin, plan.low.y - margin};
   plan.high = {plan.high.x + margin, plan.high.y + margin};
   plan.coarseBands = MakeBands(plan.coarse);
+  std::vector<double> low(n), high(n);
+  std::vector<bool> straight(n);
+  size_t arcCount = 0;
+  for (size_t i = 0; i < n; ++i) {
+    low[i] = plan.pieces[i].low.y, high[i] = plan.pieces[i].high.y;
+    straight[i] = plan.pieces[i].steps.n == 0;
+    arcCount += straight[i] ? 0 : 1;
+  }
+  if (arcCount >= kBanded && plan.high.y > plan.low.y)
+    plan.arcs = SpanBands(low, high, straight, arcCount, plan.low.y, plan.high.y);
   // Twice the fine polygon's area: the polygon through the pieces' starts, and for each arc
   // the polygon of its chords closed by the chord from its start to its end. Its sign and
   // size are the fine polygon's unless the fine polygon's own sum, rounded at each of its

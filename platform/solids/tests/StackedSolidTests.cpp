@@ -702,6 +702,47 @@ TEST_F(Stacks, ALevelCutLowerKeepsItsBottomAndTheLevelsWithinKeepTheirFaces) {
   }
 }
 
+// A circle of `n` arcs from the angle `from`.
+Outline Arcs(int n, double r, double from) {
+  Outline o;
+  for (int i = 0; i < n; ++i) {
+    const double t = from + 2 * kPi * i / n, m = t + kPi / n;
+    o.push_back({r * std::cos(t), r * std::sin(t), true, r * std::cos(m), r * std::sin(m)});
+  }
+  return o;
+}
+
+// Outlines of many arcs a hair apart, whose arcs are looked up by height: which lies inside
+// which is still told from the arcs themselves. The faces between the levels cover only the
+// ring between them, which a wrong nesting would not.
+TEST_F(Stacks, OutlinesOfManyArcsAHairApartNestAsTheirArcsDo) {
+  struct Row {
+    const char* name;
+    int arcs;
+    double gap;
+  };
+  const std::vector<Row> rows = {
+      {"a thousandth apart", 96, 1e-3}, {"three sags apart", 200, 3e-5}, {"a few arcs", 12, 3e-5}};
+  const double r = 4;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const double outer = r + row.gap;
+    for (bool widening : {false, true}) {
+      SCOPED_TRACE(widening ? "widening" : "narrowing");
+      // The outer circle starts turned, so that its points fall between the inner one's.
+      Outline in = Arcs(row.arcs, r, 0), out = Arcs(row.arcs, outer, 0.3 * kPi / row.arcs);
+      auto body = Make({{0, 1, {widening ? in : out}}, {1, 2, {widening ? out : in}}});
+      ASSERT_NE(body, nullptr);
+      EXPECT_TRUE(solids::IsValidSolid(*body));
+      ExpectVolume(*body, kPi * (r * r + outer * outer), 1e-7);
+      GProp_GProps faces;
+      BRepGProp::SurfaceProperties(solids::SolidShape(*body), faces);
+      const double area = 2 * kPi * (r + outer) + 2 * kPi * outer * outer;
+      EXPECT_NEAR(faces.Mass(), area, 1e-6 * area);
+    }
+  }
+}
+
 // The levels belong to the body where it was built: a moved body, or a changed blank, is cut
 // where it now lies.
 TEST_F(Stacks, AMovedBodyAndAChangedBlankAreCutWhereTheyLie) {
