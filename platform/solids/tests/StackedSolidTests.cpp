@@ -576,14 +576,15 @@ TEST_F(Stacks, OutlinesAHairApartNestAsTheirArcsDo) {
   }
 }
 
-// A circle's polygon of `n` corners (n even) from the angle 0, every other side the arc of
-// the circle itself between its corners; clockwise when `clockwise`.
-Outline ChordsAndArcs(int n, double r, bool clockwise) {
+// `n` corners on a circle from the angle `from`, joined by arcs of the circle itself, or
+// with `chords` every other side straight (n even); clockwise when `clockwise`.
+Outline OnCircle(int n, double r, double from, bool clockwise, bool chords) {
   const double step = (clockwise ? -2 : 2) * kPi / n;
   Outline o;
   for (int i = 0; i < n; ++i) {
-    const double t = i * step, m = t + step / 2;
-    o.push_back({r * std::cos(t), r * std::sin(t), i % 2 == 1, r * std::cos(m), r * std::sin(m)});
+    const double t = from + i * step, m = t + step / 2;
+    o.push_back({r * std::cos(t), r * std::sin(t), !chords || i % 2 == 1, r * std::cos(m),
+                 r * std::sin(m)});
   }
   return o;
 }
@@ -617,9 +618,9 @@ TEST_F(Stacks, ALevelCutLowerKeepsItsBottomAndTheLevelsWithinKeepTheirFaces) {
   };
   const std::vector<Level> stack = {
       {0, 1, Square(0, 0, 3), 36, 24},
-      {1, 2, ChordsAndArcs(12, 5, false), 3 * 25 * (std::sin(kPi / 6) + kPi / 6),
+      {1, 2, OnCircle(12, 5, 0, false, true), 3 * 25 * (std::sin(kPi / 6) + kPi / 6),
        6 * 5 * (2 * std::sin(kPi / 12) + kPi / 6)},
-      {2, 6, ChordsAndArcs(sides, 7, true), sides / 4.0 * 49 * (std::sin(theta) + theta),
+      {2, 6, OnCircle(sides, 7, 0, true, true), sides / 4.0 * 49 * (std::sin(theta) + theta),
        sides / 2.0 * 7 * (2 * std::sin(theta / 2) + theta)},
   };
   const std::vector<int> walls = {4, 12, sides};
@@ -702,16 +703,6 @@ TEST_F(Stacks, ALevelCutLowerKeepsItsBottomAndTheLevelsWithinKeepTheirFaces) {
   }
 }
 
-// A circle of `n` arcs from the angle `from`.
-Outline Arcs(int n, double r, double from) {
-  Outline o;
-  for (int i = 0; i < n; ++i) {
-    const double t = from + 2 * kPi * i / n, m = t + kPi / n;
-    o.push_back({r * std::cos(t), r * std::sin(t), true, r * std::cos(m), r * std::sin(m)});
-  }
-  return o;
-}
-
 // Outlines of many arcs a hair apart, whose arcs are looked up by height: which lies inside
 // which is still told from the arcs themselves. The faces between the levels cover only the
 // ring between them, which a wrong nesting would not.
@@ -730,7 +721,8 @@ TEST_F(Stacks, OutlinesOfManyArcsAHairApartNestAsTheirArcsDo) {
     for (bool widening : {false, true}) {
       SCOPED_TRACE(widening ? "widening" : "narrowing");
       // The outer circle starts turned, so that its points fall between the inner one's.
-      Outline in = Arcs(row.arcs, r, 0), out = Arcs(row.arcs, outer, 0.3 * kPi / row.arcs);
+      const Outline in = OnCircle(row.arcs, r, 0, false, false),
+                    out = OnCircle(row.arcs, outer, 0.3 * kPi / row.arcs, false, false);
       auto body = Make({{0, 1, {widening ? in : out}}, {1, 2, {widening ? out : in}}});
       ASSERT_NE(body, nullptr);
       EXPECT_TRUE(solids::IsValidSolid(*body));
