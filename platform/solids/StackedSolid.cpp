@@ -721,21 +721,20 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
     if (!fits) lows.clear();
   }
   const bool shared = !lows.empty();
-  // Each corner's vertices at the bottom and the top, and the upright edge between them.
+  // Each corner's vertices at the bottom and the top, and the upright edge between them:
+  // too little work to be worth starting threads for.
+  BRep_Builder builder;
   std::vector<TopoDS_Vertex> bottoms(n), tops(n);
   std::vector<TopoDS_Edge> ups(n);
-  auto corners = [&](size_t from, size_t to) {
-    BRep_Builder b;
-    for (size_t i = from; i < to; ++i) {
-      if (shared)
-        bottoms[i] = TopExp::FirstVertex(lows[i]);
-      else
-        b.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
-      b.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
-      ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
-                    tops[i], h, shared);
-    }
-  };
+  for (size_t i = 0; i < n; ++i) {
+    if (shared)
+      bottoms[i] = TopExp::FirstVertex(lows[i]);
+    else
+      builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
+    builder.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
+    ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
+                  tops[i], h, shared);
+  }
   // Each side's bottom and top edges and its wall, which faces away from the inside: the
   // outside of a counter-clockwise outline is on the right of its travel.
   std::vector<TopoDS_Shape> walls(n);
@@ -752,8 +751,7 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
       walls[i] = loop.counterClockwise ? TopoDS_Shape(wall) : wall.Reversed();
     }
   };
-  if (!InRuns(n, workers, corners) || !InRuns(n, workers, sidesFrom)) return false;
-  BRep_Builder builder;
+  if (!InRuns(n, workers, sidesFrom)) return false;
   // The bottom and top wires, put together edge by edge: their edges share their vertices
   // as made, which the wire maker would search for among all the wire's vertices.
   if (shared) {
