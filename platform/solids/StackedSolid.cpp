@@ -652,7 +652,8 @@ bool InRuns(size_t n, size_t workers, const std::function<void(size_t, size_t)>&
 // inside, each made with its surface and the curves of its edges on it; false when it gives
 // none. `same` is the outline's loop at other heights, when made; with `sameBottom` it
 // stands on the same bottom (its level was cut lower), and its corners there, its bottom
-// edges and wire and its walls' surfaces are this loop's too.
+// edges and wire and its walls' surfaces are this loop's too. Up to `workers` threads build
+// the walls of a loop of many sides.
 bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented,
               const Loop* same = nullptr, bool sameBottom = false, size_t workers = 1) {
   oriented = false;
@@ -935,7 +936,8 @@ bool Contiguous(const std::vector<Level>& levels) {
 
 // The loops and walls of one level; null when its outlines give none. `same`, when given,
 // is what the level's outlines gave at other heights.
-// With `sameBottom`, `same` stands on the same bottom, as a level cut lower does.
+// With `sameBottom`, `same` stands on the same bottom, as a level cut lower does; up to
+// `workers` threads build the walls of a loop of many sides.
 std::shared_ptr<const LevelFaces> BuildLevel(const std::vector<Outline>& outlines, double z0,
                                              double z1, const LevelFaces* same = nullptr,
                                              bool sameBottom = false, size_t workers = 1) {
