@@ -635,6 +635,7 @@ bool InRuns(size_t n, size_t workers, const std::function<void(size_t, size_t)>&
   };
   for (size_t parity = 0; parity < 2 && !failed; ++parity) {
     std::vector<std::thread> others;
+    others.reserve(threads);  // before any starts: a thread left unjoined would end the program
     for (size_t r = parity + 2; r < runs; r += 2) {
       try {
         others.emplace_back(one, r);
