@@ -268,8 +268,7 @@ Bands SpanBands(const std::vector<double>& low, const std::vector<double>& high,
     std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
     for (size_t i = 0; i < n; ++i)
       if (!left[i])
-        for (size_t k = first[i]; k <= last[i]; ++k)
-          b.edges[fill[k]++] = static_cast<uint32_t>(i);
+        for (size_t k = first[i]; k <= last[i]; ++k) b.edges[fill[k]++] = static_cast<uint32_t>(i);
     return b;
   }
   return {};
@@ -570,8 +569,8 @@ Handle(Geom_Curve) SideCurve(const Side& s, double z) {
 // down), so that every edge lies on it along a line of parameters. With `on`, the wall
 // lies on the surface of a wall of the same side from the same height, whose bottom edge
 // it shares: that edge has its curve on the surface already.
-TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, double z0,
-                 double h, const Handle(Geom_Surface)& on = nullptr) {
+TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, double z0, double h,
+                 const Handle(Geom_Surface) & on = nullptr) {
   Handle(Geom_Surface) surface = on;
   const double rise = s.turn < 0 ? -h : h;
   if (surface.IsNull() && s.turn == 0) {
@@ -734,8 +733,8 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
     else
       builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
     builder.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
-    ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
-                  tops[i], h, shared);
+    ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i], tops[i],
+                  h, shared);
   }
   // Each side's bottom and top edges and its wall, which faces away from the inside: the
   // outside of a counter-clockwise outline is on the right of its travel.
@@ -948,8 +947,8 @@ std::shared_ptr<const LevelFaces> BuildLevel(const std::vector<Outline>& outline
   for (size_t i = 0; i < outlines.size(); ++i) {
     Loop l;
     bool oriented = false;
-    if (MakeLoop(outlines[i], z0, z1, l, oriented, same ? &same->loops[i] : nullptr,
-                 sameBottom, workers)) {
+    if (MakeLoop(outlines[i], z0, z1, l, oriented, same ? &same->loops[i] : nullptr, sameBottom,
+                 workers)) {
       built->loops.push_back(std::move(l));
       built->oriented = built->oriented && oriented;
     }
@@ -1268,8 +1267,8 @@ host::GraphicPtr StackedSolidOf(const host::Graphic& like, std::vector<StackLeve
   stack->built = BuildLevels(levels, make);
   if (stack->built.front() == nullptr || !Contiguous(levels)) return nullptr;
   for (StackLevel& level : levels)
-    stack->levels.push_back({level.z0, level.z1,
-                             std::make_shared<std::vector<Outline>>(std::move(level.outlines))});
+    stack->levels.push_back(
+        {level.z0, level.z1, std::make_shared<std::vector<Outline>>(std::move(level.outlines))});
   TopoDS_Shape solid = StackShape(*stack);
   if (solid.IsNull()) return nullptr;
   host::GraphicPtr g = MakeResultGraphic(like, solid, true);
@@ -1329,9 +1328,9 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       const bool whole = lo == level.z0 && hi == level.z1 && k < stack.built.size();
       // A level cut lower keeps its bottom.
       const LevelFaces* was = k < stack.built.size() ? stack.built[k].get() : nullptr;
-      clipped->built.push_back(whole ? stack.built[k]
-                                     : BuildLevel(*level.outlines, lo, hi, was, lo == level.z0,
-                                                  kWorkers));
+      clipped->built.push_back(
+          whole ? stack.built[k]
+                : BuildLevel(*level.outlines, lo, hi, was, lo == level.z0, kWorkers));
       if (!clipped->built.back()) return {};
     }
     if (!Contiguous(clipped->levels)) return {};

@@ -665,17 +665,21 @@ TEST_F(Stacks, ALevelCutLowerKeepsItsBottomAndTheLevelsWithinKeepTheirFaces) {
       volume += l.area * (hi - lo);
       wallsWithin += walls[k];
       area += l.length * (hi - lo);
-      if (first) lowest = l.area, first = false;
-      else area += std::abs(l.area - highest);
+      if (first)
+        lowest = l.area, first = false;
+      else
+        area += std::abs(l.area - highest);
       highest = l.area;
-      if (lo == l.z0 && hi == l.z1) keptFaces += walls[k], keptEdges += 3 * walls[k];
-      else if (lo == l.z0) keptEdges += walls[k];
+      if (lo == l.z0 && hi == l.z1)
+        keptFaces += walls[k], keptEdges += 3 * walls[k];
+      else if (lo == l.z0)
+        keptEdges += walls[k];
     }
     area += lowest + highest;
     const double blankArea = 2 * 400 + 80 * (row.z1 - row.z0);
     const double restArea = blankArea + area - 2 * highest - (row.z0 >= 0 ? 2 * lowest : 0);
-    for (auto [g, v, a] : {std::tuple{removed, volume, area},
-                           {rest, 400 * (row.z1 - row.z0) - volume, restArea}}) {
+    for (auto [g, v, a] :
+         {std::tuple{removed, volume, area}, {rest, 400 * (row.z1 - row.z0) - volume, restArea}}) {
       EXPECT_TRUE(solids::IsValidSolid(*g));
       ExpectVolume(*g, v, 1e-9);
       GProp_GProps faces;
