@@ -22,6 +22,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -30,9 +31,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gp_Pln.hxx>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "Guard.h"
@@ -87,6 +90,7 @@ struct Plan {
   Xy low{0, 0}, high{0, 0};  // a box round the fine polygon
   std::vector<Xy> coarse;
   Bands coarseBands;  // none for a small polygon
+  Bands arcs;         // the arcs by their boxes' heights; none for few arcs
 
   // The fine polygon, its bands and its box, made once when first asked for (FinePolygon),
   // from any thread.
@@ -122,8 +126,14 @@ struct LevelFaces {
 
 // The levels of a stacked shape and what each gave, so that a cut of the shape builds again
 // only the levels it changes; the walls are the shape's own faces.
+// A level's outlines are held, not copied: a cut keeps most levels as they are, and a
+// stack's outlines run to tens of thousands of pieces.
 struct Stack {
-  std::vector<StackLevel> levels;
+  struct Level {
+    double z0 = 0, z1 = 0;
+    std::shared_ptr<const std::vector<Outline>> outlines;
+  };
+  std::vector<Level> levels;
   std::vector<std::shared_ptr<const stacked::LevelFaces>> built;
 };
 
@@ -229,38 +239,53 @@ bool Crosses(const std::vector<Xy>& p, size_t i, size_t j, Xy q) {
 // Polygons of fewer points are searched edge by edge.
 constexpr size_t kBanded = 64;
 
-// The polygon's edges by bands of y, about eight to a band; none when the polygon is small
-// or lies flat.
-Bands MakeBands(const std::vector<Xy>& p) {
+// Items 0 to n - 1 by bands of y from y0 to y1, each in the bands its span of y, from
+// low[i] to high[i], meets, about eight to a band; the items in `left` in none.
+Bands SpanBands(const std::vector<double>& low, const std::vector<double>& high,
+                const std::vector<bool>& left, size_t items, double y0, double y1) {
   Bands b;
-  const size_t n = p.size();
-  if (n < kBanded || n > UINT32_MAX) return b;
-  double y0 = p[0].y, y1 = y0;
-  for (const Xy& q : p) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
-  if (!(y1 > y0)) return b;
-  // Fewer bands while edges that span many would fill them with more than 4n entries.
-  // Each edge's first and last band, worked out once for each count tried.
+  const size_t n = low.size();
+  if (items == 0 || n > UINT32_MAX) return b;
+  // Fewer bands while items that span many would fill them with more than 4n entries.
+  // Each item's first and last band, worked out once for each count tried.
   std::vector<uint32_t> first(n), last(n);
-  for (size_t count = n / 8; count >= 1; count /= 2) {
+  for (size_t count = std::max<size_t>(items / 8, 1); count >= 1; count /= 2) {
     b.y0 = y0, b.height = (y1 - y0) / static_cast<double>(count);
     b.start.assign(count + 2, 0);
     size_t entries = 0;
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-      first[i] = static_cast<uint32_t>(b.Band(std::min(p[i].y, p[j].y)));
-      last[i] = static_cast<uint32_t>(b.Band(std::max(p[i].y, p[j].y)));
+    for (size_t i = 0; i < n; ++i) {
+      if (left[i]) continue;
+      first[i] = static_cast<uint32_t>(b.Band(low[i]));
+      last[i] = static_cast<uint32_t>(b.Band(high[i]));
       entries += last[i] - first[i] + 1;
     }
-    if (entries > 4 * n && count > 1) continue;
+    if (entries > 4 * items && count > 1) continue;
     for (size_t i = 0; i < n; ++i)
-      for (size_t k = first[i]; k <= last[i]; ++k) ++b.start[k + 1];
+      if (!left[i])
+        for (size_t k = first[i]; k <= last[i]; ++k) ++b.start[k + 1];
     for (size_t k = 1; k < b.start.size(); ++k) b.start[k] += b.start[k - 1];
     b.edges.resize(entries);
     std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
     for (size_t i = 0; i < n; ++i)
-      for (size_t k = first[i]; k <= last[i]; ++k) b.edges[fill[k]++] = static_cast<uint32_t>(i);
+      if (!left[i])
+        for (size_t k = first[i]; k <= last[i]; ++k) b.edges[fill[k]++] = static_cast<uint32_t>(i);
     return b;
   }
   return {};
+}
+
+// The polygon's edges by bands of y, about eight to a band; none when the polygon is small
+// or lies flat.
+Bands MakeBands(const std::vector<Xy>& p) {
+  const size_t n = p.size();
+  if (n < kBanded || n > UINT32_MAX) return {};
+  double y0 = p[0].y, y1 = y0;
+  for (const Xy& q : p) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  if (!(y1 > y0)) return {};
+  std::vector<double> low(n), high(n);
+  for (size_t i = 0, j = n - 1; i < n; j = i++)
+    low[i] = std::min(p[i].y, p[j].y), high[i] = std::max(p[i].y, p[j].y);
+  return SpanBands(low, high, std::vector<bool>(n, false), n, y0, y1);
 }
 
 // Inside the polygon by parity. An edge a line at q.y crosses has one end at or below q.y
@@ -324,17 +349,27 @@ double NearArc(const Plan::Piece& p, Xy end, Xy q) {
 // Inside the loop's polygon. Outside its box nothing crosses the line from q; a point
 // farther from every arc than its guard is inside the coarse polygon just when it is inside
 // the fine one; nearer, the fine polygon is asked.
+// The arcs whose boxes reach q's height are those of its band.
 bool InPolygon(const Loop& l, Xy q) {
   const Plan& plan = *l.plan;
   if (q.y < plan.low.y || q.y > plan.high.y || q.x < plan.low.x || q.x > plan.high.x) return false;
-  for (size_t i = 0, n = plan.pieces.size(); i < n; ++i) {
+  const size_t n = plan.pieces.size();
+  auto near = [&](size_t i) {
     const Plan::Piece& p = plan.pieces[i];
-    if (p.steps.n == 0 || q.x < p.low.x || q.x > p.high.x || q.y < p.low.y || q.y > p.high.y)
-      continue;
-    if (NearArc(p, plan.pieces[(i + 1) % n].start, q) <= p.guard) {
-      const Plan::Fine& fine = FinePolygon(plan);
-      return InPolygon(fine.polygon, fine.bands, q);
-    }
+    return p.steps.n != 0 && q.x >= p.low.x && q.x <= p.high.x && q.y >= p.low.y &&
+           q.y <= p.high.y && NearArc(p, plan.pieces[(i + 1) % n].start, q) <= p.guard;
+  };
+  bool nearArc = false;
+  if (plan.arcs.start.empty()) {
+    for (size_t i = 0; i < n && !nearArc; ++i) nearArc = near(i);
+  } else {
+    const size_t k = plan.arcs.Band(q.y);
+    for (uint32_t e = plan.arcs.start[k]; e < plan.arcs.start[k + 1] && !nearArc; ++e)
+      nearArc = near(plan.arcs.edges[e]);
+  }
+  if (nearArc) {
+    const Plan::Fine& fine = FinePolygon(plan);
+    return InPolygon(fine.polygon, fine.bands, q);
   }
   return InPolygon(plan.coarse, plan.coarseBands, q);
 }
@@ -454,6 +489,16 @@ bool MakePlan(const std::vector<OutlinePiece>& ps, const std::vector<ArcSteps>& 
   plan.low = {plan.low.x - margin, plan.low.y - margin};
   plan.high = {plan.high.x + margin, plan.high.y + margin};
   plan.coarseBands = MakeBands(plan.coarse);
+  std::vector<double> low(n), high(n);
+  std::vector<bool> straight(n);
+  size_t arcCount = 0;
+  for (size_t i = 0; i < n; ++i) {
+    low[i] = plan.pieces[i].low.y, high[i] = plan.pieces[i].high.y;
+    straight[i] = plan.pieces[i].steps.n == 0;
+    arcCount += straight[i] ? 0 : 1;
+  }
+  if (arcCount >= kBanded && plan.high.y > plan.low.y)
+    plan.arcs = SpanBands(low, high, straight, arcCount, plan.low.y, plan.high.y);
   // Twice the fine polygon's area: the polygon through the pieces' starts, and for each arc
   // the polygon of its chords closed by the chord from its start to its end. Its sign and
   // size are the fine polygon's unless the fine polygon's own sum, rounded at each of its
@@ -492,16 +537,18 @@ struct Side {
 
 constexpr double kTolerance = 1e-7;  // of the edges and vertices made here
 
-// An edge on `curve` from v0 at parameter 0 to v1 at parameter `length`.
+// An edge on `curve` from v0 at parameter 0 to v1 at parameter `length`. An end vertex's
+// parameter is the edge's range there, so it need not be noted on the vertex; v0 is left as
+// it is when `v0Shared` (another shape holds it, and shapes never change).
 TopoDS_Edge Edge(const Handle(Geom_Curve) & curve, const TopoDS_Vertex& v0, const TopoDS_Vertex& v1,
-                 double length) {
+                 double length, bool v0Shared = false) {
   BRep_Builder b;
   TopoDS_Edge e;
   b.MakeEdge(e, curve, kTolerance);
   b.Add(e, v0.Oriented(TopAbs_FORWARD));
   b.Add(e, v1.Oriented(TopAbs_REVERSED));
   b.Range(e, 0, length);
-  b.UpdateVertex(v0, 0, e, kTolerance);
+  if (!v0Shared) b.UpdateVertex(v0, 0, e, kTolerance);
   b.UpdateVertex(v1, length, e, kTolerance);
   return e;
 }
@@ -519,31 +566,32 @@ Handle(Geom_Curve) SideCurve(const Side& s, double z) {
 // The wall of the side between the uprights `up0` at a and `up1` at b (edges rising from
 // z0 by h), facing the right of the side's travel. Its surface's parameters are the bottom
 // edge's along it and the height up it (down it on a clockwise circle, whose axis points
-// down), so that every edge lies on it along a line of parameters.
-TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, double z0,
-                 double h) {
-  Handle(Geom_Surface) surface;
-  double rise = h;
-  if (s.turn == 0) {
+// down), so that every edge lies on it along a line of parameters. With `on`, the wall
+// lies on the surface of a wall of the same side from the same height, whose bottom edge
+// it shares: that edge has its curve on the surface already.
+TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, double z0, double h,
+                 const Handle(Geom_Surface) & on = nullptr) {
+  Handle(Geom_Surface) surface = on;
+  const double rise = s.turn < 0 ? -h : h;
+  if (surface.IsNull() && s.turn == 0) {
     const gp_Dir along(s.b.x - s.a.x, s.b.y - s.a.y, 0);
     const gp_Dir right(along.Y(), -along.X(), 0);
     surface = new Geom_Plane(gp_Ax3(gp_Pnt(s.a.x, s.a.y, z0), right, along));
-  } else {
+  } else if (surface.IsNull()) {
     gp_Ax3 axis(gp_Pnt(s.centre.x, s.centre.y, z0), gp_Dir(0, 0, s.turn),
                 gp_Dir(s.a.x - s.centre.x, s.a.y - s.centre.y, 0));
     surface = new Geom_CylindricalSurface(axis, s.r);
-    rise = s.turn * h;
   }
   BRep_Builder b;
   TopoDS_Face f;
   b.MakeFace(f, surface, kTolerance);
-  auto on = [&](const TopoDS_Edge& e, gp_Pnt2d from, gp_Dir2d dir) {
+  auto curveOn = [&](const TopoDS_Edge& e, gp_Pnt2d from, gp_Dir2d dir) {
     b.UpdateEdge(e, new Geom2d_Line(from, dir), f, kTolerance);
   };
-  on(s.bottom, {0, 0}, {1, 0});
-  on(s.top, {0, rise}, {1, 0});
-  on(up0, {0, 0}, {0, rise > 0 ? 1.0 : -1.0});
-  on(up1, {s.length, 0}, {0, rise > 0 ? 1.0 : -1.0});
+  if (on.IsNull()) curveOn(s.bottom, {0, 0}, {1, 0});
+  curveOn(s.top, {0, rise}, {1, 0});
+  curveOn(up0, {0, 0}, {0, rise > 0 ? 1.0 : -1.0});
+  curveOn(up1, {s.length, 0}, {0, rise > 0 ? 1.0 : -1.0});
   // Round the side: along the bottom, up at b, back along the top, down at a. That runs
   // counter-clockwise in the parameters where the height rises with them.
   TopoDS_Wire w;
@@ -560,11 +608,54 @@ TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, 
   return right ? f : TopoDS::Face(f.Reversed());
 }
 
+// Loops of fewer sides are built by one thread.
+constexpr size_t kSidesPerThread = 256;
+
+// Runs `run(from, to)` over [0, n) in runs, up to `workers` at once where each would have
+// kSidesPerThread or more: the runs are made of side by side stretches, the even ones go
+// together and then the odd ones, so that no two that meet go at once (the last meets the
+// first round the loop). False when one of them raised in a thread of its own.
+bool InRuns(size_t n, size_t workers, const std::function<void(size_t, size_t)>& run) {
+  const size_t threads = std::min(workers, n / kSidesPerThread);
+  if (threads < 2) {
+    run(0, n);
+    return true;
+  }
+  const size_t runs = 2 * threads;
+  std::atomic<bool> failed{false};
+  auto one = [&](size_t r) {
+    try {
+      run(n * r / runs, n * (r + 1) / runs);
+    } catch (const Standard_Failure&) {
+      failed = true;
+    } catch (const std::exception&) {
+      failed = true;
+    }
+  };
+  for (size_t parity = 0; parity < 2 && !failed; ++parity) {
+    std::vector<std::thread> others;
+    others.reserve(threads);  // before any starts: a thread left unjoined would end the program
+    for (size_t r = parity + 2; r < runs; r += 2) {
+      try {
+        others.emplace_back(one, r);
+      } catch (const std::system_error&) {
+        one(r);  // no thread to be had: this one runs it
+      }
+    }
+    one(parity);
+    for (auto& t : others) t.join();
+  }
+  return !failed;
+}
+
 // The outline as a wire at height z with its polygon, and its walls facing away from its
 // inside, each made with its surface and the curves of its edges on it; false when it gives
-// none.
+// none. `same` is the outline's loop at other heights, when made; with `sameBottom` it
+// stands on the same bottom (its level was cut lower), and its corners there, its bottom
+// edges and wire and its walls' surfaces are this loop's too. Up to `workers` threads build
+// the walls of a loop of many sides.
 bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented,
-              const Loop* same = nullptr) {
+              const Loop* same = nullptr, bool sameBottom = false, size_t workers = 1) {
   oriented = false;
   // Pieces whose start repeats the previous one's are dropped.
   std::vector<OutlinePiece> ps;
@@ -578,25 +669,23 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
   if (ps.empty() || (ps.size() == 1 && !ps[0].arc)) return false;
   const double h = z1 - z0;
   if (!(h > 0)) return false;
-  BRep_Builder builder;
-  // Each corner's vertices at the bottom and the top, and the upright edge between them.
   const size_t n = ps.size();
-  std::vector<TopoDS_Vertex> bottoms(n), tops(n);
-  std::vector<TopoDS_Edge> ups(n);
-  for (size_t i = 0; i < n; ++i) {
-    builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
-    builder.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
-    ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
-                  tops[i], h);
-  }
   // How each arc's polygon runs. The same outline at other heights has its plan already.
-  std::vector<ArcSteps> steps(n);
-  if (!same)
+  if (same) {
+    loop.plan = same->plan;
+    loop.probe = same->probe;
+    loop.counterClockwise = same->counterClockwise;
+  } else {
+    std::vector<ArcSteps> steps(n);
     for (size_t i = 0; i < n; ++i) {
       const OutlinePiece& p = ps[i];
       const OutlinePiece& q = ps[(i + 1) % n];
       if (p.arc) steps[i] = StepsOf({p.x, p.y}, {p.xMid, p.yMid}, {q.x, q.y});
     }
+    auto plan = std::make_shared<Plan>();
+    if (!MakePlan(ps, steps, *plan, loop.counterClockwise, loop.probe)) return false;
+    loop.plan = std::move(plan);
+  }
   std::vector<Side> sides(n);
   for (size_t i = 0; i < n; ++i) {
     const OutlinePiece& p = ps[i];
@@ -619,34 +708,64 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
       s.length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
       if (!(s.length > kSame)) return false;
     }
-    s.bottom = Edge(SideCurve(s, z0), bottoms[i], bottoms[(i + 1) % n], s.length);
-    s.top = Edge(SideCurve(s, z1), tops[i], tops[(i + 1) % n], s.length);
   }
-  if (same) {
-    loop.plan = same->plan;
-    loop.probe = same->probe;
-    loop.counterClockwise = same->counterClockwise;
-  } else {
-    auto plan = std::make_shared<Plan>();
-    if (!MakePlan(ps, steps, *plan, loop.counterClockwise, loop.probe)) return false;
-    loop.plan = std::move(plan);
+  // The bottom edges of `same`, side by side, when this loop shares them: each must start at
+  // its corner.
+  std::vector<TopoDS_Edge> lows;
+  if (same && sameBottom && same->walls.size() == n) {
+    lows.reserve(n);
+    for (TopoDS_Iterator it(same->bottom); it.More() && lows.size() <= n; it.Next())
+      lows.push_back(TopoDS::Edge(it.Value()));
+    bool fits = lows.size() == n;
+    for (size_t i = 0; fits && i < n; ++i)
+      fits = BRep_Tool::Pnt(TopExp::FirstVertex(lows[i])).IsEqual({ps[i].x, ps[i].y, z0}, kSame);
+    if (!fits) lows.clear();
   }
+  const bool shared = !lows.empty();
+  // Each corner's vertices at the bottom and the top, and the upright edge between them:
+  // too little work to be worth starting threads for.
+  BRep_Builder builder;
+  std::vector<TopoDS_Vertex> bottoms(n), tops(n);
+  std::vector<TopoDS_Edge> ups(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (shared)
+      bottoms[i] = TopExp::FirstVertex(lows[i]);
+    else
+      builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
+    builder.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
+    ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i], tops[i],
+                  h, shared);
+  }
+  // Each side's bottom and top edges and its wall, which faces away from the inside: the
+  // outside of a counter-clockwise outline is on the right of its travel.
+  std::vector<TopoDS_Shape> walls(n);
+  auto sidesFrom = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      Side& s = sides[i];
+      const size_t next = (i + 1) % n;
+      s.bottom = shared ? lows[i] : Edge(SideCurve(s, z0), bottoms[i], bottoms[next], s.length);
+      s.top = Edge(SideCurve(s, z1), tops[i], tops[next], s.length);
+      TopLoc_Location at;
+      TopoDS_Face wall =
+          Wall(s, ups[i], ups[next], z0, h,
+               shared ? BRep_Tool::Surface(TopoDS::Face(same->walls[i]), at) : nullptr);
+      walls[i] = loop.counterClockwise ? TopoDS_Shape(wall) : wall.Reversed();
+    }
+  };
+  if (!InRuns(n, workers, sidesFrom)) return false;
   // The bottom and top wires, put together edge by edge: their edges share their vertices
   // as made, which the wire maker would search for among all the wire's vertices.
-  builder.MakeWire(loop.bottom);
+  if (shared) {
+    loop.bottom = same->bottom;
+  } else {
+    builder.MakeWire(loop.bottom);
+    for (const Side& s : sides) builder.Add(loop.bottom, s.bottom);
+    loop.bottom.Closed(Standard_True);
+  }
   builder.MakeWire(loop.top);
-  for (const Side& s : sides) {
-    builder.Add(loop.bottom, s.bottom);
-    builder.Add(loop.top, s.top);
-  }
-  loop.bottom.Closed(Standard_True);
+  for (const Side& s : sides) builder.Add(loop.top, s.top);
   loop.top.Closed(Standard_True);
-  // The outside of a counter-clockwise outline is on the right of its travel.
-  loop.walls.clear();
-  for (size_t i = 0; i < n; ++i) {
-    TopoDS_Face wall = Wall(sides[i], ups[i], ups[(i + 1) % n], z0, h);
-    loop.walls.push_back(loop.counterClockwise ? TopoDS_Shape(wall) : wall.Reversed());
-  }
+  loop.walls = std::move(walls);
   oriented = true;
   return true;
 }
@@ -683,12 +802,25 @@ struct Closing {
   // Adds the part's faces to the shell.
   static void AddTo(const Part& p, TopoDS_Shell& shell) {
     BRep_Builder b;
-    if (!p.loop)
+    if (!p.loop) {
       b.Add(shell, p.floor);
-    else if (!p.turned)
-      for (const TopoDS_Shape& w : p.loop->walls) b.Add(shell, w);
-    else
-      for (const TopoDS_Shape& w : p.loop->walls) b.Add(shell, w.Reversed());
+      return;
+    }
+    // Turned walls go in through the shell turned, which turns each face as it goes in:
+    // no turned copy of each is made and dropped.
+    TopoDS_Shape into = p.turned ? shell.Reversed() : shell;
+    // Adding a face writes its count of users and its flags, most often the first touch of
+    // it since it was made: the walls a few ahead are brought in meanwhile.
+    constexpr size_t kAhead = 8;
+    const std::vector<TopoDS_Shape>& walls = p.loop->walls;
+    for (size_t i = 0, n = walls.size(); i < n; ++i) {
+      if (i + kAhead < n) {
+        const char* ahead = reinterpret_cast<const char*>(walls[i + kAhead].TShape().get());
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + 48, 1);
+      }
+      b.Add(into, walls[i]);
+    }
   }
   // Every face, in the order added.
   std::vector<TopoDS_Shape> Faces() const {
@@ -792,7 +924,8 @@ bool Closed(const TopoDS_Shape& s) {
 }
 
 // Each level starts where the one below ends and has a height.
-bool Contiguous(const std::vector<StackLevel>& levels) {
+template <class Level>
+bool Contiguous(const std::vector<Level>& levels) {
   if (levels.empty()) return false;
   for (size_t k = 0; k < levels.size(); ++k) {
     if (!(levels[k].z1 > levels[k].z0)) return false;
@@ -803,16 +936,19 @@ bool Contiguous(const std::vector<StackLevel>& levels) {
 
 // The loops and walls of one level; null when its outlines give none. `same`, when given,
 // is what the level's outlines gave at other heights.
-std::shared_ptr<const LevelFaces> BuildLevel(const StackLevel& level,
-                                             const LevelFaces* same = nullptr) {
+// With `sameBottom`, `same` stands on the same bottom, as a level cut lower does; up to
+// `workers` threads build the walls of a loop of many sides.
+std::shared_ptr<const LevelFaces> BuildLevel(const std::vector<Outline>& outlines, double z0,
+                                             double z1, const LevelFaces* same = nullptr,
+                                             bool sameBottom = false, size_t workers = 1) {
   auto built = std::make_shared<LevelFaces>();
   // Its loops are the outlines' one for one only when every outline gave one.
-  if (same && same->loops.size() != level.outlines.size()) same = nullptr;
-  for (size_t i = 0; i < level.outlines.size(); ++i) {
+  if (same && same->loops.size() != outlines.size()) same = nullptr;
+  for (size_t i = 0; i < outlines.size(); ++i) {
     Loop l;
     bool oriented = false;
-    if (MakeLoop(level.outlines[i], level.z0, level.z1, l, oriented,
-                 same ? &same->loops[i] : nullptr)) {
+    if (MakeLoop(outlines[i], z0, z1, l, oriented, same ? &same->loops[i] : nullptr, sameBottom,
+                 workers)) {
       built->loops.push_back(std::move(l));
       built->oriented = built->oriented && oriented;
     }
@@ -834,7 +970,9 @@ std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(std::vector<StackLeve
   auto work = [&] {
     for (size_t k; !failed && (k = next++) < levels.size();) {
       try {
-        built[k] = !make || (*make)(k, levels[k]) ? BuildLevel(levels[k]) : nullptr;
+        built[k] = !make || (*make)(k, levels[k])
+                       ? BuildLevel(levels[k].outlines, levels[k].z0, levels[k].z1)
+                       : nullptr;
       } catch (const Standard_Failure&) {
         built[k] = nullptr;
       } catch (const std::exception&) {
@@ -979,7 +1117,7 @@ TopoDS_Shape StackShape(const Stack& stack, const Loop* sleeve = nullptr, double
     for (const Loop& l : stack.built[k]->loops) p.push_back(&l);
     return p;
   };
-  const std::vector<StackLevel>& levels = stack.levels;
+  const std::vector<Stack::Level>& levels = stack.levels;
   const size_t n = levels.size();
   const double z0 = levels.front().z0, z1 = levels.back().z1;
   // Where the levels reach an end of the sleeve, the sleeve's end face is that level's.
@@ -1121,12 +1259,16 @@ bool UprightPrism(const TopoDS_Shape& s, Outline& outline, double& z0, double& z
 
 namespace {
 
-// The solid of a stack whose levels are in place, `make` making them first when given.
-host::GraphicPtr StackedSolidOf(const host::Graphic& like, std::shared_ptr<Stack> stack,
+// The solid of the levels, `make` making them first when given.
+host::GraphicPtr StackedSolidOf(const host::Graphic& like, std::vector<StackLevel> levels,
                                 const StackLevelMaker* make) {
-  if (stack->levels.empty()) return nullptr;
-  stack->built = BuildLevels(stack->levels, make);
-  if (stack->built.front() == nullptr || !Contiguous(stack->levels)) return nullptr;
+  if (levels.empty()) return nullptr;
+  auto stack = std::make_shared<Stack>();
+  stack->built = BuildLevels(levels, make);
+  if (stack->built.front() == nullptr || !Contiguous(levels)) return nullptr;
+  for (StackLevel& level : levels)
+    stack->levels.push_back(
+        {level.z0, level.z1, std::make_shared<std::vector<Outline>>(std::move(level.outlines))});
   TopoDS_Shape solid = StackShape(*stack);
   if (solid.IsNull()) return nullptr;
   host::GraphicPtr g = MakeResultGraphic(like, solid, true);
@@ -1140,9 +1282,7 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, const std::vector<Stack
   return Guard("solids.StackedSolid", [&]() -> host::GraphicPtr {
     if (!Contiguous(levels)) return nullptr;
     try {
-      auto stack = std::make_shared<Stack>();
-      stack->levels = levels;
-      return StackedSolidOf(like, std::move(stack), nullptr);
+      return StackedSolidOf(like, levels, nullptr);
     } catch (const Standard_Failure&) {
       return nullptr;
     }
@@ -1153,9 +1293,7 @@ host::GraphicPtr StackedSolid(const host::Graphic& like, size_t count,
                               const StackLevelMaker& make) {
   return Guard("solids.StackedSolid", [&]() -> host::GraphicPtr {
     try {
-      auto stack = std::make_shared<Stack>();
-      stack->levels.resize(count);
-      return StackedSolidOf(like, std::move(stack), &make);
+      return StackedSolidOf(like, std::vector<StackLevel>(count), &make);
     } catch (const Standard_Failure&) {
       return nullptr;
     }
@@ -1180,7 +1318,7 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     auto clipped = std::make_shared<Stack>();
     bool within = true;
     for (size_t k = 0; k < stack.levels.size(); ++k) {
-      const StackLevel& level = stack.levels[k];
+      const Stack::Level& level = stack.levels[k];
       within = within && level.z0 >= z0 - kSame && level.z1 <= z1 + kSame;
       double lo = std::max(level.z0, z0), hi = std::min(level.z1, z1);
       if (std::abs(lo - z0) <= kSame) lo = z0;
@@ -1188,10 +1326,11 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       if (hi - lo <= kSame) continue;
       clipped->levels.push_back({lo, hi, level.outlines});
       const bool whole = lo == level.z0 && hi == level.z1 && k < stack.built.size();
-      clipped->built.push_back(whole ? stack.built[k]
-                                     : BuildLevel(clipped->levels.back(),
-                                                  k < stack.built.size() ? stack.built[k].get()
-                                                                         : nullptr));
+      // A level cut lower keeps its bottom.
+      const LevelFaces* was = k < stack.built.size() ? stack.built[k].get() : nullptr;
+      clipped->built.push_back(
+          whole ? stack.built[k]
+                : BuildLevel(*level.outlines, lo, hi, was, lo == level.z0, kWorkers));
       if (!clipped->built.back()) return {};
     }
     if (!Contiguous(clipped->levels)) return {};

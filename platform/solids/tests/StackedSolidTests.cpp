@@ -3,13 +3,16 @@
 // by face or by the booleans; and the booleans' deadline.
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <tuple>
 
 #include "SolidFixtures.h"
 #include "SolidShape.h"
@@ -569,6 +572,169 @@ TEST_F(Stacks, OutlinesAHairApartNestAsTheirArcsDo) {
         EXPECT_TRUE(solids::IsValidSolid(*g));
         ExpectVolume(*g, volume, 1e-6);
       }
+    }
+  }
+}
+
+// `n` corners on a circle from the angle `from`, joined by arcs of the circle itself, or
+// with `chords` every other side straight (n even); clockwise when `clockwise`.
+Outline OnCircle(int n, double r, double from, bool clockwise, bool chords) {
+  const double step = (clockwise ? -2 : 2) * kPi / n;
+  Outline o;
+  for (int i = 0; i < n; ++i) {
+    const double t = from + i * step, m = t + step / 2;
+    o.push_back({r * std::cos(t), r * std::sin(t), !chords || i % 2 == 1, r * std::cos(m),
+                 r * std::sin(m)});
+  }
+  return o;
+}
+
+// The shapes of `kind` in `s`, told apart as shapes (orientation aside).
+TopTools_IndexedMapOfShape ShapesOf(const TopoDS_Shape& s, TopAbs_ShapeEnum kind) {
+  TopTools_IndexedMapOfShape m;
+  TopExp::MapShapes(s, kind, m);
+  return m;
+}
+
+int Shared(const TopTools_IndexedMapOfShape& a, const TopTools_IndexedMapOfShape& b) {
+  int n = 0;
+  for (int i = 1; i <= a.Extent(); ++i) n += b.Contains(a(i)) ? 1 : 0;
+  return n;
+}
+
+// A widening stack whose top level has enough sides that several threads build its walls,
+// cut by blanks that cut its top level lower, its bottom level higher, or both ends of one
+// level. The levels wholly inside the blank keep the body's own faces, and a level cut
+// only lower keeps the body's bottom edges; the body is left as it was. The removed part and
+// what stays are valid and hold the volumes and surface areas the outlines give; what stays
+// is bounded by the removed part's walls, turned.
+TEST_F(Stacks, ALevelCutLowerKeepsItsBottomAndTheLevelsWithinKeepTheirFaces) {
+  const int sides = 600;
+  const double theta = 2 * kPi / sides;
+  struct Level {
+    double z0, z1;
+    Outline outline;
+    double area, length;
+  };
+  const std::vector<Level> stack = {
+      {0, 1, Square(0, 0, 3), 36, 24},
+      {1, 2, OnCircle(12, 5, 0, false, true), 3 * 25 * (std::sin(kPi / 6) + kPi / 6),
+       6 * 5 * (2 * std::sin(kPi / 12) + kPi / 6)},
+      {2, 6, OnCircle(sides, 7, 0, true, true), sides / 4.0 * 49 * (std::sin(theta) + theta),
+       sides / 2.0 * 7 * (2 * std::sin(theta / 2) + theta)},
+  };
+  const std::vector<int> walls = {4, 12, sides};
+  std::vector<StackLevel> levels;
+  for (const Level& l : stack) levels.push_back({l.z0, l.z1, {l.outline}});
+  struct Row {
+    const char* name;
+    double z0, z1;  // the blank's bottom and top
+  };
+  const std::vector<Row> rows = {
+      {"the top level cut lower", -1, 4},
+      {"the top level cut just above its bottom", -1, 2.001},
+      {"the bottom level cut higher and the top one lower", 0.5, 4},
+      {"one level cut at both ends", 3, 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto body = Make(levels);
+    ASSERT_NE(body, nullptr);
+    const TopoDS_Shape bodyShape = solids::SolidShape(*body);
+    const TopTools_IndexedMapOfShape bodyFaces = ShapesOf(bodyShape, TopAbs_FACE),
+                                     bodyEdges = ShapesOf(bodyShape, TopAbs_EDGE);
+    GProp_GProps bodyArea;
+    BRepGProp::SurfaceProperties(bodyShape, bodyArea);
+    auto blank = Box(d_->Graphics(), -10, -10, row.z0, 10, 10, row.z1);
+    solids::Boolean3D op;
+    const host::GraphicPtr removed = op.Intersect(body, blank);
+    ASSERT_NE(removed, nullptr);
+    ASSERT_NE(solids::StackOf(*removed), nullptr);  // face by face
+    const host::GraphicPtr rest = op.Subtract(blank, removed);
+    ASSERT_NE(rest, nullptr);
+    // What the outlines give: each level's part within the blank, its walls, and between
+    // levels the ring the narrower one leaves; the ends of the part on the blank's ends are
+    // cut out of those.
+    double volume = 0, area = 0, lowest = 0, highest = 0;
+    int keptFaces = 0, keptEdges = 0, wallsWithin = 0;
+    bool first = true;
+    for (size_t k = 0; k < stack.size(); ++k) {
+      const Level& l = stack[k];
+      const double lo = std::max(l.z0, row.z0), hi = std::min(l.z1, row.z1);
+      if (hi <= lo) continue;
+      volume += l.area * (hi - lo);
+      wallsWithin += walls[k];
+      area += l.length * (hi - lo);
+      if (first)
+        lowest = l.area, first = false;
+      else
+        area += std::abs(l.area - highest);
+      highest = l.area;
+      if (lo == l.z0 && hi == l.z1)
+        keptFaces += walls[k], keptEdges += 3 * walls[k];
+      else if (lo == l.z0)
+        keptEdges += walls[k];
+    }
+    area += lowest + highest;
+    const double blankArea = 2 * 400 + 80 * (row.z1 - row.z0);
+    const double restArea = blankArea + area - 2 * highest - (row.z0 >= 0 ? 2 * lowest : 0);
+    for (auto [g, v, a] :
+         {std::tuple{removed, volume, area}, {rest, 400 * (row.z1 - row.z0) - volume, restArea}}) {
+      EXPECT_TRUE(solids::IsValidSolid(*g));
+      ExpectVolume(*g, v, 1e-9);
+      GProp_GProps faces;
+      BRepGProp::SurfaceProperties(solids::SolidShape(*g), faces);
+      EXPECT_NEAR(faces.Mass(), a, 1e-9 * a);
+    }
+    const TopoDS_Shape removedShape = solids::SolidShape(*removed);
+    const TopTools_IndexedMapOfShape removedFaces = ShapesOf(removedShape, TopAbs_FACE);
+    EXPECT_EQ(Shared(removedFaces, bodyFaces), keptFaces);
+    EXPECT_EQ(Shared(ShapesOf(removedShape, TopAbs_EDGE), bodyEdges), keptEdges);
+    // Every wall of the removed part bounds what stays, the other way round.
+    const TopoDS_Shape restShape = solids::SolidShape(*rest);
+    EXPECT_EQ(Shared(removedFaces, ShapesOf(restShape, TopAbs_FACE)), wallsWithin);
+    for (TopExp_Explorer f(removedShape, TopAbs_FACE); f.More(); f.Next())
+      for (TopExp_Explorer g(restShape, TopAbs_FACE); g.More(); g.Next())
+        if (g.Current().IsSame(f.Current())) {
+          EXPECT_NE(g.Current().Orientation(), f.Current().Orientation());
+          break;
+        }
+    // The body is as it was.
+    EXPECT_TRUE(solids::IsValidSolid(*body));
+    GProp_GProps after;
+    BRepGProp::SurfaceProperties(solids::SolidShape(*body), after);
+    EXPECT_EQ(after.Mass(), bodyArea.Mass());
+  }
+}
+
+// Outlines of many arcs a hair apart, whose arcs are looked up by height: which lies inside
+// which is still told from the arcs themselves. The faces between the levels cover only the
+// ring between them, which a wrong nesting would not.
+TEST_F(Stacks, OutlinesOfManyArcsAHairApartNestAsTheirArcsDo) {
+  struct Row {
+    const char* name;
+    int arcs;
+    double gap;
+  };
+  const std::vector<Row> rows = {
+      {"a thousandth apart", 96, 1e-3}, {"three sags apart", 200, 3e-5}, {"a few arcs", 12, 3e-5}};
+  const double r = 4;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const double outer = r + row.gap;
+    for (bool widening : {false, true}) {
+      SCOPED_TRACE(widening ? "widening" : "narrowing");
+      // The outer circle starts turned, so that its points fall between the inner one's.
+      const Outline in = OnCircle(row.arcs, r, 0, false, false),
+                    out = OnCircle(row.arcs, outer, 0.3 * kPi / row.arcs, false, false);
+      auto body = Make({{0, 1, {widening ? in : out}}, {1, 2, {widening ? out : in}}});
+      ASSERT_NE(body, nullptr);
+      EXPECT_TRUE(solids::IsValidSolid(*body));
+      ExpectVolume(*body, kPi * (r * r + outer * outer), 1e-7);
+      GProp_GProps faces;
+      BRepGProp::SurfaceProperties(solids::SolidShape(*body), faces);
+      const double area = 2 * kPi * (r + outer) + 2 * kPi * outer * outer;
+      EXPECT_NEAR(faces.Mass(), area, 1e-6 * area);
     }
   }
 }
