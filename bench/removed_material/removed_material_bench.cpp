@@ -9,10 +9,13 @@
 // (--benchmark_filter=Cut runs those alone); and the removed material given back to what
 // stays, as an operation's regeneration gives it back before it cuts again, the cut not
 // timed (--benchmark_filter=GiveBack); and the flat tool's whole regeneration, the material
-// given back, the body built and cut again (--benchmark_filter=Regen). Each case runs once
-// and reports seconds per toolpath segment; a summary with the ratios follows.
+// given back, the body built and cut again (--benchmark_filter=Regen). Each body and cut case
+// runs kRuns times, the others once, and reports seconds per toolpath segment; a summary with
+// the ratios of the medians follows, so that one busy moment of the machine does not decide a
+// ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ContourGeometry.h"
 #include "RemovedMaterial.h"
@@ -81,16 +85,19 @@ ToolData Tool(const std::string& kind) {
   return t;
 }
 
-// Seconds per segment by case name and segment count.
-std::map<std::pair<std::string, int>, double>& Results() {
-  static std::map<std::pair<std::string, int>, double> r;
+// How many times each body and cut case runs.
+constexpr int kRuns = 5;
+
+// Seconds per segment of each run, by case name and segment count.
+std::map<std::pair<std::string, int>, std::vector<double>>& Results() {
+  static std::map<std::pair<std::string, int>, std::vector<double>> r;
   return r;
 }
 
 void Report(benchmark::State& state, const std::string& name, int segments, double seconds,
             bool made) {
   if (!made) state.SkipWithError("no body");
-  Results()[{name, segments}] = seconds / segments;
+  Results()[{name, segments}].push_back(seconds / segments);
   state.counters["s_per_segment"] = seconds / segments;
 }
 
@@ -238,14 +245,14 @@ void Register() {
       benchmark::RegisterBenchmark(
           (std::string("BM_") + kind + "/" + std::to_string(segments)).c_str(),
           [=](benchmark::State& s) { Body(s, kind, segments); })
-          ->Iterations(1)
+          ->Iterations(kRuns)
           ->Unit(benchmark::kSecond);
   for (int segments : {200, 2000})
     for (const char* kind : kKinds)
       benchmark::RegisterBenchmark(
           (std::string("BM_Cut_") + kind + "/" + std::to_string(segments)).c_str(),
           [=](benchmark::State& s) { Cut(s, kind, segments, false); })
-          ->Iterations(1)
+          ->Iterations(kRuns)
           ->Unit(benchmark::kSecond);
   for (int segments : {200, 2000})
     for (const char* kind : kKinds)
@@ -268,9 +275,14 @@ void Register() {
         ->Unit(benchmark::kSecond);
 }
 
+// The median of a case's runs, 0 when it did not run.
 double Get(const std::string& name, int n) {
   auto it = Results().find({name, n});
-  return it == Results().end() ? 0.0 : it->second;
+  if (it == Results().end() || it->second.empty()) return 0.0;
+  std::vector<double> runs = it->second;
+  std::sort(runs.begin(), runs.end());
+  const size_t m = runs.size() / 2;
+  return runs.size() % 2 ? runs[m] : (runs[m - 1] + runs[m]) / 2;
 }
 
 // One row per tool kind of the cases named by `name`: seconds per segment at 200 and 2,000
@@ -291,8 +303,11 @@ void Ratios(const char* title, const std::function<std::string(const char*)>& na
 
 void Summary() {
   auto get = Get;
-  Ratios("bodies: seconds per segment, and ratios (targets: shaped / flat <= 20, 2000 / 200 <= 2)",
-         [](const char* kind) { return std::string(kind); });
+  Ratios(
+      "bodies: seconds per segment, and ratios (targets: ball / flat <= 5, other shapes / flat <= "
+      "20, "
+      "2000 / 200 <= 2)",
+      [](const char* kind) { return std::string(kind); });
   Ratios(
       "cut from the blank: seconds per segment, and ratios (targets: shaped / flat <= 5, "
       "2000 / 200 <= 2)",
