@@ -38,7 +38,7 @@ Box ArcReach(const Segment& s, Point2 a, Point2 b) {
 }
 
 // The outline of a contour as the containment test reads it: the chain of lines and arcs
-// as straight or arc pieces, and the circles among its segments. Mirrored, it is the outline
+// as straight or arc pieces, and the circles among its segments. Its mirror is the outline
 // of the contour mirrored in the line y = x (x and y exchanged, arcs turning the other way):
 // its horizontal bands are the original's vertical ones, and a ray towards +x in it is a ray
 // towards +y in the original. The mirror is exact in floating point, and parity and
@@ -54,40 +54,26 @@ struct Outline {
   std::optional<core::Segment> onlyCircle;  // the first segment is a Circle: nothing else counts
   ScratchVector<Piece> pieces;
   ScratchVector<core::Segment> circles;
-  // The mirrored copies of the arcs and circles that pieces and circles point at; a line
-  // piece reads only its ends, which are mirrored as they are stored. (Few: a plain array.)
-  std::vector<Segment> mirroredCurves;
   Box all{};
   bool haveAll = false;
 
-  explicit Outline(const Contour& Cont, bool mirrored = false);
+  explicit Outline(const Contour& Cont);
+  // The mirror of an outline already read: each piece, circle and box with x and y
+  // exchanged and every arc turning the other way, without reading the contour again.
+  struct MirrorOf {
+    const Outline& of;
+  };
+  explicit Outline(MirrorOf m);
   // The answer over the `count` pieces listed at `ids`, or over all pieces when `ids` is
   // null. Pieces left out must be neither near the point nor cross its ray.
   int16_t Classify(const int32_t* ids, size_t count, double xP, double yP) const;
 };
 
-Outline::Outline(const Contour& Cont, bool mirrored) {
+Outline::Outline(const Contour& Cont) {
   if (Cont.NumSegm == 0) return;
-  // The segment a piece or circle reads: the contour's own, or its mirrored copy.
-  auto curve = [&](const Segment& s) -> const Segment* {
-    if (!mirrored || s.IsLine()) return &s;
-    Segment& m = mirroredCurves.emplace_back(s);
-    for (auto* p : {&m.xyBeg, &m.xyEnd, &m.xyCent, &m.xyMid}) std::swap((*p)[0], (*p)[1]);
-    m.Rot = static_cast<int16_t>(-m.Rot);  // the containment test reads no direction angle
-    return &m;
-  };
-  auto xy = [&](const std::array<double, 3>& p) {
-    return mirrored ? Point2{p[1], p[0]} : Point2{p[0], p[1]};
-  };
-  if (mirrored) {
-    // The copies must not move once pointed at.
-    size_t curves = 0;
-    for (int32_t i = 0; i < Cont.NumSegm; ++i)
-      if (!Cont.Segm[static_cast<size_t>(i)].IsLine()) ++curves;
-    mirroredCurves.reserve(curves);
-  }
+  auto xy = [](const std::array<double, 3>& p) { return Point2{p[0], p[1]}; };
   if (Cont.Segm.front().IsCircle()) {
-    onlyCircle = ToCore(*curve(Cont.Segm.front()));
+    onlyCircle = ToCore(Cont.Segm.front());
     return;
   }
 
@@ -95,16 +81,13 @@ Outline::Outline(const Contour& Cont, bool mirrored) {
   // from its own start to the next piece's start when the two meet, so the chain is closed
   // exactly; a gap (an open contour's ends) is closed by a straight chord.
   ScratchVector<int32_t> chain;
-  ScratchVector<const Segment*> chainCurves;  // the segment each chain piece reads
   ScratchVector<const Segment*> circleCurves;
   for (int32_t i = 0; i < Cont.NumSegm; ++i) {
     const Segment& s = Cont.Segm[static_cast<size_t>(i)];
-    if (s.IsLine() || s.IsArc()) {
+    if (s.IsLine() || s.IsArc())
       chain.push_back(i);
-      chainCurves.push_back(curve(s));
-    } else if (s.IsCircle()) {
-      circleCurves.push_back(curve(s));
-    }
+    else if (s.IsCircle())
+      circleCurves.push_back(&s);
   }
 
   pieces.reserve(chain.size() + 1);
@@ -131,9 +114,9 @@ Outline::Outline(const Contour& Cont, bool mirrored) {
     const Point2 nb = xy(next.xyBeg);
     const Point2 e = xy(s.xyEnd);
     if (PointsEqual(e.x, e.y, nb.x, nb.y, tol::kClosure)) {
-      addPiece(chainCurves[k], a, nb);
+      addPiece(&s, a, nb);
     } else {
-      addPiece(chainCurves[k], a, e);
+      addPiece(&s, a, e);
       addPiece(nullptr, e, nb);
     }
   }
@@ -143,6 +126,38 @@ Outline::Outline(const Contour& Cont, bool mirrored) {
     circles.push_back(*ToCore(*c));
   }
   if (haveAll) all.Grow(tol::kOnOutline);
+}
+
+namespace {
+
+Point2 Swapped(Point2 p) {
+  return {p.y, p.x};
+}
+
+core::Segment Swapped(const core::Segment& s) {
+  core::Segment m = s;
+  m.from = Swapped(s.from);
+  m.to = Swapped(s.to);
+  m.centre = Swapped(s.centre);
+  m.sense = s.sense == core::Sense::CounterClockwise ? core::Sense::Clockwise
+                                                     : core::Sense::CounterClockwise;
+  return m;
+}
+
+Box Swapped(const Box& b) {
+  return {b.yMin, b.xMin, b.yMax, b.xMax};
+}
+
+}  // namespace
+
+Outline::Outline(MirrorOf m) : all(Swapped(m.of.all)), haveAll(m.of.haveAll) {
+  if (m.of.onlyCircle) onlyCircle = Swapped(*m.of.onlyCircle);
+  pieces.reserve(m.of.pieces.size());
+  for (const Piece& p : m.of.pieces)
+    pieces.push_back({p.isArc ? Swapped(p.arc) : p.arc, p.isArc, Swapped(p.a), Swapped(p.b),
+                      Swapped(p.box)});
+  circles.reserve(m.of.circles.size());
+  for (const core::Segment& c : m.of.circles) circles.push_back(Swapped(c));
 }
 
 int16_t Outline::Classify(const int32_t* ids, size_t count, double xP, double yP) const {
@@ -198,7 +213,8 @@ int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, dou
 // The pieces sorted into horizontal bands of equal height; a piece is listed in every band
 // its box touches.
 struct Banded {
-  explicit Banded(const Contour& Cont, bool mirrored = false) : outline(Cont, mirrored) {}
+  explicit Banded(const Contour& Cont) : outline(Cont) {}
+  explicit Banded(Outline::MirrorOf m) : outline(m) {}
   Outline outline;
   double y0 = 0;
   double perBand = 1;  // bands per unit of y
@@ -258,14 +274,28 @@ void Banded::Build() {
     }
     return total;
   };
-  // One band per piece at most, fewer when long pieces would be listed too often.
+  // One band per piece at most, fewer when long pieces would be listed too often. A piece
+  // is listed in about one band plus its height's worth, so the listings beyond one a piece
+  // shrink with the band count: the first count tells how many halvings bring the total
+  // within bounds, and those are skipped at once rather than each paid for with a pass
+  // over every piece (a fine comb of tall teeth would otherwise take several).
+  const size_t bound = 16 * pieces.size() + 64;
   bandCount = static_cast<int32_t>(pieces.size());
-  size_t total = 0;
-  for (;;) {
-    perBand = height > 0 ? bandCount / height : 1;
-    total = bandPieces();
-    if (bandCount == 1 || total <= 16 * pieces.size() + 64) break;
-    bandCount /= 2;
+  perBand = height > 0 ? bandCount / height : 1;
+  size_t total = bandPieces();
+  if (total > bound && bandCount > 1) {
+    const double beyond = static_cast<double>(total - pieces.size());
+    double expected = beyond;
+    while (bandCount > 1 && static_cast<double>(pieces.size()) + expected > bound) {
+      bandCount /= 2;
+      expected /= 2;
+    }
+    for (;;) {
+      perBand = height > 0 ? bandCount / height : 1;
+      total = bandPieces();
+      if (bandCount == 1 || total <= bound) break;
+      bandCount /= 2;
+    }
   }
   bandStart.assign(static_cast<size_t>(bandCount) + 1, 0);
   for (const auto& [lo, hi] : spans)
@@ -327,7 +357,7 @@ int16_t ContainmentIndex::PointInside(double xP, double yP) const {
   if (load >= kCrowded && !m.columns) m.crowdedWork += load;
   if (m.crowdedWork > 8 * m.rows.outline.pieces.size() && m.source && !m.columns &&
       !m.rows.outline.onlyCircle) {
-    m.columns = std::make_unique<Banded>(*m.source, true);
+    m.columns = std::make_unique<Banded>(Outline::MirrorOf{m.rows.outline});
     m.columns->Build();
   }
   if (load >= kCrowded && m.columns) {
