@@ -134,7 +134,13 @@ void SetToolpathPens(Graphic& toolpath, bool highlighted) {
     }
   // Only the first segment is read: a regeneration that changes nothing writes nothing.
   if (first && std::fabs(first->PenWidth() - target) <= kWidthTolerance) return;
-  for (const auto& s : segments) {
+  // Each segment is its own object, and a long toolpath's lie far apart: the ones a few
+  // steps ahead are fetched while this one is rewritten, so that the rewrite does not wait
+  // on memory for every segment.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (i + kAhead < segments.size()) __builtin_prefetch(segments[i + kAhead].get(), 1);
+    const auto& s = segments[i];
     if (s->Deleted()) continue;
     PassOver([&] {
       s->SetPenWidth(target);

@@ -1,8 +1,9 @@
 // Hole bodies and hole paths at scale. The drilling body (Ø10, 118°, depth 20) over grids of
 // holes at pitch 15: 10 x 10 and 20 x 20 through the multi-argument union, and 20 x 20 with
 // one union at a time. The tapping-head body (Ø10, depth 20) over 10 x 10 holes both ways. The G83
-// path with its "Trajectory" graphic for 1,000 and 10,000 holes. Each case runs once and reports
-// seconds per hole or per segment; a summary with the ratios follows.
+// path with its "Trajectory" graphic for 1,000 and 10,000 holes. Each body case runs once, each
+// path case three times (the best counts); each reports seconds per hole or per segment; a
+// summary with the ratios follows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -78,7 +79,10 @@ void Path(benchmark::State& state, const char* name, int holes) {
     auto graphic = enginekit::WriteTrajectoryGraphic(path, *d, options);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
-    perUnit[name] = s / path.NumSegm;
+    // The best run: the first at a size pays for the heap growing to it, which the smaller
+    // size would have had from the cases before it.
+    const double perSegment = s / path.NumSegm;
+    if (!perUnit.count(name) || perSegment < perUnit[name]) perUnit[name] = perSegment;
     state.counters["s/segment"] = perUnit[name];
     if (graphic) graphic->Delete();
   }
@@ -113,8 +117,8 @@ BENCHMARK(BodyAll20)->Iterations(1)->UseManualTime();
 BENCHMARK(BodyOneAtATime20)->Iterations(1)->UseManualTime();
 BENCHMARK(TapHeadAll10)->Iterations(1)->UseManualTime();
 BENCHMARK(TapHeadOneAtATime10)->Iterations(1)->UseManualTime();
-BENCHMARK(Path1000)->Iterations(1)->UseManualTime();
-BENCHMARK(Path10000)->Iterations(1)->UseManualTime();
+BENCHMARK(Path1000)->Iterations(3)->UseManualTime();
+BENCHMARK(Path10000)->Iterations(3)->UseManualTime();
 
 double Of(const char* prefix) {
   for (const auto& [name, value] : perUnit)

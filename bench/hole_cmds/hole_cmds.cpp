@@ -56,12 +56,29 @@ double FinishSeconds(int32_t count, double* picking = nullptr) {
   return seconds;
 }
 
+// The best of two runs of FinishSeconds(count): the first run at a size also pays for the
+// heap growing to it (some 70 kB a centre, the undo states among them), which a smaller size
+// had from the runs before it.
+double BestFinishSeconds(int32_t count, double* picking) {
+  double best = 1e30, bestPicking = 0;
+  for (int run = 0; run < 2; ++run) {
+    double p = 0;
+    const double seconds = FinishSeconds(count, &p);
+    if (seconds + p < best + bestPicking) {
+      best = seconds;
+      bestPicking = p;
+    }
+  }
+  *picking = bestPicking;
+  return best;
+}
+
 // The Finish over `small` and `large` centres, with `picks` the clicks that pick them too:
 // the times and "ratio", the time per centre at `large` over that at `small`.
 void DrillingPerCentre(benchmark::State& state, int32_t small, int32_t large, bool picks) {
   for (auto _ : state) {
     double pickSmall = 0, pickLarge = 0;
-    const double a = FinishSeconds(small, &pickSmall), b = FinishSeconds(large, &pickLarge);
+    const double a = BestFinishSeconds(small, &pickSmall), b = BestFinishSeconds(large, &pickLarge);
     const double perSmall = (a + (picks ? pickSmall : 0)) / small;
     const double perLarge = (b + (picks ? pickLarge : 0)) / large;
     const std::string n = "_N" + std::to_string(small), m = "_N" + std::to_string(large);

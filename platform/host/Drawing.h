@@ -353,6 +353,10 @@ class UndoRecord : public com::Object {
   std::string name_;
   bool open_ = true;
   std::vector<Entry> entries_;
+  // Where each graphic's entry stands in entries_: a command that makes thousands of
+  // graphics enters each once, and must not search the entries made before it to do so.
+  std::unordered_map<int32_t, size_t> entryOf_;
+  void Enter(Entry e);
   struct PropertyChange {
     std::string name;
     std::optional<com::Variant> before;  // absent: the property was missing

@@ -55,6 +55,15 @@ struct UndoStates {
     for (const auto& c : g.ChildItems()) ReserveVertexIds(*c);
   }
 
+  // The graphic's place in its collection's list, deleted graphics counted: from the place
+  // the collection keeps numbered, so that a record closing over thousands of graphics of
+  // one collection does not search the list for each.
+  static int32_t RawPlace(const Graphic& g) {
+    const Graphics& c = *g.container_;
+    if (!c.Numbered(g)) c.Renumber();
+    return g.raw_;
+  }
+
   static std::shared_ptr<UndoRecord::State> Take(Drawing& d, Graphic& g, bool clearDeleted) {
     auto s = std::make_shared<UndoRecord::State>();
     // Every vertex gets its ID now, so that it is the same vertex after undo and redo.
@@ -64,9 +73,7 @@ struct UndoStates {
     if (clearDeleted) s->graphic.erase("deleted");
     if (g.container_) {
       s->parentId = g.container_->owner_ ? g.container_->owner_->id_ : 0;
-      const auto& items = g.container_->items_;
-      auto it = std::find_if(items.begin(), items.end(), [&](const GraphicPtr& p) { return p.get() == &g; });
-      s->rawIndex = static_cast<int32_t>(it - items.begin());
+      s->rawIndex = RawPlace(g);
     } else {
       s->parentId = -1;
     }
@@ -98,9 +105,7 @@ struct UndoStates {
         if (!e.graphic || e.graphic.get() == &g) continue;
         if (!e.before) {
           if (e.graphic->container_ != g.container_ || !g.container_) continue;
-          const auto& items = g.container_->items_;
-          auto at = std::find(items.begin(), items.end(), e.graphic);
-          if (at != items.end() && at - items.begin() < s.rawIndex) --index;
+          if (RawPlace(*e.graphic) < s.rawIndex) --index;
         } else if (e.before->parentId == s.parentId && e.graphic->container_ != g.container_) {
           gone.push_back(e.before->rawIndex);
         }
@@ -268,9 +273,9 @@ UndoRecord::~UndoRecord() = default;
 
 std::optional<int32_t> UndoRecord::HeldVertexID(int32_t graphicId, int32_t vertexId) const {
   if (vertexId <= 0) return std::nullopt;
-  for (const auto& e : entries_)
-    if (e.id == graphicId && e.before)
-      if (int32_t stored = UndoStates::StoredVertexID(e.before->graphic, vertexId)) return stored;
+  if (auto at = entryOf_.find(graphicId); at != entryOf_.end())
+    if (const auto& before = entries_[at->second].before)
+      if (int32_t stored = UndoStates::StoredVertexID(before->graphic, vertexId)) return stored;
   return outer_ ? outer_->HeldVertexID(graphicId, vertexId) : std::nullopt;
 }
 
@@ -279,8 +284,7 @@ void UndoRecord::AddGraphic(const GraphicPtr& g, UndoAction action) {
   if (!g) throw ComError(com::E_POINTER, "no graphic for the undo record");
   if (!g->InDrawing() || g->drawing_ != drawing_)
     throw ComError(com::E_INVALIDARG, "graphic " + std::to_string(g->ID()) + " is not in this drawing");
-  for (const auto& e : entries_)
-    if (e.id == g->ID()) return;
+  if (entryOf_.count(g->ID())) return;
   Entry e{g->ID(), g, nullptr, nullptr};
   // A graphic made within the record and changed or deleted in it (a scratch body an
   // engine made and deleted again) was not there before it: undo must not bring it back.
@@ -291,6 +295,11 @@ void UndoRecord::AddGraphic(const GraphicPtr& g, UndoAction action) {
     e.before = UndoStates::Take(*drawing_, *g, action == UndoAction::Deleted);
     UndoStates::CountFromTheStart(*this, *g, *e.before);
   }
+  Enter(std::move(e));
+}
+
+void UndoRecord::Enter(Entry e) {
+  entryOf_.emplace(e.id, entries_.size());
   entries_.push_back(std::move(e));
 }
 
@@ -322,8 +331,7 @@ void UndoRecord::ApplyProperties(bool before) {
 
 bool UndoRecord::Holds(int32_t graphicId) const {
   for (const UndoRecord* r = this; r; r = r->outer_.get())
-    for (const auto& e : r->entries_)
-      if (e.id == graphicId) return true;
+    if (r->entryOf_.count(graphicId)) return true;
   return false;
 }
 
@@ -362,12 +370,10 @@ void UndoRecord::Close() {
         known->after = std::move(c.after);
     }
     properties_.clear();
-    for (auto& e : entries_) {
-      bool known = std::any_of(outer_->entries_.begin(), outer_->entries_.end(),
-                               [&](const Entry& o) { return o.id == e.id; });
-      if (!known) outer_->entries_.push_back(std::move(e));
-    }
+    for (auto& e : entries_)
+      if (!outer_->entryOf_.count(e.id)) outer_->Enter(std::move(e));
     entries_.clear();
+    entryOf_.clear();
     drawing_->openRecord_ = outer_;
     outer_.reset();
     return;
@@ -391,6 +397,7 @@ void UndoRecord::Discard() {
   drawing_->openRecord_ = outer_;
   outer_.reset();
   entries_.clear();
+  entryOf_.clear();
   properties_.clear();
   closeActions_.clear();
 }
@@ -529,14 +536,16 @@ void Drawing::ReplaceGraphic(const std::shared_ptr<UndoRecord>& record, const Gr
       (free && replacement->deleted_) || Contains(*replacement, *old))
     throw ComError(com::E_INVALIDARG, "the replacement of graphic " + std::to_string(old->id_) +
                                           " already lies in a drawing's collection or in another drawing");
-  const bool entered = std::any_of(record->entries_.begin(), record->entries_.end(),
-                                   [&](const UndoRecord::Entry& e) { return e.id == old->id_; });
+  const bool entered = record->entryOf_.count(old->id_) > 0;
   record->AddGraphic(old, UndoAction::Modified);
   try {
     // The record takes the replacement's state when it closes: it must be one it can take.
     DrawingWriter::GraphicJson(*replacement, StateUse::Undo);
   } catch (const std::exception&) {
-    if (!entered) record->entries_.pop_back();
+    if (!entered) {
+      record->entryOf_.erase(old->id_);
+      record->entries_.pop_back();
+    }
     throw;
   }
   SwapIn(*old, replacement);
