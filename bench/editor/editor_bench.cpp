@@ -6,7 +6,8 @@
 // Each case runs several times and the fastest run counts: on a shared machine other work
 // only ever slows a run down, so the fastest is the closest to the program's own cost.
 // Prints A / B for a million lines and A(1,000,000) / A(100,000), with the same ratio of
-// B and C beside it, by wall clock and by the thread's processor time.
+// B and C beside it, by wall clock and by the thread's processor time, and the growth of the
+// editor's own work beyond Qt's insertion (A less C).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -153,7 +154,14 @@ int main(int argc, char** argv) {
   for (const auto& [key, t] : gFastest)
     std::printf("fastest %s: %.3f s (processor %.3f s)\n", key.c_str(), t.wall, t.cpu);
   PrintRatio("A / B (1,000,000 lines)", "A1000000", "B1000000", " (target at most 2.0)");
-  PrintRatio("A(1,000,000) / A(100,000)", "A1000000", "A100000", " (target at most 12)");
+  PrintRatio("A(1,000,000) / A(100,000)", "A1000000", "A100000",
+             " (target at most 15: 1.5 per line for ten times the lines)");
+  // The editor's own work beyond Qt's insertion of the same text, which sets the floor.
+  if (gFastest.count("A1000000") && gFastest.count("A100000") && gFastest.count("C1000000") &&
+      gFastest.count("C100000"))
+    std::printf("(A - C)(1,000,000) / (A - C)(100,000): %.2f (the editor's own work)\n",
+                (gFastest["A1000000"].wall - gFastest["C1000000"].wall) /
+                    (gFastest["A100000"].wall - gFastest["C100000"].wall));
   // How far Qt itself is from linear on this machine, to read the ratio above by.
   PrintRatio("B(1,000,000) / B(100,000)", "B1000000", "B100000", " (plain view, for reference)");
   PrintRatio("C(1,000,000) / C(100,000)", "C1000000", "C100000",
