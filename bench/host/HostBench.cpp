@@ -1,8 +1,14 @@
 // Look-up by ID and by condition in drawings of 1,000 and 100,000 graphics; saving and
-// opening a 100,000-graphic drawing, reported as graphics per second.
+// opening a 100,000-graphic drawing, reported as graphics per second. And one undo step that
+// moves every graphic of a drawing of 1,000 and of 10,000 (a selection moved as a whole):
+// the time per graphic at both sizes and their ratio, at most 2. A step that counts each
+// graphic's place against every entry before it shows as a ratio near 10; what is left above
+// 1 is the heap growing to hold the step's states (some 3 kB a graphic) and giving the pages
+// back at the end, which glibc's trimming makes the larger step pay again on every run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -83,5 +89,33 @@ void OpenDrawing(benchmark::State& state) {
   std::filesystem::remove(BenchFile());
 }
 BENCHMARK(OpenDrawing)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One undo record entering each graphic as changed and moving it, then closing: seconds.
+double MoveAllInOneStep(int n) {
+  auto d = MakeDrawing(n);
+  const auto start = std::chrono::steady_clock::now();
+  auto record = d->StartUndoRecord("Move");
+  for (const auto& g : d->Graphics().All()) {
+    record->AddGraphic(g, host::UndoAction::Modified);
+    g->Move(1, 0, 0);
+  }
+  record->Close();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void MoveAllPerGraphic(benchmark::State& state) {
+  for (auto _ : state) {
+    // The best of three at each size: the first also pays for the heap growing to it.
+    double small = 1e30, large = 1e30;
+    for (int run = 0; run < 3; ++run) {
+      small = std::min(small, MoveAllInOneStep(1000) / 1000);
+      large = std::min(large, MoveAllInOneStep(10000) / 10000);
+    }
+    state.counters["us_per_graphic_1000"] = small * 1e6;
+    state.counters["us_per_graphic_10000"] = large * 1e6;
+    state.counters["ratio"] = large / small;
+  }
+}
+BENCHMARK(MoveAllPerGraphic)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -93,23 +93,52 @@ struct UndoStates {
     return s;
   }
 
+  // The terms of `record`'s entries for the collection `c`, owned by the graphic `parentId`
+  // (0: the top level), brought up to date: counted again when the collection's members
+  // changed or entries were taken out, else only for the entries made since.
+  static UndoRecord::PlaceTerms& TermsFor(const UndoRecord& record, int32_t parentId, const Graphics& c) {
+    UndoRecord::PlaceTerms& t = record.placeTerms_[parentId];
+    if (t.collection != &c || t.revision != c.Revision() || t.cuts != record.cuts_ ||
+        t.seen > record.entries_.size()) {
+      t = UndoRecord::PlaceTerms{};
+      t.collection = &c;
+      t.revision = c.Revision();
+      t.cuts = record.cuts_;
+    }
+    for (; t.seen < record.entries_.size(); ++t.seen) {
+      const auto& e = record.entries_[t.seen];
+      if (!e.graphic) continue;
+      if (!e.before) {
+        if (e.graphic->container_ != &c) continue;
+        const int32_t place = RawPlace(*e.graphic);
+        if (!t.added.empty() && place < t.added.back()) t.addedSorted = false;
+        t.added.push_back(place);
+      } else if (e.before->parentId == parentId && e.graphic->container_ != &c) {
+        t.gone.push_back(e.before->rawIndex);
+      }
+    }
+    return t;
+  }
+
   // A state taken after other entries of the record (and of the records it is nested in)
   // were added to or deleted from the same collection: its place counted as the
-  // collection was before any of them, which is where undo puts it back.
+  // collection was before any of them, which is where undo puts it back. (The graphic's
+  // own entry in an outer record counts for nothing: it stands at the place itself, and it
+  // has not left the collection.)
   static void CountFromTheStart(const UndoRecord& record, const Graphic& g, UndoRecord::State& s) {
     if (s.parentId == -1) return;
     int32_t index = s.rawIndex;
     std::vector<int32_t> gone;
-    for (const UndoRecord* r = &record; r; r = r->outer_.get())
-      for (const auto& e : r->entries_) {
-        if (!e.graphic || e.graphic.get() == &g) continue;
-        if (!e.before) {
-          if (e.graphic->container_ != g.container_ || !g.container_) continue;
-          if (RawPlace(*e.graphic) < s.rawIndex) --index;
-        } else if (e.before->parentId == s.parentId && e.graphic->container_ != g.container_) {
-          gone.push_back(e.before->rawIndex);
-        }
+    for (const UndoRecord* r = &record; r; r = r->outer_.get()) {
+      UndoRecord::PlaceTerms& t = TermsFor(*r, s.parentId, *g.container_);
+      if (!t.addedSorted) {
+        std::sort(t.added.begin(), t.added.end());
+        t.addedSorted = true;
       }
+      index -= static_cast<int32_t>(std::lower_bound(t.added.begin(), t.added.end(), s.rawIndex) -
+                                    t.added.begin());
+      gone.insert(gone.end(), t.gone.begin(), t.gone.end());
+    }
     std::sort(gone.begin(), gone.end());
     for (int32_t at : gone)
       if (at <= index) ++index;
@@ -374,6 +403,7 @@ void UndoRecord::Close() {
       if (!outer_->entryOf_.count(e.id)) outer_->Enter(std::move(e));
     entries_.clear();
     entryOf_.clear();
+    ++cuts_;
     drawing_->openRecord_ = outer_;
     outer_.reset();
     return;
@@ -398,6 +428,7 @@ void UndoRecord::Discard() {
   outer_.reset();
   entries_.clear();
   entryOf_.clear();
+  ++cuts_;
   properties_.clear();
   closeActions_.clear();
 }
@@ -545,6 +576,7 @@ void Drawing::ReplaceGraphic(const std::shared_ptr<UndoRecord>& record, const Gr
     if (!entered) {
       record->entryOf_.erase(old->id_);
       record->entries_.pop_back();
+      ++record->cuts_;
     }
     throw;
   }
