@@ -357,19 +357,21 @@ class UndoRecord : public com::Object {
   // graphics enters each once, and must not search the entries made before it to do so.
   std::unordered_map<int32_t, size_t> entryOf_;
   void Enter(Entry e);
-  // What the entries take from or add to the places counted in one collection (keyed by
-  // its owner's ID, 0 for the top level): the places of the graphics the record added
-  // there, and the places before the record of those since gone from it. Kept while the
-  // collection keeps its members and the entries only grow, so that a step that changes
-  // thousands of graphics counts each one's place without going over all the others.
+  // What the entries tell of the places counted in one collection (keyed by its owner's
+  // ID, 0 for the top level): the places there now of the graphics they hold, and where
+  // those that stood there before the record stood. Kept while the collection keeps its
+  // members and order and the entries only grow, so that a step that changes thousands of
+  // graphics counts each one's place without going over all the others.
   struct PlaceTerms {
     const Graphics* collection = nullptr;
     uint64_t revision = 0;  // the collection's, when the terms were counted
     uint64_t cuts = 0;      // the record's cuts_, likewise
+    size_t outerEntries = 0;  // the entries of the records around it, likewise
+    uint64_t outerCuts = 0;   // and their cuts_
     size_t seen = 0;        // entries counted
-    std::vector<int32_t> added;
-    bool addedSorted = true;
-    std::vector<int32_t> gone;
+    std::vector<int32_t> entered;  // in order
+    std::vector<int32_t> held;     // in order
+    bool heldTwice = false;        // two entries held one place
   };
   mutable std::unordered_map<int32_t, PlaceTerms> placeTerms_;
   uint64_t cuts_ = 0;  // counts the times entries were taken out again

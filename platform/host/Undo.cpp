@@ -98,51 +98,103 @@ struct UndoStates {
   // changed or entries were taken out, else only for the entries made since.
   static UndoRecord::PlaceTerms& TermsFor(const UndoRecord& record, int32_t parentId, const Graphics& c) {
     UndoRecord::PlaceTerms& t = record.placeTerms_[parentId];
+    // A graphic a record around this one holds counts there, as it stood before that one.
+    size_t outerEntries = 0;
+    uint64_t outerCuts = 0;
+    for (const UndoRecord* r = record.outer_.get(); r; r = r->outer_.get()) {
+      outerEntries += r->entries_.size();
+      outerCuts += r->cuts_;
+    }
     if (t.collection != &c || t.revision != c.Revision() || t.cuts != record.cuts_ ||
-        t.seen > record.entries_.size()) {
+        t.seen > record.entries_.size() || t.outerEntries != outerEntries || t.outerCuts != outerCuts) {
       t = UndoRecord::PlaceTerms{};
       t.collection = &c;
       t.revision = c.Revision();
       t.cuts = record.cuts_;
+      t.outerEntries = outerEntries;
+      t.outerCuts = outerCuts;
     }
+    // Kept in order as they come: entries made in any order cost a search and a shift each,
+    // never a sort of all.
+    auto insert = [](std::vector<int32_t>& into, int32_t value) {
+      auto at = std::lower_bound(into.begin(), into.end(), value);
+      const bool twice = at != into.end() && *at == value;
+      into.insert(at, value);
+      return twice;
+    };
     for (; t.seen < record.entries_.size(); ++t.seen) {
       const auto& e = record.entries_[t.seen];
-      if (!e.graphic) continue;
-      if (!e.before) {
-        if (e.graphic->container_ != &c) continue;
-        const int32_t place = RawPlace(*e.graphic);
-        if (!t.added.empty() && place < t.added.back()) t.addedSorted = false;
-        t.added.push_back(place);
-      } else if (e.before->parentId == parentId && e.graphic->container_ != &c) {
-        t.gone.push_back(e.before->rawIndex);
-      }
+      if (!e.graphic || (record.outer_ && record.outer_->Holds(e.id))) continue;
+      if (e.graphic->container_ == &c) insert(t.entered, RawPlace(*e.graphic));
+      if (e.before && e.before->parentId == parentId && insert(t.held, e.before->rawIndex))
+        t.heldTwice = true;
     }
     return t;
   }
 
+  // The first place `k` or after that `held` (in order) leaves free after as many of the
+  // places it holds as lie at or before it: each held place at or before the place found so
+  // far moves it on by one.
+  static int32_t PastHeld(const std::vector<int32_t>& held, int32_t k, bool heldTwice) {
+    if (heldTwice) {
+      int32_t index = k;
+      for (int32_t at : held)
+        if (at <= index) ++index;
+      return index;
+    }
+    // Distinct places: held[j] - j never falls, so the places passed are a prefix.
+    size_t lo = 0, hi = held.size();
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (held[mid] - static_cast<int32_t>(mid) <= k)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return k + static_cast<int32_t>(lo);
+  }
+
   // A state taken after other entries of the record (and of the records it is nested in)
-  // were added to or deleted from the same collection: its place counted as the
-  // collection was before any of them, which is where undo puts it back. (The graphic's
-  // own entry in an outer record counts for nothing: it stands at the place itself, and it
-  // has not left the collection.)
+  // were added to, moved in or taken from the same collection: its place counted as the
+  // collection was before any of them, which is where undo puts it back. The graphics no
+  // entry holds kept their order among themselves; the graphic is the one of them that has
+  // as many of them before it now, and it stood in the first place the entries held there
+  // left free after as many.
   static void CountFromTheStart(const UndoRecord& record, const Graphic& g, UndoRecord::State& s) {
     if (s.parentId == -1) return;
-    int32_t index = s.rawIndex;
-    std::vector<int32_t> gone;
+    int32_t k = s.rawIndex;
     for (const UndoRecord* r = &record; r; r = r->outer_.get()) {
-      UndoRecord::PlaceTerms& t = TermsFor(*r, s.parentId, *g.container_);
-      if (!t.addedSorted) {
-        std::sort(t.added.begin(), t.added.end());
-        t.addedSorted = true;
-      }
-      index -= static_cast<int32_t>(std::lower_bound(t.added.begin(), t.added.end(), s.rawIndex) -
-                                    t.added.begin());
-      gone.insert(gone.end(), t.gone.begin(), t.gone.end());
+      const UndoRecord::PlaceTerms& t = TermsFor(*r, s.parentId, *g.container_);
+      k -= static_cast<int32_t>(std::lower_bound(t.entered.begin(), t.entered.end(), s.rawIndex) -
+                                t.entered.begin());
     }
-    std::sort(gone.begin(), gone.end());
-    for (int32_t at : gone)
-      if (at <= index) ++index;
-    s.rawIndex = index;
+    if (!record.outer_) {
+      const UndoRecord::PlaceTerms& t = record.placeTerms_[s.parentId];
+      s.rawIndex = PastHeld(t.held, k, t.heldTwice);
+      return;
+    }
+    // Nested: the held places of the whole chain, less the graphic's own in a record around
+    // this one.
+    std::vector<int32_t> held;
+    bool heldTwice = false;
+    for (const UndoRecord* r = &record; r; r = r->outer_.get()) {
+      const UndoRecord::PlaceTerms& t = r->placeTerms_[s.parentId];
+      held.insert(held.end(), t.held.begin(), t.held.end());
+      heldTwice = heldTwice || t.heldTwice;
+      if (auto own = r->entryOf_.find(g.id_); own != r->entryOf_.end()) {
+        const auto& e = r->entries_[own->second];
+        const bool counted = e.graphic.get() == &g && e.before && e.before->parentId == s.parentId &&
+                             !(r->outer_ && r->outer_->Holds(e.id));
+        if (counted) {
+          auto at = std::find(held.end() - static_cast<std::ptrdiff_t>(t.held.size()), held.end(),
+                              e.before->rawIndex);
+          if (at != held.end()) held.erase(at);
+        }
+      }
+    }
+    std::sort(held.begin(), held.end());
+    heldTwice = heldTwice || std::adjacent_find(held.begin(), held.end()) != held.end();
+    s.rawIndex = PastHeld(held, k, heldTwice);
   }
 
   // Takes the graphic out of the drawing without telling ties or methods.

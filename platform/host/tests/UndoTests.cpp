@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "Drawing.h"
@@ -306,3 +309,61 @@ TEST(DrawingModified, ChangesMarkAndSavingClears) {
 }
 
 }  // namespace
+
+// Many changes in one step, some in a step nested in it: graphics made and put at any
+// place, changed, deleted and put at other places, in random order. Undo puts the
+// collection back in its old order and redo in its new one, however the changes before a
+// graphic's entry moved its place.
+TEST(UndoPlaces, ManyChangesInOneStepAreUndoneAndRedoneToTheSameOrder) {
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto d = Drawing::Create();
+    std::vector<GraphicPtr> all;
+    for (int i = 0; i < 25; ++i) {
+      all.push_back(host::testing::AddCircle(d->Graphics(), i, 0, 0.5));
+      if (i % 5 == 0) all.back()->Graphics().Add(11)->Vertices().Add(i, 1, 0);
+    }
+    const std::string before = Snapshot(*d);
+    auto outer = d->StartUndoRecord("Many");
+    std::shared_ptr<UndoRecord> inner;
+    auto place = [&] { return static_cast<int32_t>(rng() % static_cast<uint32_t>(d->Graphics().Count())); };
+    for (int step = 0; step < 80; ++step) {
+      if (step == 20) inner = d->StartUndoRecord("");
+      if (step == 50) {
+        inner->Close();
+        inner.reset();
+      }
+      auto record = inner ? inner : outer;
+      GraphicPtr g = all[rng() % all.size()];
+      if (!g->InDrawing()) continue;
+      switch (rng() % 4) {
+        case 0: {
+          auto made = host::testing::AddCircle(d->Graphics(), 100 + step, 0, 0.25);
+          record->AddGraphic(made, UndoAction::Added);
+          made->SetIndex(place());
+          all.push_back(made);
+          break;
+        }
+        case 1:
+          record->AddGraphic(g, UndoAction::Modified);
+          g->Move(0, 1, 0);
+          break;
+        case 2:
+          record->AddGraphic(g, UndoAction::Deleted);
+          g->Delete();
+          break;
+        default:
+          record->AddGraphic(g, UndoAction::Modified);
+          g->SetIndex(place());
+          break;
+      }
+    }
+    outer->Close();
+    const std::string after = Snapshot(*d);
+    ASSERT_TRUE(d->Undo());
+    EXPECT_EQ(Snapshot(*d), before);
+    ASSERT_TRUE(d->Redo());
+    EXPECT_EQ(Snapshot(*d), after);
+  }
+}
