@@ -199,7 +199,14 @@ struct UndoStates {
 
   // Takes the graphic out of the drawing without telling ties or methods.
   static void Remove(Drawing& d, Graphic& g) {
-    if (!g.attached_) return;
+    if (!g.attached_) {
+      // Taken out with an ancestor taken out before it, it is still listed among that
+      // ancestor's children: it leaves them, or it would stay listed there when it is put
+      // back elsewhere, and reading the ancestor's state would then cut it loose.
+      if (g.container_ && g.container_->owner_ && !g.container_->owner_->attached_)
+        g.container_->Erase(&g);
+      return;
+    }
     std::vector<int32_t> ids;
     SubtreeIds(g, ids);
     for (int32_t id : ids) {

@@ -311,9 +311,9 @@ TEST(DrawingModified, ChangesMarkAndSavingClears) {
 }  // namespace
 
 // Many changes in one step, some in a step nested in it: graphics made and put at any
-// place, changed, deleted and put at other places, in random order. Undo puts the
-// collection back in its old order and redo in its new one, however the changes before a
-// graphic's entry moved its place.
+// place, changed, deleted, put at other places and moved into another graphic, in random
+// order. Undo puts every collection back in its old order and redo in its new one, however
+// the changes before a graphic's entry moved its place, and no graphic is listed twice.
 TEST(UndoPlaces, ManyChangesInOneStepAreUndoneAndRedoneToTheSameOrder) {
   for (uint32_t seed = 1; seed <= 16; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -336,8 +336,8 @@ TEST(UndoPlaces, ManyChangesInOneStepAreUndoneAndRedoneToTheSameOrder) {
       }
       auto record = inner ? inner : outer;
       GraphicPtr g = all[rng() % all.size()];
-      if (!g->InDrawing()) continue;
-      switch (rng() % 4) {
+      if (!g->InDrawing() || g->Parent()) continue;  // a record enters top-level graphics
+      switch (rng() % 5) {
         case 0: {
           auto made = host::testing::AddCircle(d->Graphics(), 100 + step, 0, 0.25);
           record->AddGraphic(made, UndoAction::Added);
@@ -353,10 +353,18 @@ TEST(UndoPlaces, ManyChangesInOneStepAreUndoneAndRedoneToTheSameOrder) {
           record->AddGraphic(g, UndoAction::Deleted);
           g->Delete();
           break;
-        default:
+        case 3:
           record->AddGraphic(g, UndoAction::Modified);
           g->SetIndex(place());
           break;
+        default: {  // into another top-level graphic's children
+          GraphicPtr to = all[rng() % all.size()];
+          if (to == g || !to->InDrawing() || to->Parent() || g->Graphics().Count() > 0) break;
+          record->AddGraphic(g, UndoAction::Modified);
+          record->AddGraphic(to, UndoAction::Modified);
+          to->Graphics().AddGraphic(g);
+          break;
+        }
       }
     }
     outer->Close();
