@@ -462,6 +462,7 @@ void UndoRecord::Close() {
       if (!outer_->entryOf_.count(e.id)) outer_->Enter(std::move(e));
     entries_.clear();
     entryOf_.clear();
+    placeTerms_.clear();
     ++cuts_;
     drawing_->openRecord_ = outer_;
     outer_.reset();
@@ -476,6 +477,7 @@ void UndoRecord::Close() {
     e.after = g ? UndoStates::Take(*drawing_, *g, false) : nullptr;
   }
   drawing_->openRecord_.reset();
+  placeTerms_.clear();  // counted for entries to come, and none come to a closed record
   if (!entries_.empty() || !properties_.empty() || setsAfter_ != setsBefore_)
     drawing_->RecordClosed(std::static_pointer_cast<UndoRecord>(shared_from_this()));
 }
