@@ -1467,11 +1467,15 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       for (size_t i = 0; i < kept; ++i) below.push_back(stack.built[clips[i].k]);
     std::atomic<size_t> shapeLevels{0};  // levels whose walls are in the shape's shell
     {
-      // The rest's shell follows the shape's level by level, in threads of their own.
+      // The rest's shell follows the shape's level by level, in threads of their own; the
+      // first one measures the volume too.
       std::jthread shapeShell, restShell;
       try {
         if (!below.empty())
-          shapeShell = std::jthread([&] { begun = BeginShell(below, round, &shapeLevels); });
+          shapeShell = std::jthread([&] {
+            begun = BeginShell(below, round, &shapeLevels);
+            measure();
+          });
         if (inside && shapeShell.joinable())
           restShell = std::jthread(
               [&] { rest->begun = BeginShell(below, &sleeve, nullptr, &shapeLevels); });
@@ -1490,7 +1494,7 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
                     : BuildLevel(*level.outlines, c.lo, c.hi, was, c.lo == level.z0, workers));
         if (!clipped->built.back()) return {};
       }
-      measure();
+      if (!shapeShell.joinable()) measure();
     }
     if (!measured || std::abs(std::abs(SignedArea(FinePolygon(*sleeve.plan).polygon)) * (z1 - z0) -
                               volume) > 1e-5 * volume)
