@@ -29,6 +29,7 @@
 #include <TopoDS_Wire.hxx>
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -122,6 +123,8 @@ struct LevelFaces {
   bool oriented = true;  // every loop's walls face away from its inside
 };
 
+struct BegunRest;  // a shell begun for a later cut of a stack
+
 }  // namespace stacked
 
 // The levels of a stacked shape and what each gave, so that a cut of the shape builds again
@@ -135,6 +138,11 @@ struct Stack {
   };
   std::vector<Level> levels;
   std::vector<std::shared_ptr<const stacked::LevelFaces>> built;
+  // The shell of what stays of the prism this stack was cut from, less the stack, begun
+  // while the cut was made, for the cut of that prism that the display makes next; the first
+  // such cut takes it.
+  mutable std::mutex restTaken;
+  mutable std::shared_ptr<stacked::BegunRest> rest;
 };
 
 namespace {
@@ -611,40 +619,58 @@ TopoDS_Face Wall(const Side& s, const TopoDS_Edge& up0, const TopoDS_Edge& up1, 
 // Loops of fewer sides are built by one thread.
 constexpr size_t kSidesPerThread = 256;
 
-// Runs `run(from, to)` over [0, n) in runs, up to `workers` at once where each would have
-// kSidesPerThread or more: the runs are made of side by side stretches, the even ones go
-// together and then the odd ones, so that no two that meet go at once (the last meets the
-// first round the loop). False when one of them raised in a thread of its own.
-bool InRuns(size_t n, size_t workers, const std::function<void(size_t, size_t)>& run) {
+// Runs `each(from, to)` and then `beside(from, to)` over [0, n) in runs, up to `workers`
+// threads at once where each would have kSidesPerThread or more. `each` touches only its own
+// items; `beside` touches the item after its last as well, so its runs are side by side
+// stretches, the even ones together and then the odd ones, so that no two that meet go at
+// once (the last meets the first round the loop). Each thread starts once and holds two
+// stretches: it runs `each` over both, waits for the others, then `beside` over the even
+// one, waits again, and over the odd one. False when one of them raised.
+bool InRuns(size_t n, size_t workers, const std::function<void(size_t, size_t)>& each,
+            const std::function<void(size_t, size_t)>& beside) {
   const size_t threads = std::min(workers, n / kSidesPerThread);
   if (threads < 2) {
-    run(0, n);
+    each(0, n);
+    beside(0, n);
     return true;
   }
   const size_t runs = 2 * threads;
+  auto start = [&](size_t r) { return n * r / runs; };
   std::atomic<bool> failed{false};
-  auto one = [&](size_t r) {
+  // Nothing may leave a thread by an exception; after a failure the rest is left undone.
+  auto guarded = [&](const std::function<void(size_t, size_t)>& run, size_t from, size_t to) {
+    if (failed) return;
     try {
-      run(n * r / runs, n * (r + 1) / runs);
+      run(from, to);
     } catch (const Standard_Failure&) {
       failed = true;
     } catch (const std::exception&) {
       failed = true;
     }
   };
-  for (size_t parity = 0; parity < 2 && !failed; ++parity) {
-    std::vector<std::thread> others;
-    others.reserve(threads);  // before any starts: a thread left unjoined would end the program
-    for (size_t r = parity + 2; r < runs; r += 2) {
-      try {
-        others.emplace_back(one, r);
-      } catch (const std::system_error&) {
-        one(r);  // no thread to be had: this one runs it
-      }
+  std::barrier<> step(static_cast<std::ptrdiff_t>(threads));
+  // The work of the threads `held` (the caller holds its own and those of threads that could
+  // not start).
+  auto phases = [&](const std::vector<size_t>& held) {
+    for (size_t t : held) guarded(each, start(2 * t), start(2 * t + 2));
+    step.arrive_and_wait();
+    for (size_t t : held) guarded(beside, start(2 * t), start(2 * t + 1));
+    step.arrive_and_wait();
+    for (size_t t : held) guarded(beside, start(2 * t + 1), start(2 * t + 2));
+  };
+  std::vector<size_t> mine{0};
+  std::vector<std::thread> others;
+  others.reserve(threads);  // before any starts: a thread left unjoined would end the program
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      others.emplace_back(phases, std::vector<size_t>{t});
+    } catch (const std::system_error&) {
+      mine.push_back(t);  // no thread to be had: this one runs its share
+      step.arrive_and_drop();
     }
-    one(parity);
-    for (auto& t : others) t.join();
   }
+  phases(mine);
+  for (auto& t : others) t.join();
   return !failed;
 }
 
@@ -653,7 +679,7 @@ bool InRuns(size_t n, size_t workers, const std::function<void(size_t, size_t)>&
 // none. `same` is the outline's loop at other heights, when made; with `sameBottom` it
 // stands on the same bottom (its level was cut lower), and its corners there, its bottom
 // edges and wire and its walls' surfaces are this loop's too. Up to `workers` threads build
-// the walls of a loop of many sides.
+// the corners and walls of a loop of many sides.
 bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented,
               const Loop* same = nullptr, bool sameBottom = false, size_t workers = 1) {
   oriented = false;
@@ -722,20 +748,21 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
     if (!fits) lows.clear();
   }
   const bool shared = !lows.empty();
-  // Each corner's vertices at the bottom and the top, and the upright edge between them:
-  // too little work to be worth starting threads for.
-  BRep_Builder builder;
+  // Each corner's vertices at the bottom and the top, and the upright edge between them.
   std::vector<TopoDS_Vertex> bottoms(n), tops(n);
   std::vector<TopoDS_Edge> ups(n);
-  for (size_t i = 0; i < n; ++i) {
-    if (shared)
-      bottoms[i] = TopExp::FirstVertex(lows[i]);
-    else
-      builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
-    builder.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
-    ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i], tops[i],
-                  h, shared);
-  }
+  auto cornersFrom = [&](size_t from, size_t to) {
+    BRep_Builder builder;
+    for (size_t i = from; i < to; ++i) {
+      if (shared)
+        bottoms[i] = TopExp::FirstVertex(lows[i]);
+      else
+        builder.MakeVertex(bottoms[i], gp_Pnt(ps[i].x, ps[i].y, z0), kTolerance);
+      builder.MakeVertex(tops[i], gp_Pnt(ps[i].x, ps[i].y, z1), kTolerance);
+      ups[i] = Edge(new Geom_Line(gp_Pnt(ps[i].x, ps[i].y, z0), gp_Dir(0, 0, 1)), bottoms[i],
+                    tops[i], h, shared);
+    }
+  };
   // Each side's bottom and top edges and its wall, which faces away from the inside: the
   // outside of a counter-clockwise outline is on the right of its travel.
   std::vector<TopoDS_Shape> walls(n);
@@ -752,9 +779,10 @@ bool MakeLoop(const Outline& o, double z0, double z1, Loop& loop, bool& oriented
       walls[i] = loop.counterClockwise ? TopoDS_Shape(wall) : wall.Reversed();
     }
   };
-  if (!InRuns(n, workers, sidesFrom)) return false;
+  if (!InRuns(n, workers, cornersFrom, sidesFrom)) return false;
   // The bottom and top wires, put together edge by edge: their edges share their vertices
   // as made, which the wire maker would search for among all the wire's vertices.
+  BRep_Builder builder;
   if (shared) {
     loop.bottom = same->bottom;
   } else {
@@ -822,6 +850,15 @@ struct Closing {
       b.Add(into, walls[i]);
     }
   }
+  // Whether the parts up to `count` are those of `other`, in its order.
+  bool StartsAs(const Closing& other, size_t count) const {
+    if (count > parts.size() || count > other.parts.size()) return false;
+    for (size_t i = 0; i < count; ++i)
+      if (parts[i].loop != other.parts[i].loop || parts[i].turned != other.parts[i].turned ||
+          !parts[i].loop)
+        return false;
+    return true;
+  }
   // Every face, in the order added.
   std::vector<TopoDS_Shape> Faces() const {
     std::vector<TopoDS_Shape> faces;
@@ -834,6 +871,23 @@ struct Closing {
     return faces;
   }
 };
+
+// A shell that holds the faces of the first parts of a Closing, put in while the rest of the
+// faces were still being made.
+struct BegunShell {
+  Closing parts;  // the walls' parts it holds, in order
+  TopoDS_Shell shell;
+};
+
+}  // namespace
+
+// The shell of the prism less a stack, begun for the prism.
+struct stacked::BegunRest {
+  TopoDS_Shape prism;
+  BegunShell begun;
+};
+
+namespace {
 
 // The faces at one height between the loops below and the loops above: the parts covered
 // by just one of the two regions, facing away from the material.
@@ -1037,7 +1091,9 @@ TopoDS_Shape FixAndClose(const std::vector<TopoDS_Shape>& faces,
 // edges lies in one wire of the loop, which a floor or ceiling uses whole: the faces close
 // when every such wire is used once by its walls and once by another face, the other way
 // round. Null when they do not.
-TopoDS_Shape CloseByWires(const Closing& closing) {
+// With `begun`, whose parts the closing's first ones are, and the faces closing into one
+// shell, the rest goes into the begun shell.
+TopoDS_Shape CloseByWires(const Closing& closing, const BegunShell* begun = nullptr) {
   const std::vector<Closing::Part>& parts = closing.parts;
   std::vector<Closing::WireUse> uses = closing.wires;
   if (uses.empty()) return {};
@@ -1058,7 +1114,18 @@ TopoDS_Shape CloseByWires(const Closing& closing) {
   BRep_Builder b;
   std::vector<int> shellOf(parts.size(), -1);
   std::vector<TopoDS_Shell> shells;
-  for (size_t i = 0; i < parts.size(); ++i) {
+  size_t from = 0;  // the first part not yet in a shell
+  if (begun && !begun->shell.IsNull() &&
+      closing.StartsAs(begun->parts, begun->parts.parts.size())) {
+    bool one = true;
+    for (size_t i = 0; i < parts.size() && one; ++i) one = find(static_cast<int>(i)) == find(0);
+    if (one) {
+      shellOf[find(0)] = 0;
+      shells.push_back(begun->shell);
+      from = begun->parts.parts.size();
+    }
+  }
+  for (size_t i = from; i < parts.size(); ++i) {
     int r = find(static_cast<int>(i));
     if (shellOf[r] < 0) {
       shellOf[r] = static_cast<int>(shells.size());
@@ -1082,17 +1149,69 @@ TopoDS_Shape CloseByWires(const Closing& closing) {
 // faces away from the material as it comes; should they still not close so, or without it,
 // OpenCASCADE's fix orients them.
 TopoDS_Shape CloseFaces(const Closing& closing, const TopTools_IndexedMapOfShape& floors,
-                        bool oriented) {
+                        bool oriented, const BegunShell* begun = nullptr) {
   if (oriented)
-    if (TopoDS_Shape solid = CloseByWires(closing); !solid.IsNull()) return solid;
+    if (TopoDS_Shape solid = CloseByWires(closing, begun); !solid.IsNull()) return solid;
   TopoDS_Shape solid = FixAndClose(closing.Faces(), floors);
   return !solid.IsNull() && Closed(solid) ? solid : TopoDS_Shape();
 }
 
+// The level's walls, each facing away from the inside of its outline; where the material
+// lies outside the outline (a hole in the level, or the sleeve's material round a level cut
+// from it) it is turned.
+void AddLevelWalls(const LevelFaces& level, const Loop* sleeve, Closing& faces) {
+  for (const Loop& l : level.loops) {
+    const Xy q = l.probe;
+    bool inside = sleeve && InPolygon(*sleeve, q);
+    for (const Loop& other : level.loops)
+      if (InPolygon(other, q)) inside = !inside;
+    faces.AddWalls(l, !inside);
+  }
+}
+
+// A shell begun with the walls of `levels`, the first levels of a stack, as StackShape puts
+// them in; empty when they raise.
+// Level by level: `done`, when given, counts the levels whose walls have gone in (all of
+// them once it ends, however it ends); with `after`, the count of another shell begun with
+// the same walls, a level's walls go in only once they are in the other shell, since putting
+// a face into a shell marks the face.
+BegunShell BeginShell(const std::vector<std::shared_ptr<const LevelFaces>>& levels,
+                      const Loop* sleeve, std::atomic<size_t>* done = nullptr,
+                      const std::atomic<size_t>* after = nullptr) {
+  BegunShell begun;
+  bool made = true;
+  try {
+    BRep_Builder().MakeShell(begun.shell);
+    for (size_t k = 0; k < levels.size(); ++k) {
+      if (after)
+        for (size_t in; (in = after->load(std::memory_order_acquire)) <= k;) after->wait(in);
+      const size_t from = begun.parts.parts.size();
+      AddLevelWalls(*levels[k], sleeve, begun.parts);
+      for (size_t i = from; i < begun.parts.parts.size(); ++i)
+        Closing::AddTo(begun.parts.parts[i], begun.shell);
+      if (done) {
+        done->store(k + 1, std::memory_order_release);
+        done->notify_all();
+      }
+    }
+  } catch (const Standard_Failure&) {
+    made = false;
+  } catch (const std::exception&) {
+    made = false;
+  }
+  if (done) {
+    done->store(levels.size(), std::memory_order_release);
+    done->notify_all();
+  }
+  return made ? begun : BegunShell{};
+}
+
 // The solid of the built levels; with a sleeve (an outline standing from s0 to s1 round
 // every level), the sleeve's prism less the levels. Null when the faces do not close.
+// `begun`, when given, holds the walls of the first levels already: they go in once.
 TopoDS_Shape StackShape(const Stack& stack, const Loop* sleeve = nullptr, double s0 = 0,
-                        double s1 = 0, bool sleeveOriented = true) {
+                        double s1 = 0, bool sleeveOriented = true,
+                        const BegunShell* begun = nullptr) {
   // The levels' walls first: OpenCASCADE's orientation fix of the shell, should it be
   // needed, grows it from its first faces, and takes a hundred times as long when it starts
   // from the sleeve's walls.
@@ -1100,16 +1219,7 @@ TopoDS_Shape StackShape(const Stack& stack, const Loop* sleeve = nullptr, double
   bool oriented = sleeveOriented;
   for (const auto& level : stack.built) {
     oriented = oriented && level->oriented;
-    for (const Loop& l : level->loops) {
-      // A wall faces away from the inside of its outline; where the material lies outside
-      // the outline (a hole in the level, or the sleeve's material round a level cut from
-      // it) it is turned.
-      const Xy q = l.probe;
-      bool inside = sleeve && InPolygon(*sleeve, q);
-      for (const Loop& other : level->loops)
-        if (InPolygon(other, q)) inside = !inside;
-      faces.AddWalls(l, !inside);
-    }
+    AddLevelWalls(*level, sleeve, faces);
   }
   if (sleeve) faces.AddWalls(*sleeve, false);
   auto pointers = [&](size_t k) {
@@ -1138,7 +1248,7 @@ TopoDS_Shape StackShape(const Stack& stack, const Loop* sleeve = nullptr, double
   for (size_t k = 1; k < n; ++k)
     if (!Interface(pointers(k - 1), pointers(k), levels[k].z0, faces, floors, sleeve)) return {};
   if (!Interface(last, {}, z1, faces, floors, topJoint ? nullptr : sleeve)) return {};
-  return CloseFaces(faces, floors, oriented);
+  return CloseFaces(faces, floors, oriented, begun);
 }
 
 // Outlines nearer than this to a blank's walls leave the cut to the booleans: well above the
@@ -1308,14 +1418,15 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
     Loop sleeve;
     bool sleeveOriented = false;
     if (!MakeLoop(wall, z0, z1, sleeve, sleeveOriented)) return {};
-    // The outline read from the faces must bound the prism's volume.
-    const double volume = ShapeVolume(prism);
-    if (std::abs(std::abs(SignedArea(FinePolygon(*sleeve.plan).polygon)) * (z1 - z0) - volume) >
-        1e-5 * volume)
-      return {};
+    const Loop* round = inside ? nullptr : &sleeve;  // the sleeve of the shape made
     // The levels within the prism's heights, their ends on the prism's where they meet; a
     // level left whole keeps what it gave.
-    auto clipped = std::make_shared<Stack>();
+    struct Clip {
+      size_t k;
+      double lo, hi;
+      bool whole;
+    };
+    std::vector<Clip> clips;
     bool within = true;
     for (size_t k = 0; k < stack.levels.size(); ++k) {
       const Stack::Level& level = stack.levels[k];
@@ -1324,25 +1435,83 @@ StackCut CutStackByPrism(const Stack& stack, const TopoDS_Shape& prism, bool ins
       if (std::abs(lo - z0) <= kSame) lo = z0;
       if (std::abs(hi - z1) <= kSame) hi = z1;
       if (hi - lo <= kSame) continue;
-      clipped->levels.push_back({lo, hi, level.outlines});
-      const bool whole = lo == level.z0 && hi == level.z1 && k < stack.built.size();
-      // A level cut lower keeps its bottom.
-      const LevelFaces* was = k < stack.built.size() ? stack.built[k].get() : nullptr;
-      clipped->built.push_back(
-          whole ? stack.built[k]
-                : BuildLevel(*level.outlines, lo, hi, was, lo == level.z0, kWorkers));
-      if (!clipped->built.back()) return {};
+      clips.push_back({k, lo, hi, lo == level.z0 && hi == level.z1 && k < stack.built.size()});
     }
+    size_t kept = 0;  // the levels kept whole below the first one built again
+    while (kept < clips.size() && clips[kept].whole) ++kept;
+    // Where levels are built again, the walls of the levels kept below them go into the
+    // shape's shell meanwhile: the building does not touch them. The part within the prism
+    // is cut from it next, so the shell of what stays of the prism is begun with those walls
+    // too. The outline read from the faces must bound the prism's volume.
+    double volume = 0;
+    bool measured = false;
+    BegunShell begun;
+    auto rest = std::make_shared<stacked::BegunRest>();
+    if (!inside) {
+      // A shell begun for this prism when the stack was cut from it.
+      std::lock_guard<std::mutex> lock(stack.restTaken);
+      if (stack.rest && stack.rest->prism.IsEqual(prism)) begun = std::move(stack.rest->begun);
+      stack.rest.reset();
+    }
+    auto measure = [&] {
+      try {
+        volume = ShapeVolume(prism);
+        measured = true;
+      } catch (const Standard_Failure&) {
+        measured = false;
+      }
+    };
+    auto clipped = std::make_shared<Stack>();
+    std::vector<std::shared_ptr<const LevelFaces>> below;
+    if (kept < clips.size())
+      for (size_t i = 0; i < kept; ++i) below.push_back(stack.built[clips[i].k]);
+    std::atomic<size_t> shapeLevels{0};  // levels whose walls are in the shape's shell
+    {
+      // The rest's shell follows the shape's level by level, in threads of their own; the
+      // first one measures the volume too.
+      std::jthread shapeShell, restShell;
+      try {
+        if (!below.empty())
+          shapeShell = std::jthread([&] {
+            begun = BeginShell(below, round, &shapeLevels);
+            measure();
+          });
+        if (inside && shapeShell.joinable())
+          restShell = std::jthread(
+              [&] { rest->begun = BeginShell(below, &sleeve, nullptr, &shapeLevels); });
+      } catch (const std::system_error&) {
+        // No thread to be had: the shell that was not begun is made at once.
+      }
+      // The threads that begin the shells take the workers' share.
+      const size_t workers = shapeShell.joinable() ? 1 : kWorkers;
+      for (const Clip& c : clips) {
+        const Stack::Level& level = stack.levels[c.k];
+        clipped->levels.push_back({c.lo, c.hi, level.outlines});
+        // A level cut lower keeps its bottom.
+        const LevelFaces* was = c.k < stack.built.size() ? stack.built[c.k].get() : nullptr;
+        clipped->built.push_back(
+            c.whole ? stack.built[c.k]
+                    : BuildLevel(*level.outlines, c.lo, c.hi, was, c.lo == level.z0, workers));
+        if (!clipped->built.back()) return {};
+      }
+      if (!shapeShell.joinable()) measure();
+    }
+    if (!measured || std::abs(std::abs(SignedArea(FinePolygon(*sleeve.plan).polygon)) * (z1 - z0) -
+                              volume) > 1e-5 * volume)
+      return {};
     if (!Contiguous(clipped->levels)) return {};
     for (const auto& level : clipped->built)
       for (const Loop& l : level->loops)
         if (!InsideApart(l, sleeve)) return {};
-    TopoDS_Shape shape =
-        inside ? StackShape(*clipped) : StackShape(*clipped, &sleeve, z0, z1, sleeveOriented);
+    TopoDS_Shape shape = StackShape(*clipped, round, z0, z1, inside || sleeveOriented, &begun);
     if (shape.IsNull()) return {};
     // What stays of the prism is one solid: a second shell would be a hollow that the stack
     // leaves inside it (a lump that reaches neither end), which the booleans answer.
     if (!inside && shape.ShapeType() != TopAbs_SOLID) return {};
+    if (inside && !rest->begun.shell.IsNull()) {
+      rest->prism = prism;
+      clipped->rest = std::move(rest);
+    }
     return {shape, inside ? std::shared_ptr<const Stack>(clipped) : nullptr, within};
   } catch (const Standard_Failure&) {
     return {};

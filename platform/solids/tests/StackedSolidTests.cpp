@@ -707,6 +707,63 @@ TEST_F(Stacks, ALevelCutLowerKeepsItsBottomAndTheLevelsWithinKeepTheirFaces) {
   }
 }
 
+// Levels kept whole below a top level cut lower, built again by several threads: their
+// walls go into the shell while the top level is built, which must give what building the
+// shell at once gives where the faces close into two solids (apart towers) and where the
+// walls of the levels kept are turned (a ring round a hole). The part within the blank holds
+// the volume and the faces the outlines give, and what stays of the blank is one valid solid
+// holding the rest, whether the body was cut from the blank directly or by the display's
+// two steps.
+TEST_F(Stacks, LevelsKeptBelowALevelBuiltAgainCloseAsTheOutlinesGive) {
+  const int sides = 520;  // pieces of each round outline, half of them chords
+  auto round = [&](double cx, double cy, double r) {
+    Outline o = OnCircle(sides, r, 0, false, true);
+    for (auto& p : o) p.x += cx, p.y += cy, p.xMid += cx, p.yMid += cy;
+    return o;
+  };
+  const double theta = 2 * kPi / sides;
+  auto roundArea = [&](double r) { return sides / 4.0 * r * r * (std::sin(theta) + theta); };
+  struct Row {
+    const char* name;
+    std::vector<StackLevel> levels;
+    double removed;  // within the blank, which stands from -1 to 3
+    int faces, solids;
+  };
+  const std::vector<Row> rows = {
+      {"two apart towers",
+       {{0, 1, {round(-8, 0, 3), Square(8, 0, 3)}}, {1, 5, {round(-8, 0, 2), Square(8, 0, 2)}}},
+       roundArea(3) + 36 + 2 * (roundArea(2) + 16),
+       2 * (sides + 4) + 6,
+       2},
+      {"a ring round a hole below a narrower ring",
+       {{0, 1, {Square(0, 0, 6), round(0, 0, 2)}}, {1, 5, {Square(0, 0, 5), round(0, 0, 3)}}},
+       144 - roundArea(2) + 2 * (100 - roundArea(3)),
+       2 * (sides + 4) + 4,
+       1},
+  };
+  const double blankVolume = 30 * 30 * 4;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    solids::Boolean3D op;
+    auto removed = op.Intersect(Make(row.levels), Box(d_->Graphics(), -15, -15, -1, 15, 15, 3));
+    ASSERT_NE(removed, nullptr);
+    ASSERT_NE(solids::StackOf(*removed), nullptr);  // face by face
+    EXPECT_TRUE(solids::IsValidSolid(*removed));
+    ExpectVolume(*removed, row.removed, 1e-9);
+    const TopoDS_Shape shape = solids::SolidShape(*removed);
+    EXPECT_EQ(ShapesOf(shape, TopAbs_FACE).Extent(), row.faces);
+    EXPECT_EQ(ShapesOf(shape, TopAbs_SOLID).Extent(), row.solids);
+    auto blank = Box(d_->Graphics(), -15, -15, -1, 15, 15, 3);
+    auto direct = Box(d_->Graphics(), -15, -15, -1, 15, 15, 3);
+    for (const auto& rest : {op.Subtract(blank, removed), op.Subtract(direct, Make(row.levels))}) {
+      ASSERT_NE(rest, nullptr);
+      EXPECT_TRUE(solids::IsValidSolid(*rest));
+      EXPECT_EQ(ShapesOf(solids::SolidShape(*rest), TopAbs_SOLID).Extent(), 1);
+      ExpectVolume(*rest, blankVolume - row.removed, 1e-9);
+    }
+  }
+}
+
 // Outlines of many arcs a hair apart, whose arcs are looked up by height: which lies inside
 // which is still told from the arcs themselves. The faces between the levels cover only the
 // ring between them, which a wrong nesting would not.
