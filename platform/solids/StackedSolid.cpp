@@ -1037,7 +1037,14 @@ std::vector<std::shared_ptr<const LevelFaces>> BuildLevels(std::vector<StackLeve
   };
   const size_t workers = std::min(kWorkers, levels.size());
   std::vector<std::thread> threads;
-  for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+  threads.reserve(workers);  // before any starts: a thread left unjoined would end the program
+  for (size_t w = 1; w < workers; ++w) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: those started and this one share the levels
+    }
+  }
   work();
   for (auto& t : threads) t.join();
   if (failed) std::fill(built.begin(), built.end(), nullptr);
