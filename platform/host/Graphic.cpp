@@ -363,9 +363,14 @@ int32_t Graphics::RawIndexOfLive(int32_t index) const {
   if (index < 0 || index >= Count())
     throw ComError(com::DISP_E_BADINDEX, "graphic index " + std::to_string(index) + " out of range");
   if (deleted_ == 0) return index;
-  int32_t n = 0;
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (!items_[i]->deleted_ && n++ == index) return static_cast<int32_t>(i);
+  if (liveRawRevision_ != revision_ || liveRaw_.size() != static_cast<size_t>(Count())) {
+    liveRaw_.clear();
+    liveRaw_.reserve(static_cast<size_t>(Count()));
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (!items_[i]->deleted_) liveRaw_.push_back(static_cast<int32_t>(i));
+    liveRawRevision_ = revision_;
+  }
+  if (static_cast<size_t>(index) < liveRaw_.size()) return liveRaw_[static_cast<size_t>(index)];
   throw ComError(com::DISP_E_BADINDEX, "graphic index " + std::to_string(index) + " out of range");
 }
 

@@ -351,6 +351,11 @@ class Graphics : public com::Object {
   mutable size_t numbered_ = 0;
   void Unnumber(size_t from) const { numbered_ = std::min(numbered_, from); }
   uint64_t revision_ = NextRevision();
+  // With deleted graphics among the live ones: the raw place of each live index, as of the
+  // revision it was made at, so that going over the live graphics by index is not a walk of
+  // the list for each.
+  mutable std::vector<int32_t> liveRaw_;
+  mutable uint64_t liveRawRevision_ = 0;
   // The drawing's top-level collection only: the revision of each method's last change,
   // and that of the last change that may concern every method.
   std::map<std::string, uint64_t, std::less<>> methodRevisions_;

@@ -178,9 +178,10 @@ TEST(Graphics, MethodRevisionMovesWithItsOwnGraphicsOnly) {
   }
 }
 
-// Every index asked for is the graphic's place among the live ones, whatever mix of
-// insertions, removals, moves and deletions came before, and whichever graphics were asked
-// about in between (a change renumbers only from its own place on).
+// Every index asked for is the graphic's place among the live ones, and every graphic asked
+// for by its place among the live ones is the one there, whatever mix of insertions,
+// removals, moves and deletions came before, and whichever graphics were asked about in
+// between (a change renumbers only from its own place on).
 TEST(Graphics, IndexesStayRightThroughRandomChanges) {
   auto d = Drawing::Create();
   for (int i = 0; i < 40; ++i) AddCircle(d->Graphics(), i, 0, 1);
@@ -204,9 +205,17 @@ TEST(Graphics, IndexesStayRightThroughRandomChanges) {
     for (int ask = 0; ask < 3; ++ask) {
       const size_t at = pick(live.size());
       ASSERT_EQ(live[at]->Index(), static_cast<int32_t>(at)) << "step " << step;
+      ASSERT_EQ(d->Graphics().Item(static_cast<int32_t>(at)), live[at]) << "step " << step;
     }
     if (step % 50 == 0)
-      for (size_t at = 0; at < live.size(); ++at) ASSERT_EQ(live[at]->Index(), static_cast<int32_t>(at));
+      for (size_t at = 0; at < live.size(); ++at) {
+        ASSERT_EQ(live[at]->Index(), static_cast<int32_t>(at));
+        ASSERT_EQ(d->Graphics().Item(static_cast<int32_t>(at)), live[at]);
+      }
+    const std::vector<GraphicPtr> children = op->Graphics().Live();
+    for (size_t at = 0; at < children.size(); at += 1 + pick(3))
+      ASSERT_EQ(op->Graphics().Item(static_cast<int32_t>(at)), children[at]) << "step " << step;
+    EXPECT_THROW(d->Graphics().Item(static_cast<int32_t>(live.size())), com::ComError);
     for (const auto& x : d->Graphics().All())
       if (x->Deleted()) ASSERT_EQ(x->Index(), -1);
   }
