@@ -154,8 +154,8 @@ Outline::Outline(MirrorOf m) : all(Swapped(m.of.all)), haveAll(m.of.haveAll) {
   if (m.of.onlyCircle) onlyCircle = Swapped(*m.of.onlyCircle);
   pieces.reserve(m.of.pieces.size());
   for (const Piece& p : m.of.pieces)
-    pieces.push_back({p.isArc ? Swapped(p.arc) : p.arc, p.isArc, Swapped(p.a), Swapped(p.b),
-                      Swapped(p.box)});
+    pieces.push_back(
+        {p.isArc ? Swapped(p.arc) : p.arc, p.isArc, Swapped(p.a), Swapped(p.b), Swapped(p.box)});
   circles.reserve(m.of.circles.size());
   for (const core::Segment& c : m.of.circles) circles.push_back(Swapped(c));
 }

@@ -80,7 +80,8 @@ double BestOffset(const geometry::Contour& c, const char* direction, double d, i
     geometry::Contours conts;
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(offset.RunOffset(c, direction, d, "Single", 1, conts));
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
 }

@@ -364,11 +364,11 @@ class UndoRecord : public com::Object {
   // graphics counts each one's place without going over all the others.
   struct PlaceTerms {
     const Graphics* collection = nullptr;
-    uint64_t revision = 0;  // the collection's, when the terms were counted
-    uint64_t cuts = 0;      // the record's cuts_, likewise
-    size_t outerEntries = 0;  // the entries of the records around it, likewise
-    uint64_t outerCuts = 0;   // and their cuts_
-    size_t seen = 0;        // entries counted
+    uint64_t revision = 0;         // the collection's, when the terms were counted
+    uint64_t cuts = 0;             // the record's cuts_, likewise
+    size_t outerEntries = 0;       // the entries of the records around it, likewise
+    uint64_t outerCuts = 0;        // and their cuts_
+    size_t seen = 0;               // entries counted
     std::vector<int32_t> entered;  // in order
     std::vector<int32_t> held;     // in order
     bool heldTwice = false;        // two entries held one place

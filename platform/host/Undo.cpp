@@ -96,7 +96,8 @@ struct UndoStates {
   // The terms of `record`'s entries for the collection `c`, owned by the graphic `parentId`
   // (0: the top level), brought up to date: counted again when the collection's members
   // changed or entries were taken out, else only for the entries made since.
-  static UndoRecord::PlaceTerms& TermsFor(const UndoRecord& record, int32_t parentId, const Graphics& c) {
+  static UndoRecord::PlaceTerms& TermsFor(const UndoRecord& record, int32_t parentId,
+                                          const Graphics& c) {
     UndoRecord::PlaceTerms& t = record.placeTerms_[parentId];
     // A graphic a record around this one holds counts there, as it stood before that one.
     size_t outerEntries = 0;
@@ -106,7 +107,8 @@ struct UndoStates {
       outerCuts += r->cuts_;
     }
     if (t.collection != &c || t.revision != c.Revision() || t.cuts != record.cuts_ ||
-        t.seen > record.entries_.size() || t.outerEntries != outerEntries || t.outerCuts != outerCuts) {
+        t.seen > record.entries_.size() || t.outerEntries != outerEntries ||
+        t.outerCuts != outerCuts) {
       t = UndoRecord::PlaceTerms{};
       t.collection = &c;
       t.revision = c.Revision();
@@ -176,14 +178,13 @@ struct UndoStates {
     // Nested: the held places of the whole chain, less the graphic's own in a record around
     // this one.
     std::vector<int32_t> held;
-    bool heldTwice = false;
     for (const UndoRecord* r = &record; r; r = r->outer_.get()) {
       const UndoRecord::PlaceTerms& t = r->placeTerms_[s.parentId];
       held.insert(held.end(), t.held.begin(), t.held.end());
-      heldTwice = heldTwice || t.heldTwice;
       if (auto own = r->entryOf_.find(g.id_); own != r->entryOf_.end()) {
         const auto& e = r->entries_[own->second];
-        const bool counted = e.graphic.get() == &g && e.before && e.before->parentId == s.parentId &&
+        const bool counted = e.graphic.get() == &g && e.before &&
+                             e.before->parentId == s.parentId &&
                              !(r->outer_ && r->outer_->Holds(e.id));
         if (counted) {
           auto at = std::find(held.end() - static_cast<std::ptrdiff_t>(t.held.size()), held.end(),
@@ -193,8 +194,7 @@ struct UndoStates {
       }
     }
     std::sort(held.begin(), held.end());
-    heldTwice = heldTwice || std::adjacent_find(held.begin(), held.end()) != held.end();
-    s.rawIndex = PastHeld(held, k, heldTwice);
+    s.rawIndex = PastHeld(held, k, std::adjacent_find(held.begin(), held.end()) != held.end());
   }
 
   // Takes the graphic out of the drawing without telling ties or methods.

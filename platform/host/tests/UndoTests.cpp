@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "Drawing.h"
 #include "HostBuilders.h"
@@ -327,7 +327,9 @@ TEST(UndoPlaces, ManyChangesInOneStepAreUndoneAndRedoneToTheSameOrder) {
     const std::string before = Snapshot(*d);
     auto outer = d->StartUndoRecord("Many");
     std::shared_ptr<UndoRecord> inner;
-    auto place = [&] { return static_cast<int32_t>(rng() % static_cast<uint32_t>(d->Graphics().Count())); };
+    auto place = [&] {
+      return static_cast<int32_t>(rng() % static_cast<uint32_t>(d->Graphics().Count()));
+    };
     for (int step = 0; step < 80; ++step) {
       if (step == 20) inner = d->StartUndoRecord("");
       if (step == 50) {
