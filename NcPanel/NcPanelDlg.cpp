@@ -830,7 +830,12 @@ void CNcPanelDlg::RemoveOperationNode(int32_t operationId) {
     } catch (const com::ComError&) {
       // An operation gone since the notice: its node's refresh has shown that already.
     }
-    if (cause.IsString() && !cause.StringRef().empty()) ShowRegenerationFailure(*kept, cause.StringRef());
+    // During a delete the user agreed to, the tie that regenerated the operation tells
+    // what went wrong, in one box with this cause.
+    const auto app = App() ? App() : host::Application::Instance();
+    const auto d = app->ActiveDrawing();
+    if (cause.IsString() && !cause.StringRef().empty() && !(d && d->DeleteAgreed()))
+      ShowRegenerationFailure(*kept, cause.StringRef());
     return;
   }
   const int32_t index = objects_.IndexOfId(operationId);
