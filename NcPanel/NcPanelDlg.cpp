@@ -1191,11 +1191,14 @@ void CNcPanelDlg::Apply() {
   refused_.clear();
   propList_->OnMbOk();
   // Values the store refused stay typed and red, so the user can mend them.
+  // Reset puts back the value the operation keeps, which the list shows now.
   for (const auto& [key, text] : refused_) {
-    propList_->SetItemText(common::CellKeyRow(key), common::CellKeyColumn(key), Q(text));
+    const int row = common::CellKeyRow(key), column = common::CellKeyColumn(key);
+    const std::string stored = propList_->GetItemText(row, column).toStdString();
+    propList_->SetItemText(row, column, Q(text));
     propList_->m_adwRedItems.push_back(key);
     propList_->m_adwChangeKeys.push_back(key);
-    propList_->m_astrChangeOld.push_back({});
+    propList_->m_astrChangeOld.push_back(stored);
     propList_->m_astrChangeNew.push_back(text);
   }
   UpdateApplyButtons(!refused_.empty(), false);
