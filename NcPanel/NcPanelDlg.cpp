@@ -689,6 +689,8 @@ void CNcPanelDlg::EmptyPalette() {
   toolsBox_->clear();
   toolsBox_->addItem(Q(WindowText(wtext::kNoTools)));
   toolsBox_->setCurrentIndex(0);
+  // The status line spoke of an operation of the drawing the palette no longer shows.
+  if (progress_) progress_->SetText(QString());
   UpdateApplyButtons(false);
 }
 

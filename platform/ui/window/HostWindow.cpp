@@ -635,7 +635,8 @@ void HostWindow::SyncAfterInput() {
     if (auto t = app_->Tools().Find(path)) ShowChecked(action, app_->Tools().Current() == t);
   }
   SyncToolButtons();
-  SyncEditActions();
+  // Undo and Redo follow every input, so that their keys work without the menu opened first.
+  UpdateUndoActions();
 }
 
 // ---------------------------------------------------------------- IHostUi
