@@ -366,7 +366,9 @@ void CSelToolDlg::OnInitDialog() {
   if (m_listWidget && m_pToolsSetList && m_pToolsSetList->IsWindow()) {
     m_pPopup = new CToolsSetPopup(this);
     const int width = m_listWidget->width();
-    m_pPopup->setWindowFlags(Qt::Tool);
+    // Kept above the windows of the program while the store is open: the window manager
+    // raises the modal store over its whole group on every click in it, this list included.
+    m_pPopup->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     m_pPopup->resize(width, height());
     // The store moves over by half the list's width, and both stay on the screen.
     move(x() - width / 2, y());
@@ -1354,8 +1356,10 @@ void CSelToolDlg::OnFocusChanged(QWidget* old, QWidget* now) {
     if (m_AddTool->isVisible()) MakeDefault(this, m_AddTool);
   } else if (now == m_Tree) {
     MakeDefault(this, m_Ok);
-  } else if (now == m_DescriptionEdit || now == m_CommentEdit || m_Panel->isAncestorOf(now) ||
-             m_CalcPlace->isAncestorOf(now)) {
+  } else if (m_Panel->isAncestorOf(now) || m_CalcPlace->isAncestorOf(now)) {
+    // Return in a value of the tool ends that value only: it adds no tool and closes nothing.
+    MakeDefault(this, nullptr);
+  } else if (now == m_DescriptionEdit || now == m_CommentEdit) {
     MakeDefault(this, m_AddTool->isVisible() ? m_AddTool : m_Ok);
   }
 }

@@ -4,11 +4,15 @@
 // visible sibling controls over each other, no text cut by its control, no visible '&'.
 // Each window, and its side windows, opens on the screen. Pictures of the Tool Store and of
 // the Tools Setup page are compared with the golden images.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSet>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 #include <fstream>
@@ -38,6 +42,7 @@
 #include "SimWindow.h"
 #include "Startup.h"
 #include "ToolSetPage.h"
+#include "ToolsList.h"
 
 namespace {
 
@@ -382,6 +387,93 @@ TEST_F(LayoutTest, TheToolStoreAndItsCurrentToolsOpenInFrontOfItsParent) {
     });
     qobject_cast<opdialogs::CSetupSheet*>(sheet)->PressCancel();
   });
+  ASSERT_TRUE(sheetShown);
+  EXPECT_TRUE(store);
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// The Tool Store's "Current Tools" list stays in front of the store and of the main window
+// (the window manager raises a modal store over its whole group on each click in it), and
+// Return in the store's diameter filter searches instead of pressing "Add Tool ->".
+TEST_F(LayoutTest, ToolListStaysInFront) {
+  StartOnPlate();
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Settings", "Tool Set Setup"});
+  ASSERT_NE(entry, nullptr);
+  bool store = false;
+  const bool sheetShown = WhileShown(
+      [entry] { entry->trigger(); },
+      [&](QWidget* sheet) {
+        QPushButton* add = ButtonOf(sheet, "Add...");
+        ASSERT_NE(add, nullptr);
+        store = WhileShown(
+            [add] { add->click(); },
+            [&](QWidget* dialog) {
+              Pump(200);
+              QWidget* list = nullptr;
+              for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == "Current Tools:") list = w;
+              ASSERT_NE(list, nullptr) << "the Current Tools window did not show";
+              EXPECT_TRUE(list->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                  << "the list drops behind the store at the first click in it";
+              auto* tools = list->findChild<QAbstractItemView*>();
+              ASSERT_NE(tools, nullptr);
+              const int before = tools->model()->rowCount();
+              // The twist drills chosen in the tree, then a diameter typed into the list's filter.
+              auto* tree =
+                  qobject_cast<QTreeWidget*>(common::FindControl(dialog, nctooldbui::selid::kTree));
+              ASSERT_NE(tree, nullptr);
+              const auto drills =
+                  tree->findItems("Twist drill", Qt::MatchRecursive | Qt::MatchContains);
+              ASSERT_FALSE(drills.isEmpty());
+              for (QTreeWidgetItem* up = drills[0]->parent(); up; up = up->parent())
+                up->setExpanded(true);
+              tree->scrollToItem(drills[0]);
+              Pump();
+              QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                                tree->visualItemRect(drills[0]).center());
+              Pump(200);
+              auto* toolsList = static_cast<nctooldbui::CWfcToolsList*>(
+                  common::FindControl(dialog, nctooldbui::selid::kList));
+              ASSERT_NE(toolsList, nullptr);
+              QWidget* filter = toolsList->SearchFieldOf("Diameter");
+              ASSERT_NE(filter, nullptr) << "no diameter filter";
+              ASSERT_TRUE(filter->isVisible());
+              QTest::mouseClick(filter, Qt::LeftButton, {}, filter->rect().center());
+              Pump();
+              QWidget* typing = QApplication::focusWidget();
+              ASSERT_NE(typing, nullptr);
+              ASSERT_TRUE(typing == filter || filter->isAncestorOf(typing))
+                  << typing->metaObject()->className();
+              QTest::keyClicks(typing, "6");
+              QTest::keyClick(typing, Qt::Key_Return);
+              Pump(200);
+              EXPECT_EQ(tools->model()->rowCount(), before)
+                  << "Return in the diameter filter added a tool";
+              EXPECT_TRUE(dialog->isVisible());
+              // The same in the diameter among the tool's fields.
+              QWidget* panel = common::FindControl(dialog, nctooldbui::selid::kPanel);
+              ASSERT_NE(panel, nullptr);
+              QLineEdit* dia = nullptr;
+              for (QLabel* label : panel->findChildren<QLabel*>())
+                if (label->isVisible() && label->text().startsWith("Dia"))
+                  for (QLineEdit* edit : panel->findChildren<QLineEdit*>())
+                    if (edit->isVisible() && std::abs(edit->mapTo(panel, QPoint()).y() -
+                                                      label->mapTo(panel, QPoint()).y()) < 6)
+                      dia = edit;
+              ASSERT_NE(dia, nullptr) << "no diameter among the tool's fields";
+              QTest::mouseClick(dia, Qt::LeftButton, {}, dia->rect().center());
+              Pump();
+              dia->selectAll();
+              QTest::keyClicks(dia, "6");
+              QTest::keyClick(dia, Qt::Key_Return);
+              Pump(200);
+              EXPECT_EQ(tools->model()->rowCount(), before)
+                  << "Return in the tool's diameter added a tool";
+              EXPECT_TRUE(dialog->isVisible());
+              dialog->close();
+            });
+        qobject_cast<opdialogs::CSetupSheet*>(sheet)->PressCancel();
+      });
   ASSERT_TRUE(sheetShown);
   EXPECT_TRUE(store);
   window->Host().ActiveDrawing()->SetModified(false);
