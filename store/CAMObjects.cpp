@@ -366,9 +366,11 @@ bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
       // An engine outside the contract gives no reason beyond its messages.
     }
     if (!cause.empty()) updateFailure_ = com::Failure{com::E_FAIL, 0, cause, row->engineProgId};
-    MarkUpdateFailure(!cause.empty()   ? cause
-                      : !check.empty() ? check
-                                       : "the engine " + std::string(row->engineProgId) + " could not compute it");
+    MarkUpdateFailure(!cause.empty() ? cause
+                      : !check.empty()
+                          ? check
+                          : std::string(camprops::OperationDisplayName(row->operationType)) +
+                                " could not be computed from its contours and values");
     return false;
   }
   MarkUpdateFailure(std::string());

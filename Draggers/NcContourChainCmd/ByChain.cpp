@@ -29,7 +29,7 @@ inline constexpr int32_t kDescription = 101, kModelSpaceTitle = 103, kFirstPromp
 
 constexpr lingo::Entry kStrings[] = {
     {101, "CAMContourByChain"},
-    {102, "Kelvor CAM works only in the Modal space"},
+    {102, "Kelvor CAM works only in the Model space"},
     {103, "CAM Create contour by pick segments"},
     {104, "CAMContours"},
     {105, "Chain"},

@@ -34,7 +34,7 @@ struct text {
 
 constexpr lingo::Entry kStrings[] = {
     {101, "CAMContourDirection"},
-    {102, "Kelvor CAM works only in the Modal space"},
+    {102, "Kelvor CAM works only in the Model space"},
     {103, "CAM Show Contour Direction"},
     {104, "Select Contour"},
     {105, "&CAM|&Contours|&Direction and Entry Point"},

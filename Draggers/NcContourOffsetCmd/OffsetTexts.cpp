@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<lingo::Entry, 27> kEnglish = {{
     {101, "CAMCreateOffset"},
-    {102, "Kelvor CAM works only in the Modal space"},
+    {102, "Kelvor CAM works only in the Model space"},
     {103, "CAM Create Offset Curve"},
     {108, "Select a contour"},
     {109, "&CAM|&Contours|&Offset"},

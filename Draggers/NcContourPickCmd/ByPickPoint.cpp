@@ -36,7 +36,7 @@ struct text {
 
 constexpr lingo::Entry kStrings[] = {
     {101, "NcContourPickCmdPoint"},
-    {102, "Kelvor CAM works only in the Modal space"},
+    {102, "Kelvor CAM works only in the Model space"},
     {103, "Pick point into contour"},
     {104, "&CAM|&Contours|By &Pick"},
     {105, "By &Pick"},

@@ -18,7 +18,7 @@ constexpr std::array<lingo::Entry, 25> kEnglish = {{
     {106, "Start Drilling function"},
     {107, "Sorry, Not Implemented yet"},
     {108, "Define hole center"},
-    {109, "Drilling  Setup"},
+    {109, "Drilling Setup"},
     {110, "One Step Back"},
     {111, "Finish"},
     {112, "Cancel"},

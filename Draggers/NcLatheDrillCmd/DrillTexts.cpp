@@ -18,7 +18,7 @@ constexpr std::array<lingo::Entry, 19> kEnglish = {{
     {106, "CAM Functions"},
     {107, "Start Lathe Drilling function"},
     {108, "Define operation parameters"},
-    {109, "Drilling  Setup"},
+    {109, "Drilling Setup"},
     {110, "Finish"},
     {111, "Cancel"},
     {114, "Current Tool - "},

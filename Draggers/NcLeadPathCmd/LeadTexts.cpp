@@ -18,7 +18,7 @@ constexpr std::array<lingo::Entry, 31> kEnglish = {{
     {109, "Select Contour"},
     {112, "Contour Add In/Out Lead"},
     {114, "CAMSideIn/OutPath"},
-    {115, "Kelvor CAM works only in the Modal space"},
+    {115, "Kelvor CAM works only in the Model space"},
     {116, "CAM Add In/Out Path"},
     {117, "&CAM|&Contours|&Add Lead In/Lead Out"},
     {118, "&Add Lead In/Lead Out"},

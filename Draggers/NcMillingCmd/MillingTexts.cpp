@@ -27,7 +27,7 @@ constexpr std::array<lingo::Entry, 32> kEnglish = {{
     {117, "Current Tool - "},
     {118, " can't perform Milling function"},
     {119, "Can't perform operation. Please check parameters in the Inspector Bar"},
-    {120, "Path Milling  Setup"},
+    {120, "Path Milling Setup"},
     {121, "One Step Back"},
     {122, "Redirect Segment"},
     {123, "Mirror LeadIn"},
@@ -42,9 +42,12 @@ constexpr std::array<lingo::Entry, 32> kEnglish = {{
     {136, "Clear Z Plane must be more than Material Z Top."},
     {137, "Material Z Top must be more than Depth."},
     {138, "Failed to connect to the drawing's events"},
-    {140, "The operation cannot be performed for this contour because \"Auto Add Constraints\" button is "
-          "active.\nYou can toggle \"Auto Add Constraints\" button off, or add constraints to the selected "
-          "graphic, create a CAM contour, and try again."},
+    {140,
+     "The operation cannot be performed for this contour because \"Auto Add Constraints\" button "
+     "is "
+     "active.\nYou can toggle \"Auto Add Constraints\" button off, or add constraints to the "
+     "selected "
+     "graphic, create a CAM contour, and try again."},
 }};
 
 }  // namespace

@@ -25,7 +25,7 @@ constexpr std::array<lingo::Entry, 30> kEnglish = {{
     {117, "Current Tool - "},
     {118, " can't perform Pocket Milling function"},
     {119, "Can't perform operation. Please check parameters in the Inspector Bar"},
-    {120, "Pocket Milling  Setup"},
+    {120, "Pocket Milling Setup"},
     {121, "One Step Back"},
     {122, "Finish"},
     {123, "Cancel"},
@@ -40,7 +40,9 @@ constexpr std::array<lingo::Entry, 30> kEnglish = {{
     {136, "Clear Z Plane must be more than Material Z Top."},
     {137, "Material Z Top must be more than Depth."},
     {138, "Failed to connect to the drawing's events"},
-    {139, "The operation cannot be performed for non-closed contour.\r\nYou can create a CAM contour, and try again."},
+    {139,
+     "The operation cannot be performed for non-closed contour.\r\nYou can create a CAM contour, "
+     "and try again."},
 }};
 
 }  // namespace

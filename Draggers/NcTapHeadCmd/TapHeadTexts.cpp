@@ -19,7 +19,7 @@ constexpr std::array<lingo::Entry, 31> kEnglish = {{
     {108, "Start Tapping Head function"},
     {109, "Sorry, Not Implemented yet"},
     {110, "Define hole center"},
-    {111, "Tapping Head  Setup"},
+    {111, "Tapping Head Setup"},
     {112, "One Step Back"},
     {113, "Finish"},
     {114, "Cancel"},

@@ -16,7 +16,7 @@ constexpr std::array<lingo::Entry, 13> kEnglish = {{
     {106, "&Tapping"},
     {107, "CAM Functions"},
     {108, "Start Tapping function"},
-    {111, "Tapping  Setup"},
+    {111, "Tapping Setup"},
     {112, "One Step Back"},
     {113, "Finish"},
     {114, "Cancel"},

@@ -41,7 +41,7 @@ struct CursorResource {
   int32_t hotX = kCrossHairHotSpot, hotY = kCrossHairHotSpot;
 };
 // The product's texts where a command has none of its own.
-inline constexpr const char* kModelSpaceText = "Kelvor CAM works only in the Modal space";
+inline constexpr const char* kModelSpaceText = "Kelvor CAM works only in the Model space";
 inline constexpr const char* kConnectFailureText = "Failed to connect to the drawing's events";
 // The paper unit a running command works in, and the property that holds it.
 inline constexpr const char* kPaperUnitProperty = "PaperLinearUnitName3";

@@ -147,9 +147,11 @@ bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
     // with it, and the user's undo step is the edit's own.
   }
   // Kept with the operation, and saved with it, until a regeneration succeeds.
-  blockSet->MarkUpdateFailure(ok ? std::string()
-                              : !cause.empty() ? cause
-                                               : "the engine " + std::string(row->engineProgId) + " could not compute it");
+  blockSet->MarkUpdateFailure(
+      ok               ? std::string()
+      : !cause.empty() ? cause
+                       : std::string(camprops::OperationDisplayName(row->operationType)) +
+                             " could not be computed from its contours and values");
   if (ok) RefreshOperationDisplay(blockSet);
   // The engine has shown what failed; the cause goes with the operation, as the command
   // line gives it.

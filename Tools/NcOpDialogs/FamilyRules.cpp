@@ -18,9 +18,9 @@ namespace {
 // clang-format off
 const lingo::Entry kFamilyTexts[] = {
     {57358, "Please enter a number"},
-    {57359, "Initial Peck cannot be more than difference between Clear Z PLane and Final Z Bottom."},
-    {57360, "Peck cannot be more than difference between Clear Z PLane and Final Z Bottom."},
-    {57361, "Last/Clear Peck cannot be more than difference between Clear Z PLane and Final Z Bottom."},
+    {57359, "Initial Peck cannot be more than difference between Clear Z Plane and Final Z Bottom."},
+    {57360, "Peck cannot be more than difference between Clear Z Plane and Final Z Bottom."},
+    {57361, "Last/Clear Peck cannot be more than difference between Clear Z Plane and Final Z Bottom."},
     {57362, "Initial Peck must be more than zero."},
     {57363, "Peck must be more than zero."},
     {57364, "Dwell At Bottom must be positive."},
@@ -61,7 +61,7 @@ const lingo::Entry kFamilyTexts[] = {
     {57540, "StartPosZ"},
     {57541, "EndPosZ"},
     {57542, "The value Depth value in a threading operation cannot exceed the Pitch value and must be in the range [%f .. %f]\nThe Depth value you set for this operation exceeds the specified value for the Pitch. Please correct one or both of these values and retry the operation."},
-    {57543, "The value First Pass Depth value in a threading operation cannot exceed the Depth value and must be in the range [%f .. %f]\nThe First Pass Depth value you set for this operation exceeds the specified value for the Depth. Please correct one or both of these values and retry the operation."},
+    {57543, "The First Pass Depth value in a threading operation cannot exceed the Depth value and must be in the range [%f .. %f]\nThe First Pass Depth value you set for this operation exceeds the specified value for the Depth. Please correct one or both of these values and retry the operation."},
     {57544, "Number of Starts must be more than zero."},
     {57545, "Pitch value must be more then zero."},
     {57482, "Clear Z Plane"},

@@ -40,7 +40,7 @@ TEST_F(ChainFixture, RunOutsideModelSpaceOnlyTellsTheUser) {
   EXPECT_EQ(drawing->Properties().Get("PaperLinearUnitName3").ToString(), "mm");
   const auto boxes = host.Entries("box");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("Kelvor CAM works only in the Modal space"), std::string::npos);
+  EXPECT_NE(boxes[0].find("Kelvor CAM works only in the Model space"), std::string::npos);
   EXPECT_NE(boxes[0].find("CAM Create contour by pick segments"), std::string::npos);
 }
 

@@ -102,7 +102,7 @@ TEST_F(OffsetFixture, InPaperSpaceOnlyTheMessageShows) {
   EXPECT_FALSE(Command().Run(host.App().Tools().Find(kPath)));
   const auto boxes = host.Messages().Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].request.text, "Kelvor CAM works only in the Modal space");
+  EXPECT_EQ(boxes[0].request.text, "Kelvor CAM works only in the Model space");
   EXPECT_EQ(boxes[0].request.title, "CAM Create Offset Curve");
   EXPECT_EQ(boxes[0].request.buttons, ui::Buttons::OK);
   bool enabled = false, checked = true;

@@ -276,7 +276,7 @@ TEST_F(PickFixture, RunOutsideModelSpaceOnlyTellsTheUser) {
   EXPECT_FALSE(Command().Running());
   const auto boxes = host.Entries("box");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("Kelvor CAM works only in the Modal space"), std::string::npos);
+  EXPECT_NE(boxes[0].find("Kelvor CAM works only in the Model space"), std::string::npos);
 }
 
 TEST_F(PickFixture, RunTwiceEndsThroughTheEndRoutine) {

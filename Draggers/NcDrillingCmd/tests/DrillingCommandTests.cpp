@@ -172,7 +172,7 @@ TEST(DrillingCommand, ClicksMakeHighlightedCentresOnTheContourLayer) {
   const auto menu = run.Menu();
   ASSERT_TRUE(menu);
   ASSERT_EQ(menu->items.size(), 4u);
-  EXPECT_EQ(menu->items[0].caption, "Drilling  Setup");
+  EXPECT_EQ(menu->items[0].caption, "Drilling Setup");
   EXPECT_TRUE(menu->items[1].enabled);
   EXPECT_TRUE(menu->items[2].enabled);
   run.host.ChooseLocalMenu(-1);

@@ -87,7 +87,7 @@ TEST_F(LatheDrillCmdTest, RunShowsPromptMenuOutlineAndConnectsWithItsMask) {
   const auto menu = host_.RightClick(Point3{10, 10, 0});
   ASSERT_TRUE(menu);
   ASSERT_EQ(menu->items.size(), 3u);
-  const char* captions[] = {"Drilling  Setup", "Finish", "Cancel"};
+  const char* captions[] = {"Drilling Setup", "Finish", "Cancel"};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(menu->items[i].caption, captions[i]);
     EXPECT_TRUE(menu->items[i].enabled) << i;

@@ -157,7 +157,7 @@ TEST(PocketMillPicks, ACircleInsideIsAnIsland) {
   const auto menu = run.host.RightClick(kMenuAt);
   ASSERT_TRUE(menu);
   ASSERT_EQ(menu->items.size(), 4u);
-  EXPECT_EQ(menu->items[0].caption, "Pocket Milling  Setup");
+  EXPECT_EQ(menu->items[0].caption, "Pocket Milling Setup");
   EXPECT_TRUE(menu->items[1].enabled);
   EXPECT_TRUE(menu->items[2].enabled);
   run.host.ChooseLocalMenu(-1);

@@ -216,7 +216,8 @@ TEST_F(KitFixture, OutsideModelSpaceOnlyTheMessageShows) {
   host.ClearLog();
   auto tool = host.App().Tools().Find(kKitTestPath);
   EXPECT_FALSE(Command().Run(tool));
-  EXPECT_EQ(host.Lines(), std::vector<std::string>{"box: Kit Test: Kelvor CAM works only in the Modal space"});
+  EXPECT_EQ(host.Lines(),
+            std::vector<std::string>{"box: Kit Test: Kelvor CAM works only in the Model space"});
   EXPECT_FALSE(Command().Running());
   EXPECT_TRUE(Snapshot() == before);
   EXPECT_EQ(host.App().AppMode(), 1);

@@ -135,7 +135,7 @@ TEST_F(FamilySheetTest, TheDrillingToolPathPageKeepsThePanelsRules) {
   const Case cases[] = {{272, "12.5", nullptr},
                         {272, "12.6",
                          "Initial Peck cannot be more than difference between "
-                         "Clear Z PLane and Final Z Bottom."},
+                         "Clear Z Plane and Final Z Bottom."},
                         {273, "0", "Peck must be more than zero."},
                         {279, "0", "Last/Clear Peck must be more than zero."},
                         {274, "-1", "This value should be positive !"},
@@ -168,7 +168,7 @@ TEST_F(FamilySheetTest, ANewBottomClampsThePecksWhenToolPathIsShownAgain) {
     EXPECT_FALSE(sheet.SetActivePage(3));
     Pump();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Last/Clear Peck cannot be more than "
-                                                   "difference between Clear Z PLane and Final "
+                                                   "difference between Clear Z Plane and Final "
                                                    "Z Bottom."});
     In(sheet, 2, 279)->setText("7");
     Control<QRadioButton>(sheet.GetPage(2), 275)->click();

@@ -113,7 +113,7 @@ class HoleCommandsAcceptance : public ::testing::Test {
       }
       commandtest::ControlOf<QPushButton>(&sheet, kOkButton)->click();
     });
-    ASSERT_TRUE(Menu("Drilling  Setup"));
+    ASSERT_TRUE(Menu("Drilling Setup"));
     ASSERT_TRUE(typed) << "the drilling sheet has no first-peck field";
     EXPECT_DOUBLE_EQ(Props(kDrillingPath).Item("CAM_DrillFirstPeck")->Value().ToDouble(), kFirstPeck);
     for (const auto& at : kHoles) ClickAt(at);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "HostWindow.h"
 #include "MessageSink.h"
 #include "NcPanelApp.h"
+#include "NcPanelDlg.h"
 #include "Palette.h"
 #include "Profile.h"
 #include "ScopedConfigDir.h"
@@ -87,6 +89,22 @@ class HostAppTest : public ::testing::Test {
     Pump();
     window.reset();
     ui::InstallSink(previous);
+  }
+  // The window on a copy of a shipped example drawing (a command may change it).
+  hostwin::HostWindow& StartOnExample(const std::string& name) {
+    const fs::path copy = work / name;
+    fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / name, copy,
+                  fs::copy_options::overwrite_existing);
+    return StartWindow({copy});
+  }
+  // The palette's first tool whose entry holds `word`, chosen as the user chooses it.
+  void ChooseTool(const char* word) {
+    QComboBox* tools = Dlg().ToolsBox();
+    const int index = tools->findText(word, Qt::MatchContains);
+    ASSERT_GE(index, 0) << word << " in " << tools->itemText(0).toStdString() << " ...";
+    tools->setCurrentIndex(index);
+    emit tools->activated(index);  // as a user's choice in the list sends it
+    Pump(20);
   }
   QDockWidget* Palette() const { return window->PaletteDock("CAM"); }
   ncpanel::CNcPanelDlg& Dlg() {

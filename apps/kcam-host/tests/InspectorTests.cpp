@@ -143,19 +143,10 @@ TEST_F(InspectorTest, InspectorFirstEditIsKept) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    const fs::path copy = work / c.drawing;
-    fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / c.drawing, copy,
-                  fs::copy_options::overwrite_existing);
-    StartWindow({copy});
+    StartOnExample(c.drawing);
     Pump(200);
-    if (c.tool) {
-      QComboBox* tools = Dlg().ToolsBox();
-      const int index = tools->findText(c.tool, Qt::MatchContains);
-      ASSERT_GE(index, 0) << c.tool << " in " << tools->itemText(0).toStdString() << " ...";
-      tools->setCurrentIndex(index);
-      emit tools->activated(index);  // as a user's choice in the list sends it
-      Pump(20);
-    }
+    if (c.tool) ChooseTool(c.tool);
+    if (HasFatalFailure()) return;
     QAction* entry = MenuAction({"CAM", "Functions", c.command});
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(entry->isEnabled());

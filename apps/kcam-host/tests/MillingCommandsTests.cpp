@@ -236,7 +236,7 @@ class MillingCommandsInHost : public ::testing::Test {
     ASSERT_TRUE(host.Run(kPocketMilling));
     bool typed = false;
     opdialogs::SetOperationSheetHook(TypeThenOk(kZPage, kDepthField, -kPocketDepth, typed));
-    ASSERT_TRUE(Menu("Pocket Milling  Setup"));
+    ASSERT_TRUE(Menu("Pocket Milling Setup"));
     ASSERT_TRUE(typed) << "the pocket sheet has no depth field";
     EXPECT_DOUBLE_EQ(Props(kPocketMilling).Item("Depth")->Value().ToDouble(), kPocketDepth);
     Set(kPocketMilling, "Depth/Pass", Variant(2.0));

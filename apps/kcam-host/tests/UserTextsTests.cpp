@@ -200,3 +200,77 @@ TEST_F(UserTextsTest, OneProductNameAndNoVisibleAmpersandWhileACommandRuns) {
 }
 
 }  // namespace usertexts
+
+namespace usertexts {
+
+// A name that is a key, not words: a "CAM_" prefix, or a small letter followed by a capital
+// within one word ("UnitsSystem", "StartPosZ").
+const QRegularExpression kKeyLike("(^|\\s)CAM_|[a-z][A-Z]");
+
+// What the user reads names things in words: no internal key in the Inspector while commands
+// run, no engine class in the cause of an operation that cannot be computed, and none of
+// the misspellings that texts once had.
+TEST_F(UserTextsTest, MessagesNameNoInternalKeys) {
+  std::vector<std::string> faults;
+  for (const auto& t : lingo::RegisteredTexts())
+    for (const char* typo :
+         {"Z PLane", "Modal space", "  Setup", "The value First Pass Depth value"})
+      if (t.text.find(typo) != std::string::npos)
+        faults.push_back(t.component + " #" + std::to_string(t.id) + ": \"" + t.text + "\"");
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+
+  const struct {
+    const char* drawing;
+    const char* command;
+    const char* tool;  // a word of the tool chosen in the palette first, or none
+  } cases[] = {{"plate.kcd", "Pocket Milling", nullptr},
+               {"plate.kcd", "Chain-Offset Milling", nullptr},
+               {"shaft.kcd", "Lathe PartOff", "Cut-off"},
+               {"shaft.kcd", "Lathe Turning", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    StartOnExample(c.drawing);
+    QTest::qWait(600);
+    Pump();
+    if (c.tool) ChooseTool(c.tool);
+    if (HasFatalFailure()) return;
+    QAction* entry = FunctionEntry(c.command);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    Pump(200);
+    QTableWidget* table = window->findChild<hostwin::Inspector*>()->Table();
+    ASSERT_GT(table->rowCount(), 0) << "the command attached no properties";
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const QString name = table->item(row, 0)->text();
+      EXPECT_FALSE(name.contains(kKeyLike)) << "the Inspector shows the key " << name.toStdString();
+    }
+    window->Host().Escape();
+    Pump();
+    CloseWindow();
+  }
+
+  // The pocket left without its contour: the cause it keeps names the operation in words.
+  const fs::path copy = PlateCopy();
+  StartWindow({copy});
+  QTest::qWait(600);
+  Pump();
+  auto d = host::Application::Instance()->ActiveDrawing();
+  ASSERT_TRUE(d);
+  auto circle = d->GraphicByID(3);
+  ASSERT_TRUE(circle);
+  d->Selection().Clear();
+  d->Selection().AddGraphic(circle);
+  window->DeleteSelection();
+  Pump();
+  host::GraphicPtr pocket = d->GraphicByID(147);
+  ASSERT_TRUE(pocket);
+  const com::Variant cause = pocket->GetProperty("CAM_UpdateFailure");
+  ASSERT_TRUE(cause.IsString());
+  EXPECT_EQ(cause.StringRef().find("NcPocketMill."), std::string::npos) << cause.StringRef();
+  EXPECT_NE(cause.StringRef().find("Pocket Milling"), std::string::npos) << cause.StringRef();
+  for (const auto& b : messages->Boxes())
+    for (const std::string& shown : {b.request.title, b.request.text})
+      EXPECT_EQ(shown.find("NcPocketMill"), std::string::npos) << shown;
+}
+
+}  // namespace usertexts

@@ -345,7 +345,7 @@ TEST_F(WindowTests, InspectorShowsTheSelectedGraphicReadOnly) {
   QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 100));  // its rim at (0, 2)
   EXPECT_EQ(drawing->Selection().Count(), 1);
   EXPECT_EQ(window->InspectorDock()->ValueOf("Layer"), QString::fromStdString(circle->Layer()));
-  EXPECT_EQ(window->InspectorDock()->ValueOf("PenColor"), "255");
+  EXPECT_EQ(window->InspectorDock()->ValueOf("Pen Color"), "255");
 }
 
 TEST_F(WindowTests, SelectionByClicksShiftAndBox) {
