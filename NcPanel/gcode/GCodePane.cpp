@@ -480,8 +480,9 @@ void CNcPanelDlg::OnSaveGCodeToFile() {
   const bool existing = std::filesystem::is_regular_file(path, ec);
   ui::FileDialogRequest request;
   request.save = true;
-  request.filters = ProgramFileFilters(JobControl());
-  request.defaultExtension = "txt";
+  const std::string control = JobControl();
+  request.filters = ProgramFileFilters(control);
+  request.defaultExtension = ProgramFileExtension(control);
   request.confirmOverwrite = true;
   request.folder = existing ? common::GetPath(path) : path;
   request.initialName = existing ? path : std::string();

@@ -37,6 +37,7 @@ bool CreateBlockSetsFromGCode(const jobstore::CAMBlockSetPtr& blockSet, int32_t 
                               std::string& error);
 
 // The file types Save G-Code to File offers: those of every program output.
+using ncpostgen::ProgramFileExtension;
 using ncpostgen::ProgramFileFilters;
 
 // Every CR LF as LF.

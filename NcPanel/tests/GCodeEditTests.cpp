@@ -379,9 +379,10 @@ TEST_F(GCodeSaveTest, TheControlsFileTypeIsOfferedAndTheSaveIsConfirmed) {
   ASSERT_EQ(dialogs->Requests().size(), 1u);
   const auto& filters = dialogs->Requests()[0].filters;
   ASSERT_EQ(filters.size(), 3u);
-  EXPECT_EQ(filters[0].second, "*.txt");
-  EXPECT_EQ(filters[1].second, "*.nc");  // the plate's FANUC control
+  EXPECT_EQ(filters[0].second, "*.nc");  // the plate's FANUC control, offered first
+  EXPECT_EQ(filters[1].second, "*.txt");
   EXPECT_EQ(filters[2].second, "*.*");
+  EXPECT_EQ(dialogs->Requests()[0].defaultExtension, "nc");
   ASSERT_TRUE(fs::exists(file));
   EXPECT_TRUE(messages->Boxes().empty());
   EXPECT_EQ(window->StatusReportText().toStdString(), "G-code saved to " + file.string());
@@ -395,19 +396,21 @@ TEST_F(GCodeSaveTest, TheControlsFileTypeIsOfferedAndTheSaveIsConfirmed) {
   EXPECT_EQ(messages->Boxes().size(), 1u);  // the failure's own box
 }
 
-TEST(ProgramFileFilters, EachControlOffersItsOwnTypeBetweenTextAndAllFiles) {
+TEST(ProgramFileFilters, EachControlOffersItsOwnTypeFirstThenTextAndAllFiles) {
   const struct {
     const char* control;
     std::vector<std::string> patterns;
+    const char* extension;
   } cases[] = {
-      {"LINUXCNC", {"*.txt", "*.ngc", "*.*"}},
-      {"LINUXCNC-LATHE", {"*.txt", "*.ngc", "*.*"}},
-      {"FANUC-LATHE", {"*.txt", "*.nc", "*.*"}},
-      {"", {"*.txt", "*.*"}},
-      {"HEIDENHAIN", {"*.txt", "*.*"}},
-      {"linuxcnc", {"*.txt", "*.ngc", "*.*"}},
+      {"LINUXCNC", {"*.ngc", "*.txt", "*.*"}, "ngc"},
+      {"LINUXCNC-LATHE", {"*.ngc", "*.txt", "*.*"}, "ngc"},
+      {"FANUC-LATHE", {"*.nc", "*.txt", "*.*"}, "nc"},
+      {"", {"*.txt", "*.*"}, "txt"},
+      {"HEIDENHAIN", {"*.txt", "*.*"}, "txt"},
+      {"linuxcnc", {"*.ngc", "*.txt", "*.*"}, "ngc"},
   };
   for (const auto& c : cases) {
+    EXPECT_EQ(ProgramFileExtension(c.control), c.extension) << c.control;
     std::vector<std::string> patterns;
     for (const auto& [label, pattern] : ProgramFileFilters(c.control)) {
       EXPECT_NE(label.find("(" + pattern + ")"), std::string::npos) << label;
@@ -472,7 +475,7 @@ TEST_F(GCodeSaveTest, WithNothingStoredTheDialogStartsInTheProgramsFolder) {
   Dlg().OnSaveGCodeToFile();
   ASSERT_EQ(dialogs->Requests().size(), 1u);
   EXPECT_EQ(dialogs->Requests()[0].folder, common::GetUserCAMFolder("GPrograms"));
-  EXPECT_EQ(dialogs->Requests()[0].defaultExtension, "txt");
+  EXPECT_EQ(dialogs->Requests()[0].defaultExtension, "nc");  // the plate's FANUC program type
   std::string stored;
   EXPECT_FALSE(ReadProfileValue("strGCodeFilePath", stored, kCommonSection));
 }

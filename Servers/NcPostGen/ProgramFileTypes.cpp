@@ -22,13 +22,28 @@ constexpr ControlFileType kControlFileTypes[] = {
 
 }  // namespace
 
-std::vector<FileFilter> ProgramFileFilters(std::string_view control) {
-  std::vector<FileFilter> filters = {{"G-Code text files(*.txt)", "*.txt"}};
+namespace {
+
+const ControlFileType* ControlType(std::string_view control) {
   for (const auto& type : kControlFileTypes)
-    if (com::EqualsNoCase(control.substr(0, type.control.size()), type.control))
-      filters.emplace_back(type.label, type.pattern);
+    if (com::EqualsNoCase(control.substr(0, type.control.size()), type.control)) return &type;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<FileFilter> ProgramFileFilters(std::string_view control) {
+  std::vector<FileFilter> filters;
+  if (const ControlFileType* type = ControlType(control))
+    filters.emplace_back(type->label, type->pattern);
+  filters.emplace_back("G-Code text files(*.txt)", "*.txt");
   filters.emplace_back("All files(*.*)", "*.*");
   return filters;
+}
+
+std::string ProgramFileExtension(std::string_view control) {
+  const ControlFileType* type = ControlType(control);
+  return type ? std::string(type->pattern).substr(2) : std::string("txt");
 }
 
 std::vector<std::string> ControlProgramPatterns() {

@@ -17,10 +17,13 @@ namespace ncpostgen {
 using FileFilter = std::pair<std::string, std::string>;  // (label, pattern)
 
 // The file types a program of the control `control` (its code system's name, "" for none)
-// is saved as: G-code text files first, then the type that control reads where one is
-// known (by the start of the name in any case: "LINUXCNC-LATHE" is a LINUXCNC control),
-// then every file.
+// is saved as: first the type that control reads where one is known (by the start of the
+// name in any case: "LINUXCNC-LATHE" is a LINUXCNC control), so that a save offers it
+// first, then G-code text files, then every file.
 std::vector<FileFilter> ProgramFileFilters(std::string_view control);
+// The extension a saved program of the control gets by default: its own type's ("ngc",
+// "nc"), else "txt".
+std::string ProgramFileExtension(std::string_view control);
 
 // The name patterns ("*.ngc", "*.nc") of every control's own program type.
 std::vector<std::string> ControlProgramPatterns();

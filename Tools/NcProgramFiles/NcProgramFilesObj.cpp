@@ -203,8 +203,9 @@ bool SaveJobProgram() {
   std::string stored = RememberedPath();
   if (stored.empty()) stored = DefaultProgramFolder();
   ui::FileDialogRequest request;
-  request.filters = ncpostgen::ProgramFileFilters(ncpostgen::JobControl(ncpostgen::JobStoreRoot()));
-  request.defaultExtension = "txt";
+  const std::string control = ncpostgen::JobControl(ncpostgen::JobStoreRoot());
+  request.filters = ncpostgen::ProgramFileFilters(control);
+  request.defaultExtension = ncpostgen::ProgramFileExtension(control);
   request.confirmOverwrite = true;
   request.folder = FolderOfPath(stored);
   if (stored != request.folder) request.initialName = stored;

@@ -110,12 +110,13 @@ TEST_F(SaveTest, WritesTheJobsProgramByteForByteAndRemembersThePath) {
   ASSERT_EQ(dialogs->Requests().size(), 1u);
   const ui::FileDialogRequest& first = dialogs->Requests()[0];
   EXPECT_TRUE(first.save);
-  EXPECT_EQ(first.defaultExtension, "txt");
+  EXPECT_EQ(first.defaultExtension, "nc");
   EXPECT_EQ(first.folder, DefaultProgramFolder());
-  // The plate's control is a FANUC: its own program type is offered beside plain text.
-  EXPECT_EQ(first.filters, (std::vector<std::pair<std::string, std::string>>{{"G-Code text files(*.txt)", "*.txt"},
-                                                                             {"FANUC programs(*.nc)", "*.nc"},
-                                                                             {"All files(*.*)", "*.*"}}));
+  // The plate's control is a FANUC: its own program type is offered first, then plain text.
+  EXPECT_EQ(first.filters,
+            (std::vector<std::pair<std::string, std::string>>{{"FANUC programs(*.nc)", "*.nc"},
+                                                              {"G-Code text files(*.txt)", "*.txt"},
+                                                              {"All files(*.*)", "*.*"}}));
   auto expected = ncpostgen::BuildJobGCode(ncpostgen::JobStoreRoot(), NewGenerator());
   ASSERT_TRUE(expected.ok) << expected.error;
   const std::string written = ReadText(target);
