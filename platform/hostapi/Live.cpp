@@ -111,7 +111,9 @@ DrawingApi LiveDrawingApi() {
     auto d = ActiveDrawing();
     return d ? Handles().Of(d->ActiveView()) : 0;
   };
-  a.wfIsAutoAddConstraint = [] { return autoAddConstraint ? 1 : 0; };
+  // This host binds touching ends only as it imports a drawing ("Auto Add Constraints"),
+  // never the graphics a command makes: none is tied behind the user's back.
+  a.wfIsAutoAddConstraint = [] { return 0; };
   return a;
 }
 

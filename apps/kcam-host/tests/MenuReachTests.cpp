@@ -182,6 +182,35 @@ std::vector<std::string> ShownHostMenu(const hostwin::HostWindow& w) {
 
 // A right click in the view with no command running shows the view's own menu, also
 // after a command ended with Escape.
+// By Pick takes a closed contour in every job, milling and lathe, with the window's "Auto
+// Add Constraints" on as it starts: the window binds ends only as it imports a drawing.
+TEST_F(MenuReachTest, ByPickIsReachableInMillingAndLatheJobs) {
+  for (const char* name : {"plate.kcd", "shaft.kcd"}) {
+    SCOPED_TRACE(name);
+    StartOnExample(name);
+    QTest::qWait(600);
+    Pump();
+    QAction* constraints = window->findChild<QAction*>("AutoAddConstraints");
+    ASSERT_NE(constraints, nullptr);
+    EXPECT_TRUE(constraints->isChecked());
+    QAction* byPick = window->ToolAction("&CAM|&Contours|By &Pick");
+    ASSERT_NE(byPick, nullptr);
+    for (QAction* top : window->menuBar()->actions())
+      if (top->menu()) {
+        emit top->menu()->aboutToShow();
+        for (QAction* sub : top->menu()->actions())
+          if (sub->menu()) emit sub->menu()->aboutToShow();
+      }
+    EXPECT_TRUE(byPick->isEnabled()) << "By Pick is greyed";
+    byPick->trigger();
+    Pump(200);
+    EXPECT_TRUE(host::Application::Instance()->Tools().CommandRunning()) << "By Pick did not start";
+    window->Host().Escape();
+    Pump();
+    CloseWindow();
+  }
+}
+
 TEST_F(MenuReachTest, TheViewMenuShowsUndoRedoFitAndPropertiesOnceACommandEnded) {
   auto& w = StartWindow({Plate()});
   auto* view = w.ActiveView();

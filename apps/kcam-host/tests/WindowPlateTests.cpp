@@ -293,11 +293,6 @@ TEST_F(WindowPlate, EachRunningLocalMenuShowsItsPictureCellOnEveryEntry) {
                   {kPocket, "NcPocketMillCmd", 1001},
                   {"&CAM|&Functions|Te&xt Milling", "NcTextMillCmd", 1001},
                   {"&CAM|&Functions|&Side Milling", "NcSideMillCmd", 1001}};
-  // By Pick is off while the window adds constraints by itself: the user turns that off.
-  QAction* autoConstraints = window->findChild<QAction*>("AutoAddConstraints");
-  ASSERT_TRUE(autoConstraints);
-  if (autoConstraints->isChecked()) autoConstraints->trigger();
-  Pump(10);
   for (const auto& c : commands) {
     SCOPED_TRACE(c.path);
     Start(c.path);
