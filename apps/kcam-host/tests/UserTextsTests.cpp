@@ -223,10 +223,11 @@ TEST_F(UserTextsTest, MessagesNameNoInternalKeys) {
     const char* drawing;
     const char* command;
     const char* tool;  // a word of the tool chosen in the palette first, or none
-  } cases[] = {{"plate.kcd", "Pocket Milling", nullptr},
-               {"plate.kcd", "Chain-Offset Milling", nullptr},
-               {"shaft.kcd", "Lathe PartOff", "Cut-off"},
-               {"shaft.kcd", "Lathe Turning", nullptr}};
+  } cases[] = {
+      {"plate.kcd", "Pocket Milling", nullptr},  {"plate.kcd", "Chain-Offset Milling", nullptr},
+      {"shaft.kcd", "Lathe PartOff", "Cut-off"}, {"shaft.kcd", "Lathe Turning", nullptr},
+      {"shaft.kcd", "Lathe Groove", "grooving"}, {"shaft.kcd", "Lathe Threading", "thread"},
+      {"shaft.kcd", "Lathe Drilling", "drill"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     StartOnExample(c.drawing);
