@@ -77,7 +77,9 @@ std::optional<std::string> StoredWordRefusal(const std::shared_ptr<jobstore::CAM
         type.IsString() &&
         type.StringRef() == camprops::OperationWord(camprops::OpKind::TappingHead);
     static std::mutex guard;
-    static CheckingMachine checking;
+    // Never destroyed: at the program's exit a machine's destructor would hand its list to
+    // the thread's spare list, which the main thread's exit has destroyed already.
+    static CheckingMachine& checking = *new CheckingMachine;
     std::lock_guard lock(guard);
     CGMachine* machine = checking.For(file);
     return gcMachineStoredWordRefusal(machine, blockSet, units.IsEmpty() || units.ToI4() != 0 ? "mm" : "in",
