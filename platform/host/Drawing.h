@@ -686,8 +686,10 @@ std::shared_ptr<Drawing> OpenDrawing(const std::filesystem::path& path,
 // The same from text already read; `name` labels the messages.
 std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& name,
                                      const std::shared_ptr<Application>& app = nullptr);
-// The drawing file text of a drawing.
+// The drawing file text of a drawing, whole or handed piece by piece to `out` as it is
+// made (a large drawing's text need never stand whole in memory).
 std::string WriteDrawing(const Drawing& d);
+void WriteDrawing(const Drawing& d, const std::function<void(std::string_view)>& out);
 
 // The format version written into drawing files, and the largest file opened.
 constexpr int kDrawingFormatVersion = 1;
