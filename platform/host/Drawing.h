@@ -116,6 +116,9 @@ class Layers : public com::Object {
 
  private:
   std::vector<std::shared_ptr<Layer>> layers_;
+  // Each layer's place in layers_ by its name (names never change and layers stay), so
+  // that finding or adding one does not walk them all.
+  std::map<std::string, size_t, std::less<>> places_;
 };
 
 // ---------------------------------------------------------------- views
