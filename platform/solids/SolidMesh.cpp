@@ -29,39 +29,33 @@ namespace solids {
 
 using host::GraphicPtr;
 
-namespace {
-
-// A plane face bounded by more straight sides than this is triangulated here: the
-// library's mesher checks the order of a face's sides against each other, which takes
-// minutes for an outline of tens of thousands of sides.
-constexpr int kOwnTriangulationSides = 1000;
-
-// The corners of a plane face bounded by one wire of straight edges, in the wire's order;
-// nothing for any other face.
-std::optional<std::vector<gp_Pnt>> PolygonCorners(const TopoDS_Face& face) {
-  int wires = 0;
+std::optional<std::vector<gp_Pnt>> ManySidedPolygon(const TopoDS_Face& face, int moreThan) {
+  BRepAdaptor_Surface surface(face, Standard_False);
+  if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
+  int sides = 0, wires = 0;
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More() && sides <= moreThan; ex.Next()) ++sides;
+  if (sides <= moreThan) return std::nullopt;
   for (TopExp_Explorer ex(face, TopAbs_WIRE); ex.More() && wires < 2; ex.Next()) ++wires;
   if (wires != 1) return std::nullopt;
+  // Walked by its vertices alone: asking the face would make each side's curve in the
+  // plane, and the sense of the walk does not matter to those who read the corners.
   std::vector<gp_Pnt> corners;
-  for (BRepTools_WireExplorer ex(BRepTools::OuterWire(face), face); ex.More(); ex.Next()) {
+  for (BRepTools_WireExplorer ex(BRepTools::OuterWire(face)); ex.More(); ex.Next()) {
     if (BRepAdaptor_Curve(ex.Current()).GetType() != GeomAbs_Line) return std::nullopt;
     corners.push_back(BRep_Tool::Pnt(ex.CurrentVertex()));
   }
   return corners;
 }
 
+namespace {
+
 // Gives a plane face of many straight sides its triangles; false (nothing changed) for
 // another face or an outline that cannot be filled.
 bool TriangulatePolygonFace(const TopoDS_Face& face) {
-  BRepAdaptor_Surface surface(face, Standard_False);
-  if (surface.GetType() != GeomAbs_Plane) return false;
-  int sides = 0;
-  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More() && sides <= kOwnTriangulationSides; ex.Next()) ++sides;
-  if (sides <= kOwnTriangulationSides) return false;
-  auto corners = PolygonCorners(face);
+  auto corners = ManySidedPolygon(face);
   if (!corners) return false;
   // In the plane's own parameters, so that counter-clockwise is the sense of its normal.
-  const gp_Pln plane = surface.Plane();
+  const gp_Pln plane = BRepAdaptor_Surface(face, Standard_False).Plane();
   std::vector<Point2> flat;
   flat.reserve(corners->size());
   for (const auto& c : *corners) {

@@ -86,8 +86,8 @@ TEST(PolygonTriangles, RefuseWhatIsNoPolygon) {
 
 using ManySides = solids::testing::SolidsTest;
 
-// An extruded outline of many straight sides meshes into a closed surface that encloses
-// the solid's volume, its triangles facing outwards.
+// An extruded outline of many straight sides has its area times its height for volume,
+// and meshes into a closed surface that encloses that volume, its triangles facing outwards.
 TEST_F(ManySides, AnExtrusionOfThousandsOfSidesMeshesClosedAndOutwards) {
   auto e = d_->Graphics().Add("WFW40EXTRUDE");
   e->Vertices().Add(0, 0, 0);
@@ -98,6 +98,7 @@ TEST_F(ManySides, AnExtrusionOfThousandsOfSidesMeshesClosedAndOutwards) {
   outline->Vertices().Close();
   const auto volume = solids::Volume(*e);
   ASSERT_TRUE(volume);
+  EXPECT_NEAR(*volume, 5 * std::fabs(Area(Wavy(5000))), 1e-9 * *volume);
   const solids::Mesh m = solids::TriangleMesh({e});
   ASSERT_FALSE(m.triangles.empty());
   double enclosed = 0;
