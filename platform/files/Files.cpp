@@ -70,7 +70,7 @@ void RemoveStaleTemporaries(const fs::path& dir, const fs::path& path) {
 }  // namespace
 
 void WriteFileAtomic(const fs::path& path, std::string_view data) {
-  WriteFileAtomic(path, [&](const FileSink& sink) { sink(data); });
+  WriteFileAtomicFrom(path, [&](const FileSink& sink) { sink(data); });
 }
 
 namespace {
@@ -90,7 +90,7 @@ constexpr size_t kWriteChunkBytes = size_t{1} << 20;
 
 }  // namespace
 
-void WriteFileAtomic(const fs::path& path, const std::function<void(const FileSink&)>& produce) {
+void WriteFileAtomicFrom(const fs::path& path, const std::function<void(const FileSink&)>& produce) {
   fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::random_device rd;
   std::string tmpName = "." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000);

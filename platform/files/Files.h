@@ -23,7 +23,7 @@ void WriteFileAtomic(const fs::path& path, std::string_view data);
 // sink it is given, so a large file need never stand whole in memory. When `produce`
 // throws, the temporary is removed, the target stays as it was and the failure goes on.
 using FileSink = std::function<void(std::string_view)>;
-void WriteFileAtomic(const fs::path& path, const std::function<void(const FileSink&)>& produce);
+void WriteFileAtomicFrom(const fs::path& path, const std::function<void(const FileSink&)>& produce);
 inline constexpr int kStaleTemporaryAgeSeconds = 60;
 
 // Writes the data into a file that exists, without creating, truncating or replacing it:

@@ -371,7 +371,7 @@ std::string WriteDrawing(const Drawing& d) {
 void Drawing::Save(const std::filesystem::path& path) {
   if (path.empty()) throw ComError(com::E_INVALIDARG, "the drawing has no file name");
   try {
-    files::WriteFileAtomic(path, [&](const FileSink& out) { WriteDrawing(*this, out); });
+    files::WriteFileAtomicFrom(path, [&](const FileSink& out) { WriteDrawing(*this, out); });
   } catch (const ComError& e) {
     // A value that cannot be saved names the file; a failed write names it already.
     if (e.Source() == "files") throw;

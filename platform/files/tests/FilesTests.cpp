@@ -74,7 +74,7 @@ TEST(Files, AtomicWriteFromPiecesKeepsTheirOrderAndFailsCleanly) {
   fs::create_directories(d);
   const fs::path f = d / "big.txt";
   std::string expected;
-  files::WriteFileAtomic(f, [&](const files::FileSink& out) {
+  files::WriteFileAtomicFrom(f, [&](const files::FileSink& out) {
     for (size_t size : {size_t{1}, size_t{700000}, size_t{3} << 20, size_t{5}, size_t{900000}}) {
       std::string piece(size, static_cast<char>('a' + expected.size() % 26));
       expected += piece;
@@ -82,7 +82,7 @@ TEST(Files, AtomicWriteFromPiecesKeepsTheirOrderAndFailsCleanly) {
     }
   });
   EXPECT_EQ(files::ReadFile(f), expected);
-  EXPECT_THROW(files::WriteFileAtomic(f,
+  EXPECT_THROW(files::WriteFileAtomicFrom(f,
                                       [](const files::FileSink& out) {
                                         out(std::string(3 << 20, 'x'));
                                         throw com::ComError(com::E_FAIL, "cannot make the rest");
