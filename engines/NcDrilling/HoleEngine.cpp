@@ -14,12 +14,8 @@ int failChildAt = -1;
 void LoadHoleParameters(enginekit::ParameterSet& params, jobstore::CAMBlockSet& bs, size_t first) {
   const auto table = params.Table();
   for (size_t i = first; i < table.size(); ++i) {
-    com::Variant v;
-    try {
-      v = bs.GetPropertyByName(table[i].name);
-    } catch (const com::ComError&) {
-      continue;  // a value the operation does not hold keeps the engine's own, as an empty one
-    }
+    // A value the operation does not hold reads as empty and keeps the engine's own.
+    const com::Variant v = bs.GetPropertyByName(table[i].name);
     if (v.IsEmpty()) continue;
     auto converted = enginekit::ConvertParameter(table[i].kind, v);
     if (!converted) continue;

@@ -130,12 +130,8 @@ const std::string& ParameterSet::Text(std::string_view name) const {
 bool ParameterSet::LoadFrom(jobstore::CAMBlockSet& blockSet, size_t first) {
   unreadable_.clear();
   for (size_t i = first; i < table_.size(); ++i) {
-    Variant v;
-    try {
-      v = blockSet.GetPropertyByName(table_[i].name);
-    } catch (const com::ComError&) {
-      continue;  // an operation saved before the key existed keeps the engine's value
-    }
+    // A key the operation was saved without reads as empty and keeps the engine's value.
+    const Variant v = blockSet.GetPropertyByName(table_[i].name);
     if (v.IsEmpty()) continue;
     if (auto c = ConvertParameter(table_[i].kind, v))
       values_[i] = std::move(*c);
@@ -215,12 +211,8 @@ std::optional<std::string> ParameterSet::StoredValueRefusal(jobstore::CAMBlockSe
                                                             std::string_view operation) const {
   for (const auto& param : table_) {
     if (param.kind == ParamKind::Text) continue;
-    Variant stored;
-    try {
-      stored = blockSet.GetPropertyByName(param.name);
-    } catch (const com::ComError&) {
-      continue;  // an operation saved before the key existed keeps the engine's value
-    }
+    // A key the operation was saved without reads as empty and keeps the engine's value.
+    const Variant stored = blockSet.GetPropertyByName(param.name);
     if (stored.IsEmpty()) continue;
     const auto value = ConvertParameter(param.kind, stored);
     if (!value) return UnreadableText(operation, param.name);

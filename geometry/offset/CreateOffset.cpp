@@ -8,6 +8,7 @@
 
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
+#include "FaultPoint.h"
 #include "MathConstants.h"
 #include "OffsetCurves.h"
 #include "PointIntoContour.h"
@@ -325,6 +326,7 @@ bool CreateOffset::RunOffset(const Contour& Cont0, const std::string& Direction,
   lastFailure_.reset();
   try {
     Contours result;
+    com::FaultPoint("offset");
     if (Offset(Cont0, Direction, OffsetValue, LineLineInt, result, lastFailure_)) {
       Conts = std::move(result);
       return true;

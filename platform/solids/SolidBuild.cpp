@@ -31,6 +31,7 @@
 #include <gp_Circ.hxx>
 
 #include "ComError.h"
+#include "FaultPoint.h"
 #include "MathConstants.h"
 #include "SolidShape.h"
 #include "Solids.h"
@@ -492,6 +493,7 @@ uint64_t Fingerprint(const Graphic& g) {
 TopoDS_Shape BuildShape(const Graphic& g, std::string& problem) {
   problem.clear();
   try {
+    com::FaultPoint("solid build");
     switch (DefinitionOf(g)) {
       case Definition::Thick:
         return ThickOutline(g);
