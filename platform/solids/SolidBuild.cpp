@@ -490,8 +490,9 @@ uint64_t Fingerprint(const Graphic& g) {
   return h.h;
 }
 
-TopoDS_Shape BuildShape(const Graphic& g, std::string& problem) {
+TopoDS_Shape BuildShape(const Graphic& g, std::string& problem, bool* failed) {
   problem.clear();
+  if (failed) *failed = false;
   try {
     com::FaultPoint("solid build");
     switch (DefinitionOf(g)) {
@@ -513,6 +514,7 @@ TopoDS_Shape BuildShape(const Graphic& g, std::string& problem) {
   } catch (const std::exception& e) {
     problem =
         std::string("the solid of graphic ") + std::to_string(g.ID()) + " failed: " + e.what();
+    if (failed) *failed = true;
   }
   return {};
 }

@@ -30,14 +30,7 @@ std::string Cause(const std::string& step, int n) {
 // use; the rest are offsets and geometry calls whose engines read a failed call as "no
 // room". Each entry must still drop one failure at least: one mended leaves the list.
 const std::set<std::pair<std::string, std::string>> kStillDropped = {
-    {"Boring", "solid build"},
-    {"ChainOffsetMilling", "boolean"},
-    {"ChainOffsetMilling", "containment"},
-    {"ChainOffsetMilling", "intersection"},
     {"ChainOffsetMilling", "offset"},
-    {"ChainOffsetMilling", "store read"},
-    {"ChainOffsetMilling", "tool read"},
-    {"Drilling", "solid build"},
     {"Groove", "boolean"},
     {"Groove", "intersection"},
     {"Groove", "offset"},
@@ -47,29 +40,30 @@ const std::set<std::pair<std::string, std::string>> kStillDropped = {
     {"LatheDrilling", "tool read"},
     {"LathePartOff", "tool read"},
     {"LatheThread", "tool read"},
-    {"Milling", "boolean"},
-    {"Milling", "containment"},
-    {"Milling", "intersection"},
-    {"Milling", "store read"},
-    {"Milling", "tool read"},
     {"PocketMilling", "offset"},
     {"SideMilling", "boolean"},
     {"SideMilling", "offset"},
     {"SideMilling", "solid build"},
-    {"Tapping", "solid build"},
-    {"TextMilling", "boolean"},
-    {"TextMilling", "containment"},
-    {"TextMilling", "intersection"},
-    {"TextMilling", "solid build"},
-    {"TextMilling", "store read"},
     {"TextMilling", "tool read"},
-    {"ThreadMilling", "solid build"},
     {"Turning", "intersection"},
     {"Turning", "offset"},
     {"Turning", "store read"},
     {"Turning", "store write"},
     {"Turning", "tool read"},
 };
+
+// Whether the run answered the failure with `cause`: kcam failed with it and wrote no
+// program, or the program stands and the user was told that the removed material, which the
+// program does not use, could not be built because of it.
+bool Answered(const GCodeRun& r, const std::string& cause) {
+  if (r.status != 0) return r.program.empty() && r.messages.find(cause) != std::string::npos;
+  for (size_t at = r.messages.find("could not be built: "); at != std::string::npos;
+       at = r.messages.find("could not be built: ", at + 1)) {
+    const std::string line = r.messages.substr(at, r.messages.find('\n', at) - at);
+    if (line.find(cause) != std::string::npos) return !r.program.empty();
+  }
+  return false;
+}
 
 class FaultInjection : public ::testing::TestWithParam<const char*> {};
 
@@ -97,13 +91,12 @@ TEST_P(FaultInjection, EveryStepTheJobReachesFailsTheProgramWithItsCause) {
       EXPECT_TRUE(com::faults::Tripped());
       EXPECT_EQ(files::ReadFile(kind->drawing), drawing);
       ++reached;
-      const bool answered = r.status != 0 && r.program.empty() &&
-                            r.messages.find(Cause(step, n)) != std::string::npos;
+      const bool answered = Answered(r, Cause(step, n));
       if (!answered) ++dropped;
       if (open) continue;
-      EXPECT_NE(r.status, 0) << "a program was written";
-      EXPECT_TRUE(r.program.empty()) << r.messages;
-      EXPECT_NE(r.messages.find(Cause(step, n)), std::string::npos) << r.messages;
+      EXPECT_TRUE(answered) << "status " << r.status << ", " << r.program.size()
+                            << " bytes of program\n"
+                            << r.messages;
     }
     if (open)
       EXPECT_GT(dropped, 0) << step << " is answered on every call now: take it off the list";
