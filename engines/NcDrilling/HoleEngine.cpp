@@ -89,9 +89,10 @@ com::Expected<void> CommitHoles(jobstore::CAMBlockSet& bs, const host::GraphicPt
   }
   try {
     if (show) show();
-  } catch (const std::exception&) {
-    // The operation is committed; a removed-material display that cannot be made shows
-    // none, and the next regeneration makes it again.
+  } catch (const std::exception& e) {
+    // The operation is committed; a removed-material display that cannot be made is told,
+    // and the next regeneration makes it again.
+    enginekit::ReportBodyNotBuilt(bs, com::FailureOf(e));
   }
   return {};
 }

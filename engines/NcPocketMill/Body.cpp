@@ -121,6 +121,7 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
   if (!server) return nullptr;
   host::GraphicPtr body;
   bool timedOut = false;
+  std::string cause;
   if (ToolSubType != "Flat End Mill") {
     // Other tools leave their own profile: the body is swept along the passes.
     try {
@@ -134,10 +135,12 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
       body = builder.RemovedBody(camBSet.ContourGraphics(), lists.ContsFirst, work.WorkToolDiameter,
                                  work.WorkMaterialTopZ, work.WorkFinalZ);
       timedOut = builder.TimedOut();
-    } catch (const std::exception&) {
-      body = nullptr;  // the flat tool's body stands in, and the user is told so below
+    } catch (const std::exception& e) {
+      body = nullptr;  // the flat tool's body stands in, and the user is told so and why
+      cause = com::FailureOf(e).Text();
     }
-    if (!body) enginekit::ReportFlatBodyInstead(messages, ToolSubType, timedOut, bodyTimeLimit_);
+    if (!body)
+      enginekit::ReportFlatBodyInstead(messages, ToolSubType, timedOut, bodyTimeLimit_, cause);
   }
   if (!body) body = RemovedBodyPocket(camBSet);
   if (!body) return nullptr;

@@ -40,10 +40,15 @@ ParameterSet::ParameterSet(std::span<const ParamSpec> table) : table_(table) {
   // Without the store there is no job: ComError.
   auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
       jobstore::progid::kNcJobStore);
+  // Only exactly 1 is inch. A unit word that is no number names no system: computing in
+  // either would scale every default by a guess.
+  const Variant units = store->GetPropertyByName(camprops::key::CAM_UnitsSystem);
   try {
-    inch_ = store->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1;
-  } catch (const com::ComError&) {
-    // Only exactly 1 is inch: a unit word that cannot be read is the metric system.
+    inch_ = units.ToI4() == 1;
+  } catch (const com::ComError& e) {
+    throw com::ComError(
+        e.Hr(), std::string("the job's ") + camprops::key::CAM_UnitsSystem + " is no number",
+        "ParameterSet");
   }
   values_.reserve(table.size());
   for (const auto& p : table) {
@@ -149,14 +154,9 @@ std::vector<ParamWrite> ParameterSet::Writes(size_t first) const {
 
 void ParameterSet::SaveTo(jobstore::CAMBlockSet& blockSet,
                           std::span<const ParamWrite> writes) const {
-  for (const auto& w : writes) {
-    try {
-      blockSet.SetPropertyByName(w.name, w.fixed ? *w.fixed : Get(w.name));
-    } catch (const com::ComError&) {
-      // A property the block set refuses keeps its stored value; the toolpath is computed
-      // from the values the engine holds, and the next regeneration writes them again.
-    }
-  }
+  // A value the block set refuses fails the step: the operation would otherwise keep a
+  // stored value other than the one its toolpath was computed from.
+  for (const auto& w : writes) blockSet.SetPropertyByName(w.name, w.fixed ? *w.fixed : Get(w.name));
 }
 
 namespace {
