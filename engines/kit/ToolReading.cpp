@@ -98,6 +98,10 @@ std::string ToolText(const jobstore::CAMTool& tool, const char* name) {
   return v.IsEmpty() ? std::string() : v.ToString();
 }
 
+com::Failure ToolReadFailure(int32_t number, const std::exception& e) {
+  return com::FailureOf(e, "ToolReading").In("tool " + std::to_string(number) + ": ");
+}
+
 std::string DrawingUnitName(jobstore::CAMBlockSet& blockSet) {
   try {
     auto graphic = blockSet.GetGraphic();

@@ -25,22 +25,29 @@ std::string Cause(const std::string& step, int n) {
 }
 
 // The steps whose failure a family still drops somewhere, so that a call failed there can
-// end in a program with exit 0 or without its cause. Most are reached only while the
-// removed-material body is built, which the operation leaves out and its program does not
-// use; the rest are offsets and geometry calls whose engines read a failed call as "no
-// room". Each entry must still drop one failure at least: one mended leaves the list.
+// end in a program with exit 0 or without its cause: offsets whose failure an engine reads
+// as "no room", and lathe work areas and tools whose failure is told without its cause.
+// Each entry must still drop one failure at least: one mended leaves the list.
+// clang-format off
 const std::set<std::pair<std::string, std::string>> kStillDropped = {
-    {"ChainOffsetMilling", "offset"}, {"Groove", "boolean"},
-    {"Groove", "intersection"},       {"Groove", "offset"},
-    {"Groove", "store read"},         {"Groove", "store write"},
-    {"Groove", "tool read"},          {"LatheDrilling", "tool read"},
-    {"LathePartOff", "tool read"},    {"LatheThread", "tool read"},
-    {"PocketMilling", "offset"},      {"SideMilling", "boolean"},
-    {"SideMilling", "offset"},        {"TextMilling", "tool read"},
-    {"Turning", "intersection"},      {"Turning", "offset"},
-    {"Turning", "store read"},        {"Turning", "store write"},
-    {"Turning", "tool read"},
+    {"ChainOffsetMilling", "offset"},
+    {"Groove", "boolean"},
+    {"Groove", "intersection"},
+    {"Groove", "offset"},
+    {"Groove", "store read"},
+    {"Groove", "store write"},
+    {"LatheDrilling", "tool read"},
+    {"LathePartOff", "tool read"},
+    {"PocketMilling", "offset"},
+    {"SideMilling", "boolean"},
+    {"SideMilling", "offset"},
+    {"TextMilling", "tool read"},
+    {"Turning", "intersection"},
+    {"Turning", "offset"},
+    {"Turning", "store read"},
+    {"Turning", "store write"},
 };
+// clang-format on
 
 // Whether the run answered the failure with `cause`: kcam failed with it and wrote no
 // program, or the program stands and the user was told that the removed material, which the
