@@ -66,7 +66,6 @@ set(KCAM_SILENT_CATCHES
   NcPanel/core/OperationTypes.cpp=3
   NcPanel/core/StoreAccess.cpp=3
   NcPanel/gcode/GCodePane.cpp=4
-  NcPostApi/CodeSystemFile.cpp=1
   NcPostApi/MachineBlockSet.cpp=1
   Regens/NcOpRegen/Operation.cpp=1
   Regens/NcOpRegen/OperationTime.cpp=1

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <utility>
 
+#include "ComError.h"
 #include "FaultInjection.h"
+#include "IniFile.h"
+#include "NcPostApi.h"
 #include "OperationKinds.h"
 
 namespace {
@@ -100,6 +105,85 @@ TEST_P(FaultInjection, EveryStepTheJobReachesFailsTheProgramWithItsCause) {
   }
   std::cout << GetParam() << ": " << reached << " steps failed:" << counts << "\n";
   EXPECT_GT(reached, 0);
+}
+
+// The files of the folder, by name.
+std::set<std::string> FilesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Every writer of a file the user keeps (a drawing, a settings file, a code system, a program
+// written over an older one), its write failed as a full disk fails it: the writer fails
+// with the system's reason, and the file it would replace keeps what it held, with no
+// temporary left beside it.
+TEST(FileWriterFaults, AFailedWriteFailsWithItsCauseAndLeavesTheOldFile) {
+  kcamjob::RegisterComponents();
+  const std::string full = std::strerror(ENOSPC);
+  const fs::path dir = Scratch() / "writers";
+  fs::create_directories(dir);
+  const struct {
+    const char* what;
+    fs::path file;
+    std::function<void(const fs::path&)> write;  // writes the file, raising on failure
+  } writers[] = {
+      {"drawing", dir / "plate.kcd",
+       [](const fs::path& file) {
+         auto app = host::Application::Instance();
+         auto d = app->OpenDrawing(Source("examples/plate.kcd").string());
+         try {
+           d->Save(file);
+         } catch (...) {
+           app->CloseDrawing(d);
+           throw;
+         }
+         app->CloseDrawing(d);
+       }},
+      {"settings", dir / "settings.ini",
+       [](const fs::path& file) { settings::IniFile(file).WriteString("Job", "Name", "plate"); }},
+      {"code system", dir / "LINUXCNC.gcs",
+       [](const fs::path& file) {
+         CGCodeSystem* system = gcGCodeSystemExCreate("LINUXCNC");
+         ASSERT_NE(system, nullptr);
+         const bool saved = gcGCodeSystemSave(system, file.string());
+         gcGCodeSystemExDispose(system);
+         if (!saved) throw com::ComError(com::E_FAIL, "not saved");
+       }},
+      {"program", dir / "plate.nc",
+       [](const fs::path& file) {
+         std::ostringstream out, err;
+         if (kcamjob::RunGCode(Source("examples/plate.kcd").string(), file.string(), std::nullopt,
+                               out, err) != 0)
+           throw com::ComError(com::E_FAIL, err.str());
+         CloseAll();
+       }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.what);
+    w.write(w.file);  // the file as it stands before the failed write
+    const std::string before = files::ReadFile(w.file);
+    const auto names = FilesIn(dir);
+    auto sink = std::make_shared<ui::RecordingSink>();
+    std::string told;
+    {
+      ui::ScopedSink scoped(sink);
+      com::faults::Scope armed("file write", 1);
+      try {
+        w.write(w.file);
+        ADD_FAILURE() << "the write did not fail";
+      } catch (const std::exception& e) {
+        told = e.what();
+      }
+      EXPECT_TRUE(com::faults::Tripped());
+    }
+    CloseAll();
+    for (const auto& box : sink->Boxes()) told += "\n" + box.request.text;
+    EXPECT_NE(told.find(full), std::string::npos) << told;
+    EXPECT_EQ(files::ReadFile(w.file), before);
+    EXPECT_EQ(FilesIn(dir), names);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FaultInjection, ::testing::ValuesIn(KindWords()),
