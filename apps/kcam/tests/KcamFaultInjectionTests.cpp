@@ -107,6 +107,78 @@ TEST_P(FaultInjection, EveryStepTheJobReachesFailsTheProgramWithItsCause) {
   EXPECT_GT(reached, 0);
 }
 
+// The drawing's graphics as one text: each live graphic's ID, kind, name and vertex count,
+// its children within it.
+void Describe(const host::Graphics& graphics, std::string& out) {
+  for (const auto& g : graphics.All()) {
+    if (g->Deleted()) continue;
+    out += std::to_string(g->ID()) + " " + g->TypeName() + " " + g->Name() + " " +
+           std::to_string(g->Vertices().Count()) + " (";
+    Describe(g->Graphics(), out);
+    out += ") ";
+  }
+}
+
+std::string Shape(const host::Drawing& d) {
+  std::string out;
+  Describe(d.Graphics(), out);
+  return out;
+}
+
+// Every step the operation reaches when it is computed in the drawing, made to fail in turn:
+// the operation ends failed and its cause is told (or only its removed material is left
+// out, and told so), and one undo puts the drawing's graphics back as they were.
+TEST_P(FaultInjection, EveryStepTheOperationReachesFailsItAndOneUndoPutsTheDrawingBack) {
+  const Kind* kind = KindOf(GetParam());
+  ASSERT_NE(kind, nullptr) << GetParam() << " is in no example";
+  auto app = host::Application::Instance();
+  auto regenerate = [&](std::string& told, std::string& before, std::string& after) {
+    auto d = app->OpenDrawing(kind->drawing.string());
+    before = Shape(*d);
+    auto op = Store()->GetBlockSetByInd(0);
+    auto sink = std::make_shared<ui::RecordingSink>();
+    bool ok = false;
+    {
+      ui::ScopedSink scoped(sink);
+      auto record = d->StartUndoRecord("Regenerate");
+      try {
+        ok = op->Update(true, false);
+      } catch (const std::exception& e) {
+        told += e.what();
+      }
+      record->Close();
+      if (auto failure = op->UpdateFailure()) told += "\n" + failure->Text();
+    }
+    for (const auto& box : sink->Boxes()) told += "\n" + box.request.text;
+    if (!ok && d->CanUndo()) d->Undo();
+    after = Shape(*d);
+    CloseAll();
+    return ok;
+  };
+  com::faults::Calls calls;
+  {
+    com::faults::Scope counting;
+    std::string told, before, after;
+    ASSERT_TRUE(regenerate(told, before, after)) << told;
+    calls = com::faults::Counted();
+  }
+  for (const auto& [step, count] : calls) {
+    const bool open = kStillDropped.count({GetParam(), step}) > 0;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(step + " call " + std::to_string(n));
+      com::faults::Scope armed(step, n);
+      std::string told, before, after;
+      const bool ok = regenerate(told, before, after);
+      EXPECT_TRUE(com::faults::Tripped());
+      if (!ok) EXPECT_EQ(after, before);
+      if (open) continue;
+      const std::string cause = Cause(step, n);
+      if (ok) EXPECT_NE(told.find("could not be built: "), std::string::npos) << told;
+      EXPECT_NE(told.find(cause), std::string::npos) << told;
+    }
+  }
+}
+
 // The files of the folder, by name.
 std::set<std::string> FilesIn(const fs::path& dir) {
   std::set<std::string> names;
