@@ -104,8 +104,10 @@ bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
   bool ok = false;
   try {
     ok = MakeToolPath(bs);
-  } catch (const std::exception&) {
-    // A run that throws has written nothing: the operation keeps its old toolpath.
+  } catch (const std::exception& e) {
+    // A run that throws has written nothing: the operation keeps its old toolpath, and the
+    // failure goes with it as its cause.
+    SetLastFailure(com::FailureOf(e, traits_.progId));
     ok = false;
   }
   graphic->EndUpdate();

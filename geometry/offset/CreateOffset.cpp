@@ -318,6 +318,19 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
 
 }  // namespace
 
+bool FirstOffsetContour(const Contour& Cont0, const std::string& Direction, double OffsetValue,
+                        int16_t LineLineInt, Contour& out) {
+  CreateOffset offsetter;
+  Contours conts;
+  if (!offsetter.RunOffset(Cont0, Direction, OffsetValue, "Single", LineLineInt, conts)) {
+    if (offsetter.LastFailure()) com::Raise(*offsetter.LastFailure());
+    return false;
+  }
+  if (conts.NumCont < 1) return false;
+  out = conts.Cont[0];
+  return true;
+}
+
 bool CreateOffset::RunOffset(const Contour& Cont0, const std::string& Direction, double OffsetValue,
                              const std::string& Sing_Seq, int16_t LineLineInt, Contours& Conts) {
   // Every text of Sing_Seq gives the one offset at the distance asked.

@@ -39,18 +39,11 @@ const std::set<std::pair<std::string, std::string>> kStillDropped = {
     {"Groove", "boolean"},
     {"Groove", "intersection"},
     {"Groove", "offset"},
-    {"Groove", "store read"},
-    {"Groove", "store write"},
     {"LatheDrilling", "tool read"},
     {"LathePartOff", "tool read"},
-    {"PocketMilling", "offset"},
     {"SideMilling", "boolean"},
     {"SideMilling", "offset"},
     {"TextMilling", "tool read"},
-    {"Turning", "intersection"},
-    {"Turning", "offset"},
-    {"Turning", "store read"},
-    {"Turning", "store write"},
 };
 // clang-format on
 
