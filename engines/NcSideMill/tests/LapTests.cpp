@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "DrawingDefects.h"
 #include "EngineFixture.h"
 #include "GCGenerator.h"
 #include "HostBuilders.h"
@@ -28,13 +29,24 @@ using geometry::Contour;
 
 // A closed outline: a rectangle, one with round corners of radius `round`, or a circle.
 struct Shape {
-  enum Kind { Square, Rounded, Circle } kind = Square;
+  enum Kind { Square, Rounded, Circle, Drawn } kind = Square;
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0, round = 0;
   double cx = 0, cy = 0, r = 0;
+  geometry::testing::DrawnPolyline drawn;  // a polyline as drawn, defects and all
+  geometry::testing::DrawnPolyline sound;  // the outline it stands for
 };
 
+Shape DrawnShape(geometry::testing::DrawnPolyline drawn, geometry::testing::DrawnPolyline sound) {
+  Shape s;
+  s.kind = Shape::Drawn;
+  s.drawn = std::move(drawn);
+  s.sound = std::move(sound);
+  return s;
+}
+
 Shape RoundedBox(double x0, double y0, double x1, double y1, double round) {
-  Shape s{round > 0 ? Shape::Rounded : Shape::Square};
+  Shape s;
+  s.kind = round > 0 ? Shape::Rounded : Shape::Square;
   s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1, s.round = round;
   return s;
 }
@@ -42,7 +54,8 @@ Shape Box(double x0, double y0, double x1, double y1) {
   return RoundedBox(x0, y0, x1, y1, 0);
 }
 Shape Round(double cx, double cy, double r) {
-  Shape s{Shape::Circle};
+  Shape s;
+  s.kind = Shape::Circle;
   s.cx = cx, s.cy = cy, s.r = r;
   return s;
 }
@@ -54,6 +67,11 @@ Shape Around(const Shape& s, double band) {
 
 machining::Ring RingOf(const Shape& s) {
   if (s.kind == Shape::Circle) return machining::CircleRing(s.cx, s.cy, s.r);
+  if (s.kind == Shape::Drawn) {
+    machining::Ring ring;
+    for (size_t i = 0; i + 1 < s.sound.size(); ++i) ring.push_back({s.sound[i].x, s.sound[i].y});
+    return ring;
+  }
   if (s.kind == Shape::Square) return machining::RectRing(s.x0, s.y0, s.x1, s.y1);
   machining::Ring ring;
   const double q = s.round;
@@ -88,6 +106,12 @@ class LapTest : public EngineTest {
 
   host::GraphicPtr Graphic(const Shape& s) {
     if (s.kind == Shape::Circle) return host::testing::AddCircle(d_->Graphics(), s.cx, s.cy, s.r);
+    if (s.kind == Shape::Drawn) {
+      host::testing::PolylineBuilder b(d_->Graphics());
+      b.MoveTo(s.drawn[0].x, s.drawn[0].y);
+      for (size_t i = 1; i < s.drawn.size(); ++i) b.LineTo(s.drawn[i].x, s.drawn[i].y);
+      return b.Graphic();
+    }
     if (s.kind == Shape::Square)
       return host::testing::AddRectangle(d_->Graphics(), s.x0, s.y0, s.x1, s.y1);
     return host::testing::AddRoundedRectangle(d_->Graphics(), s.x0, s.y0, s.x1, s.y1, s.round);
@@ -293,6 +317,61 @@ TEST_F(LapTest, ThePeerPlateProfileClimbsOutAtRapid) {
   EXPECT_LE(atFeed, 1.04 * (4 * LapAround(3) + leads));
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+
+// ---- Drawn outlines with defects below the drawing's accuracy -----------------------------
+
+namespace defects = geometry::testing;
+
+// The reported boss: 266 vertices, one 1.5e-4 behind its predecessor. It was refused as
+// self-intersecting; healed, its program cuts the band round it whole.
+TEST_F(LapTest, TheReportedBackStepBossIsMilledRound) {
+  ncpostgen::RegisterNcPostGen();
+  const auto sound = defects::Oval(266, 50, 45, 20);
+  const Shape boss = DrawnShape(defects::WithDefect(sound, defects::Defect::BackStep, 100, 1.5e-4), sound);
+  const Shape stock = Round(50, 45, 28);
+  jobstore::CAMBlockSetPtr bs;
+  auto e = Engine(stock, {boss}, {}, bs);
+  ASSERT_TRUE(e->DoMillSide(*bs)) << ::testing::PrintToString(Texts());
+  const fs::path dir = fs::temp_directory_path() / ("kcam-healed-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto program = machining::RunOperationProgram(store_, bs, "LINUXCNC", dir / "boss.ngc", {{1, 6}});
+  ASSERT_TRUE(program.error.empty()) << program.error;
+  KCAM_REQUIRE_RS274(program.run);
+  ASSERT_EQ(program.run.status, 0) << program.run.messages;
+  machining::Job job;
+  job.toolRadius = 3;
+  job.finalZ = -10;
+  job.gougeTolerance = 1e-3;
+  job.depthTolerance = 1e-4;
+  machining::SetArea(job, RingOf(stock), {RingOf(boss)}, true);
+  const machining::Verdict v =
+      machining::Judge(machining::MovesOfTool(machining::MovesOfCanon(program.run.canon), 1), job);
+  EXPECT_TRUE(v.Clean()) << v.Describe();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// What lies above the accuracy is still refused, with the message the user reads.
+TEST_F(LapTest, OutlinesBeyondTheAccuracyAreStillRefused) {
+  const auto sound = defects::Oval(64, 50, 45, 20);
+  const defects::DrawnPolyline eight = {{30, 30}, {70, 60}, {70, 30}, {30, 60}, {30, 30}};
+  const struct {
+    const char* name;
+    defects::DrawnPolyline drawn;
+    const char* message;
+  } cases[] = {
+      {"figure eight", eight, "One of the Side Contours has SelfIntersections"},
+      {"gap of ten accuracies", defects::WithDefect(sound, defects::Defect::ClosingGap, 0, 0.01),
+       "One of the Side Contours is Unclosed"},
+  };
+  for (const auto& c : cases) {
+    sink_->Clear();
+    jobstore::CAMBlockSetPtr bs;
+    auto e = Engine(Round(50, 45, 40), {DrawnShape(c.drawn, c.drawn)}, {}, bs);
+    EXPECT_FALSE(e->DoMillSide(*bs)) << c.name;
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.message}) << c.name;
+  }
 }
 
 // ---- Generated jobs, judged through rs274 -------------------------------------------------
