@@ -196,7 +196,11 @@ std::vector<ContourHeal> HealBelowAccuracy(std::vector<Segment>& segs, double ac
   const double gap = Gap(segs.front().xyBeg, segs.back().xyEnd);
   if (closed && gap > 0) {
     heals.push_back({Kind::Gap, gap, segs.back().xyEnd[0], segs.back().xyEnd[1]});
-    Join(segs.back(), segs.front());
+    // The chain keeps its start: the last piece ends there, unless only the first can move.
+    if (!segs.back().IsLine() && segs.front().IsLine())
+      MoveStart(segs.front(), segs.back().xyEnd);
+    else
+      MoveEnd(segs.back(), segs.front().xyBeg);
   }
   return heals;
 }

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 
+#include "ChainBand.h"
 #include "ChainFixture.h"
 #include "DrawingDefects.h"
 #include "MachiningOracle.h"
@@ -59,9 +61,10 @@ class ChainHealTest : public ChainEngineTest {
     return e;
   }
 
-  // The operation's LINUXCNC program read back by rs274, judged against the job.
-  machining::Verdict Judged(const jobstore::CAMBlockSetPtr& bs, double D, machining::Job job,
-                            const std::string& name) {
+  // The moves of T1 in the operation's LINUXCNC program read back by rs274; none, with
+  // skipped_ set, without the interpreter.
+  std::vector<machining::Move> ProgramMoves(const jobstore::CAMBlockSetPtr& bs, double D,
+                                            const std::string& name) {
     fs::create_directories(dir_);
     const auto program = machining::RunOperationProgram(store_, bs, "LINUXCNC", dir_ / name, {{1, D}});
     EXPECT_TRUE(program.error.empty()) << program.error;
@@ -70,12 +73,19 @@ class ChainHealTest : public ChainEngineTest {
       return {};
     }
     EXPECT_EQ(program.run.status, 0) << program.run.messages;
+    return machining::MovesOfTool(machining::MovesOfCanon(program.run.canon), 1);
+  }
+
+  // The program judged against the job.
+  machining::Verdict Judged(const jobstore::CAMBlockSetPtr& bs, double D, machining::Job job,
+                            const std::string& name) {
+    const auto moves = ProgramMoves(bs, D, name);
     job.toolRadius = D / 2;
     job.finalZ = -2;
     // The program's coordinates have three decimals.
     job.gougeTolerance = 1e-3;
     job.depthTolerance = 1e-4;
-    return machining::Judge(machining::MovesOfTool(machining::MovesOfCanon(program.run.canon), 1), job);
+    return machining::Judge(moves, job);
   }
 
   fs::path dir_ = fs::temp_directory_path() / ("kcam-chainheal-" + std::to_string(::getpid()));
@@ -129,6 +139,54 @@ TEST_F(ChainHealTest, AnInsideOffsetInTwoPiecesCutsBoth) {
     KCAM_REQUIRE_RS274(machining::Rs274Run{});
   }
   EXPECT_TRUE(v.Clean()) << v.Describe();
+}
+
+// Every defect at random vertices, at sizes from 1e-9 to half the accuracy, in an outline
+// of convex and concave stretches, profiled outside and inside: the program keeps its band
+// round the outline as drawn without the defect and goes where the sound outline's
+// program goes, within the accuracy and the program's three decimals.
+TEST_F(ChainHealTest, DefectsBelowTheAccuracyCutWhatTheSoundOutlineCuts) {
+  namespace defects = geometry::testing;
+  const auto sound = defects::Flower(200, 0, 0, 35, 6, 5);
+  Points soundPoints;
+  for (const auto& v : sound) soundPoints.push_back({v.x, v.y});
+  auto draw = [&](const defects::DrawnPolyline& p) {
+    Points pts;
+    for (const auto& v : p) pts.push_back({v.x, v.y});
+    return Polyline(pts);
+  };
+  std::mt19937 rng(116);
+  std::uniform_int_distribution<size_t> at(2, sound.size() - 3);
+  std::uniform_real_distribution<double> exponent(-9, std::log10(0.0005));
+  for (const char* side : {"External", "Internal"}) {
+    auto clean = Engine(6, side, 3);
+    auto cleanBs = MakeBlockSet(*clean, draw(sound));
+    ASSERT_TRUE(clean->DoMillChainOffset(*cleanBs)) << side;
+    const auto reference = ProgramMoves(cleanBs, 6, std::string(side) + "-sound.ngc");
+    if (skipped_) {
+      KCAM_REQUIRE_RS274(machining::Rs274Run{});
+    }
+    for (defects::Defect defect : defects::kAllDefects) {
+      const size_t k = at(rng);
+      const double size = std::pow(10.0, exponent(rng));
+      const std::string label = std::string(side) + " " + defects::DefectName(defect) + " of " +
+                                std::to_string(size) + " at vertex " + std::to_string(k);
+      auto e = Engine(6, side, 3);
+      auto bs = MakeBlockSet(*e, draw(defects::WithDefect(sound, defect, k, size)));
+      ASSERT_TRUE(e->DoMillChainOffset(*bs)) << label << ::testing::PrintToString(Texts());
+      const auto moves = ProgramMoves(bs, 6, "defect.ngc");
+      machining::BandJob job;
+      job.chain = Chain(soundPoints);
+      job.side = std::string(side) == "External" ? -1 : 1;  // the outline runs counter-clockwise
+      job.distance = 3;
+      job.finalZ = -2;
+      job.tolerance = 3e-3;
+      job.depthTolerance = 1e-4;
+      const auto v = machining::JudgeBand(moves, job);
+      EXPECT_TRUE(v.Clean()) << label << ": " << v.Describe();
+      EXPECT_LT(machining::PathGap(moves, reference), 3e-3) << label;
+    }
+  }
 }
 
 // A piece that cannot be machined refuses the whole path, naming the piece, and leaves no

@@ -63,8 +63,7 @@ TEST_F(Healing, DefectsBelowTheAccuracyGiveTheCleanOutline) {
                                       std::pair{"ContourOffsetCmd", O::ForContourOffsetCmd()}}) {
     const Contour reference = testing::Read(*Draw(*d, clean), options).cont;
     ASSERT_TRUE(reference.Heals.empty()) << name;
-    for (Defect defect : {Defect::BackStep, Defect::Doubled, Defect::NearlyDoubled, Defect::Spike,
-                          Defect::ClosingGap})
+    for (Defect defect : testing::kAllDefects)
       for (int round = 0; round < 6; ++round) {
         const size_t k = at(rng);
         const double size = std::pow(10.0, exponent(rng));

@@ -29,7 +29,24 @@ inline DrawnPolyline Oval(int vertices, double cx, double cy, double r, double s
   return out;
 }
 
+// A closed outline of `vertices` vertices round (cx, cy) whose radius swings by `swing`
+// about r over `lobes` lobes: convex and concave stretches in turn, counter-clockwise.
+inline DrawnPolyline Flower(int vertices, double cx, double cy, double r, double swing, int lobes) {
+  DrawnPolyline out;
+  const int n = vertices - 1;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * 3.14159265358979 * i / n;
+    const double rho = r + swing * std::cos(lobes * a);
+    out.push_back({cx + rho * std::cos(a), cy + rho * std::sin(a)});
+  }
+  out.push_back(out.front());
+  return out;
+}
+
 enum class Defect { BackStep, Doubled, NearlyDoubled, Spike, ClosingGap };
+
+inline constexpr Defect kAllDefects[] = {Defect::BackStep, Defect::Doubled, Defect::NearlyDoubled,
+                                         Defect::Spike, Defect::ClosingGap};
 
 inline const char* DefectName(Defect d) {
   switch (d) {
