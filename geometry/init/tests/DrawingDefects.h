@@ -75,11 +75,13 @@ inline DrawnPolyline WithDefect(DrawnPolyline p, Defect d, size_t k, double size
     p.insert(p.begin() + static_cast<std::ptrdiff_t>(k) + 1, extra.begin(), extra.end());
   };
   switch (d) {
-    case Defect::BackStep: {  // the next vertex lies `size` behind vertex k on the edge
-                              // they both start, which then runs back over vertex k
+    case Defect::BackStep: {  // the next vertex lies `size` behind vertex k, back along
+                              // the (nearly straight) line through it, so the next edge
+                              // runs back over vertex k
       const DrawnVertex& after = p[k + 1];
       const double ax = after.x - v.x, ay = after.y - v.y, al = std::hypot(ax, ay);
-      insertAfter({{v.x - size * ax / al, v.y - size * ay / al}});
+      const double bx = ux + ax / al, by = uy + ay / al, bl = std::hypot(bx, by);
+      insertAfter({{v.x - size * bx / bl, v.y - size * by / bl}});
       break;
     }
     case Defect::Doubled:
