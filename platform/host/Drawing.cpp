@@ -140,15 +140,15 @@ std::shared_ptr<Layer> Layers::Item(int32_t index) const {
 }
 
 std::shared_ptr<Layer> Layers::Item(std::string_view name) const {
-  for (const auto& l : layers_)
-    if (l->Name() == name) return l;
-  return nullptr;
+  auto at = places_.find(name);
+  return at == places_.end() ? nullptr : layers_[at->second];
 }
 
 std::shared_ptr<Layer> Layers::Add(std::string_view name, bool visible, bool selectable) {
   if (name.empty()) throw ComError(com::E_INVALIDARG, "a layer needs a name");
-  if (auto l = Item(name)) return l;
+  if (auto at = places_.find(name); at != places_.end()) return layers_[at->second];
   layers_.push_back(std::make_shared<Layer>(std::string(name), visible, selectable));
+  places_.emplace(std::string(name), layers_.size() - 1);
   return layers_.back();
 }
 

@@ -116,6 +116,9 @@ class Layers : public com::Object {
 
  private:
   std::vector<std::shared_ptr<Layer>> layers_;
+  // Each layer's place in layers_ by its name (names never change and layers stay), so
+  // that finding or adding one does not walk them all.
+  std::map<std::string, size_t, std::less<>> places_;
 };
 
 // ---------------------------------------------------------------- views
@@ -702,8 +705,10 @@ std::shared_ptr<Drawing> OpenDrawing(const std::filesystem::path& path,
 // The same from text already read; `name` labels the messages.
 std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& name,
                                      const std::shared_ptr<Application>& app = nullptr);
-// The drawing file text of a drawing.
+// The drawing file text of a drawing, whole or handed piece by piece to `out` as it is
+// made (a large drawing's text need never stand whole in memory).
 std::string WriteDrawing(const Drawing& d);
+void WriteDrawing(const Drawing& d, const std::function<void(std::string_view)>& out);
 
 // The format version written into drawing files, and the largest file opened.
 constexpr int kDrawingFormatVersion = 1;

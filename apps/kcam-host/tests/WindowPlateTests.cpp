@@ -15,12 +15,16 @@
 #include <optional>
 #include <string>
 
+#include "Controls.h"
 #include "Drawings.h"
 #include "ExampleJob.h"
 #include "HostAppFixture.h"
 #include "ImportedDrawing.h"
 #include "NcJobStore.h"
 #include "PlateJob.h"
+#include "PropertySheet.h"
+#include "SetupPages.h"
+#include "SetupSheet.h"
 #include "ViewWidget.h"
 
 namespace {
@@ -36,6 +40,36 @@ constexpr const char* kChain = "&CAM|&Functions|&Chain-Offset Milling";
 constexpr const char* kDrill = "&CAM|&Functions|&Drilling";
 
 std::string ReadAs(const QString& text) { return QString(text).remove('&').trimmed().toStdString(); }
+
+// The first child of `parent` of type W with the control id `id`, or null.
+template <class W>
+W* WithId(QWidget* parent, int id) {
+  for (auto* w : parent->findChildren<W*>())
+    if (common::GetControlId(w) == id) return w;
+  return nullptr;
+}
+
+// Runs `act` on the first modal window that shows after `open` starts (within five seconds);
+// `act` must end it. Whether one showed.
+template <class Open, class Act>
+bool OnModal(Open open, Act act) {
+  bool shown = false;
+  QTimer poll;
+  int waited = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      poll.stop();
+      shown = true;
+      act(modal);
+    } else if ((waited += 50) > 5000) {
+      poll.stop();
+    }
+  });
+  poll.start(50);
+  open();
+  poll.stop();
+  return shown;
+}
 
 // The entry of the menu bar at the path, each level read as a user reads it.
 QAction* MenuEntry(const QMenuBar* bar, const std::string& path) {
@@ -349,6 +383,124 @@ TEST_F(WindowChain, ByChainOnAnImportedDrawingStopsWithAMarkerPerLineAndStoresAT
   const auto stored = drawing->Graphics().Query("Layer=CAMContours")->Live();
   ASSERT_EQ(stored.size(), 1u) << Boxes();
   for (const auto& source : {a, b}) EXPECT_TRUE(drawing->TieSets().Item(source->ID(), stored[0]->ID()));
+}
+
+// A value typed where the machine cannot take it is refused there, with the property
+// editor's range: Pocket Milling Setup > Z Parameters with a depth per pass of 0 (a whole
+// depth in one pass of the end mill), or planes beyond any machine's reach; the sheet stays
+// open until the value is one the pocket can be milled with.
+TEST_F(WindowPlate, TheZParametersPageRefusesADepthPerPassOfZeroAndAbsurdPlanes) {
+  closer.stop();  // the sheet is the user's to answer
+  Start(kPocket);
+  Set(kPocket, "Depth", Variant(kPocketDepth));
+  Set(kPocket, "Depth/Pass", Variant(1.5));
+  struct Typed {
+    int field;
+    const char* text;
+    std::string refusal;  // empty: taken
+  };
+  const std::string range = "Please enter a value between -1000000 and 1000000";
+  const Typed typed[] = {{271, "0", "Please enter a value between 0.0001 and 3"},
+                         {271, "-1", "Please enter a value between 0.0001 and 3"},
+                         {271, "abc", "Please enter a number"},
+                         {271, "", "Please enter a number"},
+                         {266, "1e300", range},
+                         {269, "-1e7", range},
+                         {271, "1", ""}};
+  std::vector<std::string> seen, wanted;
+  bool stayedOpen = true, closed = false;
+  const auto answer = [&](QWidget* modal) {
+    auto* sheet = qobject_cast<common::CNewPropSheet*>(modal);
+    if (!sheet) return modal->close(), void();
+    sheet->SetActivePage(1);
+    Pump(5);
+    auto* ok = WithId<QPushButton>(sheet, 1);
+    for (const auto& t : typed) {
+      auto* edit = WithId<QLineEdit>(sheet->GetPage(1), t.field);
+      if (!edit || !ok) break;
+      // Each refusal is typed on a sheet with the good values.
+      for (auto [field, good] : {std::pair{266, "10"}, std::pair{267, "5"}, std::pair{268, "0"},
+                                 std::pair{269, "-3"}, std::pair{270, "3"}, std::pair{271, "1.5"}})
+        if (auto* e = WithId<QLineEdit>(sheet->GetPage(1), field)) e->setText(good);
+      messages->Clear();
+      edit->setFocus();
+      edit->setText(t.text);
+      emit edit->textEdited(t.text);
+      ok->click();
+      Pump(5);
+      seen.push_back(messages->Boxes().empty() ? std::string()
+                                               : messages->Boxes().front().request.text);
+      wanted.push_back(t.refusal);
+      if (!t.refusal.empty()) stayedOpen = stayedOpen && sheet->isVisible();
+      if (!sheet->isVisible()) break;
+    }
+    closed = !sheet->isVisible();
+    if (!closed) sheet->reject();
+  };
+  const bool shown = OnModal([&] { Choose("Pocket Milling  Setup"); }, answer);
+  closer.start(50);
+  ASSERT_TRUE(shown) << "no sheet";
+  EXPECT_EQ(seen, wanted);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(closed);
+  EXPECT_DOUBLE_EQ(host::Application::Instance()
+                       ->Tools()
+                       .Find(kPocket)
+                       ->Properties()
+                       .Item("Depth/Pass")
+                       ->Value()
+                       .ToDouble(),
+                   1);
+  Escape();
+}
+
+// The setup wizard's stock: a height no machine reaches, a text that is no number, or a field
+// left empty is refused on its page with the property editor's message, and Finish waits.
+class WindowWizard : public hostapp::HostAppTest {};
+
+TEST_F(WindowWizard, TheStockPageRefusesAbsurdHeightsAndTextsWhereTheyAreTyped) {
+  StartWindow();
+  QTest::qWait(600);
+  Pump();
+  QAction* entry = MenuEntry(window->menuBar(), "CAM|Start CAM Job...");
+  ASSERT_TRUE(entry);
+  const struct {
+    const char* text;
+    const char* refusal;
+  } typed[] = {{"1e300", "Please enter a value between -1000000 and 1000000"},
+               {"abc", "Please enter correct value."},
+               {"", "Please enter correct value."}};
+  std::vector<std::string> seen;
+  bool stayed = true, sawPage = false;
+  const auto answer = [&](QWidget* modal) {
+    auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal);
+    if (!sheet) return modal->close(), void();
+    for (int i = 0; i < 10 && !qobject_cast<opdialogs::CPartPage*>(sheet->ActivePage()); ++i) {
+      sheet->PressNext();
+      Pump(5);
+    }
+    auto* page = qobject_cast<opdialogs::CPartPage*>(sheet->ActivePage());
+    sawPage = page != nullptr;
+    for (const auto& t : typed) {
+      auto* height = page ? WithId<QLineEdit>(page, 228) : nullptr;
+      if (!height) break;
+      messages->Clear();
+      height->setText(t.text);
+      sheet->PressFinish();
+      Pump(5);
+      seen.push_back(messages->Boxes().empty() ? std::string()
+                                               : messages->Boxes().front().request.text);
+      stayed = stayed && sheet->isVisible() && sheet->ActivePage() == page;
+      if (!sheet->isVisible()) break;
+    }
+    if (sheet->isVisible()) static_cast<QDialog*>(sheet)->reject();
+  };
+  ASSERT_TRUE(OnModal([&] { entry->trigger(); }, answer)) << "no wizard";
+  Pump(20);
+  ASSERT_TRUE(sawPage) << "the wizard has no stock page";
+  EXPECT_EQ(seen, (std::vector<std::string>{typed[0].refusal, typed[1].refusal, typed[2].refusal}));
+  EXPECT_TRUE(stayed);
+  window->Host().ActiveDrawing()->SetModified(false);
 }
 
 }  // namespace
