@@ -437,7 +437,7 @@ TEST_F(WindowPlate, TheZParametersPageRefusesADepthPerPassOfZeroAndAbsurdPlanes)
     closed = !sheet->isVisible();
     if (!closed) sheet->reject();
   };
-  const bool shown = OnModal([&] { Choose("Pocket Milling  Setup"); }, answer);
+  const bool shown = OnModal([&] { Choose("Pocket Milling Setup"); }, answer);
   closer.start(50);
   ASSERT_TRUE(shown) << "no sheet";
   EXPECT_EQ(seen, wanted);
