@@ -89,7 +89,7 @@ bool MillFamilyCommand::OnStart() {
   // not only when the user has picked everything.
   const std::string engineKey = std::string(family_.component) + ".Engine";
   if (!engine)
-    ReportOnce(App(), engineKey, std::string(family_.component) + ": " + EngineMissingText(family_.engineProgId));
+    ReportOnce(App(), engineKey, ReportName() + ": " + EngineMissingText(family_.engineProgId));
   else
     ClearReport(App(), engineKey);
   if (auto selected = store->GetSelectedBlockSet(); selected && engine && !engine->SetParameters(*selected))
@@ -156,8 +156,12 @@ OperationRequest MillFamilyCommand::NewRequest(const jobstore::CAMTool& tool, si
 void MillFamilyCommand::ShowCannotPerform(const std::string& line) const {
   ui::MessageBox(Text(MillText::CannotPerform), kFailureTitle, ui::Buttons::OK, ui::Icon::Error);
   const std::string key = FinishReportKey(family_.component);
-  ReportOnce(App(), key, std::string(family_.component) + ": " + line);
+  ReportOnce(App(), key, ReportName() + ": " + line);
   ClearReport(App(), key);
+}
+
+std::string MillFamilyCommand::ReportName() const {
+  return *family_.operationName ? family_.operationName : family_.component;
 }
 
 bool MillFamilyCommand::CommitInOneStep(jobstore::NcJobStore& store, OperationRequest& request,

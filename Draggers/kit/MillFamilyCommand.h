@@ -118,6 +118,9 @@ class MillFamilyCommand : public CommandBase {
   OperationRequest NewRequest(const jobstore::CAMTool& tool, size_t first);
   // The box "Can't perform operation ..." and one error line saying why.
   void ShowCannotPerform(const std::string& line) const;
+  // The name a report line starts with: the operation's as the CAM menu names it ("Pocket
+  // Milling"), else the command's component.
+  std::string ReportName() const;
   // Makes the operation's own graphics (`make` enters them into the step and names the
   // operation's contours in the request), commits the operation and then runs `afterCommit`
   // (when given; it enters what it changes), all in one undo step named by the request. A

@@ -7,6 +7,7 @@
 
 #include "ByPickPoint.h"
 #include "CommandDrawing.h"
+#include "Generations.h"
 #include "HandleTable.h"
 #include "HostBuilders.h"
 #include "KitTestCommand.h"
@@ -251,13 +252,19 @@ TEST_F(PickFixture, AUserGraphicWithAnEmptyBrushStyleIsNotTouched) {
 
 TEST_F(PickFixture, AutoAddedConstraintsKeepTheCommandOff) {
   FourLines(0, 0, 20, 10);
-  hostapi::SetAutoAddConstraint(true);
+  // A host that adds constraints to the graphics a command makes (this program's window
+  // binds ends only as it imports a drawing, and answers no).
+  bool adding = true;
+  hostapi::GenerationTable table = hostapi::DefaultGenerationTable();
+  for (auto& g : table)
+    if (g.installed) g.drawing.wfIsAutoAddConstraint = [&adding] { return adding ? 1 : 0; };
+  hostapi::ScopedGenerations generations(table);
   bool enabled = true, checked = true;
   Command().UpdateToolStatus(host.App().Tools().Find(kByPickPath), enabled, checked);
   EXPECT_FALSE(enabled);
   host.Run(kByPickPath);
   EXPECT_FALSE(Command().Running());
-  hostapi::SetAutoAddConstraint(false);
+  adding = false;
   Command().UpdateToolStatus(host.App().Tools().Find(kByPickPath), enabled, checked);
   EXPECT_TRUE(enabled);
 }

@@ -90,7 +90,8 @@ TEST(SideMillStart, ASecondStartKeepsTheUsersValues) {
 int EngineLines(SideDriver& run) {
   const auto errors = run.host.Entries("error");
   return static_cast<int>(std::count_if(errors.begin(), errors.end(), [](const std::string& l) {
-    return l.find(std::string("NcSideMillCmd: the engine \"") + kEngineProgId + "\"") != std::string::npos;
+    return l.find(std::string("Side Milling: the engine \"") + kEngineProgId + "\"") !=
+           std::string::npos;
   }));
 }
 
