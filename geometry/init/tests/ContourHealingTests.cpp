@@ -154,6 +154,22 @@ TEST_F(Healing, WhatLiesAboveTheAccuracyStaysAsDrawn) {
   }
 }
 
+// A dense polyline, as a curve exported vertex by vertex leaves it: 100,000 pieces of
+// 0.00063 round a circle of radius 10. The pieces are gathered into pieces of at least the
+// accuracy, every vertex kept on the circle, in one walk over the outline.
+TEST_F(Healing, ADensePolylineIsGatheredIntoPiecesOfTheAccuracy) {
+  const DrawnPolyline dense = testing::Oval(100001, 0, 0, 10);
+  Contour c = testing::Read(*Draw(*d, dense), O::ForSideMill()).cont;
+  EXPECT_TRUE(c.Closed);
+  EXPECT_TRUE(Closed(c));
+  EXPECT_GT(c.NumSegm, 20000);
+  EXPECT_LT(c.NumSegm, 100000);
+  for (const Segment& s : c.Segm) {
+    ASSERT_GE(s.L, kAccuracy);
+    ASSERT_NEAR(std::hypot(s.xyBeg[0], s.xyBeg[1]), 10, 1e-9);
+  }
+}
+
 // The steps on segments: two lines folding back by a long collinear overlap merge into one
 // line, and a chain no longer than a few accuracies is left alone.
 TEST(HealBelowAccuracy, MergesLongCollinearOverlapsAndLeavesTinyChains) {
