@@ -1,7 +1,5 @@
 // The side engine's toolpath step: the area trajectory run on the engine's passes and
 // working values.
-#include <string>
-
 #include "MillSide.h"
 #include "Trajectory.h"
 
@@ -10,19 +8,6 @@ namespace sidemill {
 using geometry::Contour;
 
 namespace {
-
-// Which picked contour a pass was offset from, and that the pass could not be cut round.
-std::string UncutText(const geometry::Contours& passes, int32_t pass) {
-  int32_t base = pass;
-  for (int32_t guard = 0; guard <= passes.NumCont; ++guard) {
-    const int32_t parent = passes.Cont[static_cast<size_t>(base)].ParentIndex;
-    if (parent < 0 || parent >= passes.NumCont) break;
-    base = parent;
-  }
-  return "contour " + std::to_string(base + 1) +
-         ": an offset pass round it does not close and "
-         "cannot be cut round; nothing is machined";
-}
 
 class AreaTrajectoryBuilder : public TrajectoryBuilder {
  public:
@@ -48,8 +33,7 @@ class AreaTrajectoryBuilder : public TrajectoryBuilder {
     engine.lists.BossOutline = t.BossOutline;
     if (!t.UncutPasses.empty()) {
       // Part of the area would be left without a word: the operation fails instead.
-      engine.SetLastFailure(
-          {com::E_FAIL, 0, UncutText(engine.lists.PartContours, t.UncutPasses.front()), kProgId});
+      engine.SetLastFailure({com::E_FAIL, 0, t.UncutText(engine.lists.PartContours), kProgId});
       path.ClearSegments();
       return false;
     }

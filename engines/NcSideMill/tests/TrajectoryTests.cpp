@@ -229,6 +229,9 @@ TEST(Spiral, APassThatDoesNotCloseIsNamedNotLeftInSilence) {
   t.MakeTrajectory(parts, path);
   EXPECT_GT(path.NumSegm, 0);
   EXPECT_EQ(t.UncutPasses, std::vector<int32_t>{2});
+  EXPECT_EQ(t.UncutText(parts),
+            "contour 1: an offset pass round it does not close and cannot be cut round; "
+            "nothing is machined");
 }
 
 TEST(Spiral, ThreeLevelsRepeatTheFirst) {
