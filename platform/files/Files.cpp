@@ -13,6 +13,7 @@
 #include <random>
 
 #include "ComError.h"
+#include "FaultPoint.h"
 
 namespace files {
 
@@ -26,6 +27,8 @@ namespace {
 
 // Writes all of the data; the errno of the failure, or 0.
 int WriteAll(int fd, std::string_view data) {
+  // A test's failed write fails as a full disk would.
+  if (com::Fault("file write")) return ENOSPC;
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {

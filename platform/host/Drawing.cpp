@@ -757,6 +757,41 @@ void Drawing::RunTieQueue() {
   propagating_ = false;
 }
 
+std::vector<std::string> Drawing::DeleteEffects(const std::vector<GraphicPtr>& graphics) {
+  std::vector<int32_t> going;
+  std::function<void(const Graphic&)> collect = [&](const Graphic& x) {
+    going.push_back(x.id_);
+    for (const auto& c : x.ChildItems()) collect(*c);
+  };
+  for (const auto& g : graphics)
+    if (g) collect(*g);
+  const auto isGoing = [&](int32_t id) {
+    return std::find(going.begin(), going.end(), id) != going.end();
+  };
+  std::vector<std::shared_ptr<TieSet>> sets;
+  for (int32_t id : going) {
+    for (auto& s : tieSets_->WithSubject(id)) sets.push_back(s);
+    for (auto& s : tieSets_->WithSubordinate(id)) sets.push_back(s);
+  }
+  // One question per tie server and graphic that stays.
+  std::set<std::pair<std::string, int32_t>> asked;
+  std::vector<std::string> effects;
+  auto self = Self();
+  for (const auto& s : sets) {
+    const int32_t staying = isGoing(s->SubjectID()) ? s->SubordinateID() : s->SubjectID();
+    if (isGoing(staying) || !asked.insert({s->Server(), staying}).second) continue;
+    try {
+      std::string effect =
+          TieServer(s->Server())->DeleteEffect(self, s->SubjectID(), s->SubordinateID(), going);
+      if (!effect.empty()) effects.push_back(std::move(effect));
+    } catch (const std::exception& e) {
+      effects.push_back("What the delete changes in graphic " + std::to_string(staying) +
+                        " could not be found: " + e.what());
+    }
+  }
+  return effects;
+}
+
 void Drawing::DeleteGraphic(Graphic& g) {
   auto keep = g.Self();
   JoinOpenRecord(g, true);

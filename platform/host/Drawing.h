@@ -532,6 +532,21 @@ class Drawing : public com::Object, public PropertyOwner {
   IWrenfieldSmartTieServer* TieServer(const std::string& progId);
   // Calls Regen of the graphic's regeneration method.
   void Regen(const GraphicPtr& g);
+  // What deleting the graphics would change in the graphics tied to them that stay, one
+  // text per such graphic and tie server (their DeleteEffect), in the order found.
+  std::vector<std::string> DeleteEffects(const std::vector<GraphicPtr>& graphics);
+  // Whether the user has been told what the delete under way changes and agreed: the
+  // servers then tell only what went wrong. Set for its lifetime by a DeleteAgreed.
+  bool DeleteAgreed() const { return deleteAgreed_ > 0; }
+  struct DeleteAgreement {
+    explicit DeleteAgreement(Drawing& d) : d_(d) { ++d_.deleteAgreed_; }
+    ~DeleteAgreement() { --d_.deleteAgreed_; }
+    DeleteAgreement(const DeleteAgreement&) = delete;
+    DeleteAgreement& operator=(const DeleteAgreement&) = delete;
+
+   private:
+    Drawing& d_;
+  };
   // The first error a smart-tie server raised during the last update, else empty.
   const std::string& LastTieError() const { return lastTieError_; }
   int32_t NextID() const { return nextId_; }
@@ -651,6 +666,7 @@ class Drawing : public com::Object, public PropertyOwner {
   std::set<std::pair<int32_t, int32_t>> tiesCalled_;
   bool propagating_ = false;
   std::string lastTieError_;
+  int deleteAgreed_ = 0;  // DeleteAgreement guards alive
   std::vector<std::string> openWarnings_;
   bool modified_ = false;
   int markHolds_ = 0;      // KeepModifiedMark guards alive

@@ -496,7 +496,7 @@ std::shared_ptr<const ShapeExtra> CurrentExtra(const Graphic& g) {
   if (e) n->frame = e->frame;
   n->built = true;
   n->fingerprint = fp;
-  n->shape = BuildShape(g, n->problem);
+  n->shape = BuildShape(g, n->problem, &n->failed);
   g.SetExtra(n);
   return n;
 }

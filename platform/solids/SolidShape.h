@@ -44,6 +44,7 @@ class ShapeExtra : public host::GraphicExtra {
   uint64_t fingerprint = 0;
   gp_Trsf frame;             // rotations and moves applied since creation: the own axes
   std::string problem;       // why the definition gives no shape
+  bool failed = false;       // the build itself failed (a routine raised), not the definition
   std::string damagedText;   // text read from a file that could not be read back
   mutable std::string text;  // the saved text, once made (shapes never change)
   // Faces of `shape` known to pass OpenCASCADE's full checker (checked as part of a result,
