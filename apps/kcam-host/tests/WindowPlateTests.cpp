@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "ExampleJob.h"
 #include "HostAppFixture.h"
 #include "ImportedDrawing.h"
+#include "JoinTies.h"
 #include "NcJobStore.h"
 #include "PlateJob.h"
 #include "PropertySheet.h"
@@ -432,6 +435,76 @@ TEST_F(WindowWizard, TheStockPageRefusesAbsurdHeightsAndTextsWhereTheyAreTyped) 
   EXPECT_EQ(seen, (std::vector<std::string>{typed[0].refusal, typed[1].refusal, typed[2].refusal}));
   EXPECT_TRUE(stayed);
   window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// A rounded 120 x 80 outline drawn as four lines and four arcs, their ends bound as File >
+// Open binds them, round a rounded-rectangle island drawn as one closed LWPOLYLINE.
+class WindowRoundedChain : public WindowPlate {
+ protected:
+  std::string Dxf() const override {
+    const double b = std::tan(3.14159265358979 / 8);  // a quarter circle's bulge
+    std::string island = "0\nLWPOLYLINE\n8\n0\n90\n8\n70\n1\n";
+    const std::array<double, 3> v[] = {{45, 25, 0}, {75, 25, b}, {80, 30, 0}, {80, 50, b},
+                                       {75, 55, 0}, {45, 55, b}, {40, 50, 0}, {40, 30, b}};
+    for (const auto& p : v)
+      island += "10\n" + Num(p[0]) + "\n20\n" + Num(p[1]) + "\n42\n" + Num(p[2]) + "\n";
+    return "0\nSECTION\n2\nENTITIES\n" +
+           host::testing::RoundedRectangleDxfEntities(0, 0, 120, 80, 10) + island +
+           "0\nENDSEC\n0\nEOF\n";
+  }
+  size_t Contours() const { return drawing->Graphics().Query("Layer=CAMContours")->Live().size(); }
+};
+
+// By Chain follows the closed chain of lines and arcs by itself from one click while there is
+// one way on, and stores one contour of the eight.
+TEST_F(WindowRoundedChain, ByChainFollowsAClosedChainOfLinesAndArcsFromOneClick) {
+  ASSERT_GE(drawing->Constraints().Count(), 8) << "the eight touching ends bound";
+  Start("&CAM|&Contours|&By Chain");
+  Click({60, 0, 0});
+  Click({70, 0, 0});  // the direction: along the bottom line to the right
+  Shot("rounded-chain");
+  // Stored at once: the chain closed by itself, with no marker to choose.
+  ASSERT_EQ(Contours(), 1u) << Boxes();
+  for (const auto& g : drawing->Graphics().Live())
+    EXPECT_NE(g->Name().rfind("Dir", 0), 0u) << g->Name();
+  Escape();
+  const auto stored = drawing->Graphics().Query("Layer=CAMContours")->Live().front();
+  EXPECT_EQ(cmdkit::ReadJoinIds(*stored).size(), 8u) << "each of the eight pieces a source";
+  const host::Box3 box = stored->BoundingBox();
+  EXPECT_NEAR(box.min.x, 0, 1e-6);
+  EXPECT_NEAR(box.max.x, 120, 1e-6);
+  EXPECT_NEAR(box.max.y, 80, 1e-6);
+}
+
+// A pocket whose outline By Chain made takes the rounded island (a closed LWPOLYLINE that
+// is no CAM contour) with one click, and its Finish makes the pocket round it; a second pocket
+// can pick the same outline again.
+TEST_F(WindowRoundedChain, APocketOnAChainedOutlineTakesAClosedIslandAndTheOutlineAgain) {
+  Start("&CAM|&Contours|&By Chain");
+  Click({60, 0, 0});
+  Click({70, 0, 0});
+  Escape();
+  ASSERT_EQ(Contours(), 1u) << Boxes();
+  for (int pocket = 1; pocket <= 2; ++pocket) {
+    SCOPED_TRACE("pocket " + std::to_string(pocket));
+    messages->Clear();
+    Start(kPocket);
+    Set(kPocket, "Depth", Variant(kPocketDepth));
+    Set(kPocket, "Depth/Pass", Variant(1.5));
+    Set(kPocket, "CAM_MillOffsetAmount", Variant(3.0));
+    Click({60, 0, 0});
+    Click({60, 25, 0});
+    Shot("pocket-island-" + std::to_string(pocket));
+    EXPECT_EQ(Boxes(), "");
+    Choose("Finish");
+    Escape();
+    ASSERT_EQ(Operations(), static_cast<size_t>(pocket)) << Boxes();
+    auto op = store->GetSelectedBlockSet();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->ContourGraphics()->Count(), 2) << "the outline and the island";
+  }
+  // The island's CAM contour is made once and taken again by the second pocket.
+  EXPECT_EQ(drawing->Graphics().Query("Layer=CAMHideContours")->Live().size(), 2u);
 }
 
 }  // namespace
