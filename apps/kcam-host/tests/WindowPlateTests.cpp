@@ -19,7 +19,9 @@
 #include "Controls.h"
 #include "Drawings.h"
 #include "ExampleJob.h"
+#include "HitTest.h"
 #include "HostAppFixture.h"
+#include "HostText.h"
 #include "ImportedDrawing.h"
 #include "JoinTies.h"
 #include "NcJobStore.h"
@@ -505,6 +507,106 @@ TEST_F(WindowRoundedChain, APocketOnAChainedOutlineTakesAClosedIslandAndTheOutli
   }
   // The island's CAM contour is made once and taken again by the second pocket.
   EXPECT_EQ(drawing->Graphics().Query("Layer=CAMHideContours")->Live().size(), 2u);
+}
+
+// A DXF TEXT opened in the window: its letters are drawn, a click on a letter's stroke picks
+// it, and Text Milling takes it from that click and engraves it.
+class WindowText : public WindowPlate {
+ protected:
+  // The program registers the text kind as it starts; so does this window.
+  void SetUp() override {
+    hosttext::Register();
+    WindowPlate::SetUp();
+  }
+  void TearDown() override {
+    WindowPlate::TearDown();
+    hosttext::Unregister();
+  }
+  std::string Dxf() const override {
+    return host::testing::LinesDxf(
+        {{0, 0, 120, 0}, {120, 0, 120, 80}, {120, 80, 0, 80}, {0, 80, 0, 0}},
+        "0\nTEXT\n8\n0\n10\n10\n20\n30\n30\n0\n40\n12\n1\nKELVOR\n");
+  }
+};
+
+TEST_F(WindowText, AnImportedTextIsDrawnPickedAndEngraved) {
+  host::GraphicPtr text;
+  for (const auto& g : drawing->Graphics().Live())
+    if (g->TypeName() == "TEXT") text = g;
+  ASSERT_TRUE(text) << "the TEXT was not imported";
+  const auto letters = hosttext::LayOut(*text);
+  ASSERT_FALSE(letters.empty());
+  // A point on the first letter's outline, midway along its first stroke.
+  const auto& k = letters.front();
+  ASSERT_GE(k.size(), 2u);
+  const host::Point3 onLetter{(k[0].x + k[1].x) / 2, (k[0].y + k[1].y) / 2, 0};
+  const QPoint at = PixelOf(onLetter);
+  // Drawn: dark pixels round the letter's stroke in the view's own picture.
+  const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int dark = 0;
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -2; dy <= 2; ++dy) {
+      const QColor c = picture.pixelColor(at.x() + dx, at.y() + dy);
+      if (std::max({c.red(), c.green(), c.blue()}) < 128) ++dark;
+    }
+  EXPECT_GT(dark, 0) << "no letter drawn at " << at.x() << ", " << at.y();
+  Shot("text");
+  // Picked where the user clicks its letter.
+  com::Variant aperture;
+  const auto entries = view->View()->Pick(at.x(), at.y(), aperture)->entries;
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                          [&](const host::PickEntry& e) { return e.graphic == text; }));
+  // And engraved.
+  Start("&CAM|&Functions|Te&xt Milling");
+  Set("&CAM|&Functions|Te&xt Milling", "Depth", Variant(-0.5));
+  Click(onLetter);
+  Choose("Finish");
+  Escape();
+  EXPECT_EQ(Operations(), 1u) << Boxes();
+}
+
+// Snapping to points takes an end, centre or vertex only within the pick aperture, and shows
+// the point it will take before the click: a hole clicked on the middle of the plate's bottom
+// edge lands there, not at a corner 60 mm away; one clicked beside a corner takes the corner;
+// one clicked on a circle's edge takes its centre.
+TEST_F(WindowPlate, PointsSnapTakesAPointWithinTheApertureAndShowsItBeforeTheClick) {
+  QComboBox* tools = Dlg().ToolsBox();
+  ASSERT_TRUE(tools);
+  const int drill = tools->findText("T2", Qt::MatchStartsWith);
+  ASSERT_GE(drill, 0);
+  tools->setCurrentIndex(drill);
+  emit tools->activated(drill);
+  Pump(20);
+  Start(kDrill);
+  Set(kDrill, "Depth", Variant(kDrillDepth));
+  const double pixel = view->View()->Scale();
+  const struct {
+    host::Point3 click, taken;
+  } holes[] = {{{60, 0, 0}, {60, 0, 0}},
+               {{1.5 * pixel, -1.5 * pixel, 0}, {0, 0, 0}},
+               {{10 + kHoleRadius, 10, 0}, {10, 10, 0}}};
+  for (const auto& h : holes) {
+    QTest::mouseMove(view, PixelOf(h.click));
+    Pump(10);
+    const auto marker = view->SnapMarker();
+    ASSERT_TRUE(marker) << "no point shown before the click at " << h.click.x << ", " << h.click.y;
+    EXPECT_NEAR(marker->x, h.taken.x, pixel) << h.click.x << ", " << h.click.y;
+    EXPECT_NEAR(marker->y, h.taken.y, pixel) << h.click.x << ", " << h.click.y;
+    Click(h.click);
+  }
+  Shot("snapped-holes");
+  Choose("Finish");
+  Escape();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  std::vector<std::pair<double, double>> points;
+  for (const auto& g : drawing->Graphics().Live())
+    if (g->TypeName() == "POINT" || g->TypeName() == "WFW30POINT")
+      points.emplace_back(g->Vertices().Point(0).x, g->Vertices().Point(0).y);
+  ASSERT_EQ(points.size(), std::size(holes));
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_NEAR(points[i].first, holes[i].taken.x, pixel) << i;
+    EXPECT_NEAR(points[i].second, holes[i].taken.y, pixel) << i;
+  }
 }
 
 }  // namespace
