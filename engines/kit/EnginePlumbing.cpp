@@ -152,12 +152,9 @@ std::shared_ptr<jobstore::CAMPart> OperationPartOrShow(jobstore::CAMBlockSet& bl
                                                        std::string_view operation,
                                                        Messages& messages) {
   if (auto part = blockSet.GetPart()) return part;
-  std::string id = "(none)";
-  try {
-    id = blockSet.GetPropertyByName(camprops::key::CAM_PartID).ToString();
-  } catch (const com::ComError&) {
-    // no stored part at all: named as none
-  }
+  // No stored part at all reads as empty: named as none.
+  const com::Variant stored = blockSet.GetPropertyByName(camprops::key::CAM_PartID);
+  const std::string id = stored.IsEmpty() ? std::string("(none)") : stored.ToString();
   messages.ShowCheckText(
       lingo::FormatArgs(KitText(text::kNoSuchPart), {operation, camprops::key::CAM_PartID, id}));
   return nullptr;

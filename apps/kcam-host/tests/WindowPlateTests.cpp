@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "Controls.h"
@@ -179,6 +180,17 @@ class WindowPlate : public hostapp::HostAppTest {
     auto p = tool->Properties().Item(name);
     p->SetValue(value.ChangeType(p->Value().Type()));
   }
+  // The pocket round its island: the pocket's wall, then the island, picked in the view.
+  void MakePocketRoundIsland() {
+    Start(kPocket);
+    Set(kPocket, "Depth", Variant(kPocketDepth));
+    Set(kPocket, "Depth/Pass", Variant(1.5));
+    Set(kPocket, "CAM_MillOffsetAmount", Variant(3.0));
+    Click({60, 20, 0});
+    Click({60 + kIslandRadius, 40, 0});
+    Choose("Finish");
+    Escape();
+  }
   size_t Operations() const { return drawing->Graphics().Query("RegenMethod=CAM.Operation")->Live().size(); }
   std::string Boxes() const {
     std::string all;
@@ -201,14 +213,7 @@ TEST_F(WindowPlate, PocketOutsideProfileAndHolesThroughTheWindowsMenusAsTheInter
   Escape();
   ASSERT_EQ(drawing->Graphics().Query("Layer=CAMContours")->Live().size(), 1u) << Boxes();
   // The pocket round its island: the pocket's wall, then the island.
-  Start(kPocket);
-  Set(kPocket, "Depth", Variant(kPocketDepth));
-  Set(kPocket, "Depth/Pass", Variant(1.5));
-  Set(kPocket, "CAM_MillOffsetAmount", Variant(3.0));
-  Click({60, 20, 0});
-  Click({60 + kIslandRadius, 40, 0});
-  Choose("Finish");
-  Escape();
+  MakePocketRoundIsland();
   ASSERT_EQ(Operations(), 1u) << Boxes();
   Shot("pocket");
   // The outside profile: one pick on the outline, the side click outside it, clear of the
@@ -244,6 +249,75 @@ TEST_F(WindowPlate, PocketOutsideProfileAndHolesThroughTheWindowsMenusAsTheInter
   const fs::path saved = work / "plate-window.kcd";
   ASSERT_TRUE(window->SaveAs(saved));
   JudgePlateProgram(saved, *drawing, "plate-window");
+}
+
+// A delete that changes what an operation machines asks first, naming the operation and
+// what it will machine instead; Cancel keeps everything. Deleting the last contour of an
+// operation asks once, and that question is the only box the user meets.
+TEST_F(WindowPlate, DeleteAsksFirst) {
+  MakePocketRoundIsland();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  auto op = store->GetBlockSetByInd(0);
+  ASSERT_TRUE(op);
+  const auto Listed = [&] {
+    std::vector<int32_t> ids;
+    const Variant listed = op->ContourIDs();
+    if (listed.IsArray())
+      for (const auto& v : listed.ArrayRef()) ids.push_back(v.ToI4());
+    return ids;
+  };
+  const std::vector<int32_t> both = Listed();
+  ASSERT_EQ(both.size(), 2u);
+  QAction* del = MenuEntry(window->menuBar(), "Edit|Delete");
+  ASSERT_TRUE(del);
+  // The island picked in the view, as the user clicks it.
+  const auto PickAndDelete = [&](const host::Point3& at, std::optional<int> answer) {
+    drawing->Selection().Clear();
+    Click(at);
+    messages->Clear();
+    if (answer) messages->QueueAnswer(*answer);
+    ASSERT_TRUE(del->isEnabled());
+    del->trigger();
+    Pump(20);
+  };
+  const int32_t island = both[1], wall = both[0];
+  // The drawn circle and outline the pocket's contours were taken from lie on top of them:
+  // they go without a question, as the operation machines its own contours.
+  for (const host::Point3& at :
+       {host::Point3{60 + kIslandRadius, 40, 0}, host::Point3{60, 20, 0}}) {
+    PickAndDelete(at, std::nullopt);
+    ASSERT_EQ(drawing->Selection().Count(), 0);
+    EXPECT_EQ(messages->Boxes().size(), 0u) << Boxes();
+  }
+  ASSERT_EQ(Listed(), both);
+  PickAndDelete({60 + kIslandRadius, 40, 0}, ui::IDCANCEL);
+  ASSERT_EQ(messages->Boxes().size(), 1u) << Boxes();
+  const ui::MessageBoxRequest asked = messages->Boxes()[0].request;
+  EXPECT_EQ(asked.title, "Delete");
+  EXPECT_EQ(asked.buttons, ui::Buttons::OKCancel);
+  for (const std::string& part :
+       {std::string("Operation 1 (Pocket Milling"),
+        "no longer machines contour " + std::to_string(island),
+        "will machine contour " + std::to_string(wall) + " instead of contours " +
+            std::to_string(wall) + " and " + std::to_string(island)})
+    EXPECT_NE(asked.text.find(part), std::string::npos) << part << " in: " << asked.text;
+  EXPECT_EQ(asked.text.find("PocketMilling"), std::string::npos) << asked.text;
+  EXPECT_EQ(Listed(), both) << "Cancel deleted the island";
+  ASSERT_TRUE(drawing->GraphicByID(island));
+
+  // Agreed: the island goes, the pocket is computed again, and nothing more is said.
+  PickAndDelete({60 + kIslandRadius, 40, 0}, ui::IDOK);
+  EXPECT_EQ(messages->Boxes().size(), 1u) << Boxes();
+  EXPECT_EQ(Listed(), std::vector<int32_t>{wall});
+  EXPECT_FALSE(op->GetPropertyByName("CAM_UpdateFailure").IsString()) << Boxes();
+
+  // The wall, the last contour: one question, which says so and which Return (the default
+  // button) answers; no box follows it.
+  PickAndDelete({60, 20, 0}, ui::DefaultAnswer({"", "", ui::Buttons::OKCancel}));
+  ASSERT_EQ(messages->Boxes().size(), 1u) << Boxes();
+  EXPECT_NE(messages->Boxes()[0].request.text.find("cannot be computed"), std::string::npos)
+      << Boxes();
+  EXPECT_EQ(Operations(), 1u) << "the operation stays in the job";
 }
 
 // Each command's local menu as the window shows it while the command runs: every entry

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 
+#include "DrawingDefects.h"
 #include "MachiningOracle.h"
 #include "PocketFixture.h"
 
@@ -399,6 +400,56 @@ std::vector<JobSet> Generated() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, CoverageTest, ::testing::ValuesIn(Generated()), SetName);
+
+// A pocket of convex and concave stretches round two islands, drawn as polylines, with
+// every defect below the drawing's accuracy at random vertices of the outline or of an
+// island, at sizes from 1e-9 to half the accuracy: the tool cuts all it can reach of the
+// pocket as drawn without the defect and nothing else, and goes where it goes in the
+// sound pocket, within the accuracy.
+class HealedCoverageTest : public CoverageTest {};
+
+TEST_F(HealedCoverageTest, DefectsBelowTheAccuracyCutWhatTheSoundPocketCuts) {
+  namespace defects = geometry::testing;
+  // The polyline's vertices; the drawing closes it back to its first (a last vertex beside
+  // the first gives the closing piece of the gap).
+  auto shape = [](const defects::DrawnPolyline& p) {
+    Shape s;
+    for (const auto& v : p) s.pts.push_back({v.x, v.y});
+    if (p.back().x == p.front().x && p.back().y == p.front().y) s.pts.pop_back();
+    return s;
+  };
+  const std::vector<defects::DrawnPolyline> sound = {defects::Flower(160, 50, 40, 34, 3, 4),
+                                                     defects::Oval(90, 33, 40, 8),
+                                                     defects::Oval(90, 67, 40, 8)};
+  Job clean("sound pocket");
+  clean.outline = shape(sound[0]);
+  clean.islands = {shape(sound[1]), shape(sound[2])};
+  int32_t tool = 2;
+  geometry::Contour reference;
+  ASSERT_TRUE(Compute(clean, tool++, reference));
+  const auto referenceMoves = machining::MovesOfToolpath(reference);
+  std::mt19937 rng(1162);
+  std::uniform_int_distribution<size_t> which(0, sound.size() - 1);
+  std::uniform_real_distribution<double> exponent(-9, std::log10(0.0005)), unit(0, 1);
+  for (int round = 0; round < 2; ++round)
+    for (defects::Defect defect : defects::kAllDefects) {
+      const size_t c = which(rng);
+      const size_t k =
+          2 + static_cast<size_t>(unit(rng) * static_cast<double>(sound[c].size() - 5));
+      const double size = std::pow(10.0, exponent(rng));
+      Job j = clean;
+      j.name = std::string(defects::DefectName(defect)) + " of " + std::to_string(size) +
+               " at vertex " + std::to_string(k) + " of contour " + std::to_string(c);
+      (c == 0 ? j.outline : j.islands[c - 1]) =
+          shape(defects::WithDefect(sound[c], defect, k, size));
+      geometry::Contour path;
+      ASSERT_TRUE(Compute(j, tool++, path)) << j;
+      const auto moves = machining::MovesOfToolpath(path);
+      const machining::Verdict v = machining::Judge(moves, OracleJob(clean));
+      EXPECT_TRUE(v.Clean()) << j << ": " << v.Describe();
+      EXPECT_LT(machining::PathGap(moves, referenceMoves), 2e-3) << j;
+    }
+}
 
 }  // namespace
 }  // namespace pocketmill::testing
