@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -222,6 +223,8 @@ TEST_F(WindowPlate, PocketOutsideProfileAndHolesThroughTheWindowsMenusAsTheInter
   Start(kChain);
   Set(kChain, "Depth", Variant(kProfileDepth));
   Set(kChain, "Depth/Pass", Variant(2.5));
+  // The profile's own offset: nothing carries over from the pocket, an operation of another kind.
+  Set(kChain, "CAM_MillOffsetAmount", Variant(3.0));
   Click({60, 0, 0});
   Click({60, -12, 0});
   Choose("Finish");
@@ -681,6 +684,68 @@ TEST_F(WindowPlate, PointsSnapTakesAPointWithinTheApertureAndShowsItBeforeTheCli
     EXPECT_NEAR(points[i].first, holes[i].taken.x, pixel) << i;
     EXPECT_NEAR(points[i].second, holes[i].taken.y, pixel) << i;
   }
+}
+
+// A new operation proposes its own values from its kind, its tool and the stock, as the first
+// operation of a job does, whatever operation of another kind is selected: after a pocket at
+// a depth of its own, the drilling and the chain-offset profile open as they open on a job
+// without operations; a second pocket starts from the first's values.
+TEST_F(WindowPlate, ANewOperationProposesItsOwnValuesNotThoseOfAnotherKind) {
+  auto value = [&](const char* path, const char* row) {
+    return host::Application::Instance()
+        ->Tools()
+        .Find(path)
+        ->Properties()
+        .Item(row)
+        ->Value()
+        .ToDouble();
+  };
+  QComboBox* tools = Dlg().ToolsBox();
+  ASSERT_TRUE(tools);
+  auto choose = [&](const char* name) {
+    const int at = tools->findText(name, Qt::MatchStartsWith);
+    ASSERT_GE(at, 0);
+    tools->setCurrentIndex(at);
+    emit tools->activated(at);
+    Pump(20);
+  };
+  const char* rows[] = {"Depth", "Depth/Pass"};
+  std::map<std::string, double> first;
+  Start(kChain);
+  for (const char* row : rows) first[std::string("chain ") + row] = value(kChain, row);
+  Escape();
+  choose("T2");
+  Start(kDrill);
+  first["drill Depth"] = value(kDrill, "Depth");
+  Escape();
+  choose("T1");
+  Start(kJoin);
+  Click({60, 0, 0});
+  Escape();
+  Start(kPocket);
+  constexpr double kOwnDepth = -7.25, kOwnPass = 1.25;
+  Set(kPocket, "Depth", Variant(kOwnDepth));
+  Set(kPocket, "Depth/Pass", Variant(kOwnPass));
+  Set(kPocket, "CAM_MillOffsetAmount", Variant(3.0));
+  Click({60, 20, 0});
+  Choose("Finish");
+  Escape();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  ASSERT_TRUE(store->GetSelectedBlockSet());
+  Start(kChain);
+  for (const char* row : rows)
+    EXPECT_DOUBLE_EQ(value(kChain, row), first[std::string("chain ") + row]) << row;
+  Escape();
+  choose("T2");
+  Start(kDrill);
+  EXPECT_DOUBLE_EQ(value(kDrill, "Depth"), first["drill Depth"]);
+  Escape();
+  choose("T1");
+  Start(kPocket);
+  EXPECT_DOUBLE_EQ(value(kPocket, "Depth"), kOwnDepth)
+      << "a pocket after a pocket starts from its values";
+  EXPECT_DOUBLE_EQ(value(kPocket, "Depth/Pass"), kOwnPass);
+  Escape();
 }
 
 }  // namespace
