@@ -39,11 +39,8 @@ const std::set<std::pair<std::string, std::string>> kStillDropped = {
     {"Groove", "boolean"},
     {"Groove", "intersection"},
     {"Groove", "offset"},
-    {"LatheDrilling", "tool read"},
-    {"LathePartOff", "tool read"},
     {"SideMilling", "boolean"},
     {"SideMilling", "offset"},
-    {"TextMilling", "tool read"},
 };
 // clang-format on
 
