@@ -108,7 +108,7 @@ set(KCAM_SILENT_CATCHES
   engines/NcSideMill/Intake.cpp=1
   engines/NcSideMill/PassLaps.cpp=1
   engines/NcSideMill/Passes.cpp=1
-  engines/NcSideMill/RemovedBody.cpp=2
+  engines/NcSideMill/RemovedBody.cpp=1
   engines/NcTapHead/TapHead.cpp=1
   engines/NcTapping/Tap.cpp=1
   engines/NcToolMove/ToolMove.cpp=5

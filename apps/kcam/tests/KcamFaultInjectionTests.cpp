@@ -40,7 +40,6 @@ const std::set<std::pair<std::string, std::string>> kStillDropped = {
     {"Groove", "intersection"},
     {"Groove", "offset"},
     {"SideMilling", "boolean"},
-    {"SideMilling", "offset"},
 };
 // clang-format on
 
