@@ -176,8 +176,11 @@ bool MakeCAMOperation::RunMakeOperation(Contour& ContRes, bool& MakeOffset, Cont
     } else {
       geometry::Contours result;
       if (!offsetter.RunOffset(work, side, d, "Single", state_.LineLineFillet, result) ||
-          result.NumCont < 1 || result.Cont[0].NumSegm < 1)
+          result.NumCont < 1 || result.Cont[0].NumSegm < 1) {
+        // An offset that failed, rather than finding no room, fails the path with its cause.
+        if (offsetter.LastFailure()) com::Raise(*offsetter.LastFailure());
         return false;
+      }
       pass = result.Cont[0];
       RefreshArcs(pass, tangents);
       passContours_.AddContour(pass);
