@@ -43,6 +43,7 @@ set(KCAM_SILENT_CATCHES
   Draggers/LatheCommandKit/CycleCommand.cpp=1
   Draggers/LatheCommandKit/RegionEntries.cpp=3
   Draggers/NcCutSim/MillToolBody.cpp=1
+  Draggers/NcPartOffCmd/PartOffCmd.cpp=1
   Draggers/NcCutSim/SimPlayer.cpp=1
   Draggers/NcCutSim/SimRender.cpp=2
   Draggers/NcCutSim/SimulatedTool.cpp=2
