@@ -71,7 +71,7 @@ set(KCAM_SILENT_CATCHES
   Regens/NcOpRegen/Operation.cpp=1
   Regens/NcOpRegen/OperationTime.cpp=1
   Regens/NcOpRegen/ui/OperationPage.cpp=1
-  Servers/NcPostGen/GCGenerator.cpp=3
+  Servers/NcPostGen/GCGenerator.cpp=1
   Servers/NcPostGen/ReadBack.cpp=1
   Servers/NcToolDbUi/CuttingData.cpp=1
   Servers/NcToolDbUi/NcToolDbUiObj.cpp=2
@@ -109,7 +109,7 @@ set(KCAM_SILENT_CATCHES
   engines/NcSideMill/Intake.cpp=1
   engines/NcSideMill/PassLaps.cpp=1
   engines/NcSideMill/Passes.cpp=1
-  engines/NcSideMill/RemovedBody.cpp=2
+  engines/NcSideMill/RemovedBody.cpp=1
   engines/NcTapHead/TapHead.cpp=1
   engines/NcTapping/Tap.cpp=1
   engines/NcToolMove/ToolMove.cpp=5
@@ -133,9 +133,7 @@ set(KCAM_SILENT_CATCHES
   platform/solids/SolidBuild.cpp=1
   platform/solids/SolidShape.cpp=1
   store/CAMObjects.cpp=1
-  store/NcJobStoreImpl.cpp=1
   store/StoreCommon.cpp=4
-  store/Tools.cpp=1
 )
 
 # The line of `offset` in `text`.

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "HitTest.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "Settings.h"
 #include "StoreImpl.h"
@@ -313,9 +314,12 @@ void GiveMaterialBack(const host::Drawing& d, const CAMBlockSetPtr& bs) {
   if (!part) return;
   try {
     part->AddBodyToPart(bs);
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
     // The boolean server is missing or refused the union: the blank stays as it was and
-    // the operation goes all the same.
+    // the operation goes all the same, and the user is told why the stock did not follow.
+    ui::ShowStatus("The material of operation " + std::to_string(bs->ID()) +
+                       " could not be given back to its part: " + com::CauseText(e),
+                   "Removed material");
   }
 }
 

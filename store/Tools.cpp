@@ -283,13 +283,17 @@ void CAMToolImpl::SetProps(int32_t count, const Variant& names, const Variant& v
   if (!names.IsArray() || !values.IsArray()) return;
   size_t n = std::min(
       {static_cast<size_t>(std::max(count, 0)), names.ArrayRef().size(), values.ArrayRef().size()});
+  // One refused property does not stop the others; the first refusal is raised once they
+  // are written, so that the caller learns that the tool does not hold what it gave.
+  std::optional<ComError> refused;
   for (size_t i = 0; i < n; ++i) {
     try {
       SetPropByName(names.ArrayRef()[i].ToString(), values.ArrayRef()[i]);
-    } catch (const ComError&) {
-      // One refused property does not stop the others.
+    } catch (const ComError& e) {
+      if (!refused) refused = e;
     }
   }
+  if (refused) throw *refused;
 }
 
 void CAMToolImpl::SetPropByName(std::string_view name, const Variant& value) {

@@ -9,6 +9,7 @@
 #include "HostObjects.h"
 #include "MessageSink.h"
 #include "OperationRowNames.h"
+#include "OperationSelection.h"
 #include "PaletteNotices.h"
 #include "RegionCommand.h"
 
@@ -105,7 +106,8 @@ bool CycleCommand::OnStart() {
     curToolNumber_ = tool->GetPropByName("ToolNumber").ToI4();
   }
   auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), traits_.engineProgId));
-  auto selected = store ? store->GetSelectedBlockSet() : nullptr;
+  // The values of a selected operation of this kind carry over; another kind's do not.
+  auto selected = store ? cmdkit::SelectedOperationOfEngine(*store, traits_.engineProgId) : nullptr;
   if (engine && selected && !engine->SetParameters(*selected)) return false;
   engine_ = engine;
   region_ = LatheRegion{};
@@ -160,6 +162,8 @@ void CycleCommand::ScaleRowsToUnits(host::ToolProperties& props, const com::Vari
 // cutting data unless the selected operation uses that tool already.
 void CycleCommand::TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store) {
   auto selected = store.GetSelectedBlockSet();
+  // Only an operation of this kind carried its values over; for another the tool's follow.
+  auto sameKind = cmdkit::SelectedOperationOfEngine(store, traits_.engineProgId);
   namespace key = camprops::key;
   SetEntry(key::OperationGroupName,
            selected ? selected->GetPropertyByName(key::OperationGroupName) : com::Variant(cmdkit::kDefaultGroupName));
@@ -169,7 +173,8 @@ void CycleCommand::TakeFromSelection(host::ToolProperties& props, jobstore::NcJo
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
   curToolNumber_ = tool ? tool->GetPropByName("ToolNumber").ToI4() : 1;
   props.Item("ToolNumber")->SetValue(com::Variant(curToolNumber_));
-  if (!tool || (selected && selected->GetPropertyByName("ToolNumber").ToI4() == curToolNumber_)) return;
+  if (!tool || (sameKind && sameKind->GetPropertyByName("ToolNumber").ToI4() == curToolNumber_))
+    return;
   SetEntry(traits_.speedRow, tool->GetPropByName("Speed"));
   SetEntry(traits_.feedRow, tool->GetPropByName("Feed"));
   SetEntry("CAM_SpeedFactor", tool->GetPropByName("CAM_SpeedFactor"));

@@ -167,8 +167,9 @@ bool WFOffsetTool::OnStart() {
     if (!tool->CanDo(kOperationWord)) return cmdkit::ParameterCheck(CheckTexts()).RefuseTool(*tool);
   }
   auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), kEngineProgId));
-  if (auto selected = store ? store->GetSelectedBlockSet() : nullptr; selected && engine &&
-                                                                       !engine->SetParameters(*selected))
+  // The values of a selected operation of this kind carry over; another kind's do not.
+  if (auto selected = store ? cmdkit::SelectedOperationOfEngine(*store, kEngineProgId) : nullptr;
+      selected && engine && !engine->SetParameters(*selected))
     return false;
   engine_ = engine;
   ClearChain();
@@ -178,7 +179,8 @@ bool WFOffsetTool::OnStart() {
 
 bool WFOffsetTool::OnMakeProperties(host::Tool& tool) {
   auto store = Store();
-  return cmdkit::AttachOperationRows(tool.Properties(), ChainParameterRows(), engine_.get(), store.get());
+  return cmdkit::AttachOperationRows(tool.Properties(), ChainParameterRows(), engine_.get(),
+                                     store.get(), {.engineProgId = kEngineProgId});
 }
 
 std::vector<cmdkit::MenuEntry> WFOffsetTool::MenuEntries() const {

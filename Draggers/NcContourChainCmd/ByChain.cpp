@@ -522,7 +522,12 @@ bool ByChain::DirectionStep() {
                                : FindContinuations(Host(), xEnd, yEnd, *state_.curGraphic);
   if (found.nothingElse || found.graphics.empty()) return true;
   state_.directionChoices = found.contours;
-  if (!state_.constrainedMode && TryMoveOn(found, xEnd, yEnd)) return false;
+  // One way on: the walk takes it by itself, on bound ends as on touching ones; a bound
+  // graphic it moves onto is one more source of the contour.
+  if (TryMoveOn(found, xEnd, yEnd)) {
+    if (state_.constrainedMode) SetSource(state_.curGraphicID);
+    return false;
+  }
   CommitStretch();
   ShowMarkers(found, xEnd, yEnd);
   return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CAMProps.h"
+#include "HitTest.h"
 #include "HostReport.h"
 #include "ObjectFactory.h"
 #include "PartOffTexts.h"
@@ -21,6 +22,18 @@ inline constexpr const char* kWriteReportKey = "NcPartOffCmd.ZPartOff";
 
 host::Point3 WorldPoint(const cmdkit::MouseEvent& event) {
   return event.view->ViewToWorld(event.view->WindowToView(event.x, event.y));
+}
+
+// The Z of the cut under the pointer: where a snap to points takes it (an end, a centre or a
+// vertex of the part's drawing within the pick aperture, so that a cut picked at a corner is
+// at that corner's Z), else the pointer's own; the cut line itself is never snapped to.
+double CutZ(const cmdkit::MouseEvent& event, const host::GraphicPtr& cutLine) {
+  const host::Point3 free = WorldPoint(event);
+  if (!event.drawing || !event.drawing->Application() ||
+      host::SnapKindOf(event.drawing->Application()->SnapMode()) != host::SnapKind::Points)
+    return free.x;
+  const auto snapped = host::SnapPick(*event.drawing, *event.view, event.x, event.y, cutLine.get());
+  return snapped ? snapped->x : free.x;
 }
 
 // The drawing's linear unit as the engines read it ("mm" for a drawing without one).
@@ -190,7 +203,7 @@ void WFPartOffTool::MouseMove(const host::ObjectPtr& drawing, const host::Object
 void WFPartOffTool::OnMove(const cmdkit::MouseEvent& event) {
   if (!event.view || !HasOutline()) return;
   const host::Point3 p = WorldPoint(event);
-  if (step_ == PickStep::CutLine) return TrackCutLine(p.x);
+  if (step_ == PickStep::CutLine) return TrackCutLine(CutZ(event, cutLine_));
   if (step_ != PickStep::Side) return;
   if (rebuildSides_) return RebuildSides();
   ShowSideUnder(p.x, p.y);
@@ -314,7 +327,7 @@ void WFPartOffTool::OnClick(const cmdkit::MouseEvent& event) {
   if (!event.view || !HasOutline()) return;
   if (step_ == PickStep::Side) return EnterStep(PickStep::Parameters, text::kDefineParameters);
   if (step_ != PickStep::CutLine) return;
-  const double x = WorldPoint(event).x;
+  const double x = CutZ(event, cutLine_);
   const auto& work = WorkContour();
   if (x < work.xMin + kCutTolerance || x > work.xMax - kCutTolerance) return;
   if (!PlaceCut(x)) return;

@@ -48,6 +48,8 @@ inline constexpr double kOutBorderPenWidth = 0.02;
 // last vertex. A host circle (its centre and one point) is closed by nature.
 bool EndsMeet(host::Graphic& g) {
   if (Picking::IsOfType(g, {"CIRCLE"})) return true;
+  // A polyline closed by its flag closes back to its first vertex without repeating it.
+  if (!Picking::IsOfType(g, {"ARC"}) && g.Closed() && g.Vertices().Count() > 2) return true;
   auto& v = g.Vertices();
   const bool round = Picking::IsOfType(g, {"ARC"});
   const int32_t first = round ? 1 : 0, last = round ? 2 : v.Count() - 1;
@@ -238,15 +240,19 @@ std::optional<size_t> AreaCommand::TakeRoles(const host::GraphicPtr& g, const ho
   }
 }
 
-// The CAM contour of the first constrained circle under the click that has none yet (one
-// whose "IDsJoinContour" names a graphic that is gone has none); null when no circle needs
-// one.
-host::GraphicPtr AreaCommand::MakeCircleContour(host::Drawing& d, const std::vector<host::PickEntry>& entries) {
+// The CAM contour of the first closed graphic under the click that has none yet (one whose
+// "IDsJoinContour" names a graphic that is gone has none): among joined contours every
+// island is one, a circle, a closed polyline or a curve alike. Null when none needs one.
+host::GraphicPtr AreaCommand::MakeIslandContour(host::Drawing& d,
+                                                const std::vector<host::PickEntry>& entries) {
   for (const auto& e : entries) {
-    if (!e.graphic || !Picking::IsOfType(*e.graphic, {"CIRCLE"})) continue;
+    if (!e.graphic || IsText(*e.graphic) || !EndsMeet(*e.graphic) || !KindAllows(*e.graphic))
+      continue;
     const auto ids = ReadJoinIds(*e.graphic);
     if (!ids.empty() && d.Graphics().GraphicByID(ids.front())) continue;  // a CAM contour itself
     const int32_t id = e.graphic->ID();
+    if (std::any_of(picks_.begin(), picks_.end(), [&](const Pick& p) { return p.id == id; }))
+      continue;
     const bool hasContour = std::any_of(entries.begin(), entries.end(), [&](const host::PickEntry& other) {
       return other.graphic && other.graphic != e.graphic && ReadJoinIds(*other.graphic) == std::vector<int32_t>{id};
     });
@@ -254,6 +260,28 @@ host::GraphicPtr AreaCommand::MakeCircleContour(host::Drawing& d, const std::vec
     return MakeJoinGraphic(d, e.graphic);
   }
   return nullptr;
+}
+
+// The CAM contours made of the graphics under the click, after them: an earlier operation
+// hid its contours on its own layer, and a click on their drawn sources takes them again.
+void AreaCommand::AddContoursOfSources(host::Drawing& d,
+                                       std::vector<host::PickEntry>& entries) const {
+  std::vector<host::PickEntry> found;
+  for (const auto& g : d.Graphics().Live()) {
+    const auto ids = ReadJoinIds(*g);
+    if (ids.empty()) continue;
+    const auto under = std::find_if(entries.begin(), entries.end(), [&](const host::PickEntry& e) {
+      return e.graphic && std::find(ids.begin(), ids.end(), e.graphic->ID()) != ids.end();
+    });
+    const bool listed = std::any_of(entries.begin(), entries.end(),
+                                    [&](const host::PickEntry& e) { return e.graphic == g; });
+    if (under == entries.end() || listed) continue;
+    host::PickEntry entry = *under;
+    entry.graphic = g;
+    entry.vertex = -1;
+    found.push_back(entry);
+  }
+  entries.insert(entries.end(), found.begin(), found.end());
 }
 
 void AreaCommand::OnClick(const MouseEvent& event) {
@@ -266,9 +294,13 @@ void AreaCommand::OnClick(const MouseEvent& event) {
   if (OutSegmentClick(d, *event.view, entries)) return;
   const Picking picking(d);
   if (picks_.empty() && picking.AnyConstrained(entries)) joined_ = true;
-  // A circle's CAM contour is kept only when the click takes a contour.
-  host::GraphicPtr circleContour = joined_ ? MakeCircleContour(d, entries) : nullptr;
-  if (circleContour) entries = Picking::InPickKeyOrder(event.view->Pick(event.x, event.y, aperture)->entries);
+  if (joined_) AddContoursOfSources(d, entries);
+  // An island's CAM contour made here is kept only when the click takes a contour.
+  host::GraphicPtr circleContour = joined_ ? MakeIslandContour(d, entries) : nullptr;
+  if (circleContour) {
+    entries = Picking::InPickKeyOrder(event.view->Pick(event.x, event.y, aperture)->entries);
+    AddContoursOfSources(d, entries);
+  }
   auto fail = [&](bool message) {
     if (circleContour) circleContour->Delete();  // its tie goes with it
     if (message) return FailPick(true);

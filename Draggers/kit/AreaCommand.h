@@ -98,7 +98,8 @@ class AreaCommand : public MillFamilyCommand {
   std::optional<size_t> TakeRoles(const host::GraphicPtr& g, const host::PickEntry& e);
   bool AddToCollection(const host::GraphicPtr& g, bool first);
   void FailPick(bool anythingUnderClick) const;
-  host::GraphicPtr MakeCircleContour(host::Drawing& d, const std::vector<host::PickEntry>& entries);
+  host::GraphicPtr MakeIslandContour(host::Drawing& d, const std::vector<host::PickEntry>& entries);
+  void AddContoursOfSources(host::Drawing& d, std::vector<host::PickEntry>& entries) const;
   void DeleteCircleContours();
   void GiveBackLook(const host::GraphicPtr& g);
   void StepBack();

@@ -172,7 +172,7 @@ ToolProperties HoleRows(const std::vector<ParameterRow>& own, int32_t unitsTag, 
 }
 
 void TakeSelectionValues(host::ToolProperties& props, jobstore::NcJobStore& store, const HoleTraits& traits) {
-  const auto tool = TakeSelectedOperationRows(props, store, SetProperty);
+  const auto tool = TakeSelectedOperationRows(props, store, SetProperty, traits.engineProgId);
   if (!tool) return;
   SetProperty(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
   SetProperty(props, "Feed", tool->GetPropByName("Feed"));
@@ -215,7 +215,9 @@ bool HoleCommand::OnStart() {
   if (traits_.toolCheckAtStart && !tool->CanDo(traits_.operationWord))
     return ParameterCheck(traits_.checkTexts).RefuseTool(*tool);
   auto engine = std::dynamic_pointer_cast<engines::OperationEngine>(host::CreateHostObject(App(), traits_.engineProgId));
-  if (auto selected = store->GetSelectedBlockSet(); selected && engine && !engine->SetParameters(*selected))
+  // The values of a selected operation of this kind carry over; another kind's do not.
+  if (auto selected = SelectedOperationOfEngine(*store, traits_.engineProgId);
+      selected && engine && !engine->SetParameters(*selected))
     return false;
   engine_ = engine;
   centres_ = std::make_shared<geometry::CAMContours>();

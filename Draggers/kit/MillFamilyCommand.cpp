@@ -7,6 +7,7 @@
 #include "HostReport.h"
 #include "MessageSink.h"
 #include "OperationRowNames.h"
+#include "OperationSelection.h"
 #include "Tools.h"
 
 namespace cmdkit {
@@ -92,7 +93,9 @@ bool MillFamilyCommand::OnStart() {
     ReportOnce(App(), engineKey, ReportName() + ": " + EngineMissingText(family_.engineProgId));
   else
     ClearReport(App(), engineKey);
-  if (auto selected = store->GetSelectedBlockSet(); selected && engine && !engine->SetParameters(*selected))
+  // The values of a selected operation of this kind carry over; another kind's do not.
+  if (auto selected = SelectedOperationOfEngine(*store, family_.engineProgId);
+      selected && engine && !engine->SetParameters(*selected))
     return false;
   engine_ = engine;
   OnStartRun();
@@ -102,8 +105,10 @@ bool MillFamilyCommand::OnStart() {
 bool MillFamilyCommand::OnMakeProperties(host::Tool& tool) {
   auto store = Store();
   const bool ownOrder = !engine_ && !family_.rowsWithoutEngine.Rows().empty();
-  return AttachOperationRows(tool.Properties(), ownOrder ? family_.rowsWithoutEngine : family_.rows, engine_.get(),
-                             store.get(), family_.copy);
+  SelectionCopy copy = family_.copy;
+  copy.engineProgId = family_.engineProgId;
+  return AttachOperationRows(tool.Properties(), ownOrder ? family_.rowsWithoutEngine : family_.rows,
+                             engine_.get(), store.get(), copy);
 }
 
 jobstore::CAMToolPtr MillFamilyCommand::FinishTool(jobstore::NcJobStore& store) {

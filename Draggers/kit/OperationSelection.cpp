@@ -227,6 +227,21 @@ void SetRowValue(host::ToolProperties& props, const std::string& name, const com
   p->SetValue(value.ChangeType(p->Value().Type()));
 }
 
+jobstore::CAMBlockSetPtr SelectedOperationOfEngine(jobstore::NcJobStore& store,
+                                                   std::string_view engineProgId) {
+  auto selected = store.GetSelectedBlockSet();
+  if (!selected) return nullptr;
+  try {
+    const com::Variant type = selected->GetPropertyByName("OperationType");
+    if (!type.IsString() ||
+        !com::EqualsNoCase(engines::EngineProgId(type.StringRef()), engineProgId))
+      return nullptr;
+  } catch (const com::ComError&) {
+    return nullptr;  // an operation whose type cannot be read is of no kind to start from
+  }
+  return selected;
+}
+
 double RowNumber(const host::ToolProperties& props, const std::string& name) {
   return props.Item(name)->Value().ToDouble();
 }
@@ -239,10 +254,13 @@ void TakeSelectedOperationContext(host::ToolProperties& props, jobstore::CAMBloc
         selected ? selected->GetPropertyByName(key::CAM_OperationWorkCoordOffset) : com::Variant(kDefaultWorkOffset));
 }
 
-jobstore::CAMToolPtr TakeSelectedOperationRows(host::ToolProperties& props, jobstore::NcJobStore& store,
-                                               RowWriter write) {
+jobstore::CAMToolPtr TakeSelectedOperationRows(host::ToolProperties& props,
+                                               jobstore::NcJobStore& store, RowWriter write,
+                                               std::string_view engineProgId) {
   auto selected = store.GetSelectedBlockSet();
   TakeSelectedOperationContext(props, selected.get(), write);
+  // An operation of another kind carried no values over: the tool's cutting data follows.
+  if (!engineProgId.empty()) selected = SelectedOperationOfEngine(store, engineProgId);
   namespace key = camprops::key;
   auto tools = store.GetToolSet();
   auto tool = tools ? tools->GetSelectedTool() : nullptr;
@@ -254,7 +272,7 @@ jobstore::CAMToolPtr TakeSelectedOperationRows(host::ToolProperties& props, jobs
 }
 
 void TakeFromSelection(host::ToolProperties& props, jobstore::NcJobStore& store, const SelectionCopy& copy) {
-  const auto tool = TakeSelectedOperationRows(props, store, SetRowValue);
+  const auto tool = TakeSelectedOperationRows(props, store, SetRowValue, copy.engineProgId);
   if (!tool) return;
   SetRowValue(props, camprops::SpeedName(), tool->GetPropByName("Speed"));
   SetRowValue(props, "Feed", tool->GetPropByName("Feed"));

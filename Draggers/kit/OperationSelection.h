@@ -17,6 +17,13 @@
 
 namespace cmdkit {
 
+// The selected operation when it is one of the engine's own kind: a new operation starts
+// from its values. Null for an operation of another kind, whose depths and planes are not
+// this operation's (a profile's through cut is no slot's depth, a slot's no hole's): the
+// new one then proposes its own from its type, its tool and the stock.
+jobstore::CAMBlockSetPtr SelectedOperationOfEngine(jobstore::NcJobStore& store,
+                                                   std::string_view engineProgId);
+
 // Writes `value` into the property in the property's own variant type; an empty value
 // leaves the property as it is. A missing property raises the host's ComError.
 void SetRowValue(host::ToolProperties& props, const std::string& name, const com::Variant& value);
@@ -35,12 +42,15 @@ void TakeSelectedOperationContext(host::ToolProperties& props, jobstore::CAMBloc
 // What every operation command's start takes from the job first, written through `write`:
 // the selected operation's group name and work offset (defaults without one) and the
 // selected tool's number. Answers the selected tool when its cutting data is to follow
-// as well, that is unless the selected operation uses it; null without a selected tool.
-jobstore::CAMToolPtr TakeSelectedOperationRows(host::ToolProperties& props, jobstore::NcJobStore& store,
-                                               RowWriter write);
+// as well, that is unless the selected operation, of the kind of `engineProgId` (any kind
+// when empty), uses it; null without a selected tool.
+jobstore::CAMToolPtr TakeSelectedOperationRows(host::ToolProperties& props,
+                                               jobstore::NcJobStore& store, RowWriter write,
+                                               std::string_view engineProgId = {});
 
 // What a start copies from the selected tool beside its speed, feed and the two factors.
 struct SelectionCopy {
+  std::string_view engineProgId{};  // the operation's engine: only its kind's values carry over
   bool secondFeed = false;       // "CAM_ToolSecondFeed"
   bool stepover = false;         // "CAM_MillOffsetAmount" from "CAM_ToolStepoverOffset"
   bool finishThickness = true;   // from the finish or the rough offset, by the finish pass

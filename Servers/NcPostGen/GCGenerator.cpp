@@ -116,17 +116,12 @@ com::ComError GeneratorError(int32_t id, std::string_view argument) {
 CGCGenerator::CGCGenerator() {
   auto store = JobStoreRoot();
   std::shared_ptr<jobstore::CAMToolSet> toolSet;
+  // No unit: every call that needs it fails with IDS_NO_CNC_CONTROL; no tool set names no
+  // control, and the default control's code system is used. A store that cannot read them
+  // fails the generator, which would otherwise write for a control the job never named.
   if (store) {
-    try {
-      m_pGCodeUnit = store->GetGCodeUnit();
-    } catch (const ComError&) {
-      // No unit: every call that needs it fails with IDS_NO_CNC_CONTROL.
-    }
-    try {
-      toolSet = store->GetToolSet();
-    } catch (const ComError&) {
-      // No tool set names a control: the default control's code system is used.
-    }
+    m_pGCodeUnit = store->GetGCodeUnit();
+    toolSet = store->GetToolSet();
   }
   std::string name = kDefaultControl;
   Variant control = ReadProperty(toolSet, "CAM_CNCControl");

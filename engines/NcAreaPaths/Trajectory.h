@@ -70,6 +70,14 @@ class AreaTrajectory {
     return i >= 0 && static_cast<size_t>(i) < DroppedPasses.size() && DroppedPasses[i];
   }
 
+  // Passes, by their index in the pass set, that the spiral could not cut round because
+  // they do not close: their material is left, and the engine must not call the path whole.
+  std::vector<int32_t> UncutPasses;
+  // What the engine answers for the first of UncutPasses: the picked contour of
+  // `partContours` the pass was offset from, and that it could not be cut round; empty when
+  // every pass was cut.
+  std::string UncutText(const geometry::Contours& partContours) const;
+
   // Depth levels of the last build, highest first.
   std::vector<double> ZLevels;
   int32_t NumZLevels = 0;

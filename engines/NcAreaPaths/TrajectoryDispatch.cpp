@@ -18,6 +18,19 @@ using geometry::Contours;
 using geometry::Segment;
 using namespace traj;
 
+std::string AreaTrajectory::UncutText(const Contours& partContours) const {
+  if (UncutPasses.empty()) return {};
+  int32_t base = UncutPasses.front();
+  for (int32_t guard = 0; guard <= partContours.NumCont; ++guard) {
+    const int32_t parent = partContours.Cont[static_cast<size_t>(base)].ParentIndex;
+    if (parent < 0 || parent >= partContours.NumCont) break;
+    base = parent;
+  }
+  return "contour " + std::to_string(base + 1) +
+         ": an offset pass round it does not close and "
+         "cannot be cut round; nothing is machined";
+}
+
 namespace {
 
 // A full circle as eight counter-clockwise arcs of one eighth of the engine's turn each.

@@ -89,8 +89,13 @@ Contour AreaTrajectory::Builder::CutPass(int32_t i, Link link) {
   Contour c = parts.Cont[i];
   parts.Cont[i].TakePart = true;
   if (t.Dropped(i)) return Contour();
-  // A pass that does not close cannot be cut around; it is passed over.
-  if (c.NumSegm <= 0 || !geometry::IsContourClosed(c)) return Contour();
+  // A pass that does not close cannot be cut around: it is passed over, and kept in
+  // UncutPasses for the engine to answer.
+  if (c.NumSegm <= 0) return Contour();
+  if (!geometry::IsContourClosed(c)) {
+    t.UncutPasses.push_back(i);
+    return Contour();
+  }
   SetContourStartPoint(c, X(), Y(), t.params.WorkToolDiameter);
   geometry::MergeCollinearSegments(c, 1e-4, geometry::MergeForm::LinesOnly);
   Reach(c, link);

@@ -179,8 +179,11 @@ bool MakeCAMOperation::RunMakeOperation(Contour& ContRes, bool& MakeOffset, Cont
     } else {
       geometry::Contours result;
       if (!offsetter.RunOffset(work, side, d, "Single", state_.LineLineFillet, result) ||
-          result.NumCont < 1)
+          result.NumCont < 1) {
+        // An offset that failed, rather than finding no room, fails the path with its cause.
+        if (offsetter.LastFailure()) com::Raise(*offsetter.LastFailure());
         return false;
+      }
       for (int32_t k = 0; k < result.NumCont; ++k) {
         if (result.Cont[k].NumSegm < 1) {
           lostPiece_ = PieceText(k, result.NumCont) + " has no segment";

@@ -580,7 +580,9 @@ int32_t Groove::BuildPath(PathCase which) {
     return BuildPathOrThrow(which);
   } catch (const TooMany&) {
     return text::kTooManyMoves;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The path's own message says it failed; the cause goes with the operation.
+    SetLastFailure(com::FailureOf(e, kProgId));
     return failed;
   }
 }

@@ -64,7 +64,9 @@ int32_t Groove::PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   if (!workGraphic) return text::kNoWorkContour;
   try {
     geometry::InitializeContour().RunInitialize(*workGraphic, ContWork, 0, 0);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Told as no work contour, with the cause that made it none.
+    SetLastFailure(com::FailureOf(e, kProgId));
     ContWork = Contour{};
   }
   if (ContWork.NumSegm < 1) return text::kNoWorkContour;

@@ -103,7 +103,8 @@ bool LatheDrill::ReadToolData(jobstore::CAMBlockSet& bs) {
     diameter = enginekit::ToolNumber(*t, "Diameter");
     top = enginekit::ToolNumber(*t, "CAM_ToolTopDiameter");
     bottom = enginekit::ToolNumber(*t, "CAM_ToolBottomDiameter");
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    SetLastFailure(enginekit::ToolReadFailure(enginekit::BlockSetToolNumber(bs), e));
     return missing();
   }
   if (subType != "Twist Drill") {

@@ -85,7 +85,8 @@ bool LathePartOff::ReadToolData(jobstore::CAMBlockSet& bs) {
   double width = 0;
   try {
     width = enginekit::ToolNumber(*t, "CAM_ToolWidth");
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    SetLastFailure(enginekit::ToolReadFailure(enginekit::BlockSetToolNumber(bs), e));
     ShowCheck(messages.Text(text::kToolWidth));
     return false;
   }

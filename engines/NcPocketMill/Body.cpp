@@ -40,15 +40,8 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
   if (!server || !drawing) return nullptr;
   const double r = work.WorkToolDiameter / 2 + 1e-4;
   const double depth = work.WorkTotalDepth;
-  host::GraphicPtr scratchOwner = drawing->AddFreeGraphic("GRAPHIC", 7);
-  // The scratch pieces go with their owner, whether the body is made or its building fails.
-  struct ScratchGone {
-    host::GraphicPtr owner;
-    ~ScratchGone() {
-      if (owner->InDrawing()) owner->Delete();
-    }
-  } scratchGone{scratchOwner};
-  host::Graphics& scratch = scratchOwner->Graphics();
+  sidemill::ScratchOwner scratchOwner(*drawing);
+  host::Graphics& scratch = scratchOwner.Graphics();
   geometry::CreateOffset offsetter;
   const int16_t lineLineInt =
       (work.TrajectoryCode == "HorStraight" || work.TrajectoryCode == "VerStraight") ? 0 : 1;

@@ -24,7 +24,8 @@ void EmptyLists(PocketLists& lists) {
 
 }  // namespace
 
-bool MillPocket::MakeTrajectory(geometry::Contour& path) {
+bool MillPocket::MakeTrajectory(geometry::Contour& path, bool* uncut) {
+  if (uncut) *uncut = false;
   sidemill::AreaTrajectory t;
   t.params.WorkToolDiameter = work.WorkToolDiameter;
   t.params.WorkRapidZ = work.WorkRapidZ;
@@ -45,6 +46,13 @@ bool MillPocket::MakeTrajectory(geometry::Contour& path) {
   t.IslandOffsetContours = lists.IslandOffsetContours;
   path = geometry::Contour();
   t.MakeTrajectory(lists.WorkContours, path);
+  if (!t.UncutPasses.empty()) {
+    // Part of the pocket would be left without a word: the operation fails instead.
+    SetLastFailure({com::E_FAIL, 0, t.UncutText(lists.WorkContours), kProgId});
+    path = geometry::Contour();
+    if (uncut) *uncut = true;
+    return false;
+  }
   return path.NumSegm > 0;
 }
 
@@ -63,7 +71,13 @@ bool MillPocket::MillLetterHoles(geometry::Contour& path) {
       built = BuildPocketPasses(done);
     }
     geometry::Contour hole;
-    if (!built || !MakeTrajectory(hole)) {
+    bool uncut = false;
+    if (built && !MakeTrajectory(hole, &uncut) && uncut) {
+      // Not a hole left out but a pocket not machined whole: the operation fails.
+      path = geometry::Contour();
+      return false;
+    }
+    if (!built || hole.NumSegm <= 0) {
       // Reported once as a hole left out, not as the cause of a failure.
       ClearLastFailure();
       leftOut = true;

@@ -130,11 +130,13 @@ class MillPocket : public enginekit::ParameterEngine {
   // set or a circle the tool does not fit; the general passes then run.
   bool MillCircles(host::GraphicSet& gxCntrSet, geometry::Contour& path);
   // Links the passes of WorkContours into a toolpath at every depth level; false when
-  // nothing is cut.
-  bool MakeTrajectory(geometry::Contour& path);
+  // nothing is cut, and false with an empty path, `uncut` set and the failure naming the
+  // contour when a pass could not be cut round.
+  bool MakeTrajectory(geometry::Contour& path, bool* uncut = nullptr);
   // Mills every letter hole as a pocket of its own after `path`, each reached by one
   // rapid line; ContsFirst gains the holes' first passes as "IntExt". True when a hole
-  // had to be left out.
+  // had to be left out. A hole with a pass that cannot be cut round empties `path`, with
+  // the failure set.
   bool MillLetterHoles(geometry::Contour& path);
 
   // Mills every outline of the letters of the set's only graphic, a text, as a pocket

@@ -1,5 +1,6 @@
 // Text pockets: every outline of a letter is a pocket of its own, with the holes of the
 // letter that lie inside it as islands; the letter pockets are joined by rapid lines.
+#include "Application.h"
 #include "ContourRoles.h"
 #include "InitializeText.h"
 #include "MillPocket.h"
@@ -82,7 +83,14 @@ bool MillPocket::PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contou
       for (int32_t f = 0; f < lists.ContsFirst.NumCont; ++f)
         lists.LetterPassContours.AddContour(lists.ContsFirst.Cont[f]);
       Contour pocket;
-      if (!MakeTrajectory(pocket)) continue;
+      bool uncut = false;
+      if (!MakeTrajectory(pocket, &uncut)) {
+        if (!uncut) continue;
+        // A letter not machined whole fails the operation, with its cause.
+        ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+        path = Contour();
+        return false;
+      }
       AppendJoined(path, pocket);
       result = true;
     }

@@ -31,6 +31,12 @@ class AreaTrajectoryBuilder : public TrajectoryBuilder {
     t.DroppedPasses = engine.lists.DroppedLaps;
     t.MakeTrajectory(engine.lists.PartContours, path);
     engine.lists.BossOutline = t.BossOutline;
+    if (!t.UncutPasses.empty()) {
+      // Part of the area would be left without a word: the operation fails instead.
+      engine.SetLastFailure({com::E_FAIL, 0, t.UncutText(engine.lists.PartContours), kProgId});
+      path.ClearSegments();
+      return false;
+    }
     return true;
   }
 };

@@ -29,12 +29,9 @@ void MillSide::PrepareBossOutline() {
   const double d = work.WorkToolDiameter / 2 + work.WorkFinishThickness + 100 * kTol;
   for (int32_t i = 0; i < part.NumCont; ++i) {
     if (!HasRole(part.Cont[i], ContourRole::InternalBase)) continue;
-    Contours grown;
-    if (!geometry::CreateOffset().RunOffset(part.Cont[i], RoleText(ContourRole::External), d,
-                                            "Single", 1, grown) ||
-        grown.NumCont < 1)
+    Contour o;
+    if (!geometry::FirstOffsetContour(part.Cont[i], RoleText(ContourRole::External), d, 1, o))
       continue;
-    const Contour& o = grown.Cont[0];
     IntersTwoCont at;
     if (Crossing(lists.BossOutline, o, at)) {
       Contours united;
@@ -138,6 +135,9 @@ bool MillSide::BuildPassLevels(bool area) {
         }
         Contours r;
         if (!offsetter.RunOffset(wc, side, d, "Single", corners, r) || r.NumCont < 1) {
+          // An offset that failed, rather than finding no room, fails the passes: a retry or
+          // a last pass in its place would cut short the toolpath without a word.
+          if (offsetter.LastFailure()) com::Raise(*offsetter.LastFailure());
           if (src == RoleText(ContourRole::ExternalBase) ||
               (!area && src == RoleText(ContourRole::InternalBase)) || retries > 10)
             return tooLarge();

@@ -37,9 +37,16 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
   const double R = engine.work.WorkToolDiameter / 2;
   const double depth = engine.work.WorkMaterialTopZ - engine.work.WorkFinalZ;
   if (!(R > 0) || !(depth > 0)) return nullptr;
-  host::GraphicPtr owner = drawing.AddFreeGraphic("GRAPHIC", 7);
-  host::Graphics& scratch = owner->Graphics();
+  ScratchOwner owner(drawing);
+  host::Graphics& scratch = owner.Graphics();
   geometry::CreateOffset offsetter;
+  // An offset that failed, rather than finding no room, fails the body: a piece left out
+  // would pass for material the tool never removes.
+  auto offset = [&](const Contour& c, const std::string& side, double d, Contours& S) {
+    if (offsetter.RunOffset(c, side, d, "Single", 2, S)) return true;
+    if (offsetter.LastFailure()) com::Raise(*offsetter.LastFailure());
+    return false;
+  };
   geometry::PointIntoContour inside;
   std::vector<Contour> outers, holes, enclosed, islandPasses;
   for (int32_t i = 0; i < engine.lists.PassContours.NumCont; ++i) {
@@ -52,8 +59,7 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
       geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);
-      if (!offsetter.RunOffset(c, RoleText(ContourRole::External), R + 1e-5, "Single", 2, S))
-        continue;
+      if (!offset(c, RoleText(ContourRole::External), R + 1e-5, S)) continue;
       for (int32_t k = 0; k < S.NumCont; ++k) {
         bool hole = false;
         const auto& p = S.Cont[k].Segm[0].xyBeg;
@@ -65,14 +71,14 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
                tag != RoleText(ContourRole::IntExt)) {
       geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
-      if (offsetter.RunOffset(c, RoleText(ContourRole::Internal), R, "Single", 2, S))
+      if (offset(c, RoleText(ContourRole::Internal), R, S))
         for (int32_t k = 0; k < S.NumCont; ++k) holes.push_back(S.Cont[k]);
       islandPasses.push_back(c);
     } else if (tag == RoleText(ContourRole::IntExt)) {
       geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);
-      if (offsetter.RunOffset(c, RoleText(ContourRole::External), R, "Single", 2, S))
+      if (offset(c, RoleText(ContourRole::External), R, S))
         for (int32_t k = 0; k < S.NumCont; ++k) enclosed.push_back(S.Cont[k]);
     }
   }
@@ -82,18 +88,14 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
     for (Contour& c : islandPasses) {
       Contours S;
       RemoveZeroLengthLines(c);
-      if (offsetter.RunOffset(c, RoleText(ContourRole::External), R + 1e-5, "Single", 2, S))
+      if (offset(c, RoleText(ContourRole::External), R + 1e-5, S))
         for (int32_t k = 0; k < S.NumCont; ++k) outers.push_back(S.Cont[k]);
     }
   host::GraphicPtr body;
   std::vector<host::GraphicPtr> made;
   auto piece = [&](const Contour& c, double thickness, double z) {
-    host::GraphicPtr g;
-    try {
-      g = geometry::ExtrudedContour(c, thickness, z, scratch);
-    } catch (const std::exception&) {
-      // A piece that cannot be extruded is left out, as one that gives no solid.
-    }
+    // A piece that cannot be extruded fails the body, its scratch going with it.
+    host::GraphicPtr g = geometry::ExtrudedContour(c, thickness, z, scratch);
     if (g) made.push_back(g);
     return g;
   };
@@ -113,7 +115,6 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
     body->SetPenColor(kGreen);
     body->SetName("RemovedMaterial");
   }
-  owner->Delete();
   return body;
 }
 

@@ -279,8 +279,12 @@ host::GraphicPtr MillText::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
   geometry::ToolData tool;
   int refusals = 0;
   std::string unit;
-  std::optional<com::Failure> why;  // the operation's own run has told it
-  if (ReadTextTool(camBSet, tool, refusals, unit, why) != ToolReadResult::Ok) return nullptr;
+  std::optional<com::Failure> why;
+  if (ReadTextTool(camBSet, tool, refusals, unit, why) != ToolReadResult::Ok) {
+    // The toolpath was made with this tool: one that cannot be read now fails the body.
+    if (why) com::Raise(*why);
+    return nullptr;
+  }
   geometry::Contour path;
   if (!enginekit::ReadOperationToolpath(*graphic, path)) return nullptr;
   const double top = enginekit::StoredLevel(camBSet, params_, "MaterialZTop");

@@ -4,10 +4,12 @@
 //   2. merge two lines that fold back on each other (a collinear overlap, a spike) into one;
 //   3. join consecutive ends that miss each other;
 //   4. close a chain whose ends lie within the accuracy of each other.
-// Each step is linear in the chain's length but for the rare fold it merges.
+// Each step is one walk over the chain, so that a dense polyline costs no more than its
+// length.
 #include "ContourHealing.h"
 
 #include <cmath>
+#include <iterator>
 #include <locale>
 #include <sstream>
 
@@ -93,28 +95,29 @@ void Join(Segment& before, Segment& after) {
 }
 
 // Step 1. A short piece goes; the piece after it starts where it started (or the piece
-// before ends where it ended, when only that one can move or should).
+// before ends where it ended, when only that one can move or should). One walk over the
+// chain: a drawing's dense polyline may have many such pieces.
 void DropShortPieces(std::vector<Segment>& segs, bool closed, double accuracy,
                      std::vector<ContourHeal>& heals) {
-  size_t i = 0;
-  while (i < segs.size() && segs.size() > 2) {
-    const Segment s = segs[i];
+  const size_t n = segs.size();
+  std::vector<Segment> out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    Segment& s = segs[i];  // its start may have moved with the piece before it
     const double length = PieceLength(s);
-    if (!(length < accuracy)) {
-      ++i;
+    if (!(length < accuracy) || out.size() + (n - i) <= 2) {
+      out.push_back(std::move(s));
       continue;
     }
-    const size_t n = segs.size();
-    const bool hasBefore = i > 0 || closed, hasAfter = i + 1 < n || closed;
-    Segment& before = segs[(i + n - 1) % n];
-    Segment& after = segs[(i + 1) % n];
-    if (hasAfter && (!hasBefore || !(before.IsLine() && !after.IsLine())))
-      MoveStart(after, s.xyBeg);
-    else if (hasBefore)
-      MoveEnd(before, s.xyEnd);
+    Segment* before = !out.empty() ? &out.back() : closed ? &segs[n - 1] : nullptr;
+    Segment* after = i + 1 < n ? &segs[i + 1] : closed && !out.empty() ? &out.front() : nullptr;
+    if (after && (!before || !(before->IsLine() && !after->IsLine())))
+      MoveStart(*after, s.xyBeg);
+    else if (before)
+      MoveEnd(*before, s.xyEnd);
     heals.push_back({Kind::ShortPiece, length, s.xyBeg[0], s.xyBeg[1]});
-    segs.erase(segs.begin() + static_cast<std::ptrdiff_t>(i));
   }
+  segs = std::move(out);
 }
 
 // How far apart two lines that meet at a vertex and run back on each other lie where the
@@ -130,26 +133,41 @@ double FoldWidth(const Segment& u, const Segment& v) {
 }
 
 // Step 2. Two lines that fold back within the accuracy become the line from the first's
-// start to the second's end; that line may fold again with its neighbours.
+// start to the second's end; that line may fold again with the one before it, so the
+// chain is walked as a stack.
 void MergeFolds(std::vector<Segment>& segs, bool closed, double accuracy,
                 std::vector<ContourHeal>& heals) {
-  size_t i = 0;
-  while (segs.size() > 2) {
-    const size_t n = segs.size();
-    if (i + 1 >= n && !(closed && i + 1 == n)) break;
-    const size_t j = (i + 1) % n;
-    const double width = FoldWidth(segs[i], segs[j]);
-    if (width < 0 || !(width < accuracy)) {
-      ++i;
-      continue;
+  auto merge = [&](Segment& first, const Segment& second) {
+    const double overlap = std::min(PieceLength(first), PieceLength(second));
+    heals.push_back({Kind::Overlap, overlap, first.xyEnd[0], first.xyEnd[1]});
+    MoveEnd(first, second.xyEnd);
+  };
+  auto folds = [&](const Segment& u, const Segment& v) {
+    const double width = FoldWidth(u, v);
+    return width >= 0 && width < accuracy;
+  };
+  std::vector<Segment> out;
+  out.reserve(segs.size());
+  for (Segment& v : segs) {
+    while (!out.empty() && folds(out.back(), v)) {
+      merge(out.back(), v);
+      v = std::move(out.back());
+      out.pop_back();
     }
-    const double overlap = std::min(PieceLength(segs[i]), PieceLength(segs[j]));
-    heals.push_back({Kind::Overlap, overlap, segs[i].xyEnd[0], segs[i].xyEnd[1]});
-    MoveEnd(segs[i], segs[j].xyEnd);
-    segs.erase(segs.begin() + static_cast<std::ptrdiff_t>(j));
-    if (j == 0) i = segs.size() - 1;  // the chain now starts one piece later
-    if (i > 0) --i;
+    out.push_back(std::move(v));
   }
+  // Across the closed chain's joint: the last piece takes the first one's end.
+  size_t first = 0;
+  while (closed && out.size() - first > 2 && folds(out.back(), out[first])) {
+    merge(out.back(), out[first]);
+    ++first;
+    while (out.size() - first > 2 && out.size() >= 2 && folds(out[out.size() - 2], out.back())) {
+      merge(out[out.size() - 2], out.back());
+      out.pop_back();
+    }
+  }
+  segs.assign(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(first)),
+              std::make_move_iterator(out.end()));
 }
 
 // Step 3. Consecutive ends that miss each other by less than the accuracy.

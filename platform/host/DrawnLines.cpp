@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "Curves.h"
 #include "MathConstants.h"
@@ -123,9 +124,11 @@ std::vector<Stroke> DrawnLines(const Graphic& g, double tolerance) {
   return lines;
 }
 
-bool DrawsAsChild(const Graphic& child) { return child.TypeName() != "DATA"; }
+// Kind names are compared as views, which compare their lengths first: this runs for every
+// graphic of every paint.
+bool DrawsAsChild(const Graphic& child) { return std::string_view(child.TypeName()) != "DATA"; }
 
-bool IsLight(const Graphic& g) { return g.TypeName() == "WFLight"; }
+bool IsLight(const Graphic& g) { return std::string_view(g.TypeName()) == "WFLight"; }
 
 namespace {
 

@@ -184,8 +184,10 @@ std::optional<Point3> NearestLineVertex(const Graphic& g, const View& view, cons
 }
 
 // The snap point of one picked graphic: a circle's centre, an arc's end near the cursor
-// or else its centre, another graphic's nearest vertex.
-std::optional<Point3> GraphicSnapPoint(const Graphic& g, const View& view, const Point3& cursor, double limit) {
+// or else its centre, another graphic's nearest vertex when it lies within the aperture
+// (`limit`), else the point of its lines under the cursor: a click on a long line stays
+// where it was made rather than jumping to an end far away.
+Point3 GraphicSnapPoint(const Graphic& g, const View& view, const Point3& cursor, double limit) {
   const int32_t count = g.Vertices().Count();
   if (g.TypeName() == "CIRCLE" && count >= 1) return WorldVertex(g, 0);
   if (g.TypeName() == "ARC" && count >= 3) {
@@ -194,7 +196,35 @@ std::optional<Point3> GraphicSnapPoint(const Graphic& g, const View& view, const
     if (std::min(toStart, toEnd) <= limit) return toStart <= toEnd ? start : end;
     return WorldVertex(g, 0);
   }
-  return NearestLineVertex(g, view, cursor);
+  const auto vertex = NearestLineVertex(g, view, cursor);
+  if (vertex && ViewDistance(view, cursor, *vertex) <= limit) return *vertex;
+  Nearest on;
+  MeasureOwn(g, view, cursor, on);
+  if (std::isfinite(on.distance)) return on.world;
+  return vertex ? *vertex : view.ViewToWorld({cursor.x, cursor.y, 0});
+}
+
+// The nearest end, centre or vertex of the picked graphics that lies within the aperture.
+std::optional<Point3> NearestSnapPointWithin(const std::vector<PickHit>& hits, const View& view,
+                                             const Point3& cursor, double limit) {
+  std::optional<Point3> best;
+  double bestDistance = limit;
+  auto consider = [&](const Point3& w) {
+    const double dist = ViewDistance(view, cursor, w);
+    if (dist <= bestDistance) bestDistance = dist, best = w;
+  };
+  for (const auto& h : hits) {
+    const Graphic& g = *h.graphic;
+    const int32_t count = g.Vertices().Count();
+    if ((g.TypeName() == "CIRCLE" && count >= 1) || (g.TypeName() == "ARC" && count >= 3)) {
+      consider(WorldVertex(g, 0));
+      if (count >= 3 && g.TypeName() == "ARC")
+        consider(WorldVertex(g, 1)), consider(WorldVertex(g, 2));
+      continue;
+    }
+    if (auto v = NearestLineVertex(g, view, cursor)) consider(*v);
+  }
+  return best;
 }
 
 std::optional<Point3> SnapToGraphics(const Drawing& d, const View& view, const Point3& cursor,
@@ -207,7 +237,9 @@ std::optional<Point3> SnapToGraphics(const Drawing& d, const View& view, const P
   // A centre point already made is what a second pick at the same place means.
   for (const auto& h : hits)
     if (h.graphic->Name() == "Center" && h.graphic->Vertices().Count() > 0) return WorldVertex(*h.graphic, 0);
-  return GraphicSnapPoint(*hits.front().graphic, view, cursor, aperture * view.Scale());
+  const double limit = aperture * view.Scale();
+  if (auto p = NearestSnapPointWithin(hits, view, cursor, limit)) return p;
+  return GraphicSnapPoint(*hits.front().graphic, view, cursor, limit);
 }
 
 std::optional<Point3> SnapToGrid(const Drawing& d, const View& view, const Point3& cursor) {

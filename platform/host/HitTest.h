@@ -44,10 +44,10 @@ Point3 FreePoint(const View& view, int32_t px, int32_t py);
 // The point a point pick takes at the window pixel (px, py), in world coordinates, by
 // the snap mode of the drawing's application (free when it has none):
 // - Points: of the graphics within the application's aperture, a point named "Center"
-//   first, else the nearest one's snap point: the centre of a circle or ellipse; the end
-//   of an arc within the aperture of the cursor, else its centre; the nearest vertex of
-//   any other graphic, centres and directions of arc groups left out. Nothing within the
-//   aperture gives no point.
+//   first; else the nearest end, centre or vertex of any of them that lies within the
+//   aperture itself (centres and directions of arc groups left out); else the nearest
+//   one's own point: the centre of a circle or an arc, the point of any other graphic's
+//   lines under the cursor. Nothing within the aperture gives no point.
 // - Grid: the nearest node of the drawing's "$GRIDMSORTHOSTEP" grid (ties to even); a
 //   grid without two finite, non-zero steps gives no point.
 // - Free: the cursor's own point.

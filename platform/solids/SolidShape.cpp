@@ -767,7 +767,8 @@ bool HoldsShape(const Graphic& g) {
 
 bool DrawsAsSolid(const Graphic& g) {
   return Guard("solids.DrawsAsSolid", [&]() -> bool {
-    const std::string& kind = g.TypeName();
+    // Compared as views (lengths first): this runs for every graphic of every paint.
+    const std::string_view kind = g.TypeName();
     bool solidKind = kind == "WFW40SPIN" || kind == "WFW40EXTRUDE" || kind == kResultKind;
     if (!solidKind) {
       // "Solid" as a number or a text of a number, as the display reads it.

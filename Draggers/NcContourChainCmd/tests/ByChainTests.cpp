@@ -283,6 +283,28 @@ TEST_P(Constrained, AMissingTieServerTakesTheContourBackWithOneMessage) {
 INSTANTIATE_TEST_SUITE_P(ByChain, Constrained, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ImportedFromDxf" : "BoundByHand"; });
 
+// A rounded rectangle of four lines and four arcs read from a user's DXF file, its touching
+// ends bound: one pick and the direction walk it whole, with no branch to stop at, and the
+// contour stored names the eight pieces as its sources.
+TEST_F(ChainFixture, AClosedChainOfBoundLinesAndArcsIsWalkedWholeByItself) {
+  const std::string dxf = "0\nSECTION\n2\nENTITIES\n" +
+                          host::testing::RoundedRectangleDxfEntities(0, 0, 2, 1, 0.2) +
+                          "0\nENDSEC\n0\nEOF\n";
+  drawing = host::testing::ImportedMillimetreDrawing(host, dxf);
+  ASSERT_EQ(drawing->Constraints().Count(), 8);
+  host::testing::RecordingTieServer ties(cmdkit::kJoinTieProgId);
+  Start();
+  Click(1, 0);
+  EXPECT_TRUE(Command().State().constrainedMode);
+  Click(1.3, 0);
+  EXPECT_TRUE(MarkerNames().empty());
+  EXPECT_FALSE(Command().Running()) << host.StatusLine();
+  const auto stored = Contours();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(stored[0]->Closed());
+  EXPECT_EQ(cmdkit::ReadJoinIds(*stored[0]).size(), 8u);
+}
+
 // A line whose end is bound to a circle's point: the circle continues the chain there,
 // begun and ended at that point (a host circle has its centre and that point, no third
 // vertex).

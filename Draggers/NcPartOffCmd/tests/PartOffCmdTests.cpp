@@ -334,6 +334,23 @@ TEST_F(PartOffCmdTest, ATypedPositionIsClampedWrittenBackAndMovesTheCut) {
   EXPECT_TRUE(host_.Entries("prompt").empty());
 }
 
+// Snapping to points, a cut picked beside a corner of the part's drawing is at that corner's
+// Z exactly, within the pick aperture only; one picked along a line stays where it is.
+TEST_F(PartOffCmdTest, APickBesideACornerIsCutAtItsZWhenSnappingToPoints) {
+  host_.App().SetSnapMode(2);
+  host::testing::PolylineBuilder(d_->Graphics()).MoveTo(30, 25).LineTo(30, 15).LineTo(60, 15);
+  ASSERT_TRUE(host_.Run(kPartOffPath));
+  const double pixel = lathecmd::testing::kViewScale;
+  MoveTo(20, 5);
+  MoveTo(30 + pixel, 15 + pixel);  // a pixel off the corner (30, 15)
+  EXPECT_DOUBLE_EQ(Command().CutLine()->Vertices().Item(0)->X(), 30);
+  MoveTo(45, 15);  // along the line, far from its ends
+  EXPECT_NEAR(Command().CutLine()->Vertices().Item(0)->X(), 45, pixel);
+  ClickAt(30 + pixel, 15 - pixel);
+  EXPECT_DOUBLE_EQ(Command().HeldPosition(), 30);
+  host_.App().SetSnapMode(0);
+}
+
 TEST_F(PartOffCmdTest, ATextOrAnInfiniteNumberIsNotTakenOver) {
   ASSERT_TRUE(host_.Run(kPartOffPath));
   MoveTo(20);

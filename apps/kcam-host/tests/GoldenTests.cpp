@@ -110,6 +110,20 @@ TEST(ImportedDrawing, ColourSevenIsDrawnDarkOnTheLightBackground) {
   EXPECT_EQ(image.pixelColor(2, 2), QColor(255, 255, 255));
 }
 
+// The texts of a DXF file, TEXT and MTEXT, as `kcam import` reads them: each is drawn, its
+// letters dark on the light background.
+TEST(ImportedDrawing, ItsTextsAreDrawn) {
+  StartApp();
+  const GoldenCase c{"text-check", {}, "text.dxf"};
+  QImage shot = Screenshot(c, fs::path(KCAM_BINARY_DIR) / "text-drawn.png");
+  ASSERT_FALSE(shot.isNull());
+  QImage image = shot.convertToFormat(QImage::Format_RGB32);
+  int columns = 0;
+  for (int x = 0; x < image.width(); ++x) columns += DarkPixelsInColumn(image, x) > 0 ? 1 : 0;
+  // Four texts of several letters each cover far more than a few columns.
+  EXPECT_GE(columns, 200);
+}
+
 std::string CaseName(size_t index) {
   const char* names[] = {"Top", "IsoSEShaded", "ImportedDxf", "JoinedCornerArcs"};
   return names[index];

@@ -148,6 +148,8 @@ void PlateEndToEnd::MachineThePlate() {
   ASSERT_TRUE(host.Run(kChainPath));
   Set(kChainPath, "Depth", Variant(kProfileDepth));
   Set(kChainPath, "Depth/Pass", Variant(2.5));
+  // The profile's own offset: nothing carries over from the pocket, an operation of another kind.
+  Set(kChainPath, "CAM_MillOffsetAmount", Variant(3.0));
   Click({60, 0, 0});
   Click({60, -5, 0});
   ASSERT_TRUE(Menu("Finish"));

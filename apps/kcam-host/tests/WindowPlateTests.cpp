@@ -11,15 +11,21 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "Controls.h"
 #include "Drawings.h"
 #include "ExampleJob.h"
+#include "HitTest.h"
 #include "HostAppFixture.h"
+#include "HostText.h"
 #include "ImportedDrawing.h"
+#include "JoinTies.h"
 #include "NcJobStore.h"
 #include "PlateJob.h"
 #include "PropertySheet.h"
@@ -217,6 +223,8 @@ TEST_F(WindowPlate, PocketOutsideProfileAndHolesThroughTheWindowsMenusAsTheInter
   Start(kChain);
   Set(kChain, "Depth", Variant(kProfileDepth));
   Set(kChain, "Depth/Pass", Variant(2.5));
+  // The profile's own offset: nothing carries over from the pocket, an operation of another kind.
+  Set(kChain, "CAM_MillOffsetAmount", Variant(3.0));
   Click({60, 0, 0});
   Click({60, -12, 0});
   Choose("Finish");
@@ -501,6 +509,238 @@ TEST_F(WindowWizard, TheStockPageRefusesAbsurdHeightsAndTextsWhereTheyAreTyped) 
   EXPECT_EQ(seen, (std::vector<std::string>{typed[0].refusal, typed[1].refusal, typed[2].refusal}));
   EXPECT_TRUE(stayed);
   window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// A rounded 120 x 80 outline drawn as four lines and four arcs, their ends bound as File >
+// Open binds them, round a rounded-rectangle island drawn as one closed LWPOLYLINE.
+class WindowRoundedChain : public WindowPlate {
+ protected:
+  std::string Dxf() const override {
+    const double b = std::tan(3.14159265358979 / 8);  // a quarter circle's bulge
+    std::string island = "0\nLWPOLYLINE\n8\n0\n90\n8\n70\n1\n";
+    const std::array<double, 3> v[] = {{45, 25, 0}, {75, 25, b}, {80, 30, 0}, {80, 50, b},
+                                       {75, 55, 0}, {45, 55, b}, {40, 50, 0}, {40, 30, b}};
+    for (const auto& p : v)
+      island += "10\n" + Num(p[0]) + "\n20\n" + Num(p[1]) + "\n42\n" + Num(p[2]) + "\n";
+    return "0\nSECTION\n2\nENTITIES\n" +
+           host::testing::RoundedRectangleDxfEntities(0, 0, 120, 80, 10) + island +
+           "0\nENDSEC\n0\nEOF\n";
+  }
+  size_t Contours() const { return drawing->Graphics().Query("Layer=CAMContours")->Live().size(); }
+};
+
+// By Chain follows the closed chain of lines and arcs by itself from one click while there is
+// one way on, and stores one contour of the eight.
+TEST_F(WindowRoundedChain, ByChainFollowsAClosedChainOfLinesAndArcsFromOneClick) {
+  ASSERT_GE(drawing->Constraints().Count(), 8) << "the eight touching ends bound";
+  Start("&CAM|&Contours|&By Chain");
+  Click({60, 0, 0});
+  Click({70, 0, 0});  // the direction: along the bottom line to the right
+  Shot("rounded-chain");
+  // Stored at once: the chain closed by itself, with no marker to choose.
+  ASSERT_EQ(Contours(), 1u) << Boxes();
+  for (const auto& g : drawing->Graphics().Live())
+    EXPECT_NE(g->Name().rfind("Dir", 0), 0u) << g->Name();
+  Escape();
+  const auto stored = drawing->Graphics().Query("Layer=CAMContours")->Live().front();
+  EXPECT_EQ(cmdkit::ReadJoinIds(*stored).size(), 8u) << "each of the eight pieces a source";
+  const host::Box3 box = stored->BoundingBox();
+  EXPECT_NEAR(box.min.x, 0, 1e-6);
+  EXPECT_NEAR(box.max.x, 120, 1e-6);
+  EXPECT_NEAR(box.max.y, 80, 1e-6);
+}
+
+// A pocket whose outline By Chain made takes the rounded island (a closed LWPOLYLINE that
+// is no CAM contour) with one click, and its Finish makes the pocket round it; a second pocket
+// can pick the same outline again.
+TEST_F(WindowRoundedChain, APocketOnAChainedOutlineTakesAClosedIslandAndTheOutlineAgain) {
+  Start("&CAM|&Contours|&By Chain");
+  Click({60, 0, 0});
+  Click({70, 0, 0});
+  Escape();
+  ASSERT_EQ(Contours(), 1u) << Boxes();
+  for (int pocket = 1; pocket <= 2; ++pocket) {
+    SCOPED_TRACE("pocket " + std::to_string(pocket));
+    messages->Clear();
+    Start(kPocket);
+    Set(kPocket, "Depth", Variant(kPocketDepth));
+    Set(kPocket, "Depth/Pass", Variant(1.5));
+    Set(kPocket, "CAM_MillOffsetAmount", Variant(3.0));
+    Click({60, 0, 0});
+    Click({60, 25, 0});
+    Shot("pocket-island-" + std::to_string(pocket));
+    EXPECT_EQ(Boxes(), "");
+    Choose("Finish");
+    Escape();
+    ASSERT_EQ(Operations(), static_cast<size_t>(pocket)) << Boxes();
+    auto op = store->GetSelectedBlockSet();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->ContourGraphics()->Count(), 2) << "the outline and the island";
+  }
+  // The island's CAM contour is made once and taken again by the second pocket.
+  EXPECT_EQ(drawing->Graphics().Query("Layer=CAMHideContours")->Live().size(), 2u);
+}
+
+// A DXF TEXT opened in the window: its letters are drawn, a click on a letter's stroke picks
+// it, and Text Milling takes it from that click and engraves it.
+class WindowText : public WindowPlate {
+ protected:
+  // The program registers the text kind as it starts; so does this window.
+  void SetUp() override {
+    hosttext::Register();
+    WindowPlate::SetUp();
+  }
+  void TearDown() override {
+    WindowPlate::TearDown();
+    hosttext::Unregister();
+  }
+  std::string Dxf() const override {
+    return host::testing::LinesDxf(
+        {{0, 0, 120, 0}, {120, 0, 120, 80}, {120, 80, 0, 80}, {0, 80, 0, 0}},
+        "0\nTEXT\n8\n0\n10\n10\n20\n30\n30\n0\n40\n12\n1\nKELVOR\n");
+  }
+};
+
+TEST_F(WindowText, AnImportedTextIsDrawnPickedAndEngraved) {
+  host::GraphicPtr text;
+  for (const auto& g : drawing->Graphics().Live())
+    if (g->TypeName() == "TEXT") text = g;
+  ASSERT_TRUE(text) << "the TEXT was not imported";
+  const auto letters = hosttext::LayOut(*text);
+  ASSERT_FALSE(letters.empty());
+  // A point on the first letter's outline, midway along its first stroke.
+  const auto& k = letters.front();
+  ASSERT_GE(k.size(), 2u);
+  const host::Point3 onLetter{(k[0].x + k[1].x) / 2, (k[0].y + k[1].y) / 2, 0};
+  const QPoint at = PixelOf(onLetter);
+  // Drawn: dark pixels round the letter's stroke in the view's own picture.
+  const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int dark = 0;
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -2; dy <= 2; ++dy) {
+      const QColor c = picture.pixelColor(at.x() + dx, at.y() + dy);
+      if (std::max({c.red(), c.green(), c.blue()}) < 128) ++dark;
+    }
+  EXPECT_GT(dark, 0) << "no letter drawn at " << at.x() << ", " << at.y();
+  Shot("text");
+  // Picked where the user clicks its letter.
+  com::Variant aperture;
+  const auto entries = view->View()->Pick(at.x(), at.y(), aperture)->entries;
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                          [&](const host::PickEntry& e) { return e.graphic == text; }));
+  // And engraved.
+  Start("&CAM|&Functions|Te&xt Milling");
+  Set("&CAM|&Functions|Te&xt Milling", "Depth", Variant(-0.5));
+  Click(onLetter);
+  Choose("Finish");
+  Escape();
+  EXPECT_EQ(Operations(), 1u) << Boxes();
+}
+
+// Snapping to points takes an end, centre or vertex only within the pick aperture, and shows
+// the point it will take before the click: a hole clicked on the middle of the plate's bottom
+// edge lands there, not at a corner 60 mm away; one clicked beside a corner takes the corner;
+// one clicked on a circle's edge takes its centre.
+TEST_F(WindowPlate, PointsSnapTakesAPointWithinTheApertureAndShowsItBeforeTheClick) {
+  QComboBox* tools = Dlg().ToolsBox();
+  ASSERT_TRUE(tools);
+  const int drill = tools->findText("T2", Qt::MatchStartsWith);
+  ASSERT_GE(drill, 0);
+  tools->setCurrentIndex(drill);
+  emit tools->activated(drill);
+  Pump(20);
+  Start(kDrill);
+  Set(kDrill, "Depth", Variant(kDrillDepth));
+  const double pixel = view->View()->Scale();
+  const struct {
+    host::Point3 click, taken;
+  } holes[] = {{{60, 0, 0}, {60, 0, 0}},
+               {{1.5 * pixel, -1.5 * pixel, 0}, {0, 0, 0}},
+               {{10 + kHoleRadius, 10, 0}, {10, 10, 0}}};
+  for (const auto& h : holes) {
+    QTest::mouseMove(view, PixelOf(h.click));
+    Pump(10);
+    const auto marker = view->SnapMarker();
+    ASSERT_TRUE(marker) << "no point shown before the click at " << h.click.x << ", " << h.click.y;
+    EXPECT_NEAR(marker->x, h.taken.x, pixel) << h.click.x << ", " << h.click.y;
+    EXPECT_NEAR(marker->y, h.taken.y, pixel) << h.click.x << ", " << h.click.y;
+    Click(h.click);
+  }
+  Shot("snapped-holes");
+  Choose("Finish");
+  Escape();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  std::vector<std::pair<double, double>> points;
+  for (const auto& g : drawing->Graphics().Live())
+    if (g->TypeName() == "POINT" || g->TypeName() == "WFW30POINT")
+      points.emplace_back(g->Vertices().Point(0).x, g->Vertices().Point(0).y);
+  ASSERT_EQ(points.size(), std::size(holes));
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_NEAR(points[i].first, holes[i].taken.x, pixel) << i;
+    EXPECT_NEAR(points[i].second, holes[i].taken.y, pixel) << i;
+  }
+}
+
+// A new operation proposes its own values from its kind, its tool and the stock, as the first
+// operation of a job does, whatever operation of another kind is selected: after a pocket at
+// a depth of its own, the drilling and the chain-offset profile open as they open on a job
+// without operations; a second pocket starts from the first's values.
+TEST_F(WindowPlate, ANewOperationProposesItsOwnValuesNotThoseOfAnotherKind) {
+  auto value = [&](const char* path, const char* row) {
+    return host::Application::Instance()
+        ->Tools()
+        .Find(path)
+        ->Properties()
+        .Item(row)
+        ->Value()
+        .ToDouble();
+  };
+  QComboBox* tools = Dlg().ToolsBox();
+  ASSERT_TRUE(tools);
+  auto choose = [&](const char* name) {
+    const int at = tools->findText(name, Qt::MatchStartsWith);
+    ASSERT_GE(at, 0);
+    tools->setCurrentIndex(at);
+    emit tools->activated(at);
+    Pump(20);
+  };
+  const char* rows[] = {"Depth", "Depth/Pass"};
+  std::map<std::string, double> first;
+  Start(kChain);
+  for (const char* row : rows) first[std::string("chain ") + row] = value(kChain, row);
+  Escape();
+  choose("T2");
+  Start(kDrill);
+  first["drill Depth"] = value(kDrill, "Depth");
+  Escape();
+  choose("T1");
+  Start(kJoin);
+  Click({60, 0, 0});
+  Escape();
+  Start(kPocket);
+  constexpr double kOwnDepth = -7.25, kOwnPass = 1.25;
+  Set(kPocket, "Depth", Variant(kOwnDepth));
+  Set(kPocket, "Depth/Pass", Variant(kOwnPass));
+  Set(kPocket, "CAM_MillOffsetAmount", Variant(3.0));
+  Click({60, 20, 0});
+  Choose("Finish");
+  Escape();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  ASSERT_TRUE(store->GetSelectedBlockSet());
+  Start(kChain);
+  for (const char* row : rows)
+    EXPECT_DOUBLE_EQ(value(kChain, row), first[std::string("chain ") + row]) << row;
+  Escape();
+  choose("T2");
+  Start(kDrill);
+  EXPECT_DOUBLE_EQ(value(kDrill, "Depth"), first["drill Depth"]);
+  Escape();
+  choose("T1");
+  Start(kPocket);
+  EXPECT_DOUBLE_EQ(value(kPocket, "Depth"), kOwnDepth)
+      << "a pocket after a pocket starts from its values";
+  EXPECT_DOUBLE_EQ(value(kPocket, "Depth/Pass"), kOwnPass);
+  Escape();
 }
 
 }  // namespace

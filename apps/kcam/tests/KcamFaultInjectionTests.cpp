@@ -13,10 +13,10 @@
 #include <utility>
 
 #include "ComError.h"
+#include "ExampleOperationKinds.h"
 #include "FaultInjection.h"
 #include "IniFile.h"
 #include "NcPostApi.h"
-#include "ExampleOperationKinds.h"
 
 namespace {
 
@@ -30,20 +30,15 @@ std::string Cause(const std::string& step, int n) {
 }
 
 // The steps whose failure a family still drops somewhere, so that a call failed there can
-// end in a program with exit 0 or without its cause: offsets whose failure an engine reads
-// as "no room", and lathe work areas and tools whose failure is told without its cause.
-// Each entry must still drop one failure at least: one mended leaves the list.
+// end in a program with exit 0 or without its cause: the grooving work area's geometry,
+// told without its cause, and the side milling's pass merge, which answers a boolean that
+// fails as one that gives nothing and nudges the contour. Each entry must still drop one
+// failure at least: one mended leaves the list.
 // clang-format off
 const std::set<std::pair<std::string, std::string>> kStillDropped = {
-    {"ChainOffsetMilling", "offset"},
     {"Groove", "boolean"},
     {"Groove", "intersection"},
-    {"Groove", "offset"},
-    {"LatheDrilling", "tool read"},
-    {"LathePartOff", "tool read"},
     {"SideMilling", "boolean"},
-    {"SideMilling", "offset"},
-    {"TextMilling", "tool read"},
 };
 // clang-format on
 

@@ -17,6 +17,7 @@
 #include "Application.h"
 #include "CAMProps.h"
 #include "Drawing.h"
+#include "ExampleOperationKinds.h"
 #include "Files.h"
 #include "GCGenerator.h"
 #include "JobCommands.h"
@@ -25,7 +26,6 @@
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
-#include "ExampleOperationKinds.h"
 #include "OperationTypes.h"
 
 namespace {

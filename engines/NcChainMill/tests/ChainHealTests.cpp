@@ -189,6 +189,36 @@ TEST_F(ChainHealTest, DefectsBelowTheAccuracyCutWhatTheSoundOutlineCuts) {
   }
 }
 
+// The same plate with a zig-zag entry from a clear plane so high that no ramp can be laid
+// on either piece: the operation fails naming the contour and the piece, and leaves no
+// toolpath and no program behind.
+TEST_F(ChainHealTest, APieceThatCannotBeMachinedFailsTheOperationByName) {
+  const Points dumbbell = {{0, 0},   {30, 0},  {30, 13}, {40, 13}, {40, 0}, {70, 0}, {70, 30},
+                           {40, 30}, {40, 17}, {30, 17}, {30, 30}, {0, 30}, {0, 0}};
+  auto e = Engine(6, "Internal", 3);
+  e->SetParameter("RapidZPlane", Variant(60000.0));
+  e->SetParameter("ClearPlaneHeight", Variant(50000.0));  // a ramp of 159,000 legs
+  e->SetParameter("CAM_MillEntryMethod", Variant("Zig-Zag"));
+  auto plate = Polyline(dumbbell);
+  auto bs = MakeBlockSet(*e, plate);
+  sink_->Clear();
+  EXPECT_FALSE(e->DoMillChainOffset(*bs));
+  const std::string want = "Contour " + std::to_string(plate->ID()) +
+                           ": piece 1 of the 2 the offset comes out in leaves no room for its "
+                           "ramp; nothing of the chain is machined.";
+  EXPECT_EQ(Texts(), std::vector<std::string>{want});
+  ASSERT_TRUE(e->LastFailure());
+  EXPECT_EQ(e->LastFailure()->text, want);
+  EXPECT_EQ(Toolpath(*bs).NumSegm, 0);
+  // A program of the job, if one is written at all, cuts nothing.
+  fs::create_directories(dir_);
+  const auto program =
+      machining::RunOperationProgram(store_, bs, "LINUXCNC", dir_ / "lost.ngc", {{1, 6}});
+  for (const machining::Move& m :
+       machining::MovesOfTool(machining::MovesOfCanon(program.run.canon), 1))
+    EXPECT_FALSE(!m.rapid && std::min(m.z0, m.z1) < 0) << m.x0 << ", " << m.y0 << ", " << m.z0;
+}
+
 // A piece that cannot be machined refuses the whole path, naming the piece, and leaves no
 // toolpath behind.
 TEST(ChainPieces, APieceThatCannotBeCutRefusesTheWhole) {

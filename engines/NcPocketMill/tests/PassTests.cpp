@@ -136,6 +136,35 @@ TEST_F(PassTest, ACoordinateThatIsNoNumberIsNamedNotCalledNoRoom) {
   }
 }
 
+// A pass that does not close cannot be cut round: the pocket is not machined with that
+// part left out, the toolpath fails naming the picked contour the pass came from.
+TEST_F(PassTest, APassThatDoesNotCloseFailsTheToolpathNamingItsContour) {
+  auto e = Engine();
+  ASSERT_TRUE(Build(*e, {Rect(100, 60), Poly({{40, 20}, {60, 20}, {60, 40}, {40, 40}})}));
+  auto& work = e->lists.WorkContours;
+  int32_t aroundIsland = -1;
+  for (int32_t i = 2; i < work.NumCont && aroundIsland < 0; ++i)
+    if (work.Cont[i].ParentIndex == 1) aroundIsland = i;
+  ASSERT_GE(aroundIsland, 0);
+  geometry::Contour sound;
+  ASSERT_TRUE(e->MakeTrajectory(sound));
+  EXPECT_FALSE(e->LastFailure());
+
+  geometry::Contour& open = work.Cont[aroundIsland];
+  ASSERT_GT(open.NumSegm, 2);
+  open.NumSegm -= 1;
+  open.Segm.resize(static_cast<size_t>(open.NumSegm));
+  geometry::Contour path;
+  bool uncut = false;
+  EXPECT_FALSE(e->MakeTrajectory(path, &uncut));
+  EXPECT_TRUE(uncut);
+  EXPECT_EQ(path.NumSegm, 0);
+  ASSERT_TRUE(e->LastFailure());
+  EXPECT_EQ(e->LastFailure()->Text(),
+            "contour 2: an offset pass round it does not close and cannot be cut round; "
+            "nothing is machined");
+}
+
 TEST_F(PassTest, AWideStepoverRetriesOnceAtASmallerDistance) {
   auto e = Engine({{"CAM_MillOffsetAmount", Variant(6.0)}});
   ASSERT_TRUE(Build(*e, {Rect(100, 32)}));

@@ -215,6 +215,25 @@ TEST(Spiral, SinglePassSquare) {
   ExpectMoves(path, e);
 }
 
+// A pass that does not close cannot be cut round: the others are, and the open one is
+// named, so that the engine does not call the path whole.
+TEST(Spiral, APassThatDoesNotCloseIsNamedNotLeftInSilence) {
+  AreaTrajectory t = Fixture(10, -3, 3);
+  t.PassContours = Set({Rect(5, 5, 25, 25, "External")});
+  Contours parts =
+      Set({Rect(0, 0, 30, 30, "ExternalBase"), Rect(5, 5, 25, 25, "External", 0),
+           geometry::testing::Polyline({{10, 10}, {20, 10}, {20, 20}, {10, 20}}, false)});
+  parts.Cont[2].ConType = "External";
+  parts.Cont[2].ParentIndex = 1;
+  Contour path;
+  t.MakeTrajectory(parts, path);
+  EXPECT_GT(path.NumSegm, 0);
+  EXPECT_EQ(t.UncutPasses, std::vector<int32_t>{2});
+  EXPECT_EQ(t.UncutText(parts),
+            "contour 1: an offset pass round it does not close and cannot be cut round; "
+            "nothing is machined");
+}
+
 TEST(Spiral, ThreeLevelsRepeatTheFirst) {
   AreaTrajectory t = Fixture(10, -3, 1);
   t.PassContours = Set({Rect(5, 5, 11, 11, "External")});

@@ -125,6 +125,38 @@ TEST_F(Healing, ArcsStayArcs) {
   EXPECT_EQ(arcs, 4);
 }
 
+// A corner arc split in two where one piece is only 0.0005 long, as a drawing program
+// that breaks arcs at a grid line leaves it: the short piece goes, the long one stays the
+// same arc (centre and radius), and the outline stays closed and sound.
+TEST_F(Healing, ASplitArcLosesItsPieceBelowTheAccuracy) {
+  const double r = 5, cx = 55, cy = 5;  // the first corner of the plate below
+  auto sound = host::testing::AddRoundedRectangle(d->Graphics(), 0, 0, 60, 40, r);
+  const Contour reference = testing::Read(*sound, O::ForSideMill()).cont;
+  host::testing::PolylineBuilder b(d->Graphics());
+  const double cut = -0.0005 / r;  // 0.0005 along the arc before its end, at angle 0
+  b.MoveTo(5, 0).LineTo(55, 0).ArcTo(cx + r * std::cos(cut), cy + r * std::sin(cut), cx, cy, true);
+  b.ArcTo(60, 5, cx, cy, true).LineTo(60, 35).ArcTo(55, 40, 55, 35, true).LineTo(5, 40);
+  b.ArcTo(0, 35, 5, 35, true).LineTo(0, 5).ArcTo(5, 0, 5, 5, true).Close();
+  Contour c = testing::Read(*b.Graphic(), O::ForSideMill()).cont;
+  ASSERT_EQ(c.NumSegm, reference.NumSegm);
+  ASSERT_EQ(c.Heals.size(), 1u);
+  EXPECT_EQ(c.Heals[0].kind, ContourHeal::Kind::ShortPiece);
+  int arcs = 0;
+  for (int32_t i = 0; i < c.NumSegm; ++i) {
+    const Segment& s = c.Segm[i];
+    const Segment& next = c.Segm[(i + 1) % c.NumSegm];
+    EXPECT_EQ(s.xyEnd[0], next.xyBeg[0]) << i;
+    EXPECT_EQ(s.xyEnd[1], next.xyBeg[1]) << i;
+    if (!s.IsArc()) continue;
+    ++arcs;
+    EXPECT_NEAR(s.xyCent[0], reference.Segm[i].xyCent[0], 1e-9) << i;
+    EXPECT_NEAR(s.xyCent[1], reference.Segm[i].xyCent[1], 1e-9) << i;
+    EXPECT_NEAR(s.R, r, 1e-9) << i;
+  }
+  EXPECT_EQ(arcs, 4);
+  EXPECT_FALSE(FindSelfIntersections(c));
+}
+
 // What lies above the accuracy is not touched: a figure eight still crosses itself, a
 // closing gap of ten accuracies leaves the outline open, and in an inch drawing the
 // accuracy is 0.001 mm in inch.
@@ -151,6 +183,22 @@ TEST_F(Healing, WhatLiesAboveTheAccuracyStaysAsDrawn) {
     EXPECT_EQ(!c.Heals.empty(), healed) << size;
     EXPECT_EQ(c.NumSegm, healed ? 63 : 64) << size;
     EXPECT_EQ(c.Closed, true) << size;
+  }
+}
+
+// A dense polyline, as a curve exported vertex by vertex leaves it: 100,000 pieces of
+// 0.00063 round a circle of radius 10. The pieces are gathered into pieces of at least the
+// accuracy, every vertex kept on the circle, in one walk over the outline.
+TEST_F(Healing, ADensePolylineIsGatheredIntoPiecesOfTheAccuracy) {
+  const DrawnPolyline dense = testing::Oval(100001, 0, 0, 10);
+  Contour c = testing::Read(*Draw(*d, dense), O::ForSideMill()).cont;
+  EXPECT_TRUE(c.Closed);
+  EXPECT_TRUE(Closed(c));
+  EXPECT_GT(c.NumSegm, 20000);
+  EXPECT_LT(c.NumSegm, 100000);
+  for (const Segment& s : c.Segm) {
+    ASSERT_GE(s.L, kAccuracy);
+    ASSERT_NEAR(std::hypot(s.xyBeg[0], s.xyBeg[1]), 10, 1e-9);
   }
 }
 

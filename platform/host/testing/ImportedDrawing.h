@@ -31,6 +31,35 @@ inline std::string LinesDxf(const std::vector<std::array<double, 4>>& lines, con
   return s + "0\nENDSEC\n0\nEOF\n";
 }
 
+// DXF entity text (group-code lines, no section) of a rectangle (x0, y0)-(x1, y1) with
+// corners of radius r drawn as four LINEs and four ARCs on layer "0", end to end.
+inline std::string RoundedRectangleDxfEntities(double x0, double y0, double x1, double y1,
+                                               double r) {
+  auto num = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return std::string(text);
+  };
+  std::string s;
+  auto line = [&](double ax, double ay, double bx, double by) {
+    s += "0\nLINE\n8\n0\n10\n" + num(ax) + "\n20\n" + num(ay) + "\n30\n0\n11\n" + num(bx) +
+         "\n21\n" + num(by) + "\n31\n0\n";
+  };
+  auto arc = [&](double cx, double cy, double from, double to) {
+    s += "0\nARC\n8\n0\n10\n" + num(cx) + "\n20\n" + num(cy) + "\n30\n0\n40\n" + num(r) + "\n50\n" +
+         num(from) + "\n51\n" + num(to) + "\n";
+  };
+  line(x0 + r, y0, x1 - r, y0);
+  arc(x1 - r, y0 + r, 270, 360);
+  line(x1, y0 + r, x1, y1 - r);
+  arc(x1 - r, y1 - r, 0, 90);
+  line(x1 - r, y1, x0 + r, y1);
+  arc(x0 + r, y1 - r, 90, 180);
+  line(x0, y1 - r, x0, y0 + r);
+  arc(x0 + r, y0 + r, 180, 270);
+  return s;
+}
+
 // The drawing of the DXF text, of the application, not yet shown.
 inline std::shared_ptr<host::Drawing> ImportedMillimetreDrawing(const std::string& dxf) {
   auto d = dxfimport::ImportText(dxf, "imported.dxf",

@@ -140,9 +140,11 @@ class SnapPicks : public ::testing::Test {
 TEST_F(SnapPicks, SnapsToCentreOfACircleOrArcAndToTheNearestEnd) {
   app->SetSnapMode(2);
   const double kMid = 45 * 3.14159265358979 / 180, kLate = -40 * 3.14159265358979 / 180;
+  // Within half a pixel: the cursor stands on the pixel nearest the click.
+  constexpr double kExact = 1e-9, kOnPixel = 0.05;
   struct Case {
     const char* what;
-    double x, y, ex, ey;
+    double x, y, ex, ey, within = kExact;
   } cases[] = {
       {"on a circle", 14, 10, 10, 10},
       {"0.2 outside a circle", 10, 14.2, 10, 10},
@@ -150,16 +152,21 @@ TEST_F(SnapPicks, SnapsToCentreOfACircleOrArcAndToTheNearestEnd) {
       {"the middle of an arc", -10 + 4 * std::cos(kMid), 4 * std::sin(kMid), -10, 0},
       {"an arc near its start", -6.1, 0.2, -6, 0},
       {"an arc near its end", -9.8, 4.1, -10, 4},
-      {"a polyline's line", 1, -10.1, 0, -10},
-      // The arc group's centre and direction are no ends of the profile.
-      {"a polyline's arc", 5 + 5 * std::cos(kLate), -5 + 5 * std::sin(kLate), 10, -5},
+      {"a polyline's line near its end", 0.2, -10.1, 0, -10},
+      // An end a unit away is beyond the aperture: the click stays on the line.
+      {"a polyline's line", 1, -10.1, 1, -10, kOnPixel},
+      {"a polyline's corner", 5.1, -9.9, 5, -10},
+      // Neither the arc group's centre and direction nor an end far off: the arc itself.
+      {"a polyline's arc", 5 + 5 * std::cos(kLate), -5 + 5 * std::sin(kLate),
+       5 + 5 * std::cos(kLate), -5 + 5 * std::sin(kLate), kOnPixel},
+      {"a polyline's arc near its end", 10.1, -5.2, 10, -5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto p = At(c.x, c.y);
     ASSERT_TRUE(p);
-    EXPECT_NEAR(p->x, c.ex, 1e-9);
-    EXPECT_NEAR(p->y, c.ey, 1e-9);
+    EXPECT_NEAR(p->x, c.ex, c.within);
+    EXPECT_NEAR(p->y, c.ey, c.within);
   }
   EXPECT_FALSE(At(0, 15)) << "nothing within the aperture";
   // A graphic left out (a command's rubber band) is not snapped to.

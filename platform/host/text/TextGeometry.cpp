@@ -86,6 +86,18 @@ class TextGeometry : public host::IKindGeometry {
   }
 
   bool DerivesChildren() const override { return true; }
+
+  // The text draws its letters itself, as a text read from a file or typed in shows, unless
+  // they are presented as its children (which then draw, and are picked, in its place).
+  bool DrawnLines(const host::Graphic& g, double, std::vector<host::Stroke>& out) const override {
+    if (ShowsLetters(g)) return true;
+    for (const Letter& letter : LayOut(g))
+      for (const LetterPoint& p : letter) {
+        if (!p.pen || out.empty()) out.emplace_back();
+        out.back().push_back({p.x, p.y, p.z});
+      }
+    return true;
+  }
 };
 
 // A text's own regeneration method: a change of what the letters derive from lays them
