@@ -8,6 +8,7 @@
 #include "Lingo.h"
 #include "Messages.h"
 #include "ObjectFactory.h"
+#include "ToolReading.h"
 
 namespace enginekit {
 
@@ -36,7 +37,8 @@ std::optional<Variant> ConvertParameter(ParamKind kind, const Variant& val) {
   return std::nullopt;
 }
 
-ParameterSet::ParameterSet(std::span<const ParamSpec> table) : table_(table) {
+ParameterSet::ParameterSet(std::span<const ParamSpec> table, size_t firstStored)
+    : table_(table), firstStored_(firstStored) {
   // Without the store there is no job: ComError.
   auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
       jobstore::progid::kNcJobStore);
@@ -207,27 +209,115 @@ std::optional<std::string> ParameterSet::RuleRefusal(std::string_view operation)
     // is held to its rule (StoredValueRefusal).
     if (rule == ParamRule::None || rule == ParamRule::Tool) continue;
     if (auto refusal = RefusalOf(rule, operation, param.name, Number(param.name))) return refusal;
+    if (auto refusal = BeyondMachineRefusal(param, operation, Number(param.name))) return refusal;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> ParameterSet::StoredValueRefusal(jobstore::CAMBlockSet& blockSet,
                                                             std::string_view operation) const {
-  for (const auto& param : table_) {
-    if (param.kind == ParamKind::Text) continue;
+  for (size_t i = 0; i < table_.size(); ++i) {
+    const auto& param = table_[i];
     Variant stored;
     try {
       stored = blockSet.GetPropertyByName(param.name);
     } catch (const com::ComError&) {
-      continue;  // an operation saved before the key existed keeps the engine's value
+      stored = Variant();  // a key the block set cannot answer is one it does not hold
     }
-    if (stored.IsEmpty()) continue;
+    // A value the drawing lacks (written by an older version, a script or a hand edit) is
+    // never made up: the table's default is no value of this job, and the one the engine
+    // kept from the operation before it is another operation's.
+    if (stored.IsEmpty()) {
+      if (i >= firstStored_) return MissingText(operation, param.name);
+      continue;
+    }
+    if (param.kind == ParamKind::Text) continue;
+    // A tool number is held to its rule as stored: 1.5 would convert to the whole number 2
+    // and name a tool the operation never named.
+    if (RuleOf(param) == ParamRule::Tool && stored.IsNumeric())
+      if (auto refusal = RefusalOf(ParamRule::Tool, operation, param.name, stored.ToDouble()))
+        return refusal;
     const auto value = ConvertParameter(param.kind, stored);
     if (!value) return UnreadableText(operation, param.name);
     if (auto refusal = RefusalOf(RuleOf(param), operation, param.name, value->ToDouble()))
       return refusal;
+    if (auto refusal = BeyondMachineRefusal(param, operation, value->ToDouble())) return refusal;
+  }
+  return DepthBeyondFluteRefusal(blockSet, operation);
+}
+
+namespace {
+
+// The feeds that move the tool along its axis, held to the machine's Z feed.
+constexpr std::string_view kAxialFeeds[] = {"CAM_ToolSecondFeed", "CAM_TapHeadInsertionFeed",
+                                            "CAM_TapHeadRetractionFeed"};
+
+// The job's machine limit of that name: a number greater than 0, else nothing (not set).
+std::optional<double> MachineLimit(const char* name) {
+  try {
+    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
+    auto toolSet = store ? store->GetToolSet() : nullptr;
+    if (!toolSet) return std::nullopt;
+    const Variant v = toolSet->GetPropertyByName(name);
+    if (!v.IsNumeric()) return std::nullopt;
+    const double limit = v.ToDouble();
+    if (std::isfinite(limit) && limit > 0) return limit;
+  } catch (const com::ComError&) {
+    // No job or no tool set: no limit is known, as the operation dialogs read it.
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ParameterSet::BeyondMachineRefusal(const ParamSpec& param,
+                                                              std::string_view operation,
+                                                              double value) {
+  if (RuleOf(param) != ParamRule::Positive) return std::nullopt;
+  const std::string_view name = param.name;
+  const char* limitName = nullptr;
+  if (EndsWith(name, "Speed")) {
+    limitName = "CAM_MaxSpeed";
+  } else if (EndsWith(name, "Feed")) {
+    limitName = "CAM_MaxFeed_XY";
+    for (std::string_view axial : kAxialFeeds)
+      if (name == axial) limitName = "CAM_MaxFeed_Z";
+  }
+  if (!limitName) return std::nullopt;
+  const auto limit = MachineLimit(limitName);
+  // Within the machine's limit as the dialogs round it, to 4 decimals.
+  if (!limit || value <= *limit + 5e-5) return std::nullopt;
+  return lingo::FormatArgs(KitText(text::kBeyondMachine),
+                           {operation, name, value, limitName, *limit});
+}
+
+std::optional<std::string> ParameterSet::DepthBeyondFluteRefusal(jobstore::CAMBlockSet& blockSet,
+                                                                 std::string_view operation) const {
+  constexpr const char* kDepth = "CAM_MillDepthOnPass";
+  if (IndexOf(kDepth) < 0) return std::nullopt;
+  Variant stored;
+  try {
+    stored = blockSet.GetPropertyByName(kDepth);
+  } catch (const com::ComError&) {
+    return std::nullopt;  // no depth to compare: the checks above named it
+  }
+  const auto depth = ConvertParameter(ParamKind::Double, stored);
+  if (!depth) return std::nullopt;
+  try {
+    const auto tool = OperationTool(blockSet);
+    if (!tool) return std::nullopt;  // the engine names the missing tool
+    const double flutes = ToolNumber(*tool, "Flute_Length");
+    const auto scale = ToolUnitScale(ToolText(*tool, "Measure"), DrawingUnitName(blockSet));
+    // A tool that gives no cutting length is not held to one.
+    if (!scale || !(flutes > 0)) return std::nullopt;
+    const double limit = flutes * *scale;
+    if (depth->ToDouble() <= limit + 1e-9) return std::nullopt;
+    return lingo::FormatArgs(KitText(text::kDepthBeyondFlutes),
+                             {operation, kDepth, depth->ToDouble(), limit});
+  } catch (const com::ComError&) {
+    return std::nullopt;  // a tool that cannot be read is named by the engine's tool check
+  }
 }
 
 bool ParameterSet::StoredValuesPass(jobstore::CAMBlockSet& blockSet, std::string_view operation,
@@ -239,6 +329,10 @@ bool ParameterSet::StoredValuesPass(jobstore::CAMBlockSet& blockSet, std::string
 
 std::string ParameterSet::UnreadableText(std::string_view operation, std::string_view key) {
   return lingo::FormatArgs(KitText(text::kUnreadableValue), {operation, key});
+}
+
+std::string ParameterSet::MissingText(std::string_view operation, std::string_view key) {
+  return lingo::FormatArgs(KitText(text::kMissingValue), {operation, key});
 }
 
 bool ParameterSet::LoadedValuesReadable(std::string_view operation, Messages& messages) const {

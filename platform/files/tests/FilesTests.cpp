@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -55,6 +55,36 @@ TEST(Files, TheNextWriteRemovesAKilledWritesTemporary) {
   EXPECT_EQ(files::ReadFile(d / "job.nc"), "program");
   EXPECT_FALSE(fs::exists(killed));
   for (const auto& kept : {fresh, held, other, named}) EXPECT_TRUE(fs::exists(kept)) << kept;
+  fs::remove_all(d);
+}
+
+// A temporary whose writer no longer runs goes at the next write of its target, however
+// fresh; one of a writer still running stays while it is fresh, and goes once it is old and
+// unlocked (its number may since belong to another process).
+TEST(Files, TheNextWriteRemovesATemporaryOfAWriterThatEndedAtOnce) {
+  fs::path d = TempDir() / "ended";
+  fs::create_directories(d);
+  // A child that ends at once: its number names no running process once it is reaped.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string running = std::to_string(::getppid());
+  const fs::path ended = d / (".job.nc.tmp" + std::to_string(child) + "-17"),
+                 live = d / (".job.nc.tmp" + running + "-18"),
+                 oldLive = d / (".job.nc.tmp" + running + "-19");
+  for (const auto& p : {ended, live, oldLive}) files::WriteFileAtomic(p, "partial");
+  fs::last_write_time(oldLive, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  files::WriteFileAtomic(d / "job.nc", "program");
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_FALSE(fs::exists(oldLive));
+  EXPECT_EQ(files::ReadFile(d / "job.nc"), "program");
+  // No temporary of the write itself stays behind.
+  size_t left = 0;
+  for (const auto& e : fs::directory_iterator(d))
+    left += e.path() != live && e.path().filename() != "job.nc";
+  EXPECT_EQ(left, 0u);
   fs::remove_all(d);
 }
 
