@@ -103,6 +103,18 @@ function(kcam_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
+# kcam_add_resources(TARGET FILE.qrc ...): compiles Qt resource files into the target. The
+# target's AUTORCC would do the same, but its build step names the resource compiler's
+# settings file unquoted for the shell, which stops the build in a folder whose path holds
+# a parenthesis; this custom command quotes each of its arguments.
+function(kcam_add_resources target)
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  qt_add_resources(compiled ${ARGN})
+  # A compiled resource defines file-local data of fixed names, one unit of its own.
+  set_source_files_properties(${compiled} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_sources(${target} PRIVATE ${compiled})
+endfunction()
+
 # kcam_test(NAME [OPTIMIZED] [PROCESS_PER_CASE] LABELS label... SOURCES ... DEPS ...)
 # One GoogleTest binary, registered with CTest test by test (or whole, see
 # kcam_test_per_program), carrying its layer labels.
@@ -123,11 +135,16 @@ function(kcam_test name)
   if(optimization STREQUAL KCAM_TEST_OPTIMIZATION_LIGHT)
     set_property(TARGET ${name} PROPERTY KCAM_LIGHT_TEST ON)
   endif()
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test may run a program with an argument list (platform/testing/RunProgram.h).
+  target_link_libraries(${name} PRIVATE ${A_DEPS} KcamTestRun GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
   set(props LABELS "${A_LABELS}")
+  # The tests type and read the numbers of fields with a decimal point: they run in a
+  # numeric locale that has one, while everything else (messages, dates, time zone) is the
+  # environment's. A test of the decimal comma sets it itself.
   list(APPEND A_ENV "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM" "KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    "KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config" "KCAM_DATA_DIR=${PROJECT_BINARY_DIR}/test-data")
+    "KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config" "KCAM_DATA_DIR=${PROJECT_BINARY_DIR}/test-data"
+    "LC_NUMERIC=C")
   # The separators pass through several expansions on their way into the generated
   # test file (discovery script, its arguments, set_tests_properties).
   string(REPLACE ";" "\\\\\\\\\\\\\\\\;" env_escaped "${A_ENV}")

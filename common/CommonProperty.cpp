@@ -54,10 +54,12 @@ std::optional<com::Variant> Converted(const com::Variant& v, VARTYPE vt) {
   }
 }
 
-// Text of a value in the stored form: numbers and booleans in the locale, everything
-// else as displayed.
+// Text of a value in the stored form: numbers with a decimal point whatever the user's
+// locale (a file is read in other locales too), booleans as -1 or 0, everything else as
+// displayed.
 std::string StoredText(const com::Variant& v) {
   if (v.IsEmpty()) return {};
+  if (v.Type() == com::VarType::R8) return FormatStoredNumber(v.ToDouble());
   if (v.IsNumeric()) {
     try {
       return VariantText(v);
@@ -66,6 +68,19 @@ std::string StoredText(const com::Variant& v) {
     }
   }
   return VarToString(v);
+}
+
+bool IsNumericType(VARTYPE vt) {
+  return vt == VT_R8 || vt == VT_R4 || vt == VT_I4 || vt == VT_INT || vt == VT_I2 || vt == VT_BOOL;
+}
+
+// A stored word as a value of the type, its number read with a decimal point (or the
+// decimal comma of a file written in a comma locale); nothing when it is no such value.
+std::optional<com::Variant> StoredValue(const std::string& word, VARTYPE vt) {
+  double number = 0;
+  if (IsNumericType(vt) && ParseStoredNumber(word, number))
+    return Converted(com::Variant(number), vt);
+  return Converted(com::Variant(word), vt);
 }
 
 std::vector<std::string> SplitWords(std::string_view text, size_t most) {
@@ -195,20 +210,20 @@ BOOL CCommonProperty::SetFormat(std::string_view text) {
     if (i < words.size()) RestoreSpace(words[i]);
   m_strName = words[0];
   const VARTYPE vt = TypeOfKeyword(words[1]);
-  m_varValue = com::Variant(words[2]);
-  m_vtType = VT_BSTR;
-  BOOL ok = SetType(vt);
+  // Each word in turn; the first that is no value of the type stays text and ends the line.
+  BOOL ok = 1;
+  auto take = [&](com::Variant& slot, const std::string& word) {
+    slot = com::Variant(word);
+    const std::optional<com::Variant> value = StoredValue(word, vt);
+    if (value)
+      slot = *value;
+    else
+      ok = 0;
+  };
+  take(m_varValue, words[2]);
   if (ok && vt != VT_BOOL) {
-    if (words.size() >= 4) {
-      m_varMin = com::Variant(words[3]);
-      m_vtType = VT_BSTR;
-      ok = SetType(vt);
-    }
-    if (ok && words.size() >= 5) {
-      m_varMax = com::Variant(words[4]);
-      m_vtType = VT_BSTR;
-      ok = SetType(vt);
-    }
+    if (words.size() >= 4) take(m_varMin, words[3]);
+    if (ok && words.size() >= 5) take(m_varMax, words[4]);
   }
   // A stored value that is no value of its type: reported, never half-typed.
   m_vtType = ok ? vt : VT_BSTR;

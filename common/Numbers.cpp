@@ -1,11 +1,13 @@
 // Number texts, unit marks, drill sizes and variant conversions of the common library.
 #include "Numbers.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +39,15 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Qt's application object sets the C library's locale from the environment, which would
+// give every number the C library writes and reads (G programs, tool and settings files)
+// the user's decimal comma. The C library keeps its numbers with a decimal point; fields
+// follow the user's locale through QLocale (g_SysVars).
+void KeepTheCLibrarysNumbers() {
+  std::setlocale(LC_NUMERIC, "C");
+}
+Q_COREAPP_STARTUP_FUNCTION(KeepTheCLibrarysNumbers)
+
 }  // namespace
 
 char LocaleDecimalPoint() {
@@ -60,9 +71,10 @@ CSysVars g_SysVars;
 
 // ---- the number text pair ---------------------------------------------------------------
 
-bool ParseLocaleNumber(std::string_view text, double& out) {
+namespace {
+
+bool ParseNumberWithPoint(std::string_view text, char point, double& out) {
   const std::string_view t = TrimBlanks(text);
-  const char point = g_SysVars.chDecimalPoint;
   std::string plain;  // the same number with '.' for from_chars
   plain.reserve(t.size());
   size_t i = 0;
@@ -94,17 +106,35 @@ bool ParseLocaleNumber(std::string_view text, double& out) {
   return true;
 }
 
-std::string FormatLocaleNumber(double value) {
+std::string FormatNumberWithPoint(double value, char point) {
   if (!std::isfinite(value)) return com::FormatDouble(value);
   if (value == 0) return "0";  // also for -0
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
   std::string s(buf, res.ptr);
   for (char& c : s) {
-    if (c == '.') c = g_SysVars.chDecimalPoint;
+    if (c == '.') c = point;
     if (c == 'e') c = 'E';
   }
   return s;
+}
+
+}  // namespace
+
+bool ParseLocaleNumber(std::string_view text, double& out) {
+  return ParseNumberWithPoint(text, g_SysVars.chDecimalPoint, out);
+}
+
+std::string FormatLocaleNumber(double value) {
+  return FormatNumberWithPoint(value, g_SysVars.chDecimalPoint);
+}
+
+bool ParseStoredNumber(std::string_view text, double& out) {
+  return ParseNumberWithPoint(text, '.', out) || ParseNumberWithPoint(text, ',', out);
+}
+
+std::string FormatStoredNumber(double value) {
+  return FormatNumberWithPoint(value, '.');
 }
 
 // ---- parsing and formatting -------------------------------------------------------------

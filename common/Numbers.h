@@ -60,6 +60,11 @@ bool ParseLocaleNumber(std::string_view text, double& out);
 // g_SysVars' decimal point, and an exponent ("1E+300", "1E-07") only for magnitudes of
 // 1e15 and above or below 1e-4.
 std::string FormatLocaleNumber(double value);
+// The same for a value stored in a file, whatever the user's locale: always with a decimal
+// point. The reader also takes a decimal comma, as files written in a comma locale by
+// earlier versions have it.
+bool ParseStoredNumber(std::string_view text, double& out);
+std::string FormatStoredNumber(double value);
 
 // ---- parsing and formatting -------------------------------------------------------------
 // ".5" reads as 0.5 (",5" under a ',' locale); "" and text that is not a number give 0.

@@ -13,6 +13,7 @@
 #include "Files.h"
 #include "MachineFixture.h"
 #include "NcPostApi.h"
+#include "RunProgram.h"
 #include "TestSupport.h"
 
 namespace {
@@ -385,13 +386,8 @@ TEST_F(MachineEdges, OnlyTheWorkOffsetChanges) {
 
 // ---- the LinuxCNC program in LinuxCNC's interpreter ----
 
-bool OnPath(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
 TEST(LinuxCncInterpreter, GoldenProgramIsReadToTheEnd) {
-  if (!OnPath("rs274")) {
+  if (!testrun::OnPath("rs274")) {
     if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
     GTEST_SKIP() << "rs274 is not installed";
   }
@@ -401,13 +397,11 @@ TEST(LinuxCncInterpreter, GoldenProgramIsReadToTheEnd) {
   fs::path dir = MakeTempFolder("rs274");
   files::WriteFileAtomic(dir / "job.ngc", program);
   files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;twist drill\n");
-  // Interpreters running at once share memory and can crash: one at a time.
-  std::string command = "cd '" + dir.string() +
-                        "' && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl job.ngc canon.txt </dev/null >out.txt 2>&1";
-  int rc = std::system(command.c_str());
+  const testrun::Result rs274 =
+      testrun::RunRs274(dir, {"-g", "-t", "tools.tbl", "job.ngc", "canon.txt"});
   std::string canon = ReadText(dir / "canon.txt");
-  std::string out = ReadText(dir / "out.txt");
-  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << out;
+  std::string out = rs274.out + rs274.err;
+  EXPECT_EQ(rs274.status, 0) << out;
   EXPECT_EQ(out.find("rror"), std::string::npos) << out;
   // Every numbered line reached the interpreter (it stops at the first line it cannot
   // read), every comment was passed on, and the program ran to its end.

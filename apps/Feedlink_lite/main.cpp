@@ -2,6 +2,7 @@
 // the programs it punches out. Started by the DNC utility with "<job>|<path>", or alone.
 #include <QApplication>
 #include <QLockFile>
+#include <clocale>
 
 #include "Device.h"
 #include "MainWindow.h"
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Qt takes the C library's locale from the environment; the settings and programs the
+  // sender writes and reads keep a decimal point.
+  std::setlocale(LC_NUMERIC, "C");
   dnc::InstallProgramMessageSink();
   const auto folder = dnc::UserFolder();
 

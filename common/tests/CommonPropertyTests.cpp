@@ -269,18 +269,27 @@ TEST_F(PropertyArrayTest, HugeAndNegativeCountsReadOnlyWhatIsThere) {
   EXPECT_TRUE(array.empty());
 }
 
-TEST_F(PropertyArrayTest, CommaLocaleWritesAndReadsItsOwnNumbers) {
+// A file is the same in every locale: the user's decimal comma never reaches it, and it
+// reads back in either locale, as does a line an earlier version wrote with a comma.
+TEST_F(PropertyArrayTest, StoredNumbersHaveADecimalPointInEveryLocale) {
   const CSysVars saved = g_SysVars;
-  g_SysVars.chDecimalPoint = ',';
-  CPropertyArray array;
-  AddProperty(&array, "Feed VT_R8 12,5 0 100,25");
-  ASSERT_EQ(array[0]->m_varValue, Variant(12.5));
-  ASSERT_EQ(SaveProps(&array, "C", ini_.c_str(), 1, 1), 1);
-  EXPECT_EQ(LoadIniText("C", "P1", ini_.c_str()), "Feed VT_R8 12,5 0 100,25");
-  CPropertyArray back;
-  ASSERT_EQ(LoadProps(&back, "C", ini_.c_str()), 1);
-  ASSERT_EQ(back.size(), 1u);
-  EXPECT_TRUE(*back[0] == *array[0]);
+  for (const char point : {',', '.'}) {
+    g_SysVars.chDecimalPoint = point;
+    for (const char* line : {"Feed VT_R8 12.5 0 100.25", "Feed VT_R8 12,5 0 100,25"}) {
+      CPropertyArray array;
+      AddProperty(&array, line);
+      ASSERT_EQ(array.size(), 1u) << line;
+      EXPECT_EQ(array[0]->m_varValue, Variant(12.5)) << line;
+      EXPECT_EQ(array[0]->m_varMax, Variant(100.25)) << line;
+      ASSERT_EQ(SaveProps(&array, "C", ini_.c_str(), 1, 1), 1);
+      EXPECT_EQ(LoadIniText("C", "P1", ini_.c_str()), "Feed VT_R8 12.5 0 100.25")
+          << point << " " << line;
+      CPropertyArray back;
+      ASSERT_EQ(LoadProps(&back, "C", ini_.c_str()), 1);
+      ASSERT_EQ(back.size(), 1u);
+      EXPECT_TRUE(*back[0] == *array[0]) << line;
+    }
+  }
   g_SysVars = saved;
 }
 

@@ -19,9 +19,10 @@
 #include "MessageSink.h"
 #include "Printing.h"
 #include "Pty.h"
-#include "ResequenceWindow.h"
-#include "SettingsWindows.h"
 #include "QtApp.h"
+#include "ResequenceWindow.h"
+#include "RunProgram.h"
+#include "SettingsWindows.h"
 #include "TempDir.h"
 
 namespace dnc {
@@ -33,15 +34,9 @@ using testing::Write;
 
 QApplication& App() { return testing::WidgetApp(); }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
+// What a program writes to its standard output.
+std::string Output(const std::vector<std::string>& argv) {
+  return ::testrun::Run(argv).out;
 }
 
 class WindowTest : public ::testing::Test {
@@ -228,9 +223,9 @@ TEST_F(WindowTest, PrintsToPdf) {
   std::string pdf = PrintTo((dir / "prog1.nc").string());
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_EQ(ended, -1);  // the window stays open
-  std::string info = Shell("pdfinfo '" + pdf + "'");
+  std::string info = Output({"pdfinfo", pdf});
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
-  std::string text = Shell("pdftotext '" + pdf + "' -");
+  std::string text = Output({"pdftotext", pdf, "-"});
   EXPECT_NE(text.find("File:"), std::string::npos) << text;
   EXPECT_NE(text.find("Page 1"), std::string::npos);
   EXPECT_NE(text.find("Page 2"), std::string::npos);
@@ -277,7 +272,7 @@ TEST_F(WindowTest, ThePrinterFontReachesThePageAndSurvivesARestart) {
   EXPECT_TRUE(restarted->layout.Printer_fontbold);
   EXPECT_TRUE(restarted->layout.Printer_fontitalic);
   const std::string pdf = PrintTo((dir / "prog1.nc").string(), restarted->layout);
-  const std::string fonts = Shell("pdffonts '" + pdf + "'");
+  const std::string fonts = Output({"pdffonts", pdf});
   EXPECT_NE(fonts.find("DejaVuSerif-BoldItalic"), std::string::npos) << fonts;
   EXPECT_TRUE(sink->Boxes().empty());
 }
@@ -289,7 +284,7 @@ TEST_F(WindowTest, AMissingPrinterFontFallsBackQuietly) {
   layout.Printer_font = "No Such Font Kelvor";
   const std::string pdf = PrintTo((dir / "prog1.nc").string(), layout);
   ASSERT_TRUE(std::filesystem::exists(pdf));
-  EXPECT_NE(Shell("pdftotext '" + pdf + "' -").find("O1(PART)"), std::string::npos);
+  EXPECT_NE(Output({"pdftotext", pdf, "-"}).find("O1(PART)"), std::string::npos);
   EXPECT_TRUE(sink->Boxes().empty());
 }
 
@@ -298,8 +293,8 @@ TEST_F(WindowTest, BarcodesDecode) {
   PageLayout layout;
   layout.Barcode_file = 1;
   std::string pdf = PrintTo((dir / "prog1.nc").string(), layout);
-  Shell("pdftoppm -r 150 -f 1 -l 1 -png '" + pdf + "' '" + (dir / "page").string() + "'");
-  std::string codes = Shell("zbarimg -q '" + (dir / "page-1.png").string() + "'");
+  Output({"pdftoppm", "-r", "150", "-f", "1", "-l", "1", "-png", pdf, (dir / "page").string()});
+  std::string codes = Output({"zbarimg", "-q", (dir / "page-1.png").string()});
   EXPECT_NE(codes.find("GET-PROG1.NC"), std::string::npos) << codes;
   EXPECT_NE(codes.find("PUT-PROG1.NC"), std::string::npos) << codes;
   EXPECT_TRUE(sink->Boxes().empty());

@@ -42,10 +42,15 @@ ParameterSet::ParameterSet(std::span<const ParamSpec> table, size_t firstStored)
   // Without the store there is no job: ComError.
   auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
       jobstore::progid::kNcJobStore);
+  // Only exactly 1 is inch. A unit word that is no number names no system: computing in
+  // either would scale every default by a guess.
+  const Variant units = store->GetPropertyByName(camprops::key::CAM_UnitsSystem);
   try {
-    inch_ = store->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1;
-  } catch (const com::ComError&) {
-    // Only exactly 1 is inch: a unit word that cannot be read is the metric system.
+    inch_ = units.ToI4() == 1;
+  } catch (const com::ComError& e) {
+    throw com::ComError(
+        e.Hr(), std::string("the job's ") + camprops::key::CAM_UnitsSystem + " is no number",
+        "ParameterSet");
   }
   values_.reserve(table.size());
   for (const auto& p : table) {
@@ -132,12 +137,8 @@ const std::string& ParameterSet::Text(std::string_view name) const {
 bool ParameterSet::LoadFrom(jobstore::CAMBlockSet& blockSet, size_t first) {
   unreadable_.clear();
   for (size_t i = first; i < table_.size(); ++i) {
-    Variant v;
-    try {
-      v = blockSet.GetPropertyByName(table_[i].name);
-    } catch (const com::ComError&) {
-      continue;  // an operation saved before the key existed keeps the engine's value
-    }
+    // A key the operation was saved without reads as empty and keeps the engine's value.
+    const Variant v = blockSet.GetPropertyByName(table_[i].name);
     if (v.IsEmpty()) continue;
     if (auto c = ConvertParameter(table_[i].kind, v))
       values_[i] = std::move(*c);
@@ -155,14 +156,9 @@ std::vector<ParamWrite> ParameterSet::Writes(size_t first) const {
 
 void ParameterSet::SaveTo(jobstore::CAMBlockSet& blockSet,
                           std::span<const ParamWrite> writes) const {
-  for (const auto& w : writes) {
-    try {
-      blockSet.SetPropertyByName(w.name, w.fixed ? *w.fixed : Get(w.name));
-    } catch (const com::ComError&) {
-      // A property the block set refuses keeps its stored value; the toolpath is computed
-      // from the values the engine holds, and the next regeneration writes them again.
-    }
-  }
+  // A value the block set refuses fails the step: the operation would otherwise keep a
+  // stored value other than the one its toolpath was computed from.
+  for (const auto& w : writes) blockSet.SetPropertyByName(w.name, w.fixed ? *w.fixed : Get(w.name));
 }
 
 namespace {
@@ -218,12 +214,8 @@ std::optional<std::string> ParameterSet::StoredValueRefusal(jobstore::CAMBlockSe
                                                             std::string_view operation) const {
   for (size_t i = 0; i < table_.size(); ++i) {
     const auto& param = table_[i];
-    Variant stored;
-    try {
-      stored = blockSet.GetPropertyByName(param.name);
-    } catch (const com::ComError&) {
-      stored = Variant();  // a key the block set cannot answer is one it does not hold
-    }
+    // A failed store read is the store's failure, raised as it is.
+    const Variant stored = blockSet.GetPropertyByName(param.name);
     // A value the drawing lacks (written by an older version, a script or a hand edit) is
     // never made up: the table's default is no value of this job, and the one the engine
     // kept from the operation before it is another operation's.
@@ -254,18 +246,14 @@ constexpr std::string_view kAxialFeeds[] = {"CAM_ToolSecondFeed", "CAM_TapHeadIn
 
 // The job's machine limit of that name: a number greater than 0, else nothing (not set).
 std::optional<double> MachineLimit(const char* name) {
-  try {
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    auto toolSet = store ? store->GetToolSet() : nullptr;
-    if (!toolSet) return std::nullopt;
-    const Variant v = toolSet->GetPropertyByName(name);
-    if (!v.IsNumeric()) return std::nullopt;
-    const double limit = v.ToDouble();
-    if (std::isfinite(limit) && limit > 0) return limit;
-  } catch (const com::ComError&) {
-    // No job or no tool set: no limit is known, as the operation dialogs read it.
-  }
+  // Without the store there is no job: ComError, as for the parameter set itself.
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  auto toolSet = store->GetToolSet();
+  if (!toolSet) return std::nullopt;  // no machine, no limit, as the operation dialogs read it
+  const Variant v = toolSet->GetPropertyByName(name);
+  if (!v.IsNumeric()) return std::nullopt;
+  const double limit = v.ToDouble();
+  if (std::isfinite(limit) && limit > 0) return limit;
   return std::nullopt;
 }
 
@@ -296,13 +284,7 @@ std::optional<std::string> ParameterSet::DepthBeyondFluteRefusal(jobstore::CAMBl
                                                                  std::string_view operation) const {
   constexpr const char* kDepth = "CAM_MillDepthOnPass";
   if (IndexOf(kDepth) < 0) return std::nullopt;
-  Variant stored;
-  try {
-    stored = blockSet.GetPropertyByName(kDepth);
-  } catch (const com::ComError&) {
-    return std::nullopt;  // no depth to compare: the checks above named it
-  }
-  const auto depth = ConvertParameter(ParamKind::Double, stored);
+  const auto depth = ConvertParameter(ParamKind::Double, blockSet.GetPropertyByName(kDepth));
   if (!depth) return std::nullopt;
   try {
     const auto tool = OperationTool(blockSet);

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <polyclipping/clipper.hpp>
 #include <regex>
 #include <sstream>
@@ -17,6 +17,7 @@
 
 #include "MathConstants.h"
 #include "OracleDetail.h"
+#include "RunProgram.h"
 
 namespace machining {
 
@@ -410,7 +411,7 @@ std::vector<Move> MovesOfTool(const std::vector<Move>& moves, int tool) {
 
 Rs274Run RunRs274(const fs::path& program, const std::map<int, double>& diameters) {
   Rs274Run run;
-  if (std::system("command -v rs274 >/dev/null 2>&1") != 0) return run;
+  if (!testrun::OnPath("rs274")) return run;
   run.available = true;
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kcam-oracle-XXXXXX";
@@ -422,20 +423,18 @@ Rs274Run RunRs274(const fs::path& program, const std::map<int, double>& diameter
       table << "T" << t << " P" << t << " D" << d << " ;flat end mill\n";
   }
   fs::copy_file(program, dir / "program.ngc");
-  // Interpreters running at once share memory and can crash: one at a time.
-  const std::string cmd = "cd '" + dir.string() +
-                          "' && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl "
-                          "program.ngc canon.txt </dev/null >messages.txt 2>&1";
-  const int rc = std::system(cmd.c_str());
-  run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  auto read = [&](const char* name) {
-    std::ifstream f(dir / name);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  };
-  run.canon = read("canon.txt");
-  run.messages = read("messages.txt");
+  testrun::Options options;
+  options.workingDir = dir;
+  options.errorsToOutput = true;
+  const testrun::Result rs274 =
+      testrun::RunLocked(testrun::Rs274LockFile(),
+                         {"rs274", "-g", "-t", "tools.tbl", "program.ngc", "canon.txt"}, options);
+  run.status = rs274.status;
+  std::ifstream f(dir / "canon.txt");
+  std::stringstream canon;
+  canon << f.rdbuf();
+  run.canon = canon.str();
+  run.messages = rs274.out;
   std::error_code ec;
   fs::remove_all(dir, ec);
   return run;

@@ -8,16 +8,12 @@
 #include "GCGenerator.h"
 #include "MachineFixture.h"
 #include "ObjectFactory.h"
+#include "RunProgram.h"
 
 namespace {
 
 using com::Variant;
 namespace fs = std::filesystem;
-
-bool OnPath(const char* program) {
-  std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -26,7 +22,7 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST(Interpreter, LinuxCncProgramRunsInRs274) {
-  if (!OnPath("rs274")) {
+  if (!testrun::OnPath("rs274")) {
     if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
     GTEST_SKIP() << "rs274 is not installed";
   }
@@ -50,14 +46,11 @@ TEST(Interpreter, LinuxCncProgramRunsInRs274) {
   fs::path dir(tmpl);
   files::WriteFileAtomic(dir / "job.ngc", program.text);
   files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;twist drill\n");
-  // Interpreters running at once share memory and can crash: one at a time.
-  std::string cmd =
-      "cd '" + dir.string() +
-      "' && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl job.ngc canon.txt </dev/null >stdout.txt 2>stderr.txt";
-  int rc = std::system(cmd.c_str());
+  const testrun::Result rs274 =
+      testrun::RunRs274(dir, {"-g", "-t", "tools.tbl", "job.ngc", "canon.txt"});
   std::string canon = files::ReadFile(dir / "canon.txt");
-  std::string out = files::ReadFile(dir / "stdout.txt") + files::ReadFile(dir / "stderr.txt");
-  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << out << "\n" << program.text;
+  std::string out = rs274.out + rs274.err;
+  EXPECT_EQ(rs274.status, 0) << out << "\n" << program.text;
   EXPECT_EQ(out.find("rror"), std::string::npos) << out << "\n" << program.text;
   EXPECT_EQ(Count(canon, "CHANGE_TOOL("), 2u) << canon;
   EXPECT_NE(canon.find("PROGRAM_END"), std::string::npos) << canon;

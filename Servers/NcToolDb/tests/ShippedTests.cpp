@@ -10,6 +10,7 @@
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
+#include "RunProgram.h"
 #include "ToolDbFixture.h"
 
 namespace nctooldb::testing {
@@ -216,12 +217,16 @@ struct KcamRun {
   std::string out, err;
 };
 
+// `kcam tooldb` with the words of `args` on the data folder.
 KcamRun Kcam(const fs::path& dataDir, const std::string& args) {
-  fs::path out = dataDir / "stdout.txt", err = dataDir / "stderr.txt";
-  std::string cmd = "KCAM_DATA_DIR='" + dataDir.string() + "' '" KCAM_EXE "' tooldb " + args +
-                    " >'" + out.string() + "' 2>'" + err.string() + "'";
-  int rc = std::system(cmd.c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadAll(out), ReadAll(err)};
+  testrun::Options options;
+  options.env = {"KCAM_DATA_DIR=" + dataDir.string()};
+  const testrun::Result r = testrun::RunLine(KCAM_EXE, "tooldb " + args, options);
+  return {r.status, r.out, r.err};
+}
+
+std::string Quote(const fs::path& p) {
+  return testrun::Quote(p.string());
 }
 
 TEST(KcamToolDb, CommandsWorkOnATemporaryDataFolder) {
@@ -229,8 +234,8 @@ TEST(KcamToolDb, CommandsWorkOnATemporaryDataFolder) {
   fs::path data = tmp.path / "data";
   fs::create_directories(data);
   fs::path built = tmp.path / "built.db";
-  EXPECT_EQ(Kcam(data, "build '" + built.string() + "'").status, 0);
-  KcamRun check = Kcam(data, "check '" + built.string() + "'");
+  EXPECT_EQ(Kcam(data, "build " + Quote(built)).status, 0);
+  KcamRun check = Kcam(data, "check " + Quote(built));
   EXPECT_EQ(check.status, 0) << check.err;
   KcamRun list = Kcam(data, "list");
   EXPECT_EQ(list.status, 0) << list.err;
@@ -239,17 +244,17 @@ TEST(KcamToolDb, CommandsWorkOnATemporaryDataFolder) {
   KcamRun taps = Kcam(data, "list TAP");
   EXPECT_NE(taps.out.find("Tap M6x1"), std::string::npos);
   fs::path file = tmp.path / "taps.tdb";
-  EXPECT_EQ(Kcam(data, "export TAP '" + file.string() + "'").status, 0);
-  KcamRun imported = Kcam(data, "import '" + file.string() + "'");
+  EXPECT_EQ(Kcam(data, "export TAP " + Quote(file)).status, 0);
+  KcamRun imported = Kcam(data, "import " + Quote(file));
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_NE(imported.out.find("TAP: 0 added, 20 duplicate, 0 skipped"), std::string::npos)
       << imported.out;
-  KcamRun dumpA = Kcam(data, "dump '" + built.string() + "'");
+  KcamRun dumpA = Kcam(data, "dump " + Quote(built));
   Connection shipped(KCAM_SHIPPED_TOOLS_DB, OpenMode::ReadOnly);
   EXPECT_EQ(dumpA.out, DumpDatabase(shipped));
   for (const std::string& bad :
        {std::string("frobnicate"), std::string("export"), std::string("list NO_TABLE"),
-        "check '" + (tmp.path / "stdout.txt").string() + "'", std::string("")}) {
+        "check " + Quote(tmp.path / "stdout.txt"), std::string("")}) {
     KcamRun r = Kcam(data, bad);
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << bad << ": " << r.err;

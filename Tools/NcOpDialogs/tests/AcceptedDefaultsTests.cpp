@@ -146,9 +146,12 @@ class AcceptedDefaults : public ToolSetTest {
     const fs::path saved = config_.Dir() / "job.kcd";
     d->Save(saved);
     const fs::path program = config_.Dir() / "job.ngc";
-    const std::string said = ShellOutput("timeout 60 '" KCAM_EXE "' gcode '" + saved.string() + "' --control " +
-                                         control + " -o '" + program.string() + "' 2>&1; echo rc=$?");
-    EXPECT_NE(said.find("rc=0"), std::string::npos) << said;
+    testrun::Options merged;
+    merged.errorsToOutput = true;
+    const testrun::Result said = testrun::Run({"timeout", "60", KCAM_EXE, "gcode", saved.string(),
+                                               "--control", control, "-o", program.string()},
+                                              merged);
+    EXPECT_EQ(said.status, 0) << said.out;
     return machining::RunRs274(program, tools);
   }
 

@@ -2,11 +2,13 @@
 // The program `kcam gcode` writes for a saved drawing, run as a process, as a user would.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "RunProgram.h"
 
 namespace opdialogs::test {
 
@@ -20,11 +22,10 @@ inline std::string ReadText(const std::filesystem::path& p) {
 // `control` empty: the drawing's own machine.
 inline std::string Program(const std::filesystem::path& drawing, const std::string& control = {}) {
   const std::filesystem::path out = drawing.parent_path() / "program.nc";
-  std::string cmd =
-      std::string("'") + KCAM_EXE + "' gcode '" + drawing.string() + "' -o '" + out.string() + "'";
-  if (!control.empty()) cmd += " --control '" + control + "'";
-  cmd += " >/dev/null 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::vector<std::string> argv{KCAM_EXE, "gcode", drawing.string(), "-o", out.string()};
+  if (!control.empty()) argv.insert(argv.end(), {"--control", control});
+  const testrun::Result r = testrun::Run(argv);
+  EXPECT_EQ(r.status, 0) << r.err;
   return ReadText(out);
 }
 

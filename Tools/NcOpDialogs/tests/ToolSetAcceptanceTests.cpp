@@ -91,14 +91,17 @@ class ToolSetAcceptanceTest : public ToolSetTest {
     return file;
   }
   std::string Info(const std::shared_ptr<host::Drawing>& d) {
-    return ShellOutput("timeout 30 '" KCAM_EXE "' info '" + Saved(d).string() + "' 2>&1");
+    return ProgramOutput({"timeout", "30", KCAM_EXE, "info", Saved(d).string()});
   }
   // The program of the drawing for LINUXCNC, or "" when `kcam gcode` failed.
   std::string Program(const std::shared_ptr<host::Drawing>& d, const fs::path& out) {
-    const std::string cmd = "timeout 60 '" KCAM_EXE "' gcode '" + Saved(d).string() +
-                            "' --control LINUXCNC -o '" + out.string() + "' 2>&1";
-    const std::string said = ShellOutput(cmd + "; echo rc=$?");
-    EXPECT_NE(said.find("rc=0"), std::string::npos) << said;
+    testrun::Options merged;
+    merged.errorsToOutput = true;
+    const testrun::Result said =
+        testrun::Run({"timeout", "60", KCAM_EXE, "gcode", Saved(d).string(), "--control",
+                      "LINUXCNC", "-o", out.string()},
+                     merged);
+    EXPECT_EQ(said.status, 0) << said.out;
     return files::ReadFile(out);
   }
   // The lines from T1's tool change to the next cutting move: where the load sequence is.

@@ -295,8 +295,10 @@ class ToolSetPrintTest : public ToolSetTest {
     });
     Click(&page, details ? toolset::kPrintDetails : toolset::kPrintSummary);
     if (!fs::exists(pdf)) return {};
-    title_ = ShellOutput("pdfinfo '" + pdf.string() + "' | grep '^Title'");
-    const std::string text = ShellOutput("pdftotext -layout '" + pdf.string() + "' -");
+    std::stringstream info(ProgramOutput({"pdfinfo", pdf.string()}));
+    for (std::string line; std::getline(info, line);)
+      if (line.rfind("Title", 0) == 0) title_ += line + "\n";
+    const std::string text = ProgramOutput({"pdftotext", "-layout", pdf.string(), "-"});
     std::vector<std::string> pages;
     std::stringstream s(text);
     for (std::string p; std::getline(s, p, '\f');) pages.push_back(p);

@@ -4,11 +4,11 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QTreeWidget>
-#include <cstdio>
 #include <map>
 
 #include "EditListCtrl.h"
 #include "Fixture.h"
+#include "RunProgram.h"
 #include "ToolSetPage.h"
 
 namespace opdialogs::test {
@@ -20,15 +20,11 @@ struct SampleTool {
   std::string material = "HSS";
 };
 
-// What a shell command writes to its standard output.
-inline std::string ShellOutput(const std::string& command) {
-  std::string out;
-  if (FILE* f = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) out.append(buffer, n);
-    ::pclose(f);
-  }
-  return out;
+// What a program writes to its standard output and error.
+inline std::string ProgramOutput(const std::vector<std::string>& argv) {
+  testrun::Options merged;
+  merged.errorsToOutput = true;
+  return testrun::Run(argv, merged).out;
 }
 
 // A variable of the environment pointing at a new empty folder while it lives.

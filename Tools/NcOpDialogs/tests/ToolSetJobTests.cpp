@@ -32,7 +32,7 @@ class ToolSetJobTest : public ToolSetTest {
   std::string Info(const std::shared_ptr<host::Drawing>& d) {
     const fs::path file = config_.Dir() / "job.kcd";
     d->Save(file);
-    return ShellOutput("timeout 20 '" KCAM_EXE "' info '" + file.string() + "' 2>&1");
+    return ProgramOutput({"timeout", "20", KCAM_EXE, "info", file.string()});
   }
   std::shared_ptr<ui::RecordingFileDialogs> dialogs_;
   ui::ScopedFileDialogs scoped_;

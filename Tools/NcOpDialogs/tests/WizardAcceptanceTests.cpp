@@ -26,11 +26,11 @@ namespace fs = std::filesystem;
 using com::Variant;
 
 std::string KcamInfo(const fs::path& drawing) {
-  const fs::path out = drawing.parent_path() / "info.txt";
-  const std::string cmd = std::string("'") + KCAM_EXE + "' info '" + drawing.string() + "' >'" +
-                          out.string() + "' 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  return ReadText(out);
+  testrun::Options merged;
+  merged.errorsToOutput = true;
+  const testrun::Result r = testrun::Run({KCAM_EXE, "info", drawing.string()}, merged);
+  EXPECT_EQ(r.status, 0) << r.out;
+  return r.out;
 }
 
 // What `kcam info` reports of the plate job a new user sets up.

@@ -2,9 +2,8 @@
 // What a user sees wrong in a laid-out window, found by walking its widgets: a visible
 // child that lies outside its parent, two visible sibling controls that overlap, a label,
 // button, combo box, group box, text field or list header whose text is wider than the
-// control (the text is cut), a list too short for the rows it holds or of a few columns too
-// narrow for them, and a mnemonic marker
-// shown as a literal '&'.
+// control (the text is cut; a field a path is typed into scrolls it), a list too short for the rows
+// it holds or of a few columns too narrow for them, and a mnemonic marker shown as a literal '&'.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -101,14 +100,22 @@ inline int PushButtonTextWidth(const QPushButton* b) {
   return b->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, b).width();
 }
 
+// A field the user types a file or folder path into: it scrolls a long path by design, and
+// how long the path is depends on where the user's files lie (the print dialog's output
+// file in the working folder), not on the window. A field that only shows a path, read-only,
+// has to show it whole.
+inline bool EditsAPath(const QLineEdit* edit) {
+  return !edit->isReadOnly() && edit->text().contains(QLatin1Char('/'));
+}
 
 // The text fields whose whole text is checked: not those a combo box or spin box carries,
-// nor the file name of Qt's file dialog, which scrolls a long path by design.
+// nor the file name of Qt's file dialog or any other field a path is typed into.
 inline bool ChecksItsText(const QLineEdit* edit) {
   const QWidget* parent = edit->parentWidget();
   return !edit->text().isEmpty() && edit->echoMode() == QLineEdit::Normal &&
-         !qobject_cast<const QComboBox*>(parent) && !qobject_cast<const QAbstractSpinBox*>(parent) &&
-         !qobject_cast<const QFileDialog*>(edit->window());
+         !qobject_cast<const QComboBox*>(parent) &&
+         !qobject_cast<const QAbstractSpinBox*>(parent) &&
+         !qobject_cast<const QFileDialog*>(edit->window()) && !EditsAPath(edit);
 }
 
 // The width a control's own text needs; 0 for a control whose text is not checked.

@@ -128,6 +128,33 @@ TEST(LayoutChecksTest, ATextFieldNarrowerThanItsTextCutsIt) {
   }
 }
 
+// A field a path is typed into scrolls a long path, as the print dialog's output file in a
+// deep working folder; a read-only field showing the same path cuts it, as a field too narrow
+// for its number does.
+TEST(LayoutChecksTest, OnlyAFieldAPathIsTypedIntoScrollsALongText) {
+  hostapp::App();
+  const std::string longPath =
+      "/home/user/.cache/projects/" + std::string(40, 'k') + "/p/print.pdf";
+  const struct {
+    std::string text;
+    bool readOnly;
+    bool cut;
+  } cases[] = {{longPath, false, false},
+               {longPath, true, true},
+               {"relative/" + std::string(60, 'k'), false, false},
+               {std::string(60, '1'), false, true}};
+  for (const auto& c : cases) {
+    QDialog dialog;
+    dialog.resize(300, 80);
+    auto* edit = new QLineEdit(QString::fromStdString(c.text), &dialog);
+    edit->setReadOnly(c.readOnly);
+    edit->setGeometry(10, 10, 180, edit->sizeHint().height());
+    ShowSettled(&dialog);
+    EXPECT_EQ(FaultsOf(&dialog, "text cut").size(), c.cut ? 1u : 0u)
+        << c.text << (c.readOnly ? " read-only" : "");
+  }
+}
+
 // A list of twenty rows shows at least five of them whole; a list of three that shows them
 // all is not short, however small.
 TEST(LayoutChecksTest, AListThatScrollsShowsAtLeastFiveWholeRows) {

@@ -3,12 +3,11 @@
 // the G-code follows the move, and one Undo puts the drawing back as it was.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +22,7 @@
 #include "MillSide.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
+#include "RunProgram.h"
 #include "ScopedConfigDir.h"
 #include "Solids.h"
 #include "TieCommon.h"
@@ -115,13 +115,7 @@ struct CountingEngine : com::Object {
 
 // The box `kcam info` lists for the solid with that ID: x0, y0, z0, x1, y1, z1.
 std::vector<double> InfoBox(const fs::path& drawing, int32_t solidId) {
-  const std::string command = std::string(KCAM_EXE) + " info '" + drawing.string() + "'";
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    ::pclose(p);
-  }
+  const std::string out = testrun::Run({KCAM_EXE, "info", drawing.string()}).out;
   for (const auto& line : Lines(out)) {
     if (line.rfind("  " + std::to_string(solidId) + " ", 0) != 0) continue;
     const size_t at = line.find(" box (");

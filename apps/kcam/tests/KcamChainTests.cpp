@@ -19,7 +19,7 @@ using namespace kcamtest;
 
 TEST(KcamChain, ShippedExampleIsWhatItsGeneratorWrites) {
   fs::path made = Scratch() / "chain.kcd";
-  Result r = Execute(KCAM_MAKE_CHAIN, "'" + made.string() + "'");
+  Result r = Execute(KCAM_MAKE_CHAIN, Quote(made));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(files::ReadFile(made) == files::ReadFile(Source("examples/chain.kcd")))
       << "run make-example-chain examples/chain.kcd and commit the file";

@@ -20,7 +20,7 @@ constexpr double kClear = 1, kFinal = -0.5;
 
 TEST(KcamEngraving, ShippedExampleIsWhatItsGeneratorWrites) {
   fs::path made = Scratch() / "engraving.kcd";
-  Result r = Execute(KCAM_MAKE_ENGRAVING, "'" + made.string() + "'");
+  Result r = Execute(KCAM_MAKE_ENGRAVING, Quote(made));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(files::ReadFile(made) == files::ReadFile(Source("examples/engraving.kcd")))
       << "run make-example-engraving examples/engraving.kcd and commit the file";

@@ -1,9 +1,7 @@
 // kcam info on the shipped example and on bad drawing files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,16 +18,45 @@ using namespace kcamtest;
 TEST(KcamInfo, SummarisesTheShippedExample) {
   fs::path plate = Source("examples/plate.kcd");
   std::string before = files::ReadFile(plate);
-  Result r = Kcam("info '" + plate.string() + "'");
+  Result r = Kcam("info " + Quote(plate));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, files::ReadFile(Source("apps/kcam/tests/golden/plate-info.txt")));
   EXPECT_EQ(files::ReadFile(plate), before);
 }
 
+// A contour the reader mends below the drawing's accuracy is listed under its operation
+// with what was mended: here a vertex of the stock outline 0.00015 behind its corner.
+TEST(KcamInfo, ListsTheContoursHealedBelowTheAccuracy) {
+  std::string text = files::ReadFile(Source("examples/plate.kcd"));
+  const std::string corner = "[\n     100.0,\n     0.0,\n     0.0,\n     3\n    ],";
+  const size_t at = text.find(corner);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + corner.size(), "\n    [100.0, -0.00015, 0.0, 3],");
+  const fs::path drawn = Scratch() / "healed-plate.kcd";
+  files::WriteFileAtomic(drawn, text);
+  Result r = Kcam("info '" + drawn.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(
+      r.out.find(
+          "  1: SideMilling, T1, 2 contours, 131 toolpath elements (ID 10)\n"
+          "     contour 1: healed below the drawing's accuracy: a piece of 0.00015 at (100, "),
+      std::string::npos)
+      << r.out;
+  // The program says it too, once, for the operation that machines the mended outline.
+  Result g = Kcam("gcode '" + drawn.string() + "'");
+  EXPECT_EQ(g.status, 0) << g.err;
+  EXPECT_EQ(
+      g.err.rfind("kcam: operation 1 (SideMilling, ID 10): contour 1: healed below the drawing's "
+                  "accuracy: a piece of 0.00015 at (100, ",
+                  0),
+      0u)
+      << g.err;
+}
+
 TEST(KcamInfo, ShippedExampleIsWhatItsGeneratorWrites) {
   fs::path made = Scratch() / "plate.kcd";
-  Result r = Execute(KCAM_MAKE_PLATE, "'" + made.string() + "'");
+  Result r = Execute(KCAM_MAKE_PLATE, Quote(made));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(files::ReadFile(made) == files::ReadFile(Source("examples/plate.kcd")))
       << "run make-example-plate examples/plate.kcd and commit the file";
@@ -37,7 +64,7 @@ TEST(KcamInfo, ShippedExampleIsWhatItsGeneratorWrites) {
 
 TEST(KcamInfo, ShippedLatheExampleIsWhatItsGeneratorWrites) {
   fs::path made = Scratch() / "shaft.kcd";
-  Result r = Execute(KCAM_MAKE_SHAFT, "'" + made.string() + "'");
+  Result r = Execute(KCAM_MAKE_SHAFT, Quote(made));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(files::ReadFile(made) == files::ReadFile(Source("examples/shaft.kcd")))
       << "run make-example-shaft examples/shaft.kcd and commit the file";
@@ -79,7 +106,7 @@ TEST(KcamInfo, BadFilesExitTwoWithOneLineAndStayUnchanged) {
   fs::path file = Scratch() / "bad drawing.kcd";
   for (const auto& c : cases) {
     files::WriteFileAtomic(file, c.text);
-    Result r = Kcam("info '" + file.string() + "'");
+    Result r = Kcam("info " + Quote(file));
     EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
     ASSERT_FALSE(r.err.empty()) << c.name;
@@ -88,7 +115,7 @@ TEST(KcamInfo, BadFilesExitTwoWithOneLineAndStayUnchanged) {
     EXPECT_LT(r.err.size(), 300u) << c.name;
     EXPECT_TRUE(files::ReadFile(file) == c.text) << c.name;
   }
-  Result missing = Kcam("info '" + (Scratch() / "absent.kcd").string() + "'");
+  Result missing = Kcam("info " + Quote(Scratch() / "absent.kcd"));
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("absent.kcd"), std::string::npos) << missing.err;
   fs::remove_all(Scratch());
@@ -97,14 +124,13 @@ TEST(KcamInfo, BadFilesExitTwoWithOneLineAndStayUnchanged) {
 // Output that cannot be written (a full disk) is a failure with a message, not a success.
 TEST(KcamInfo, UnwritableStandardOutputFails) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::path err = Scratch() / "full-err.txt";
+  testrun::Options full;
+  full.output = "/dev/full";
   for (const char* command : {"info", "gcode"}) {
-    std::string cmd = std::string("'") + KCAM_EXE + "' " + command + " " +
-                      Quote(Source("examples/plate.kcd")) + " >/dev/full 2>" + Quote(err);
-    int rc = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(rc)) << command;
-    EXPECT_EQ(WEXITSTATUS(rc), 1) << command;
-    EXPECT_EQ(files::ReadFile(err), "kcam: standard output: cannot write\n") << command;
+    const testrun::Result r =
+        testrun::Run({KCAM_EXE, command, Source("examples/plate.kcd").string()}, full);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.err, "kcam: standard output: cannot write\n") << command;
   }
   fs::remove_all(Scratch());
 }

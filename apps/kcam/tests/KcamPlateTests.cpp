@@ -52,13 +52,10 @@ std::string RunRs274(
   fs::path dir = Scratch() / "rs274";
   fs::create_directories(dir);
   files::WriteFileAtomic(dir / "tools.tbl", table);
-  // Interpreters running at once share memory and can crash: one at a time.
-  std::string cmd = "cd " + Quote(dir) +
-                    " && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl " +
-                    Quote(program) + " canon.txt </dev/null >stdout.txt 2>stderr.txt";
-  int rc = std::system(cmd.c_str());
-  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  messages = files::ReadFile(dir / "stdout.txt") + files::ReadFile(dir / "stderr.txt");
+  const testrun::Result rs274 =
+      testrun::RunRs274(dir, {"-g", "-t", "tools.tbl", program.string(), "canon.txt"});
+  status = rs274.status;
+  messages = rs274.out + rs274.err;
   return files::ReadFile(dir / "canon.txt");
 }
 
@@ -73,7 +70,7 @@ TEST(KcamPlate, LinuxCncProgramIsTheGoldenOneAndRunsInTheInterpreter) {
   EXPECT_EQ(program, files::ReadFile(Source("apps/kcam/tests/golden/plate-LINUXCNC.ngc")));
   EXPECT_EQ(files::ReadFile(plate), before);
 
-  if (std::system("command -v rs274 >/dev/null 2>&1") != 0) {
+  if (!testrun::OnPath("rs274")) {
     if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
     GTEST_SKIP() << "rs274 is not installed";
   }
@@ -129,7 +126,7 @@ TEST(KcamShaft, LinuxCncLatheProgramIsTheGoldenOneAndRunsInTheInterpreter) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::string program = files::ReadFile(out);
   EXPECT_EQ(program, files::ReadFile(Source("apps/kcam/tests/golden/shaft-LINUXCNC-LATHE.ngc")));
-  if (std::system("command -v rs274 >/dev/null 2>&1") != 0) {
+  if (!testrun::OnPath("rs274")) {
     if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
     GTEST_SKIP() << "rs274 is not installed";
   }

@@ -19,7 +19,7 @@ using namespace kcamtest;
 
 TEST(KcamProfile, ShippedExampleIsWhatItsGeneratorWrites) {
   fs::path made = Scratch() / "profile.kcd";
-  Result r = Execute(KCAM_MAKE_PROFILE, "'" + made.string() + "'");
+  Result r = Execute(KCAM_MAKE_PROFILE, Quote(made));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(files::ReadFile(made) == files::ReadFile(Source("examples/profile.kcd")))
       << "run make-example-profile examples/profile.kcd and commit the file";

@@ -1,13 +1,12 @@
 #pragma once
 // Runs kcam (or another program of the build) as a child process for the app tests.
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "Files.h"
+#include "RunProgram.h"
 
 namespace kcamtest {
 
@@ -32,14 +31,11 @@ inline fs::path Scratch() {
   return folder.dir;
 }
 
-// Runs a program with the arguments (paths made by the tests, quoted for the shell).
+// Runs a program with the arguments, the words of `args` (testrun::Words: a path made by
+// the tests is written with Quote), without a shell.
 inline Result Execute(const char* exe, const std::string& args) {
-  fs::path dir = Scratch();
-  fs::path out = dir / "out.txt", err = dir / "err.txt";
-  std::string cmd =
-      std::string("'") + exe + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-  int rc = std::system(cmd.c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, files::ReadFile(out), files::ReadFile(err)};
+  const testrun::Result r = testrun::RunLine(exe, args);
+  return {r.status, r.out, r.err};
 }
 
 inline Result Kcam(const std::string& args) {
@@ -51,7 +47,7 @@ inline fs::path Source(const std::string& rel) {
 }
 
 inline std::string Quote(const fs::path& p) {
-  return "'" + p.string() + "'";
+  return testrun::Quote(p.string());
 }
 
 }  // namespace kcamtest

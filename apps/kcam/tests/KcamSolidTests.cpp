@@ -1,14 +1,13 @@
 // kcam export-solid and the solid lines of kcam info, on a drawing the test makes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "Boolean3D.h"
 #include "Files.h"
+#include "RunProgram.h"
 #include "Solids.h"
 
 namespace fs = std::filesystem;
@@ -59,13 +58,10 @@ class KcamSolids : public ::testing::Test {
   }
 
   Result Kcam(const std::string& args) {
-    fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::string cmd = std::string("'") + KCAM_EXE + "' " + args + " >'" + out.string() + "' 2>'" +
-                      err.string() + "'";
-    int rc = std::system(cmd.c_str());
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, files::ReadFile(out), files::ReadFile(err)};
+    const testrun::Result r = testrun::RunLine(KCAM_EXE, args);
+    return {r.status, r.out, r.err};
   }
-  std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+  std::string Q(const fs::path& p) { return testrun::Quote(p.string()); }
 
   fs::path dir_, drawing_;
   int unionId_ = 0, flatId_ = 0;
@@ -87,6 +83,7 @@ TEST_F(KcamSolids, ExportsStepAndStl) {
                     Q(dir_ / name));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");  // the solid library's transfer report stays off standard output
     EXPECT_GT(fs::file_size(dir_ / name), 84u);
   }
 }

@@ -20,6 +20,7 @@
 #include "NcJobStoreRegistration.h"
 #include "Nurbs.h"
 #include "ObjectFactory.h"
+#include "RunProgram.h"
 #include "ScopedConfigDir.h"
 #include "Settings.h"
 
@@ -155,19 +156,17 @@ size_t Count(const std::string& text, const std::string& what) {
 // The program runs in LinuxCNC's interpreter without an error, changing tools as often
 // as told, to its end.
 void ExpectRunsInTheInterpreter(const fs::path& ngc, size_t toolChanges) {
-  if (std::system("command -v rs274 >/dev/null 2>&1") != 0) {
+  if (!testrun::OnPath("rs274")) {
     if (std::getenv("CI")) FAIL() << "rs274 (Debian package linuxcnc-uspace) is missing";
     GTEST_SKIP() << "rs274 is not installed";
   }
   fs::path dir = Scratch() / "rs274-dxf";
   fs::create_directories(dir);
   files::WriteFileAtomic(dir / "tools.tbl", "T1 P1 D10 ;flat end mill\nT2 P2 D6 ;flat end mill\n");
-  std::string cmd = "cd " + Quote(dir) +
-                    " && flock \"${TMPDIR:-/tmp}/kcam-rs274.lock\" rs274 -g -t tools.tbl " +
-                    Quote(ngc) + " canon.txt </dev/null >stdout.txt 2>stderr.txt";
-  int rc = std::system(cmd.c_str());
-  std::string messages = files::ReadFile(dir / "stdout.txt") + files::ReadFile(dir / "stderr.txt");
-  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << messages;
+  const testrun::Result rs274 =
+      testrun::RunRs274(dir, {"-g", "-t", "tools.tbl", ngc.string(), "canon.txt"});
+  std::string messages = rs274.out + rs274.err;
+  EXPECT_EQ(rs274.status, 0) << messages;
   EXPECT_EQ(messages.find("rror"), std::string::npos) << messages;
   std::string canon = files::ReadFile(dir / "canon.txt");
   EXPECT_EQ(Count(canon, "CHANGE_TOOL("), toolChanges) << canon;
