@@ -284,21 +284,9 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
   for (const auto* field : fields)
     if (FindDaoType(field->daoType)->comparable)
       seenColumns += (seenColumns.empty() ? "" : ", ") + QuoteId(field->column);
-  struct Seen {
-    Connection& db;
-    bool made = false;
-    ~Seen() {
-      if (!made) return;
-      try {
-        db.Exec("DROP TABLE IF EXISTS temp.kcam_import_seen");
-      } catch (const com::ComError&) {
-        // The temporary table goes with the connection.
-      }
-    }
-  } seen{*db_};
+  // A table left by an import that failed goes first; this one goes before the commit.
   if (!seenColumns.empty()) {
     db_->Exec("DROP TABLE IF EXISTS temp.kcam_import_seen");
-    seen.made = true;
     db_->Exec("CREATE TEMP TABLE kcam_import_seen AS SELECT " + seenColumns + " FROM " +
               QuoteId("Q_" + t->name));
     db_->Exec("CREATE INDEX temp.kcam_import_seen_columns ON kcam_import_seen (" + seenColumns +
@@ -392,6 +380,7 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
       report.skipped.emplace_back(lineNo, d.rfind(prefix, 0) == 0 ? d.substr(prefix.size()) : d);
     }
   }
+  if (!seenColumns.empty()) db_->Exec("DROP TABLE temp.kcam_import_seen");
   tx.Commit();
   return report;
 }

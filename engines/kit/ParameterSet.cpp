@@ -286,20 +286,17 @@ std::optional<std::string> ParameterSet::DepthBeyondFluteRefusal(jobstore::CAMBl
   if (IndexOf(kDepth) < 0) return std::nullopt;
   const auto depth = ConvertParameter(ParamKind::Double, blockSet.GetPropertyByName(kDepth));
   if (!depth) return std::nullopt;
-  try {
-    const auto tool = OperationTool(blockSet);
-    if (!tool) return std::nullopt;  // the engine names the missing tool
-    const double flutes = ToolNumber(*tool, "Flute_Length");
-    const auto scale = ToolUnitScale(ToolText(*tool, "Measure"), DrawingUnitName(blockSet));
-    // A tool that gives no cutting length is not held to one.
-    if (!scale || !(flutes > 0)) return std::nullopt;
-    const double limit = flutes * *scale;
-    if (depth->ToDouble() <= limit + 1e-9) return std::nullopt;
-    return lingo::FormatArgs(KitText(text::kDepthBeyondFlutes),
-                             {operation, kDepth, depth->ToDouble(), limit});
-  } catch (const com::ComError&) {
-    return std::nullopt;  // a tool that cannot be read is named by the engine's tool check
-  }
+  // A tool or a store that cannot be read fails the check with its cause.
+  const auto tool = OperationTool(blockSet);
+  if (!tool) return std::nullopt;  // the engine names the missing tool
+  const double flutes = ToolNumber(*tool, "Flute_Length");
+  const auto scale = ToolUnitScale(ToolText(*tool, "Measure"), DrawingUnitName(blockSet));
+  // A tool that gives no cutting length is not held to one.
+  if (!scale || !(flutes > 0)) return std::nullopt;
+  const double limit = flutes * *scale;
+  if (depth->ToDouble() <= limit + 1e-9) return std::nullopt;
+  return lingo::FormatArgs(KitText(text::kDepthBeyondFlutes),
+                           {operation, kDepth, depth->ToDouble(), limit});
 }
 
 bool ParameterSet::StoredValuesPass(jobstore::CAMBlockSet& blockSet, std::string_view operation,
