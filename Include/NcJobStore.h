@@ -196,6 +196,11 @@ class CAMBlockSet : public StoreObject {
   virtual CAMPartPtr GetPart() const = 0;
   // Regenerates through the operation's engine.
   virtual bool Update(bool bUpdToolPath, bool bUseUndo) = 0;
+  // Why the operation cannot be computed from what the drawing holds before its engine reads
+  // a value: its type, tool, part or contour list missing (which Update refuses too), or a
+  // contour list naming a graphic that is not in the drawing (which the program refuses and
+  // an opened drawing shows). Nothing when they are in order.
+  virtual std::optional<std::string> StoredReferenceRefusal() const { return std::nullopt; }
   // Why this object's last Update answered false, as far as it is known (the engine's
   // failure, an engine that cannot be made); nothing after a success or when the engine
   // gave no reason beyond its messages.

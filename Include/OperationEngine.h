@@ -200,7 +200,8 @@ inline std::string NoEngineText(std::string_view type) {
 }
 
 // Why an operation needs the user's attention: its last regeneration failed ("Failed: " and
-// the cause kept with it); its type has no engine here (NoEngineText, shown only: the
+// the cause kept with it); the store refuses what it holds (StoredReferenceRefusal); its type
+// has no engine here (NoEngineText, shown only: the
 // operation keeps its saved bytes); or, before anything is computed, the first value it
 // stores that no machine can run, as its engine refuses it (the text `kcam gcode` then stops
 // with). Nothing when every stored value passes.
@@ -211,6 +212,8 @@ inline std::optional<std::string> OperationAttention(const jobstore::CAMBlockSet
     // A regeneration that failed: its toolpath is not what the operation's values cut.
     const com::Variant failed = blockSet->GetPropertyByName(camprops::key::CAM_UpdateFailure);
     if (failed.IsString()) return "Failed: " + failed.StringRef();
+    // A type, tool, part or contour the drawing lacks or names in vain, as the store refuses it.
+    if (auto refusal = blockSet->StoredReferenceRefusal()) return refusal;
     const com::Variant type = blockSet->GetPropertyByName("OperationType");
     std::string typeText;
     try {

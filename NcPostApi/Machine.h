@@ -175,6 +175,10 @@ class CGMachine {
   // naming the key, so that no word goes out with a guessed or an earlier value.
   bool CopyBlockSetProperty(host::Graphic& graphic, std::string_view key, std::string_view property,
                             int kind);
+  // CopyBlockSetProperty of a value the operation needs: MachineFailure naming `key` when
+  // the block set has none.
+  void RequireBlockSetProperty(host::Graphic& graphic, std::string_view key,
+                               std::string_view property, int kind);
   // MachineFailure naming `key` when `property` is a feed or spindle speed that its word
   // format writes as 0 or less.
   void RefuseStoppingWord(std::string_view key, const CGProperty& property,

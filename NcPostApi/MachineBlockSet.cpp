@@ -326,13 +326,24 @@ void CGMachine::AddBlockSetSteps(jobstore::CAMBlockSet& blockSet) {
   }
 }
 
+void CGMachine::RequireBlockSetProperty(host::Graphic& graphic, std::string_view key,
+                                        std::string_view property, int kind) {
+  if (!CopyBlockSetProperty(graphic, key, property, kind))
+    throw MachineFailure(gcode::FormatText(168, {"reading the operation's " + std::string(key)}));
+}
+
 void CGMachine::CopySpeedAndFeed(host::Graphic& graphic, const std::string& type, bool withFeed) {
   rapidOnly_ = OfKind(type, OpKind::ToolMoving);
-  // The spindle runs at the operation's own speed: one without a Speed would start it at
-  // whatever the word held before (S0 on the first operation).
-  if (!CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt) && !rapidOnly_)
-    throw MachineFailure(gcode::FormatText(168, {"reading the operation's Speed"}));
-  if (withFeed) CopyBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
+  // The spindle runs at the operation's own speed and the tool moves at its own feed: one
+  // without them would run at whatever the words held before (S0 on the first operation,
+  // the feed of the operation before).
+  if (rapidOnly_) {
+    CopyBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt);
+    if (withFeed) CopyBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
+    return;
+  }
+  RequireBlockSetProperty(graphic, "Speed", "@Speed", CGProperty::KindInt);
+  if (withFeed) RequireBlockSetProperty(graphic, "Feed", "@Feed", CGProperty::KindReal);
 }
 
 void CGMachine::CopyMoveFeeds(host::Graphic& graphic, const std::string& type, bool withRetraction) {
@@ -835,7 +846,9 @@ void CGMachine::ApplyMoveFeed(host::Graphic& move) {
   moveFeed_ = false;
   auto toolpath = move.Parent();
   auto operation = toolpath ? toolpath->Parent() : nullptr;
-  if (operation) CopyBlockSetProperty(*operation, "Feed", "@Feed", CGProperty::KindReal);
+  // The moves after those of their own feed run at the operation's: without one they would
+  // keep the last move's.
+  if (operation) RequireBlockSetProperty(*operation, "Feed", "@Feed", CGProperty::KindReal);
 }
 
 bool CGMachine::WrittenAsOnePoint(const CGPoint3D& p, const CGPoint3D& q) {

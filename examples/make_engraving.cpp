@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
         examples::AddEndMillJob(
             *store, {"D1 ball end mill", "Ball End Mill", 1.0, 12000, 300.0, 100.0, "D1 engraver"},
             1002, "ENGRAVING EXAMPLE");
+        // An engraving spindle: the engraver runs at 12000 rpm, beyond a milling machine's usual
+        // 10000.
+        store->GetToolSet()->SetPropertyByName("CAM_MaxSpeed", com::Variant(24000.0));
         AddEngraving(*store, *d, text);
       });
 }

@@ -316,6 +316,80 @@ CAMPartPtr CAMBlockSetImpl::GetPart() const {
   }
 }
 
+namespace {
+
+// The operation kinds that machine no contour of the drawing: their engines place the tool
+// from their own values.
+bool MachinesContours(const camprops::OperationTypeRow& row) {
+  using camprops::OpKind;
+  for (OpKind kind : {OpKind::LathePartOff, OpKind::LatheDrilling, OpKind::LatheThread})
+    if (&row == &camprops::OperationOf(kind)) return false;
+  return true;
+}
+
+std::string NoValueText(std::string_view type, std::string_view key) {
+  return "The " + std::string(type) + " operation holds no value of " + std::string(key) +
+         ": enter the value again.";
+}
+
+}  // namespace
+
+std::optional<std::string> CAMBlockSetImpl::MissingValueRefusal() const {
+  if (!IsLive(g_)) return std::nullopt;
+  const Variant typeValue = ReadProperty(g_, key::OperationType);
+  if (typeValue.IsEmpty()) {
+    const Variant name = ReadProperty(g_, key::OperationGroupName);
+    const std::string named =
+        name.IsString() && !name.StringRef().empty() ? " \"" + name.StringRef() + "\"" : "";
+    return "The operation" + named + " of ID " + std::to_string(g_->ID()) + " holds no value of " +
+           key::OperationType + ".";
+  }
+  const std::string type = typeValue.IsString() ? typeValue.StringRef() : std::string();
+  const auto* row = camprops::FindOperationType(type);
+  if (!row) return std::nullopt;  // Update names the type that has no engine
+  // The tool and the part are never the first of the job in place of the operation's own.
+  for (const char* name : {key::ToolNumber, key::CAM_PartID})
+    if (ReadProperty(g_, name).IsEmpty()) return NoValueText(type, name);
+  if (MachinesContours(*row) && ReadProperty(g_, key::CAM_CtrGrs).IsEmpty())
+    return NoValueText(type, key::CAM_CtrGrs);
+  return std::nullopt;
+}
+
+std::optional<std::string> CAMBlockSetImpl::StoredReferenceRefusal() const {
+  if (auto missing = MissingValueRefusal()) return missing;
+  if (!IsLive(g_)) return std::nullopt;
+  const Variant typeValue = ReadProperty(g_, key::OperationType);
+  const std::string type = typeValue.IsString() ? typeValue.StringRef() : std::string();
+  const auto* row = camprops::FindOperationType(type);
+  if (!row || !MachinesContours(*row)) return std::nullopt;
+  const Variant list = ReadProperty(g_, key::CAM_CtrGrs);
+  std::string text;
+  try {
+    text = list.ToString();
+  } catch (const ComError&) {
+    return "The " + type + " operation cannot read its contour list " + key::CAM_CtrGrs + ".";
+  }
+  // Each entry names a graphic of the drawing: one that names none is refused, never left
+  // out, as machining the others would cut part of the work as if it were all of it.
+  auto d = g_->Drawing();
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find(':', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string_view part = std::string_view(text).substr(pos, end - pos);
+    pos = end + 1;
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    if (part.empty()) continue;
+    const auto ids = ParseIdList(part);
+    const GraphicPtr contour = ids.size() == 1 ? d->GraphicByID(ids.front()) : nullptr;
+    if (!contour || contour == g_)
+      return "The " + type + " operation's contour list " + key::CAM_CtrGrs + " names graphic \"" +
+             std::string(part) + "\", which is not in the drawing.";
+  }
+  return std::nullopt;
+}
+
 bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
   RequireLive(g_, "CAMBlockSet.Update");
   updateFailure_.reset();
@@ -325,6 +399,15 @@ bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
     updateFailure_ = com::Failure{com::E_FAIL, 0, text, kUpdateTitle};
     return false;
   };
+  // What the drawing lacks stops the operation before its engine runs: kept on it as a
+  // failed computation is, so that the tree and `kcam info` name it. (A contour deleted
+  // while the operation stands leaves the list to its tie, which computes the operation
+  // from the contours left; a drawing that names one in vain is refused where it is read:
+  // StoredReferenceRefusal.)
+  if (auto refusal = MissingValueRefusal()) {
+    MarkUpdateFailure(*refusal);
+    return fail(*refusal);
+  }
   Variant typeValue = ReadProperty(g_, key::OperationType);
   std::string type = typeValue.IsString() ? typeValue.StringRef() : std::string();
   const auto* row = camprops::FindOperationType(type);

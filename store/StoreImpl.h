@@ -262,6 +262,7 @@ class CAMBlockSetImpl : public CAMBlockSet, private BoundGraphic {
   void AddToolPathGraphic(const GraphicPtr& toolpath) override;
   CAMPartPtr GetPart() const override;
   bool Update(bool bUpdToolPath, bool bUseUndo) override;
+  std::optional<std::string> StoredReferenceRefusal() const override;
   std::optional<com::Failure> UpdateFailure() const override { return updateFailure_; }
   void MarkUpdateFailure(const std::string& cause) override;
   void LinkContours() override;
@@ -273,6 +274,8 @@ class CAMBlockSetImpl : public CAMBlockSet, private BoundGraphic {
   void LinkContours(UndoScope* undo);
 
  private:
+  // The part of StoredReferenceRefusal that names a value the operation lacks.
+  std::optional<std::string> MissingValueRefusal() const;
   std::optional<com::Failure> updateFailure_;
 };
 

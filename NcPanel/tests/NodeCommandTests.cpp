@@ -2,6 +2,7 @@
 #include <QMenu>
 
 #include "AdvancedTree.h"
+#include "Application.h"
 #include "Commands.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
@@ -53,6 +54,10 @@ class FourOperationsTest : public PaletteTest {
     bs->SetPropertyByName("CAM_PartID", Variant(part));
     bs->SetPropertyByName("CAM_ParentName", Variant("P1"));
     bs->SetPropertyByName("ToolNumber", Variant(int32_t{1}));
+    // The hole it drills.
+    auto hole =
+        host::Application::Instance()->ActiveDrawing()->Graphics().AddCircle(0, 0, 0, 3, 0, 0);
+    bs->SetPropertyByName("CAM_CtrGrs", Variant(std::to_string(hole->ID()) + ":"));
     EXPECT_TRUE(Store()->InsertBlockSet(bs));
     return bs->ID();
   }

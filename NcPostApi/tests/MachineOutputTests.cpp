@@ -355,6 +355,17 @@ TEST_F(MachineOutput, BlockSetsThatCannotBeWritten) {
          return bs;
        },
        "Operation Bare (0) was not written: step reading the operation's Speed failed"},
+      // The tool would move at the feed of the operation before.
+      {"milling operation without a feed", "FANUC",
+       [](Job& j) {
+         auto bs = j.AddOperation({{"OperationType", Variant("Milling")},
+                                   {"OperationGroupName", Variant("Bare")},
+                                   {"ToolNumber", Variant(int32_t{1})},
+                                   {"Speed", Variant(int32_t{3000})}});
+         Job::Line(bs, kRed, {0, 0, 0}, {10, 0, 0});
+         return bs;
+       },
+       "Operation Bare (0) was not written: step reading the operation's Feed failed"},
       {"operation type held as a number", "FANUC",
        [](Job& j) {
          auto bs = j.Square();

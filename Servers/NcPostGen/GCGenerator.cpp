@@ -128,15 +128,12 @@ CGCGenerator::CGCGenerator() {
   if (control.IsString()) name = control.StringRef();
   m_hCodeSystem = gcGCodeSystemExCreate(name);
   if (!m_hCodeSystem) {
+    // The job keeps naming its control: a generator made to show or write code is no edit of
+    // the drawing, and a program for the default control is refused in its place
+    // (JobCodeSystemRefusal). FallenBackFrom tells the caller.
     fallenBackFrom_ = name;
+    fellBack_ = true;
     name = kDefaultControl;
-    if (toolSet) {
-      try {
-        toolSet->SetPropertyByName("CAM_CNCControl", Variant(name));
-      } catch (const ComError&) {
-        // The job keeps naming the missing control; FallenBackFrom tells the caller.
-      }
-    }
     m_hCodeSystem = gcGCodeSystemExCreate(name);
   }
   m_hMachine = gcMachineCreate(m_hCodeSystem);
@@ -184,13 +181,34 @@ bool CGCGenerator::SetReferencePointFromPart() {
 
 bool CGCGenerator::ApplyGCodeUnitOptions() {
   auto unit = [this](const char* key) { return ReadProperty(m_pGCodeUnit, key); };
-  auto option = [&](const char* key) { return ReadInt(unit(key), "G-code unit", key); };
-  // Every option is read before the machine is touched: one that cannot be read fails
-  // the program with nothing written.
-  const int32_t units = option("CAM_GCodeUnitsSystem"), coords = option("CAM_GCodeCoordValues"),
-                spacing = option("CAM_GCodeSpacing"), output = option("CAM_GCodeOutput"),
-                gcodes = option("CAM_GCodeGCodes"), comment = option("CAM_GCodeComment"),
-                numeration = option("CAM_GCodeNumeration"), number = option("CAM_GProgNumber");
+  // Every option is read before the machine is touched: one that is missing, cannot be read
+  // or is beyond its range fails the program with nothing written, naming the option and
+  // its range (a switch is 0 or 1; the numbering step and the program number are 0 or more,
+  // 0 meaning no numbers and the first program; the control's word format bounds the rest).
+  auto option = [&](const char* key, std::optional<int32_t> highest) {
+    const Variant v = unit(key);
+    if (v.IsEmpty())
+      throw ComError(com::DISP_E_PARAMNOTFOUND,
+                     "the G-code unit holds no \"" + std::string(key) + "\"", kProgId);
+    const int32_t n = ReadInt(v, "G-code unit", key);
+    if (n < 0 || (highest && n > *highest) || v.ToDouble() != n)
+      throw ComError(com::DISP_E_OVERFLOW,
+                     "the G-code unit's \"" + std::string(key) + "\" = " + v.ToString() +
+                         " is out of range: it must be " +
+                         (highest ? "0 or " + std::to_string(*highest)
+                                  : std::string("a whole number of 0 or more")),
+                     kProgId);
+    return n;
+  };
+  constexpr std::optional<int32_t> kSwitch = 1, kNumber = std::nullopt;
+  const int32_t units = option("CAM_GCodeUnitsSystem", kSwitch),
+                coords = option("CAM_GCodeCoordValues", kSwitch),
+                spacing = option("CAM_GCodeSpacing", kSwitch),
+                output = option("CAM_GCodeOutput", kSwitch),
+                gcodes = option("CAM_GCodeGCodes", kSwitch),
+                comment = option("CAM_GCodeComment", kSwitch),
+                numeration = option("CAM_GCodeNumeration", kNumber),
+                number = option("CAM_GProgNumber", kNumber);
   gcMachineReset(m_hMachine);
   bool ok = gcSetMachineUnits(m_hMachine, units ? "mm" : "in") != 0;
   ok = gcSetMachineDimensioning(m_hMachine, coords ? "Incremental" : "Absolute") != 0 && ok;

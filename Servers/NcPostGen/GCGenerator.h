@@ -135,6 +135,8 @@ class CGCGenerator : public IGCGenerator {
   // The control name the job asked for when it could not be loaded and "fanuc" was taken
   // instead at construction; empty otherwise.
   const std::string& FallenBackFrom() const { return fallenBackFrom_; }
+  // Whether the job's control could not be loaded (an empty name included).
+  bool FellBack() const { return fellBack_; }
   // What the last program closed by Finish held as its code system wrote it: a move and a
   // program end. A code system that writes neither cannot make a program.
   struct ProgramShape {
@@ -167,12 +169,23 @@ class CGCGenerator : public IGCGenerator {
   std::shared_ptr<jobstore::CAMGCodeUnit> m_pGCodeUnit;
   bool m_bNewProgram = true;
   std::string fallenBackFrom_;
+  bool fellBack_ = false;
   std::string errorDescription_;
   ProgramShape lastShape_;
 };
 
 // The store root of the active drawing, or null when none can be created.
 std::shared_ptr<jobstore::NcJobStore> JobStoreRoot();
+
+// Why no program can be written with the code system `name`, which is none of those here:
+// names it and those there are.
+std::string UnknownCodeSystemText(std::string_view name);
+// Whether `name` is one of the code systems here (letter case aside).
+bool KnownCodeSystem(std::string_view name);
+// The refusal of a job whose control names a code system that is not here, for which the
+// generator took the default one: a program for another control than the job's is never
+// written in its place. Nothing when the job's own code system was loaded.
+std::optional<std::string> JobCodeSystemRefusal(const std::shared_ptr<IGCGenerator>& generator);
 
 // The names of the kinds of work in a tool's bit set, each followed by ";".
 std::string ToolWorkNames(long mask);

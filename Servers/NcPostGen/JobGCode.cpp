@@ -16,6 +16,28 @@ std::string OperationType(const jobstore::CAMBlockSet& blockSet) {
 
 }  // namespace
 
+std::string UnknownCodeSystemText(std::string_view name) {
+  std::vector<std::string> names;
+  gcGetGSystems(-1, names);
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  return "unknown code system \"" + std::string(name) + "\"; available: " + list;
+}
+
+bool KnownCodeSystem(std::string_view name) {
+  std::vector<std::string> names;
+  gcGetGSystems(-1, names);
+  for (const auto& n : names)
+    if (com::EqualsNoCase(n, name)) return true;
+  return false;
+}
+
+std::optional<std::string> JobCodeSystemRefusal(const std::shared_ptr<IGCGenerator>& generator) {
+  auto g = std::dynamic_pointer_cast<CGCGenerator>(generator);
+  if (!g || !g->FellBack()) return std::nullopt;
+  return "the job's control names an " + UnknownCodeSystemText(g->FallenBackFrom());
+}
+
 JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
                        const std::shared_ptr<IGCGenerator>& generator,
                        const OperationSteps& steps) {
@@ -120,6 +142,12 @@ std::optional<std::string> RegenerateForProgram(int32_t index, const std::shared
                                                 std::vector<std::string>& reasons) {
   const std::string operation =
       "operation " + std::to_string(index + 1) + " (" + OperationType(*bs) + ", ID " + std::to_string(bs->ID()) + ")";
+  // A contour list naming a graphic that is not in the drawing would machine part of the
+  // work as if it were all of it.
+  if (auto refused = bs->StoredReferenceRefusal()) {
+    reasons.push_back(OneLine(operation + ": " + *refused));
+    return operation + " could not be regenerated";
+  }
   // An engine's own failure (a library error, memory) fails this operation as a refusal does.
   const auto updated = com::Capture("CAMBlockSet.Update", [&] { return bs->Update(true, false); });
   if (updated && *updated) return std::nullopt;

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 #include "ComError.h"
 #include "NcToolDb.h"
 
@@ -36,7 +38,14 @@ void ThrowSqlite(sqlite3* db, const std::string& file, int rc, std::string_view 
       what += " is not a database (" + detail + ")";
       break;
     case SQLITE_FULL:
-      what += " is full (" + detail + ")";
+      what += " cannot be written: no space is left on the disk (" + detail + ")";
+      break;
+    case SQLITE_IOERR:
+      // A write the disk had no room for comes back as an I/O error: said as what it is.
+      if (db && sqlite3_system_errno(db) == ENOSPC)
+        what += " cannot be written: no space is left on the disk";
+      else
+        what += ": " + detail;
       break;
     case SQLITE_READONLY:
       what += " cannot be written (" + detail + ")";

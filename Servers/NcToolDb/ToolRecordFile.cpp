@@ -276,6 +276,22 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
   report.table = t->name;
   Variant names(std::vector<Variant>(columns.begin(), columns.end()));
   WriteTransaction tx(*db_);
+  // The comparable columns of the rows there are and of those added, in a temporary table
+  // indexed over them: a line is looked for there, not in every row of the table, so an
+  // import of n lines takes about n log n steps, not n * n. Made from the table's own view,
+  // its columns compare as the view's do.
+  std::string seenColumns;
+  for (const auto* field : fields)
+    if (FindDaoType(field->daoType)->comparable)
+      seenColumns += (seenColumns.empty() ? "" : ", ") + QuoteId(field->column);
+  // A table left by an import that failed goes first; this one goes before the commit.
+  if (!seenColumns.empty()) {
+    db_->Exec("DROP TABLE IF EXISTS temp.kcam_import_seen");
+    db_->Exec("CREATE TEMP TABLE kcam_import_seen AS SELECT " + seenColumns + " FROM " +
+              QuoteId("Q_" + t->name));
+    db_->Exec("CREATE INDEX temp.kcam_import_seen_columns ON kcam_import_seen (" + seenColumns +
+              ")");
+  }
   for (size_t li = 4; li < lines.size(); ++li) {
     int lineNo = static_cast<int>(li + 1);
     if (lines[li].empty()) continue;
@@ -313,7 +329,7 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
     }
     // The duplicate condition, over the comparable columns, every value bound.
     std::string cond;
-    std::vector<SqlValue> params;
+    std::vector<SqlValue> params, row;
     for (size_t i = 0; i < fields.size(); ++i) {
       const DaoTypeInfo* type = FindDaoType(fields[i]->daoType);
       if (!type->comparable) continue;
@@ -322,6 +338,7 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
       bool text = std::strcmp(type->storage, "TEXT") == 0;
       if (tokens[i].empty()) {
         term = text ? "(" + col + " IS NULL OR " + col + " = '')" : col + " IS NULL";
+        row.emplace_back();
       } else {
         term = col + " = ?";
         SqlValue v;
@@ -333,12 +350,12 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
         else
           ParseTypedText(tokens[i], *type, v, e);
         params.push_back(v);
+        row.push_back(v);
       }
       cond += (cond.empty() ? "" : " AND ") + term;
     }
     if (!cond.empty()) {
-      auto dup =
-          db_->Scalar("SELECT count(*) FROM " + QuoteId("Q_" + t->name) + " WHERE " + cond, params);
+      auto dup = db_->Scalar("SELECT count(*) FROM temp.kcam_import_seen WHERE " + cond, params);
       if (std::get<int64_t>(dup) > 0) {
         ++report.duplicates;
         continue;
@@ -347,6 +364,12 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
     try {
       InsertRow(*t, PrepareWrite(*t, names, Variant(std::move(values))));
       ++report.added;
+      if (!row.empty()) {
+        std::string marks;
+        for (size_t i = 0; i < row.size(); ++i) marks += i ? ", ?" : "?";
+        db_->Scalar(
+            "INSERT INTO temp.kcam_import_seen (" + seenColumns + ") VALUES (" + marks + ")", row);
+      }
     } catch (const com::ComError& e) {
       // A value the table refuses skips its line; a failure of the database undoes the file.
       bool lineFault = e.Hr() == kTappingHeadNameTaken ||
@@ -357,6 +380,7 @@ ImportReport NcToolDbObj::ImportToolRecordsFromFile(Text fileName, int32_t) {
       report.skipped.emplace_back(lineNo, d.rfind(prefix, 0) == 0 ? d.substr(prefix.size()) : d);
     }
   }
+  if (!seenColumns.empty()) db_->Exec("DROP TABLE temp.kcam_import_seen");
   tx.Commit();
   return report;
 }

@@ -229,7 +229,11 @@ bool SaveJobProgram() {
         com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
     const auto store = ncpostgen::JobStoreRoot();
     if (store) operations = store->GetBlockSetsCount();
-    program = ncpostgen::BuildRegeneratedJobGCode(store, generator, false);
+    // A job whose control names a code system that is not here gets no program for another.
+    if (auto refused = ncpostgen::JobCodeSystemRefusal(generator))
+      program.error = *refused;
+    else
+      program = ncpostgen::BuildRegeneratedJobGCode(store, generator, false);
   } catch (const std::exception& e) {
     program.ok = false;
     program.error = e.what();

@@ -194,7 +194,11 @@ void PrintJob(const host::Drawing& d, std::ostream& out) {
   auto kind = toolSet ? Int(Read(toolSet, "CAM_CNCControlKind")) : std::nullopt;
   out << "Job kind: " << (kind.value_or(0) == 1 ? "lathe" : "milling") << "\n";
   std::string control = toolSet ? Text(Read(toolSet, "CAM_CNCControl")) : std::string();
-  out << "Code system: " << (control.empty() ? "(none)" : OneLine(control)) << "\n";
+  out << "Code system: " << (control.empty() ? "(none)" : OneLine(control));
+  // A code system that is not here writes no program: said now, not only by `kcam gcode`.
+  if (!control.empty() && !ncpostgen::KnownCodeSystem(control))
+    out << " (needs attention: " << OneLine(ncpostgen::UnknownCodeSystemText(control)) << ")";
+  out << "\n";
 
   int32_t parts = store->GetPartsCount();
   out << "Parts: " << parts << "\n";
@@ -295,11 +299,7 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
     gcGetGSystems(-1, names);
     for (const auto& n : names)
       if (com::EqualsNoCase(n, *control)) system = n;
-    if (system.empty()) {
-      std::string list;
-      for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
-      return Fail(err, "unknown code system \"" + *control + "\"; available: " + list);
-    }
+    if (system.empty()) return Fail(err, ncpostgen::UnknownCodeSystemText(*control));
   }
 
   auto app = host::Application::Instance();
@@ -337,9 +337,9 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
     if (control) generator->SetGSystem(system);
     auto g = std::dynamic_pointer_cast<ncpostgen::CGCGenerator>(generator);
     if (g) {
-      // A job naming a control that has no file here is written for the default one, with a
-      // notice; a code system file that is there but cannot be loaded fails, as does the
-      // default one.
+      // A job naming a control that has no file here is refused as the same name given with
+      // --control is; a code system file that is there but cannot be loaded fails, as does
+      // the default one.
       const std::string& asked = g->FallenBackFrom();
       const bool askedFile = !asked.empty() && fs::exists(gcCodeSystemPath(asked));
       std::string failed;
@@ -349,9 +349,9 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
         failed = askedFile ? asked : std::string("fanuc");
       if (!failed.empty())
         return Fail(err, gcCodeSystemPath(failed).string() + ": cannot load the code system: " + LoadReason());
-      if (!asked.empty() && !control)
-        err << "kcam: code system \"" << OneLine(asked) << "\" could not be loaded; using "
-            << generator->GetGSystem() << "\n";
+      if (!control)
+        if (auto refused = ncpostgen::JobCodeSystemRefusal(generator))
+          return Fail(err, drawing + ": " + *refused);
     }
   } catch (const com::ComError& e) {
     showHeld();

@@ -173,8 +173,11 @@ int main(int argc, char** argv) {
       try {
         coincidences = hostapi::LoadAutoAddConstraint();
       } catch (const com::ComError& e) {
-        std::cerr << "kcam: " << OneLine(e.Description()) << "\n";
-        return 2;
+        // Only a setting is read: a settings folder that cannot be made is no reason to
+        // refuse the import, which takes the setting's default and says so.
+        coincidences = true;
+        std::cerr << "kcam: warning: " << OneLine(e.Description())
+                  << "; the settings cannot be read, so the ends are bound as by default\n";
       }
     }
     return kcamimport::RunImport(dxfInput, importOutput, importUnits, coincidences, std::cerr);

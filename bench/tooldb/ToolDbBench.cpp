@@ -1,11 +1,14 @@
 // The tool database on FLAT_END_MILL with 1,000, 10,000 and 100,000 tools: look-up by ID
 // (GetToolProps), by name (IsToolNameUnique), and a filtered listing (the ±4 % diameter
 // band and the unit, then GetFirstTool/GetNextTool to the end) that matches about 20 tools
-// at every size. The time per query should not grow with the table.
+// at every size. The time per query should not grow with the table. An import of a tool
+// record file of 1,000 to 20,000 new tools into the table of the shipped tools: each line is
+// looked for among the rows there are, so the time per line should not grow with the file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -95,6 +98,41 @@ void FilteredListing(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
 
+// A fresh copy of the shipped database for each run, and a file of `tools` new end mills.
+void ImportFile(benchmark::State& state) {
+  const int tools = static_cast<int>(state.range(0));
+  const fs::path dir =
+      fs::temp_directory_path() / ("kcam-tooldb-import-bench-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "tools.tdb";
+  {
+    std::ofstream out(file);
+    out << "WFC_tool_table_version=1.0\nWFC_tool_table_name=FLAT_END_MILL\n"
+           "WFC_table_export_type=WFC_exported_by_"
+           "table\n\"Name\"\t\"ToolUnit\"\t\"Diameter\"\t\"Flutes_#\"\t\n";
+    for (int i = 0; i < tools; ++i)
+      out << "\"import " << i << "\"\t\"mm\"\t\"" << 1 + i * 0.001 << "\"\t\"2\"\t\n";
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(dir / "data");
+    nctooldb::ToolDbPaths p;
+    p.camTools = KCAM_TOOLS_SOURCES;
+    p.dataDir = dir / "data";
+    p.migrations = dir / "none";
+    p.schemaVersion = nctooldb::kSchemaVersion;
+    NcToolDbObj server(p);
+    server.OpenDefaultDataBase();
+    state.ResumeTiming();
+    const auto report = server.ImportToolRecordsFromFile(file.string(), 0);
+    if (report.added != tools) state.SkipWithError("not every tool was added");
+  }
+  state.SetItemsProcessed(state.iterations() * tools);
+  fs::remove_all(dir);
+}
+
+BENCHMARK(ImportFile)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LookupById)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(LookupByName)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(FilteredListing)->Arg(1000)->Arg(10000)->Arg(100000);

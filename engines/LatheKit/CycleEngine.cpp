@@ -39,7 +39,7 @@ CycleEngine::CycleEngine(const char* progId, const char* component, const char* 
                          std::span<const enginekit::ParamSpec> table, int32_t firstLoaded,
                          const CycleTexts& texts)
     : messages(component),
-      params(table),
+      params(table, static_cast<size_t>(firstLoaded)),
       host(progId),
       progId_(progId),
       operationWord_(operationWord),

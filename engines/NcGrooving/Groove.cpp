@@ -66,7 +66,8 @@ const std::array<ParamSpec, 13>& Table() {
       {"CAM_TurningStartPointX", ParamKind::Double, 1, 1},
       {"CAM_TurningStartPointZ", ParamKind::Double, 1, 1},
       {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
-      {"CAM_TurningDepthOnPass", ParamKind::Double, 0.3, 0.3 * 25.4},
+      {"CAM_TurningDepthOnPass", ParamKind::Double, 0.3, 0.3 * 25.4, nullptr,
+       enginekit::ParamRule::Positive},
       {"CAM_TurningFinishThickness", ParamKind::Double, 0.05, 0.05 * 25.5},
   }});
   return kTable;

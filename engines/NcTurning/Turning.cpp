@@ -53,7 +53,8 @@ const std::array<ParamSpec, 16>& Table() {
       {"CAM_TurningTrajectoryType", ParamKind::Text, 0, 0, "Turn"},
       // A rough pass and stock allowances any general turning insert takes, for a
       // tool without cutting data of its own (a database insert proposes its own).
-      {"CAM_TurningDepthOnPass", ParamKind::Double, 0.08, 2.0},
+      {"CAM_TurningDepthOnPass", ParamKind::Double, 0.08, 2.0, nullptr,
+       enginekit::ParamRule::Positive},
       {"CAM_TurningSemiFinishThickness", ParamKind::Double, 0.02, 0.5},
       {"CAM_TurningFinishThickness", ParamKind::Double, 0.01, 0.25},
       {"CAM_TurningSemiFinishFeed", ParamKind::Double, 4.5, 115},

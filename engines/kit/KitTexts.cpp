@@ -17,6 +17,11 @@ constexpr lingo::Entry kTexts[] = {
      "The %s operation cannot use %s = %g: it must be a number between -1000000 and 1000000."},
     {text::kUnreadableValue,
      "The %s operation cannot read its stored value of %s: enter the value again."},
+    {text::kMissingValue, "The %s operation holds no value of %s: enter the value again."},
+    {text::kDepthBeyondFlutes,
+     "The %s operation cannot use %s = %g: it is deeper than the cutting length %g of its tool."},
+    {text::kBeyondMachine,
+     "The %s operation cannot use %s = %g: it is beyond the machine's %s of %g."},
     {text::kTooMuchWork,
      "The %s operation would make about %.0f moves (%.0f depth levels x %.0f passes); one "
      "operation may make at most %.0f. Increase %s."},
@@ -24,8 +29,7 @@ constexpr lingo::Entry kTexts[] = {
     {text::kHoleWithoutVertex, "The graphic with ID %d has no vertex."},
     {text::kToolNumberBelowOne,
      "The %s operation cannot use %s = %g: a tool number must be a whole number of 1 or more."},
-    {text::kValueDoesNotFit,
-     "The %s operation cannot use %s = %g with its other values."},
+    {text::kValueDoesNotFit, "The %s operation cannot use %s = %g with its other values."},
     {text::kNoSuchPart, "The %s operation's %s = %s names no part of the job."},
 };
 

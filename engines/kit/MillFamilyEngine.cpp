@@ -9,7 +9,7 @@ using com::Variant;
 
 MillFamilyEngine::MillFamilyEngine(const MillFamily& family, const char* component,
                                    const char* progId, std::span<const ParamSpec> table)
-    : family_(family), messages_(component), params_(table), host_(progId) {
+    : family_(family), messages_(component), params_(table, 2), host_(progId) {
   ToolData.Diameter = params_.Get("Diameter").ToDouble();
   params_.Bind(
       "Diameter", [this] { return Variant(ToolData.Diameter); },

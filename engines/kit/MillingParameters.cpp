@@ -14,7 +14,8 @@ const std::array<ParamSpec, 24>& MillingParameterTable() {
       {"Feed", K::Double, 4.5, 115.0, nullptr, P},
       {"CAM_SpeedFactor", K::Double, 1.0, 1.0, nullptr, P},
       {"CAM_FeedFactor", K::Double, 1.0, 1.0, nullptr, P},
-      {"CAM_MillDepthOnPass", K::Double, 1.0, 20.0, nullptr, B},
+      // A depth per pass of 0 is no pass: the tool would go to the full depth at once.
+      {"CAM_MillDepthOnPass", K::Double, 1.0, 20.0, nullptr, P},
       {"CAM_MillFinishThickness", K::Double, 0, 0, nullptr, B},
       {"CAM_MillFinishFinishPassCut", K::Short, 1, 1},
       {"CAM_MillOffsetAmount", K::Double, 0.5, 12.0, nullptr, B},

@@ -51,7 +51,7 @@ class ParameterEngine : public engines::OperationEngine {
   ParameterEngine(const char* component, const char* progId, const char* operationWord,
                   std::span<const ParamSpec> table, size_t firstStored)
       : messages(component),
-        params(table),
+        params(table, firstStored),
         progId_(progId),
         operationWord_(operationWord),
         firstStored_(firstStored) {}

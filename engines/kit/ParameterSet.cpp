@@ -8,6 +8,7 @@
 #include "Lingo.h"
 #include "Messages.h"
 #include "ObjectFactory.h"
+#include "ToolReading.h"
 
 namespace enginekit {
 
@@ -36,7 +37,8 @@ std::optional<Variant> ConvertParameter(ParamKind kind, const Variant& val) {
   return std::nullopt;
 }
 
-ParameterSet::ParameterSet(std::span<const ParamSpec> table) : table_(table) {
+ParameterSet::ParameterSet(std::span<const ParamSpec> table, size_t firstStored)
+    : table_(table), firstStored_(firstStored) {
   // Without the store there is no job: ComError.
   auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
       jobstore::progid::kNcJobStore);
@@ -203,23 +205,98 @@ std::optional<std::string> ParameterSet::RuleRefusal(std::string_view operation)
     // is held to its rule (StoredValueRefusal).
     if (rule == ParamRule::None || rule == ParamRule::Tool) continue;
     if (auto refusal = RefusalOf(rule, operation, param.name, Number(param.name))) return refusal;
+    if (auto refusal = BeyondMachineRefusal(param, operation, Number(param.name))) return refusal;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> ParameterSet::StoredValueRefusal(jobstore::CAMBlockSet& blockSet,
                                                             std::string_view operation) const {
-  for (const auto& param : table_) {
-    if (param.kind == ParamKind::Text) continue;
-    // A key the operation was saved without reads as empty and keeps the engine's value.
+  for (size_t i = 0; i < table_.size(); ++i) {
+    const auto& param = table_[i];
+    // A failed store read is the store's failure, raised as it is.
     const Variant stored = blockSet.GetPropertyByName(param.name);
-    if (stored.IsEmpty()) continue;
+    // A value the drawing lacks (written by an older version, a script or a hand edit) is
+    // never made up: the table's default is no value of this job, and the one the engine
+    // kept from the operation before it is another operation's.
+    if (stored.IsEmpty()) {
+      if (i >= firstStored_) return MissingText(operation, param.name);
+      continue;
+    }
+    if (param.kind == ParamKind::Text) continue;
+    // A tool number is held to its rule as stored: 1.5 would convert to the whole number 2
+    // and name a tool the operation never named.
+    if (RuleOf(param) == ParamRule::Tool && stored.IsNumeric())
+      if (auto refusal = RefusalOf(ParamRule::Tool, operation, param.name, stored.ToDouble()))
+        return refusal;
     const auto value = ConvertParameter(param.kind, stored);
     if (!value) return UnreadableText(operation, param.name);
     if (auto refusal = RefusalOf(RuleOf(param), operation, param.name, value->ToDouble()))
       return refusal;
+    if (auto refusal = BeyondMachineRefusal(param, operation, value->ToDouble())) return refusal;
   }
+  return DepthBeyondFluteRefusal(blockSet, operation);
+}
+
+namespace {
+
+// The feeds that move the tool along its axis, held to the machine's Z feed.
+constexpr std::string_view kAxialFeeds[] = {"CAM_ToolSecondFeed", "CAM_TapHeadInsertionFeed",
+                                            "CAM_TapHeadRetractionFeed"};
+
+// The job's machine limit of that name: a number greater than 0, else nothing (not set).
+std::optional<double> MachineLimit(const char* name) {
+  // Without the store there is no job: ComError, as for the parameter set itself.
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  auto toolSet = store->GetToolSet();
+  if (!toolSet) return std::nullopt;  // no machine, no limit, as the operation dialogs read it
+  const Variant v = toolSet->GetPropertyByName(name);
+  if (!v.IsNumeric()) return std::nullopt;
+  const double limit = v.ToDouble();
+  if (std::isfinite(limit) && limit > 0) return limit;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ParameterSet::BeyondMachineRefusal(const ParamSpec& param,
+                                                              std::string_view operation,
+                                                              double value) {
+  if (RuleOf(param) != ParamRule::Positive) return std::nullopt;
+  const std::string_view name = param.name;
+  const char* limitName = nullptr;
+  if (EndsWith(name, "Speed")) {
+    limitName = "CAM_MaxSpeed";
+  } else if (EndsWith(name, "Feed")) {
+    limitName = "CAM_MaxFeed_XY";
+    for (std::string_view axial : kAxialFeeds)
+      if (name == axial) limitName = "CAM_MaxFeed_Z";
+  }
+  if (!limitName) return std::nullopt;
+  const auto limit = MachineLimit(limitName);
+  // Within the machine's limit as the dialogs round it, to 4 decimals.
+  if (!limit || value <= *limit + 5e-5) return std::nullopt;
+  return lingo::FormatArgs(KitText(text::kBeyondMachine),
+                           {operation, name, value, limitName, *limit});
+}
+
+std::optional<std::string> ParameterSet::DepthBeyondFluteRefusal(jobstore::CAMBlockSet& blockSet,
+                                                                 std::string_view operation) const {
+  constexpr const char* kDepth = "CAM_MillDepthOnPass";
+  if (IndexOf(kDepth) < 0) return std::nullopt;
+  const auto depth = ConvertParameter(ParamKind::Double, blockSet.GetPropertyByName(kDepth));
+  if (!depth) return std::nullopt;
+  // A tool or a store that cannot be read fails the check with its cause.
+  const auto tool = OperationTool(blockSet);
+  if (!tool) return std::nullopt;  // the engine names the missing tool
+  const double flutes = ToolNumber(*tool, "Flute_Length");
+  const auto scale = ToolUnitScale(ToolText(*tool, "Measure"), DrawingUnitName(blockSet));
+  // A tool that gives no cutting length is not held to one.
+  if (!scale || !(flutes > 0)) return std::nullopt;
+  const double limit = flutes * *scale;
+  if (depth->ToDouble() <= limit + 1e-9) return std::nullopt;
+  return lingo::FormatArgs(KitText(text::kDepthBeyondFlutes),
+                           {operation, kDepth, depth->ToDouble(), limit});
 }
 
 bool ParameterSet::StoredValuesPass(jobstore::CAMBlockSet& blockSet, std::string_view operation,
@@ -231,6 +308,10 @@ bool ParameterSet::StoredValuesPass(jobstore::CAMBlockSet& blockSet, std::string
 
 std::string ParameterSet::UnreadableText(std::string_view operation, std::string_view key) {
   return lingo::FormatArgs(KitText(text::kUnreadableValue), {operation, key});
+}
+
+std::string ParameterSet::MissingText(std::string_view operation, std::string_view key) {
+  return lingo::FormatArgs(KitText(text::kMissingValue), {operation, key});
 }
 
 bool ParameterSet::LoadedValuesReadable(std::string_view operation, Messages& messages) const {

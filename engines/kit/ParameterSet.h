@@ -74,8 +74,9 @@ std::optional<com::Variant> ConvertParameter(ParamKind kind, const com::Variant&
 class ParameterSet {
  public:
   // Reads CAM_UnitsSystem once (exactly 1 is inch, anything else metric) and fills the
-  // defaults.
-  explicit ParameterSet(std::span<const ParamSpec> table);
+  // defaults. A block set stores the table's values from `firstStored` on; those before it
+  // come from elsewhere (the tool record).
+  explicit ParameterSet(std::span<const ParamSpec> table, size_t firstStored = 0);
 
   bool Inch() const { return inch_; }
   std::span<const ParamSpec> Table() const { return table_; }
@@ -111,16 +112,30 @@ class ParameterSet {
   // nothing when every value passes.
   std::optional<std::string> RuleRefusal(std::string_view operation) const;
   // The first value stored in the block set that no machine can run, as a text naming the
-  // operation and the key: a number of the table that does not convert to its kind or is
-  // not finite, or one that RuleOf refuses. Reads the block set itself, whatever the set
-  // holds, so an engine that keeps a default for a bad value still refuses the operation.
+  // operation and the key: a value of the table from the first stored one on that the block
+  // set does not hold (the table's default is no value of this operation, whatever the job),
+  // a number of the table that does not convert to its kind or is not finite, or one that
+  // RuleOf refuses. Reads the block set itself, whatever the set holds, so an engine that
+  // keeps a default for a bad value still refuses the operation.
   std::optional<std::string> StoredValueRefusal(jobstore::CAMBlockSet& blockSet,
                                                 std::string_view operation) const;
+  // A speed or feed of `param` beyond the job's machine (its tool set's "CAM_MaxSpeed",
+  // "CAM_MaxFeed_XY", or "CAM_MaxFeed_Z" for a plunge, insertion or retraction feed), as a
+  // text naming the operation, the key, the value and the limit; nothing within it or when
+  // the job sets no limit. Part of StoredValueRefusal.
+  static std::optional<std::string> BeyondMachineRefusal(const ParamSpec& param,
+                                                         std::string_view operation, double value);
+  // A depth per pass beyond the cutting length of the operation's tool, where the tool gives
+  // one: the flutes cannot take the cut. Part of StoredValueRefusal.
+  std::optional<std::string> DepthBeyondFluteRefusal(jobstore::CAMBlockSet& blockSet,
+                                                     std::string_view operation) const;
   // StoredValueRefusal shown as a check message; true when every stored value passes.
   bool StoredValuesPass(jobstore::CAMBlockSet& blockSet, std::string_view operation,
                         Messages& messages) const;
   // The text for a stored value of `key` that cannot be read.
   static std::string UnreadableText(std::string_view operation, std::string_view key);
+  // The text for a value of `key` the operation needs and does not hold.
+  static std::string MissingText(std::string_view operation, std::string_view key);
   // Whether the last LoadFrom read every stored value; otherwise the first it could not
   // read is shown as a check message (UnreadableText): such a value is no reason to
   // machine with the default.
@@ -138,6 +153,7 @@ class ParameterSet {
   std::vector<com::Variant> values_;
   std::vector<Binding> bindings_;
   std::vector<std::string> unreadable_;
+  size_t firstStored_ = 0;
   bool inch_ = false;
 };
 

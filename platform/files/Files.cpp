@@ -1,15 +1,18 @@
 #include "Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "ComError.h"
@@ -43,26 +46,50 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
-// The name of a temporary of `target`: "." + its name + ".tmp" + digits.
-bool IsTemporaryOf(const std::string& name, const std::string& target) {
+// The name of a temporary of `target`: "." + its name + ".tmp" + digits, or, as written
+// now, + the writer's process number + "-" + digits. The process number, when the name
+// holds one, goes to `writer`.
+bool IsTemporaryOf(const std::string& name, const std::string& target,
+                   std::optional<pid_t>& writer) {
+  writer.reset();
   const std::string prefix = "." + target + ".tmp";
   if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
-  for (size_t i = prefix.size(); i < name.size(); ++i)
+  size_t dash = std::string::npos;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    if (name[i] == '-' && dash == std::string::npos && i > prefix.size() && i + 1 < name.size()) {
+      dash = i;
+      continue;
+    }
     if (name[i] < '0' || name[i] > '9') return false;
+  }
+  if (dash != std::string::npos) {
+    pid_t pid = 0;
+    const char* first = name.data() + prefix.size();
+    auto [end, ec] = std::from_chars(first, name.data() + dash, pid);
+    if (ec == std::errc() && end == name.data() + dash && pid > 0) writer = pid;
+  }
   return true;
 }
 
+// Whether the process is known to have ended (no process of that number runs here).
+bool Ended(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 // Removes the temporaries of `path` left by writes that were killed: no writer holds their
-// lock, and they are older than a write takes to begin holding it.
+// lock, and their writer no longer runs, or (a name without the writer, or its number taken
+// by another process since) they are older than a write takes to begin holding it.
 void RemoveStaleTemporaries(const fs::path& dir, const fs::path& path) {
   const std::string target = path.filename().string();
   const auto oldest = fs::file_time_type::clock::now() - std::chrono::seconds(kStaleTemporaryAgeSeconds);
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!IsTemporaryOf(it->path().filename().string(), target)) continue;
+    std::optional<pid_t> writer;
+    if (!IsTemporaryOf(it->path().filename().string(), target, writer)) continue;
     std::error_code timeError;
-    if (!it->is_regular_file(timeError) || it->last_write_time(timeError) > oldest || timeError)
-      continue;
+    if (!it->is_regular_file(timeError) || timeError) continue;
+    const bool ended = writer && *writer != ::getpid() && Ended(*writer);
+    if (!ended && (it->last_write_time(timeError) > oldest || timeError)) continue;
     const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
@@ -96,7 +123,10 @@ constexpr size_t kWriteChunkBytes = size_t{1} << 20;
 void WriteFileAtomicFrom(const fs::path& path, const std::function<void(const FileSink&)>& produce) {
   fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::random_device rd;
-  std::string tmpName = "." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000);
+  // The writer's process number in the name lets the next write remove the temporary at
+  // once when this one is killed.
+  std::string tmpName = "." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                        std::to_string(rd() % 1000000);
   Temporary tmp;
   RemoveStaleTemporaries(dir, path);
   tmp.fd = ::open((dir / tmpName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -161,11 +191,31 @@ std::string ReadFile(const fs::path& path, size_t maxBytes) {
 
 namespace {
 
+// The user's own folder in the shared temporary folder, made with mode 0700 at once. One
+// that is there already is taken only when it is a folder (not a link to one) of this user
+// that no one else may enter: another user could otherwise read or replace what is kept in it.
+fs::path SharedTempFolder() {
+  const fs::path dir = fs::temp_directory_path() / ("kelvor-cam-" + std::to_string(::geteuid()));
+  if (::mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+    Fail(com::E_ACCESSDENIED, "Cannot create folder", dir, errno);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) Fail(com::E_ACCESSDENIED, "Cannot read folder", dir, errno);
+  if (S_ISLNK(st.st_mode))
+    Fail(com::E_ACCESSDENIED, "The folder is a link, not a folder of this user", dir);
+  if (!S_ISDIR(st.st_mode)) Fail(com::E_ACCESSDENIED, "Not a folder", dir);
+  if (st.st_uid != ::geteuid())
+    Fail(com::E_ACCESSDENIED, "The folder belongs to another user", dir);
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    Fail(com::E_ACCESSDENIED, "The folder is open to other users (its mode is not 0700)", dir);
+  return dir;
+}
+
 // The folder of one of the user's kinds of files: the override, else the XDG folder, else
-// the one under the home folder; made with mode 0700 when it does not exist yet.
+// the one under the home folder; made with mode 0700 when it does not exist yet. Without
+// any of them, the user's own folder in the temporary folder (SharedTempFolder).
 fs::path UserFolder(const char* overrideVar, const char* xdgVar, const char* homeRel) {
   std::optional<fs::path> dir = UserFolderPath(overrideVar, xdgVar, homeRel);
-  return MakePrivateFolder(dir ? *dir : fs::temp_directory_path() / "kelvor-cam");
+  return dir ? MakePrivateFolder(*dir) : SharedTempFolder();
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 // Writes the whole file through a temporary file in the same folder that is flushed to
 // disk and renamed over the target, so a crash leaves either the old or the new file. The
 // writer holds a lock on its temporary while it writes; a temporary of the same target
-// that no writer holds and that is older than kStaleTemporaryAge (a write that was killed)
-// is removed first, so such leftovers do not pile up.
+// that no writer holds and whose writer no longer runs, or that is older than
+// kStaleTemporaryAge (a write that was killed), is removed first, so such leftovers do not
+// pile up.
 void WriteFileAtomic(const fs::path& path, std::string_view data);
 // The same with the data made piece by piece: `produce` hands each piece in order to the
 // sink it is given, so a large file need never stand whole in memory. When `produce`

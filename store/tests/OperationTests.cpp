@@ -80,7 +80,7 @@ class Operations : public StoreTest {
 TEST_F(Operations, UpdateCallsTheEngineOfTheOperationType) {
   com::ObjectFactory::ScopedRegistration reg("NcPocketMill.MillPocket", "",
                                              [] { return std::make_shared<FakeEngine>(); });
-  auto op = AddOperation("MillingPocket", 1);
+  auto op = AddOperation("MillingPocket", 1, {AddRectangle(d_->Graphics(), 0, 0, 10, 10)});
   EXPECT_TRUE(op->Update(true, false));
   EXPECT_EQ(FakeEngine::updates, 1);
   EXPECT_EQ(FakeEngine::useUndo, Variant(false));
@@ -95,7 +95,7 @@ TEST_F(Operations, UpdateCallsTheEngineOfTheOperationType) {
 }
 
 TEST_F(Operations, UpdateWithoutAnEngineShowsOneMessageNamingIt) {
-  auto op = AddOperation("Drilling", 1);
+  auto op = AddOperation("Drilling", 1, {AddRectangle(d_->Graphics(), 0, 0, 10, 10)});
   EXPECT_FALSE(op->Update(true, false));
   ASSERT_EQ(sink_->Boxes().size(), 1u);
   EXPECT_NE(sink_->Boxes()[0].request.text.find("NcDrilling.Drill"), std::string::npos);
@@ -104,6 +104,70 @@ TEST_F(Operations, UpdateWithoutAnEngineShowsOneMessageNamingIt) {
   EXPECT_FALSE(op->Update(true, false));
   EXPECT_EQ(sink_->Boxes().size(), 2u);
   EXPECT_EQ(store_->GetBlockSetsCount(), 1);
+}
+
+// What the drawing lacks stops the operation before its engine is made: its type, tool, part
+// or contour list missing; the cause is kept on the operation and shown once. A contour list
+// naming a graphic that is not in the drawing (deleted, never there, no number) is named as
+// well, for the program and the opened drawing to refuse; a regeneration still reaches the
+// engine, which computes from the contours left (a tie drops a deleted one). An operation in
+// order names nothing.
+TEST_F(Operations, WhatTheDrawingLacksOrNamesInVainIsNamedAndALackingValueStopsUpdate) {
+  com::ObjectFactory::ScopedRegistration reg("NcPocketMill.MillPocket", "",
+                                             [] { return std::make_shared<FakeEngine>(); });
+  AddPart();
+  auto kept = AddRectangle(d_->Graphics(), 0, 0, 10, 10),
+       gone = AddRectangle(d_->Graphics(), 20, 0, 30, 10);
+  const std::string live = std::to_string(kept->ID()), deleted = std::to_string(gone->ID());
+  gone->Delete();
+  const struct {
+    const char* key;
+    std::optional<std::string> list;  // the contour list set; nothing: `key` removed
+    std::string reason;
+    bool stopsUpdate;
+  } cases[] = {
+      {"OperationType", std::nullopt, "holds no value of OperationType.", true},
+      {"ToolNumber", std::nullopt, "The PocketMilling operation holds no value of ToolNumber",
+       true},
+      {"CAM_PartID", std::nullopt, "The PocketMilling operation holds no value of CAM_PartID",
+       true},
+      {"CAM_CtrGrs", std::nullopt, "The PocketMilling operation holds no value of CAM_CtrGrs",
+       true},
+      {"CAM_CtrGrs", "999:" + live + ":",
+       "The PocketMilling operation's contour list CAM_CtrGrs names graphic \"999\", which is not "
+       "in the drawing.",
+       false},
+      {"CAM_CtrGrs", live + ":" + deleted + ":",
+       "names graphic \"" + deleted + "\", which is not in the drawing.", false},
+      {"CAM_CtrGrs", live + ":abc:", "names graphic \"abc\", which is not in the drawing.", false},
+      {"CAM_CtrGrs", live + ":-3:", "names graphic \"-3\", which is not in the drawing.", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    FakeEngine::Reset();
+    sink_->Clear();
+    auto op = AddOperation("PocketMilling", 1, {kept});
+    if (c.list)
+      op->GetGraphic()->SetProperty(c.key, Variant(*c.list));
+    else
+      op->GetGraphic()->Properties().Remove(c.key);
+    const auto refusal = op->StoredReferenceRefusal();
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
+    EXPECT_EQ(op->Update(true, false), !c.stopsUpdate);
+    EXPECT_EQ(FakeEngine::updates, c.stopsUpdate ? 0 : 1);
+    if (!c.stopsUpdate) continue;
+    ASSERT_TRUE(op->UpdateFailure());
+    EXPECT_EQ(op->UpdateFailure()->Text(), *refusal);
+    EXPECT_EQ(op->GetPropertyByName("CAM_UpdateFailure"), Variant(*refusal));
+    EXPECT_EQ(sink_->Boxes().size(), 1u);
+  }
+  FakeEngine::Reset();
+  auto op = AddOperation("PocketMilling", 1, {kept});
+  op->GetGraphic()->SetProperty("CAM_CtrGrs", Variant(" " + live + " ::"));
+  EXPECT_EQ(op->StoredReferenceRefusal(), std::nullopt);
+  EXPECT_TRUE(op->Update(true, false));
+  EXPECT_EQ(FakeEngine::updates, 1);
 }
 
 TEST_F(Operations, AddBodyToPartLeavesExactlyOneBlankAndConsumesTheRemovedMaterial) {

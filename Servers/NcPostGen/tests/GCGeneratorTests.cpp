@@ -94,13 +94,19 @@ TEST(GCGenerator, ControlThatDoesNotLoadFallsBackToFanuc) {
     auto g = std::dynamic_pointer_cast<CGCGenerator>(NewGenerator());
     EXPECT_EQ(g->GetGSystem(), "FANUC") << control;
     EXPECT_EQ(g->FallenBackFrom(), control);
-    EXPECT_EQ(job.toolSet->GetPropertyByName("CAM_CNCControl"), Variant("fanuc"));
+    // The job keeps naming its control, and a program of it is refused.
+    EXPECT_EQ(job.toolSet->GetPropertyByName("CAM_CNCControl"), Variant(control));
+    ASSERT_TRUE(ncpostgen::JobCodeSystemRefusal(g));
+    EXPECT_NE(ncpostgen::JobCodeSystemRefusal(g)->find("unknown code system \"" +
+                                                       std::string(control) + "\"; available: "),
+              std::string::npos);
   }
   for (const char* control : {"fanuc", "Fanuc", "FANUC", "linuxcnc"}) {
     MillingJob job;
     job.toolSet->SetPropertyByName("CAM_CNCControl", Variant(control));
     auto g = std::dynamic_pointer_cast<CGCGenerator>(NewGenerator());
     EXPECT_EQ(g->FallenBackFrom(), "") << control;
+    EXPECT_EQ(ncpostgen::JobCodeSystemRefusal(g), std::nullopt);
     EXPECT_TRUE(com::EqualsNoCase(g->GetGSystem(), control));
     EXPECT_EQ(job.toolSet->GetPropertyByName("CAM_CNCControl"), Variant(control));
   }
@@ -317,10 +323,10 @@ TEST(BuildJobGCode, FailuresGiveNoText) {
   EXPECT_FALSE(none.ok);
   EXPECT_FALSE(ncpostgen::BuildJobGCode(job.store, nullptr).ok);
   // A block set whose tool is missing from the tool set cannot be added.
-  auto bad =
-      job.AddOperation({{"OperationType", Variant("Milling")},
-                        {"ToolNumber", Variant(int32_t{9})},
-                        {"Speed", Variant(int32_t{2000})}});
+  auto bad = job.AddOperation({{"OperationType", Variant("Milling")},
+                               {"ToolNumber", Variant(int32_t{9})},
+                               {"Speed", Variant(int32_t{2000})},
+                               {"Feed", Variant(200.0)}});
   ASSERT_EQ(job.store->GetBlockSetsCount(), 3);
   ASSERT_EQ(job.store->GetBlockSetByInd(2)->ID(), bad->ID());
   auto failed = ncpostgen::BuildJobGCode(job.store, NewGenerator());

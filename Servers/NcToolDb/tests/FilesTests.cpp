@@ -287,7 +287,7 @@ TEST_F(ToolDbTest, AFullDiskFailsAnAddAndLeavesTheTable) {
   c.Exec("PRAGMA max_page_count = " + std::to_string(pages + 2));
   size_t before = AllRows("DRILL").size();
   std::string e = ErrorOf([&] { Add("DRILL", {"Name"}, {Variant(std::string(1 << 20, 'x'))}); });
-  EXPECT_NE(e.find("is full"), std::string::npos) << e;
+  EXPECT_NE(e.find("cannot be written: no space is left on the disk"), std::string::npos) << e;
   EXPECT_EQ(AllRows("DRILL").size(), before);
   EXPECT_GT(Add("DRILL", {"Name"}, {Variant("small")}), 0);
 }

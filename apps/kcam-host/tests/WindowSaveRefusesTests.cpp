@@ -182,11 +182,11 @@ TEST_F(WindowSaveRefuses, AnUnrunnableValueMarksItsOperationAsNeedingAttentionOn
   EXPECT_FALSE(d->CanUndo()) << d->UndoName();
 }
 
-// A spindle speed or feed that the job's control writes as 0, or no speed at all, is refused
-// only when the program is written; opened, the drawing already marks the pocket with that
-// refusal, in its line of `kcam info` and its node in the tree, and so again once the window
-// saved the drawing and opened it anew. A feed the control writes in inches with two decimals
-// is no such value.
+// A spindle speed or feed that the job's control writes as 0 is refused only when the program
+// is written, no speed at all by the engine before that; opened, the drawing already marks the
+// pocket with that refusal, in its line of `kcam info` and its node in the tree, and so again once
+// the window saved the drawing and opened it anew. A feed the control writes in inches with two
+// decimals is no such value.
 TEST_F(WindowSaveRefuses, ASpeedOrFeedTheControlWritesAs0MarksItsOperationOnOpenAndWhenReopened) {
   const struct {
     const char* key;
@@ -195,11 +195,15 @@ TEST_F(WindowSaveRefuses, ASpeedOrFeedTheControlWritesAs0MarksItsOperationOnOpen
     const char* reason;  // null: the program is written
   } cases[] = {
       {"Speed", 0.4, false,
-       "the operation's Speed = 0.4 is written as 0 in the control's word format: a feed or spindle speed "
+       "the operation's Speed = 0.4 is written as 0 in the control's word format: a feed or "
+       "spindle speed "
        "must be above 0"},
-      {"Speed", std::nullopt, false, "step reading the operation's Speed failed"},
+      // No speed at all is the engine's refusal, before any word is written.
+      {"Speed", std::nullopt, false,
+       "The PocketMilling operation holds no value of Speed: enter the value again."},
       {"Feed", 0.04, false,
-       "the operation's Feed = 0.04 is written as 0 in the control's word format: a feed or spindle speed "
+       "the operation's Feed = 0.04 is written as 0 in the control's word format: a feed or "
+       "spindle speed "
        "must be above 0"},
       {"Feed", 0.04, true, nullptr},
   };
@@ -225,9 +229,15 @@ TEST_F(WindowSaveRefuses, ASpeedOrFeedTheControlWritesAs0MarksItsOperationOnOpen
       continue;
     }
     ASSERT_EQ(cli.status, 2) << cli.err;
-    ASSERT_NE(cli.err.find(std::string("(PocketMilling, ID 147): Operation  (2) was not written: ") + c.reason + "\n"),
-              std::string::npos)
+    const bool engine = !c.value;
+    ASSERT_NE(
+        cli.err.find(
+            engine ? std::string("operation 2 (PocketMilling, ID 147)")
+                   : std::string("(PocketMilling, ID 147): Operation  (2) was not written: ") +
+                         c.reason),
+        std::string::npos)
         << cli.err;
+    ASSERT_NE(cli.err.find(c.reason), std::string::npos) << cli.err;
     const auto marked = AttentionLines(info.out);
     ASSERT_EQ(marked.size(), 1u) << info.out;
     EXPECT_NE(marked[0].find("(ID " + std::to_string(kPocket) + "), needs attention: " + c.reason), std::string::npos)
@@ -348,6 +358,92 @@ TEST_F(WindowSaveRefuses, ARegenerationFailingThroughATieShowsItsCauseInThePalet
   ASSERT_TRUE(window->Host().MoveSelection(-1.0, 0));
   Pump();
   EXPECT_EQ(BoxTexts().find("the tool has no"), std::string::npos) << BoxTexts();
+}
+
+// A drawing the program cannot honour as it stands is refused by the window's G-code Save
+// with the reason the command line gives, and no file is written: a value it lacks, a
+// contour list naming a graphic that is not there, a code system that is not here, a speed
+// or feed beyond the machine, no depth per pass, a G-code unit value beyond its range, a tool
+// number that is no whole number. `kcam info` names each that it can tell before computing.
+TEST_F(WindowSaveRefuses, ADrawingTheProgramCannotHonourIsRefusedWithTheCommandLinesReasons) {
+  constexpr int32_t kSide = 10;
+  const auto operation = [](int32_t id, const char* key, std::optional<Variant> value) {
+    return [=](host::Drawing& d) {
+      if (value)
+        d.GraphicByID(id)->SetProperty(key, *value);
+      else
+        d.GraphicByID(id)->Properties().Remove(key);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void(host::Drawing&)> edit;
+    const char* reason;
+    bool info;  // `kcam info` names the reason
+  } cases[] = {
+      {"the pocket without its final depth", operation(kPocket, "FinalZDepth", std::nullopt),
+       "The PocketMilling operation holds no value of FinalZDepth", true},
+      {"the side milling's stock named in vain", operation(kSide, "CAM_CtrGrs", Variant("999:2:")),
+       "contour list CAM_CtrGrs names graphic \"999\", which is not in the drawing", true},
+      {"a code system that is not here",
+       [](host::Drawing& d) {
+         // The tool set: the graphic that names the job's control.
+         for (const auto& g : d.Graphics().Live())
+           if (g->Properties().Has("CAM_CNCControl"))
+             g->SetProperty("CAM_CNCControl", Variant("NOPE"));
+       },
+       "unknown code system \"NOPE\"; available: ", true},
+      {"a spindle speed beyond the machine", operation(kPocket, "Speed", Variant(60000.0)),
+       "The PocketMilling operation cannot use Speed = 60000: it is beyond the machine's "
+       "CAM_MaxSpeed of 10000",
+       true},
+      {"a feed beyond the machine", operation(kPocket, "Feed", Variant(99999.0)),
+       "The PocketMilling operation cannot use Feed = 99999: it is beyond the machine's "
+       "CAM_MaxFeed_XY of 1000",
+       true},
+      {"no depth per pass", operation(kPocket, "CAM_MillDepthOnPass", Variant(0.0)),
+       "The PocketMilling operation cannot use CAM_MillDepthOnPass = 0", true},
+      {"a numbering step below 0",
+       operation(kGCodeUnit, "CAM_GCodeNumeration", Variant(int16_t{-10})),
+       "the G-code unit's \"CAM_GCodeNumeration\" = -10 is out of range: it must be a whole number "
+       "of 0 or more",
+       false},
+      {"a program number below 0", operation(kGCodeUnit, "CAM_GProgNumber", Variant(int16_t{-1})),
+       "the G-code unit's \"CAM_GProgNumber\" = -1 is out of range: it must be a whole number of 0 "
+       "or more",
+       false},
+      {"a tool number that is no whole number", operation(kPocket, "ToolNumber", Variant(1.5)),
+       "The PocketMilling operation cannot use ToolNumber = 1.5", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path bad = work / "cannot-honour.kcd";
+    {
+      auto d = host::OpenDrawing(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd");
+      c.edit(*d);
+      d->Save(bad);
+    }
+    const Run cli = Kcam(bad);
+    ASSERT_EQ(cli.status, 2) << cli.err;
+    EXPECT_NE(cli.err.find(c.reason), std::string::npos) << cli.err;
+    const Run info = Kcam(bad, "info");
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out.find("needs attention: ") != std::string::npos &&
+                  info.out.find(c.reason) != std::string::npos,
+              c.info)
+        << info.out;
+
+    const auto d = Open(bad);
+    ASSERT_TRUE(d);
+    messages->Clear();
+    const fs::path target = work / "cannot-honour.nc";
+    fs::remove(target);
+    EXPECT_FALSE(SaveThroughWindow(target));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_NE(BoxTexts().find(c.reason), std::string::npos) << BoxTexts();
+    EXPECT_FALSE(d->Modified());
+    ASSERT_TRUE(window->CloseDrawing(d));
+  }
 }
 
 TEST_F(WindowSaveRefuses, NothingInADrawingInOrderAndWritesTheCommandLinesBytes) {

@@ -37,6 +37,7 @@ struct Kind {
   std::string name;  // the operation's group name, which the G-code library's refusal names
   fs::path drawing;
   std::vector<std::string> keys;  // its stored numbers
+  std::vector<std::string> properties;  // every property it stores
 };
 
 // The first operation of each kind in the shipped examples, each alone in a copy.
@@ -65,7 +66,7 @@ inline std::vector<Kind> OperationKinds() {
       auto store = Store();
       for (const auto& [other, unused] : types)
         if (other != id) store->RemoveBlockSetByID(other);
-      Kind kind{type, {}, Scratch() / ("kind-" + std::to_string(kinds.size()) + ".kcd"), {}};
+      Kind kind{type, {}, Scratch() / ("kind-" + std::to_string(kinds.size()) + ".kcd"), {}, {}};
       // The engraving's text shrinks to one letter: every value still reaches the same
       // code, in a fraction of the time its nine letters take.
       for (const auto& g : d->Graphics().Live())
@@ -74,6 +75,7 @@ inline std::vector<Kind> OperationKinds() {
       kind.name = graphic->Properties().Get("OperationGroupName").ToString();
       for (const auto& [key, value] : graphic->Properties().Entries())
         if (value.IsNumeric()) kind.keys.push_back(key);
+      for (const auto& [key, value] : graphic->Properties().Entries()) kind.properties.push_back(key);
       d->Save(kind.drawing);
       app->CloseDrawing(d);
       kinds.push_back(std::move(kind));

@@ -104,9 +104,13 @@ class KcamGCodeRun : public ::testing::Test {
     auto unit = store->GetGCodeUnit();
     unit->SetPropertyByName("CAM_GCodeNumeration", Variant(int32_t{10}));
     unit->SetPropertyByName("CAM_GProgNumber", Variant(int32_t{1000}));
+    // The contour every operation names.
+    const auto contour = d->Graphics().AddCircle(50, 40, 0, 62, 40, 0);
     for (int32_t n : {1, 2}) {
       auto bs = Create<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
       bs->Init();
+      bs->SetPropertyByName("CAM_PartID", Variant(part->ID()));
+      bs->SetPropertyByName("CAM_CtrGrs", Variant(std::to_string(contour->ID()) + ":"));
       for (const auto& [name, value] : std::initializer_list<std::pair<const char*, Variant>>{
                {"OperationType", Variant("SideMilling")},
                {"ToolNumber", Variant(n)},
@@ -185,13 +189,28 @@ TEST_F(KcamGCodeRun, WritesTheProgramOfEveryOperation) {
   EXPECT_TRUE(files::ReadFile(job) == before);
 }
 
-TEST_F(KcamGCodeRun, ControlThatDoesNotLoadFallsBackWithANotice) {
-  fs::path job = SaveJob("NOSUCH");
-  const std::string before = files::ReadFile(job);
-  ASSERT_EQ(Run(job), 0) << err_.str();
-  EXPECT_EQ(err_.str(), "kcam: code system \"NOSUCH\" could not be loaded; using FANUC\n");
-  EXPECT_EQ(out_.str().rfind("%\r\nO1000", 0), 0u);
-  EXPECT_TRUE(files::ReadFile(job) == before);
+// A drawing naming a code system that is not here (a name, a path) is refused as the same
+// name given with --control is, listing those there are: no program for another control is
+// written in its place. A control given on the command line is the one the program is for.
+TEST_F(KcamGCodeRun, AControlTheDrawingNamesThatIsNotHereIsRefused) {
+  for (const char* control : {"NOSUCH", "../FANUC", "no/such/control"}) {
+    SCOPED_TRACE(control);
+    fs::path job = SaveJob(control);
+    const std::string before = files::ReadFile(job);
+    fs::path nc = dir_ / "job.nc";
+    EXPECT_EQ(Run(job, nc.string()), 2);
+    EXPECT_NE(err_.str().find("unknown code system \"" + std::string(control) + "\"; available: "),
+              std::string::npos)
+        << err_.str();
+    EXPECT_NE(err_.str().find("FANUC"), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(nc));
+    EXPECT_EQ(StandInEngine::calls, 0);
+    EXPECT_TRUE(files::ReadFile(job) == before);
+
+    ASSERT_EQ(Run(job, std::nullopt, "fanuc"), 0) << err_.str();
+    EXPECT_EQ(out_.str().rfind("%\r\nO1000", 0), 0u);
+    StandInEngine::calls = 0;
+  }
 }
 
 TEST_F(KcamGCodeRun, FailuresLeaveTheOutputFileAlone) {

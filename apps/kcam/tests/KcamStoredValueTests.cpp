@@ -7,6 +7,7 @@
 // sweep of every key and value stays short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -304,6 +305,211 @@ TEST_P(StoredValues, ASpeedOrFeedTheControlWritesAs0MarksItsOperationWhenTheDraw
       ASSERT_TRUE(attention) << r.messages;
       EXPECT_NE(attention->find(c.refusal), std::string::npos) << *attention;
     }
+  }
+}
+
+// The drawing with the one operation's `key` removed, as a drawing of an older version, a
+// script or a hand edit can hold it.
+fs::path Without(const Kind& kind, const std::string& key) {
+  auto app = host::Application::Instance();
+  auto d = app->OpenDrawing(kind.drawing.string());
+  Store()->GetBlockSetByInd(0)->GetGraphic()->Properties().Remove(key);
+  const fs::path path = Scratch() / "without.kcd";
+  d->Save(path);
+  app->CloseDrawing(d);
+  return path;
+}
+
+// The properties an operation may lack, with what stands in for them, which is the same
+// whatever the job: the text of the program lines shown on its toolpath, its reference point
+// and its numbers, which each computation writes again; whether it is the selected one; its
+// name, which only the program's comments show; the tool's own diameter and pitch, read from
+// the tool; the lathe contour's side, found from the contour; and the tool whose feeds and
+// speeds the operation took over, which without one are the operation's own.
+struct Default {
+  const char* key;
+  bool commentsOnly;  // the program differs from the drawing's in its comments alone
+};
+constexpr Default kDefaults[] = {
+    {"Info", false},
+    {"XBase", false},
+    {"YBase", false},
+    {"ZBase", false},
+    {"OperationNumber", false},
+    {"CAM_BlockSetActive", false},
+    {"OperationGroupName", true},
+    {"Diameter", false},
+    {"CAM_ToolPitch", false},
+    {"CAM_LatheTrajectorySubType", false},
+    {"CAM_FeedSpeedToolNumber", false},
+};
+
+const Default* DefaultOf(const std::string& key) {
+  for (const auto& d : kDefaults)
+    if (key == d.key) return &d;
+  return nullptr;
+}
+
+// The program's words, line by line, without its comments and the lines they leave empty.
+std::string WithoutComments(const std::string& program) {
+  const std::string words = std::regex_replace(program, std::regex(R"( *\([^)\n]*\))"), "");
+  return std::regex_replace(words, std::regex(R"(\n(\r?\n)+)"), "\n");
+}
+
+// Every property an operation of every kind stores, removed in turn (a drawing of an older
+// version, a script or a hand edit): `kcam gcode` refuses the drawing naming the property and
+// the operation, and the drawing shows the refusal as soon as it opens; only a property whose
+// stand-in is the same whatever the job gives a program, the drawing's own.
+TEST_P(StoredValues, EveryStoredPropertyTheDrawingLacksIsRefusedOrHasAStandInThatCutsTheSame) {
+  const Kind* found = KindOf(GetParam());
+  ASSERT_NE(found, nullptr) << GetParam() << " is in no example";
+  const Kind& kind = *found;
+  const GCodeRun plain = GCode(kind.drawing);
+  ASSERT_EQ(plain.status, 0) << plain.messages;
+  for (const auto& key : kind.properties) {
+    SCOPED_TRACE(kind.type + " without " + key);
+    const fs::path drawing = Without(kind, key);
+    const auto attention = AttentionOnOpen(drawing);
+    const GCodeRun r = GCode(drawing);
+    if (const Default* d = DefaultOf(key)) {
+      ASSERT_EQ(r.status, 0) << r.messages;
+      EXPECT_EQ(attention, std::nullopt);
+      if (d->commentsOnly)
+        EXPECT_EQ(WithoutComments(r.program), WithoutComments(plain.program));
+      else
+        EXPECT_EQ(r.program, plain.program);
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << r.program;
+    EXPECT_TRUE(r.program.empty());
+    EXPECT_NE(r.messages.find(key), std::string::npos) << r.messages;
+    EXPECT_TRUE(r.messages.find(kind.type) != std::string::npos ||
+                r.messages.find(kind.name) != std::string::npos)
+        << r.messages;
+    ASSERT_TRUE(attention) << r.messages;
+    EXPECT_NE(attention->find(key), std::string::npos) << *attention;
+    EXPECT_NE(r.messages.find(*attention), std::string::npos) << *attention << "\n" << r.messages;
+  }
+}
+
+// What `kcam info` says of the drawing.
+std::string Info(const fs::path& drawing) {
+  auto app = host::Application::Instance();
+  auto d = app->OpenDrawing(drawing.string());
+  std::ostringstream out;
+  kcamjob::PrintJob(*d, out);
+  app->CloseDrawing(d);
+  return out.str();
+}
+
+// The drawing with its one operation's stored values changed as `change` does.
+fs::path Changed(const Kind& kind, const std::function<void(host::Properties&)>& change) {
+  auto app = host::Application::Instance();
+  auto d = app->OpenDrawing(kind.drawing.string());
+  change(Store()->GetBlockSetByInd(0)->GetGraphic()->Properties());
+  const fs::path path = Scratch() / "changed.kcd";
+  d->Save(path);
+  app->CloseDrawing(d);
+  return path;
+}
+
+// A drawing the program cannot honour as its operation stands, for every kind that stores
+// the value: a contour list naming a graphic that is not in the drawing beside its real ones
+// (nothing is machined from the others), a speed or feed beyond the job's machine (10000 rpm,
+// 24000 for the engraving, F1000 across, F1000 along the axis), a depth per pass of 0. `kcam gcode`
+// refuses it naming the cause, and `kcam info` names the same cause for the operation before
+// anything is computed.
+TEST_P(StoredValues, ADrawingTheProgramCannotHonourIsRefusedAndNamedOnOpen) {
+  const Kind* found = KindOf(GetParam());
+  ASSERT_NE(found, nullptr) << GetParam() << " is in no example";
+  const Kind& kind = *found;
+  const auto has = [&](const char* key) {
+    return std::find(kind.properties.begin(), kind.properties.end(), key) != kind.properties.end();
+  };
+  const auto set = [](const char* key, Variant value) {
+    return [=](host::Properties& p) { p.Set(key, value); };
+  };
+  struct Case {
+    const char* key;
+    std::function<void(host::Properties&)> change;
+    std::string reason;
+  };
+  std::vector<Case> cases;
+  if (has("CAM_CtrGrs")) {
+    cases.push_back(
+        {"CAM_CtrGrs",
+         [](host::Properties& p) {
+           p.Set("CAM_CtrGrs", Variant("999:" + p.Get("CAM_CtrGrs").ToString()));
+         },
+         "operation's contour list CAM_CtrGrs names graphic \"999\", which is not in the drawing"});
+    cases.push_back({"CAM_CtrGrs",
+                     [](host::Properties& p) {
+                       p.Set("CAM_CtrGrs", Variant(p.Get("CAM_CtrGrs").ToString() + "x7:"));
+                     },
+                     "names graphic \"x7\", which is not in the drawing"});
+  }
+  cases.push_back(
+      {"Speed", set("Speed", Variant(60000.0)),
+       "operation cannot use Speed = 60000: it is beyond the machine's CAM_MaxSpeed of "});
+  // A tool move runs at rapid: its feeds are never written.
+  if (kind.type != "ToolMoving") {
+    cases.push_back(
+        {"Feed", set("Feed", Variant(99999.0)),
+         "operation cannot use Feed = 99999: it is beyond the machine's CAM_MaxFeed_XY of 1000"});
+    if (has("CAM_ToolSecondFeed"))
+      cases.push_back({"CAM_ToolSecondFeed", set("CAM_ToolSecondFeed", Variant(1500.0)),
+                       "operation cannot use CAM_ToolSecondFeed = 1500: it is beyond the machine's "
+                       "CAM_MaxFeed_Z of 1000"});
+  }
+  for (const char* depth : {"CAM_MillDepthOnPass", "CAM_TurningDepthOnPass"})
+    if (has(depth) && kind.type != "LathePartOff")
+      cases.push_back(
+          {depth, set(depth, Variant(0.0)), std::string("operation cannot use ") + depth + " = 0"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const fs::path drawing = Changed(kind, c.change);
+    const GCodeRun r = GCode(drawing);
+    EXPECT_EQ(r.status, 2) << r.program;
+    EXPECT_TRUE(r.program.empty());
+    EXPECT_NE(r.messages.find(c.reason), std::string::npos) << r.messages;
+    EXPECT_NE(r.messages.find(kind.type), std::string::npos) << r.messages;
+    const std::string info = Info(drawing);
+    EXPECT_NE(info.find(", needs attention: "), std::string::npos) << info;
+    EXPECT_NE(info.find(c.reason), std::string::npos) << info;
+  }
+}
+
+// A depth per pass deeper than the cutting length of the tool, where the tool gives one, is
+// refused; one within it, or a tool that gives none, is machined.
+TEST(KcamStoredValues, ADepthPerPassBeyondTheToolsCuttingLengthIsRefused) {
+  const Kind* found = KindOf("PocketMilling");
+  ASSERT_NE(found, nullptr);
+  const struct {
+    std::optional<double> flutes;
+    bool refused;
+  } cases[] = {{std::nullopt, false}, {1.5, true}, {2.0, false}, {10.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flutes ? std::to_string(*c.flutes) : "none");
+    auto app = host::Application::Instance();
+    auto d = app->OpenDrawing(found->drawing.string());
+    auto op = Store()->GetBlockSetByInd(0);
+    ASSERT_EQ(op->GetPropertyByName("CAM_MillDepthOnPass").ToDouble(), 2.0);
+    auto tool =
+        Store()->GetToolSet()->GetToolByPosition(op->GetPropertyByName("ToolNumber").ToI4());
+    ASSERT_TRUE(tool);
+    if (c.flutes) tool->GetGraphic()->SetProperty("Flute_Length", Variant(*c.flutes));
+    const fs::path drawing = Scratch() / "flutes.kcd";
+    d->Save(drawing);
+    app->CloseDrawing(d);
+    const GCodeRun r = GCode(drawing);
+    EXPECT_EQ(r.status, c.refused ? 2 : 0) << r.messages;
+    if (c.refused)
+      EXPECT_NE(
+          r.messages.find(
+              "The PocketMilling operation cannot use CAM_MillDepthOnPass = 2: it is deeper than "
+              "the cutting length 1.5 of its tool."),
+          std::string::npos)
+          << r.messages;
   }
 }
 

@@ -94,7 +94,14 @@ TEST_F(CheckTest, OptionsMapToWorkingValues) {
   e->SetParameter("Diameter", Variant(10.0));
   e->SetParameter("FinalZDepth", Variant(-5.0));
   e->SetParameter("CAM_MillOffsetAmount", Variant(4.0));
+  // A depth per pass of 0 is no pass: refused, never the whole depth at once.
   e->SetParameter("CAM_MillDepthOnPass", Variant(0.0));
+  EXPECT_FALSE(e->CheckOptions());
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_NE(sink_->Boxes()[0].request.text.find("CAM_MillDepthOnPass = 0"), std::string::npos)
+      << sink_->Boxes()[0].request.text;
+  sink_->Clear();
+  e->SetParameter("CAM_MillDepthOnPass", Variant(5.0));
   e->SetParameter("CAM_MillFinishThickness", Variant(0.5));
   e->SetParameter("CAM_MillTrajectoryType", Variant("Horizontal Zig-Zag"));
   e->SetParameter("CAM_MillEntryMethod", Variant("Ramp"));
@@ -103,7 +110,7 @@ TEST_F(CheckTest, OptionsMapToWorkingValues) {
   EXPECT_EQ(e->work.TrajectoryCode, "HorStraight");
   EXPECT_EQ(e->work.WorkEntryCode, "ZigZag");
   EXPECT_EQ(e->work.CutDirectionSign, -1);
-  EXPECT_DOUBLE_EQ(e->work.WorkDepthPerPass, 5.0);  // 0 means the whole depth
+  EXPECT_DOUBLE_EQ(e->work.WorkDepthPerPass, 5.0);
   EXPECT_TRUE(e->work.WorkFinishPass);
   // Words in another case leave the trajectory as it was.
   e->SetParameter("CAM_MillTrajectoryType", Variant("spiral"));

@@ -18,7 +18,7 @@ class CircleTest : public PocketTest {
     engine_ = NewEngine();
     engine_->SetParameter("Diameter", Variant(10.0));
     engine_->SetParameter("FinalZDepth", Variant(-5.0));
-    engine_->SetParameter("CAM_MillDepthOnPass", Variant(0.0));
+    engine_->SetParameter("CAM_MillDepthOnPass", Variant(5.0));
     engine_->SetParameter("CAM_MillOffsetAmount", Variant(stepover));
     engine_->SetParameter("CAM_MillTrajectoryType", Variant(trajectory));
     EXPECT_TRUE(engine_->CheckOptions());

@@ -70,8 +70,11 @@ TEST_F(RefusedValueTest, EachEngineRefusesWithTheOperationAndTheKey) {
        {{"CAM_MillOffsetAmount", Variant(1e-3)}, {"CAM_MillDepthOnPass", Variant(1.25)}},
        "CAM_MillOffsetAmount"},
       {"step-over 1e-4", {{"CAM_MillOffsetAmount", Variant(1e-4)}}, "CAM_MillOffsetAmount", true},
-      {"an absent depth takes the default", {{"FinalZDepth", Variant()}}, ""},
-      {"an absent feed takes the default", {{"Feed", Variant()}}, ""},
+      // A value the operation lacks is never the table's default.
+      {"an absent depth", {{"FinalZDepth", Variant()}}, "FinalZDepth"},
+      {"an absent feed", {{"Feed", Variant()}}, "Feed"},
+      {"no depth per pass", {{"CAM_MillDepthOnPass", Variant(0.0)}}, "CAM_MillDepthOnPass"},
+      {"a speed beyond the machine", {{"Speed", Variant(60000.0)}}, "CAM_MaxSpeed"},
   };
   for (bool pocket : {false, true}) {
     const std::string operation = pocket ? "PocketMilling" : "SideMilling";

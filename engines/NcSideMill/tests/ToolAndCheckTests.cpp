@@ -260,7 +260,7 @@ TEST_F(CheckTest, OptionCodes) {
        1,
        20,
        false},
-      {{{"CAM_MillCutDirection", Variant("Conventional")}, {"CAM_MillDepthOnPass", Variant(0.0)}},
+      {{{"CAM_MillCutDirection", Variant("Conventional")}, {"CAM_MillDepthOnPass", Variant(20.0)}},
        "Spiral",
        "Plunge",
        -1,

@@ -81,7 +81,8 @@ std::shared_ptr<MillText> TextTest::ExampleEngine() {
   e->SetParameter("ClearPlaneHeight", Variant(1.0));
   e->SetParameter("MaterialZTop", Variant(0.0));
   e->SetParameter("FinalZDepth", Variant(-0.5));
-  e->SetParameter("CAM_MillDepthOnPass", Variant(0.0));
+  // One pass to the depth.
+  e->SetParameter("CAM_MillDepthOnPass", Variant(0.5));
   e->SetParameter("CAM_MillEntryMethod", Variant("Plunge"));
   return e;
 }

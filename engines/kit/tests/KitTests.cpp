@@ -221,10 +221,12 @@ TEST_F(KitTest, RulesRefuseValuesNoMachineCanRun) {
     double value;
     bool refused;
   };
+  // The job's machine feeds at most 1000 across: a greater feed is refused as well.
   const Case cases[] = {{"Feed", -1, true},           {"Feed", 0, true},
-                        {"Feed", 1e6, false},         {"Feed", 1e308, true},
-                        {"FinalZDepth", -1e6, false},
-                        {"FinalZDepth", -1.5e6, true}, {"MaterialZTop", 2e6, true}};
+                        {"Feed", 1000, false},        {"Feed", 1000.5, true},
+                        {"Feed", 1e6, true},          {"Feed", 1e308, true},
+                        {"FinalZDepth", -1e6, false}, {"FinalZDepth", -1.5e6, true},
+                        {"MaterialZTop", 2e6, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
     auto e = NewEngine();

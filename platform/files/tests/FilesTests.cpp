@@ -1,11 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ComError.h"
 #include "Files.h"
@@ -55,6 +59,36 @@ TEST(Files, TheNextWriteRemovesAKilledWritesTemporary) {
   EXPECT_EQ(files::ReadFile(d / "job.nc"), "program");
   EXPECT_FALSE(fs::exists(killed));
   for (const auto& kept : {fresh, held, other, named}) EXPECT_TRUE(fs::exists(kept)) << kept;
+  fs::remove_all(d);
+}
+
+// A temporary whose writer no longer runs goes at the next write of its target, however
+// fresh; one of a writer still running stays while it is fresh, and goes once it is old and
+// unlocked (its number may since belong to another process).
+TEST(Files, TheNextWriteRemovesATemporaryOfAWriterThatEndedAtOnce) {
+  fs::path d = TempDir() / "ended";
+  fs::create_directories(d);
+  // A child that ends at once: its number names no running process once it is reaped.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string running = std::to_string(::getppid());
+  const fs::path ended = d / (".job.nc.tmp" + std::to_string(child) + "-17"),
+                 live = d / (".job.nc.tmp" + running + "-18"),
+                 oldLive = d / (".job.nc.tmp" + running + "-19");
+  for (const auto& p : {ended, live, oldLive}) files::WriteFileAtomic(p, "partial");
+  fs::last_write_time(oldLive, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  files::WriteFileAtomic(d / "job.nc", "program");
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_FALSE(fs::exists(oldLive));
+  EXPECT_EQ(files::ReadFile(d / "job.nc"), "program");
+  // No temporary of the write itself stays behind.
+  size_t left = 0;
+  for (const auto& e : fs::directory_iterator(d))
+    left += e.path() != live && e.path().filename() != "job.nc";
+  EXPECT_EQ(left, 0u);
   fs::remove_all(d);
 }
 
@@ -137,6 +171,81 @@ TEST(Files, UserFoldersFollowTheirOverridesAndAreMadePrivate) {
       ::unsetenv(c.var);
     fs::remove_all(d.parent_path());
   }
+}
+
+// Sets the variables (null: unset) for the scope and puts them back after.
+class ScopedVariables {
+ public:
+  explicit ScopedVariables(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* before = std::getenv(name);
+      saved_.push_back({name, before ? std::optional<std::string>(before) : std::nullopt});
+      if (value)
+        ::setenv(name, value, 1);
+      else
+        ::unsetenv(name);
+    }
+  }
+  ~ScopedVariables() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Without an override, an XDG folder or a home folder, the user's folder lies in the
+// temporary folder: made for this user alone, and refused when it is a link, is open to
+// others or (where the test may hand it over) belongs to another user; nothing is written
+// into a folder refused.
+TEST(Files, TheFolderInTheTemporaryFolderIsRefusedUnlessItIsTheUsersOwn) {
+  const fs::path tmp = TempDir() / "tmp";
+  fs::create_directories(tmp);
+  ScopedVariables unset{{"KCAM_CONFIG_DIR", nullptr},
+                        {"XDG_CONFIG_HOME", nullptr},
+                        {"HOME", nullptr},
+                        {"TMPDIR", tmp.c_str()}};
+  const fs::path own = files::ConfigDir();
+  EXPECT_EQ(own.parent_path(), tmp);
+  EXPECT_EQ(own.filename(), "kelvor-cam-" + std::to_string(::geteuid()));
+  ASSERT_TRUE(fs::is_directory(fs::symlink_status(own)));
+  EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(files::ConfigDir(), own) << "the folder made before is taken again";
+
+  auto refused = [&](const char* what) {
+    try {
+      files::ConfigDir();
+      ADD_FAILURE() << what << " was taken";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Hr(), com::E_ACCESSDENIED) << what;
+      EXPECT_NE(e.Description().find(own.string()), std::string::npos) << e.Description();
+    }
+  };
+  fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
+                           fs::perms::group_exec | fs::perms::others_exec);
+  refused("a folder open to others");
+  fs::permissions(own, fs::perms::owner_all);
+
+  fs::rename(own, tmp / "elsewhere");
+  fs::create_directory_symlink(tmp / "elsewhere", own);
+  refused("a link to a folder");
+  fs::remove(own);
+  files::WriteFileAtomic(own, "");
+  refused("a file");
+  fs::remove(own);
+
+  if (::geteuid() == 0) {
+    fs::create_directory(own);
+    fs::permissions(own, fs::perms::owner_all);
+    ASSERT_EQ(::chown(own.c_str(), 12345, 12345), 0);
+    refused("a folder of another user");
+  }
+  fs::remove_all(TempDir());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // entity with a fault of its own is left out and reported, the rest imports.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "DxfTestSupport.h"
@@ -172,6 +173,29 @@ TEST(DxfBadInput, ExistingDrawingKeptAndInputNeverOverwritten) {
 
   r = Kcam("import " + Quote(in) + " -o " + Quote(Scratch() / "u.kcd") + " --units furlong");
   EXPECT_EQ(r.status, 2);
+}
+
+// The import only reads a setting (whether to bind the ends): a settings folder that cannot
+// be made is no reason to refuse it. The setting's default is taken, and the warning says so.
+TEST(DxfBadInput, ASettingsFolderThatCannotBeMadeLeavesTheImportToTheDefault) {
+  const fs::path blocker = Write("not-a-folder", "a file");
+  const char* before = std::getenv("KCAM_CONFIG_DIR");
+  const std::string saved = before ? before : "";
+  ::setenv("KCAM_CONFIG_DIR", (blocker / "config").c_str(), 1);
+  const fs::path out = Scratch() / "defaulted.kcd";
+  Result r = Kcam("import " + Quote(Fixture("line.dxf")) + " -o " + Quote(out));
+  if (before)
+    ::setenv("KCAM_CONFIG_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("KCAM_CONFIG_DIR");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_NE(r.err.find("kcam: warning: Cannot create folder: " + (blocker / "config").string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("the settings cannot be read, so the ends are bound as by default"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(DxfBadInput, FaultyEntitiesSkippedAndReported) {
