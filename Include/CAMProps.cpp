@@ -404,6 +404,18 @@ const OperationTypeRow* FindOperationType(std::string_view operationType) {
   return nullptr;
 }
 
+std::string_view OperationDisplayName(std::string_view operationType) {
+  // In the order of the kinds.
+  static constexpr const char* kNames[] = {
+      "Drilling",     "Path Milling",         "Pocket Milling", "Tapping",
+      "Tapping Head", "Side Milling",         "Text Milling",   "Thread Milling",
+      "Boring",       "Chain-Offset Milling", "Tool Moving",    "Lathe Turning",
+      "Lathe Groove", "Lathe PartOff",        "Lathe Drilling", "Lathe Threading"};
+  static_assert(std::size(kNames) == std::size(kOperationTypes), "one name per operation kind");
+  const OperationTypeRow* row = FindOperationType(operationType);
+  return row ? kNames[row - kOperationTypes] : operationType;
+}
+
 // ---- Tool kinds ---------------------------------------------------------------------
 std::optional<std::span<const char* const>> ToolKindsFor(std::string_view operation) {
   const OperationTypeRow* row = FindOperationType(operation);

@@ -170,6 +170,9 @@ std::span<const char* const> ToolKeys();
 std::span<const OperationTypeRow> OperationTypes();
 // The row of an operation word (current or older form, exact and case-sensitive).
 const OperationTypeRow* FindOperationType(std::string_view operationType);
+// The name a user knows an operation word by, as the CAM menu names its command
+// ("PocketMilling" -> "Pocket Milling"); the word itself when it is not one.
+std::string_view OperationDisplayName(std::string_view operationType);
 
 // ---- Tool kinds ---------------------------------------------------------------------
 // The tool kinds (CAM_ToolSubType texts) that can do an operation word, or nothing when

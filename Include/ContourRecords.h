@@ -96,6 +96,21 @@ struct Segment {
   }
 };
 
+// A defect below the drawing's accuracy that the contour reader mended, where the drawing
+// program and the machinist see one sound outline: what it was, its size and where.
+struct ContourHeal {
+  enum class Kind {
+    DoubledVertex,  // two vertices on one place: the zero-length piece between them dropped
+    ShortPiece,     // a piece shorter than the accuracy (a back-step, a spike) taken out
+    Overlap,        // a piece running back along the one before it, merged with it
+    Gap             // ends that missed each other by less than the accuracy, joined
+  };
+  Kind kind = Kind::ShortPiece;
+  double size = 0;  // the piece's length, the overlap's length or the gap's width
+  double x = 0, y = 0;
+  bool operator==(const ContourHeal&) const = default;
+};
+
 struct Contour {
   int32_t NumSegm = 0;
   std::vector<Segment> Segm;  // elements 0 .. NumSegm - 1 are in use
@@ -112,6 +127,8 @@ struct Contour {
   double xMin = 1e8;
   double yMax = -1e8;
   double yMin = 1e8;
+  // What the reader mended as it made the contour from its graphic (empty for a sound one).
+  std::vector<ContourHeal> Heals;
 
   // Appends a segment after the NumSegm used ones (reusing a spare element when the array
   // is larger than the count) and counts it.

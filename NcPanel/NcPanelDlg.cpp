@@ -830,7 +830,12 @@ void CNcPanelDlg::RemoveOperationNode(int32_t operationId) {
     } catch (const com::ComError&) {
       // An operation gone since the notice: its node's refresh has shown that already.
     }
-    if (cause.IsString() && !cause.StringRef().empty()) ShowRegenerationFailure(*kept, cause.StringRef());
+    // During a delete the user agreed to, the tie that regenerated the operation tells
+    // what went wrong, in one box with this cause.
+    const auto app = App() ? App() : host::Application::Instance();
+    const auto d = app->ActiveDrawing();
+    if (cause.IsString() && !cause.StringRef().empty() && !(d && d->DeleteAgreed()))
+      ShowRegenerationFailure(*kept, cause.StringRef());
     return;
   }
   const int32_t index = objects_.IndexOfId(operationId);
@@ -1186,11 +1191,14 @@ void CNcPanelDlg::Apply() {
   refused_.clear();
   propList_->OnMbOk();
   // Values the store refused stay typed and red, so the user can mend them.
+  // Reset puts back the value the operation keeps, which the list shows now.
   for (const auto& [key, text] : refused_) {
-    propList_->SetItemText(common::CellKeyRow(key), common::CellKeyColumn(key), Q(text));
+    const int row = common::CellKeyRow(key), column = common::CellKeyColumn(key);
+    const std::string stored = propList_->GetItemText(row, column).toStdString();
+    propList_->SetItemText(row, column, Q(text));
     propList_->m_adwRedItems.push_back(key);
     propList_->m_adwChangeKeys.push_back(key);
-    propList_->m_astrChangeOld.push_back({});
+    propList_->m_astrChangeOld.push_back(stored);
     propList_->m_astrChangeNew.push_back(text);
   }
   UpdateApplyButtons(!refused_.empty(), false);

@@ -4,6 +4,7 @@
 
 #include "CamFolders.h"
 #include "CodeSystem.h"
+#include "ComError.h"
 #include "DeclTokenizer.h"
 #include "Files.h"
 #include "NcPostApi.h"
@@ -497,6 +498,7 @@ std::string CGCodeSystem::SaveText() const {
 }
 
 bool CGCodeSystem::Save() {
+  std::string cause;
   try {
     // A text that a load would refuse is not written: the file keeps what it held.
     std::string text = SaveText();
@@ -504,10 +506,12 @@ bool CGCodeSystem::Save() {
       files::WriteFileAtomic(FileName, text);
       return true;
     }
-  } catch (const std::exception&) {
-    // The file keeps what it held; the library's message below says it was not saved.
+  } catch (const std::exception& e) {
+    // The file keeps what it held; the library's message says it was not saved, and why.
+    cause = com::CauseText(e);
   }
-  gcode::ShowLibraryMessage(gcode::LibraryString(11));
+  gcode::ShowLibraryMessage(gcode::LibraryString(11) +
+                            (cause.empty() ? std::string() : ": " + cause));
   return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "CAMProps.h"
 #include "CodeSystem.h"
+#include "FaultPoint.h"
 #include "NcJobStore.h"
 #include "NcPostApi.h"
 #include "PostTolerance.h"
@@ -274,6 +275,7 @@ bool CGMachine::UnitFactor(std::string_view unit, double& factor) {
 
 bool CGMachine::Render(CGProgram& program, std::string_view sequence) {
   if (!codeSystem_) return false;
+  com::FaultPoint("block write");
   CGLine* lastBefore = program.LastLine();
   int32_t wordsBefore = lastBefore ? lastBefore->GetWords().GetCount() : 0;
   bool ok = program.RenderSequence(sequence, props_);

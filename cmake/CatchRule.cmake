@@ -3,8 +3,10 @@
 # printed once at an edge. The CTest CatchRule runs this file as a script over the source
 # tree:
 #   cmake -DROOT=<source folder> -P cmake/CatchRule.cmake
-# and fails on every `catch (...)` outside the edge files below, and on every catch whose
-# body is empty (no statement and no comment saying why the error may be left) in any file.
+# and fails on every `catch (...)` outside the edge files below, on every catch whose body is
+# empty (no statement and no comment saying why the error may be left) in any file, and on
+# each broad catch whose body holds only a comment past the number KCAM_SILENT_CATCHES lists
+# for its file. The configure runs the same check (kcam_check_catches).
 # A catch that leaves an error on purpose says so in a comment, and only where nothing the
 # user sees depends on it.
 #
@@ -26,6 +28,114 @@ set(KCAM_CATCH_EDGES
   # The dialogs' COM edge: whatever a dual interface's method threw becomes its HRESULT and
   # the caller's error record.
   common/Help.cpp
+)
+
+# The places where a broad catch (of anything, of std::exception, or of ComError standing
+# for any failure) still drops its failure with nothing but a comment, as "path=count". A
+# broad catch answers its failure: it rethrows it, returns it with its cause, or shows or
+# records it where the user sees it. Dropping one is right only where nothing the user sees
+# or gets depends on it (a destructor, an optional refresh); the comment in the catch says
+# why. Each file may hold at most its listed number; a file not listed holds none, so a new
+# silent catch fails the configure and the CatchRule test. Most entries are the windows',
+# palette's and commands' reads of a value for a display, not yet answered one by one; the
+# numbers only go down.
+set(KCAM_SILENT_CATCHES
+  Draggers/LatheCommandKit/CycleCommand.cpp=1
+  Draggers/LatheCommandKit/RegionEntries.cpp=3
+  Draggers/NcCutSim/MillToolBody.cpp=1
+  Draggers/NcPartOffCmd/PartOffCmd.cpp=1
+  Draggers/NcCutSim/SimPlayer.cpp=1
+  Draggers/NcCutSim/SimRender.cpp=2
+  Draggers/NcCutSim/SimulatedTool.cpp=2
+  Draggers/NcCutSim/Simulator.cpp=1
+  Draggers/NcCutSim/SimulatorCommand.cpp=1
+  Draggers/NcCutSim/ToolBodies.cpp=2
+  Draggers/NcCutSim/window/SimWindow.cpp=1
+  Draggers/kit/CheckMessages.cpp=1
+  Draggers/kit/HoleCommand.cpp=2
+  Draggers/kit/OperationSelection.cpp=1
+  Draggers/kit/Picking.cpp=1
+  Include/CAMProps.cpp=2
+  Include/OperationEngine.h=1
+  NcPanel/CommandRouting.cpp=1
+  NcPanel/NcPanelDlg.cpp=6
+  NcPanel/NodeCommands.cpp=4
+  NcPanel/PaletteCommands.cpp=5
+  NcPanel/PanelLink.cpp=3
+  NcPanel/core/Calculator.cpp=3
+  NcPanel/core/Nodes.cpp=8
+  NcPanel/core/OperationTypes.cpp=3
+  NcPanel/core/StoreAccess.cpp=3
+  NcPanel/gcode/GCodePane.cpp=4
+  NcPostApi/MachineBlockSet.cpp=1
+  Regens/NcOpRegen/Operation.cpp=1
+  Regens/NcOpRegen/OperationTime.cpp=1
+  Regens/NcOpRegen/ui/OperationPage.cpp=1
+  Servers/NcPostGen/GCGenerator.cpp=3
+  Servers/NcPostGen/ReadBack.cpp=1
+  Servers/NcToolDbUi/CuttingData.cpp=1
+  Servers/NcToolDbUi/NcToolDbUiObj.cpp=2
+  Servers/NcToolDbUi/ToolInfo.cpp=1
+  Servers/NcToolDbUi/ToolsList.cpp=3
+  Ties/NcBlockSetTie/BlockSetTie.cpp=3
+  Ties/NcJoinTie/JoinContourTie.cpp=8
+  Ties/common/TieCommon.cpp=5
+  Tools/NcMachineSetup/CncSetup.cpp=2
+  Tools/NcOpDialogs/FamilyBridgeRows.cpp=1
+  Tools/NcOpDialogs/GCodePage.cpp=1
+  Tools/NcOpDialogs/HelpRouting.cpp=1
+  Tools/NcOpDialogs/MachinePage.cpp=2
+  Tools/NcOpDialogs/OperationKinds.cpp=2
+  Tools/NcOpDialogs/OperationPages.cpp=1
+  Tools/NcOpDialogs/PartPage.cpp=3
+  Tools/NcOpDialogs/SetupCommands.cpp=1
+  Tools/NcOpDialogs/SetupPages.cpp=2
+  Tools/NcOpDialogs/StoreAccess.cpp=4
+  Tools/NcOpDialogs/TapCoupling.cpp=1
+  Tools/NcOpDialogs/ToolSetPage.cpp=3
+  Tools/NcOpDialogs/ToolSetRecords.cpp=4
+  Tools/NcOpDialogs/ToolsSetList.cpp=3
+  Tools/NcOpDialogs/edit/OperationEdit.cpp=3
+  Tools/NcProgramFiles/JobPages.cpp=6
+  Tools/NcProgramFiles/LoadWizard.cpp=1
+  Tools/NcProgramFiles/MachinePage.cpp=2
+  common/HostHelpers.cpp=1
+  common/IniStrings.cpp=1
+  common/Numbers.cpp=1
+  common/ToolData.cpp=2
+  engines/LatheKit/LatheKit.cpp=4
+  engines/NcDrilling/HoleFamily.cpp=1
+  engines/NcSideMill/BorderRebuild.cpp=1
+  engines/NcSideMill/Intake.cpp=1
+  engines/NcSideMill/PassLaps.cpp=1
+  engines/NcSideMill/Passes.cpp=1
+  engines/NcSideMill/RemovedBody.cpp=2
+  engines/NcTapHead/TapHead.cpp=1
+  engines/NcTapping/Tap.cpp=1
+  engines/NcToolMove/ToolMove.cpp=5
+  engines/NcTurning/Driver.cpp=1
+  engines/NcTurning/WorkArea.cpp=1
+  engines/kit/BlockSet.cpp=3
+  engines/kit/EnginePlumbing.cpp=1
+  engines/kit/ParameterSet.cpp=1
+  engines/kit/RemovedMaterialDisplay.cpp=2
+  engines/kit/TrajectoryGraphic.cpp=1
+  geometry/camcontours/CAMContours.cpp=3
+  geometry/init/InitializeText.cpp=1
+  platform/host/Curves.cpp=1
+  platform/host/DrawingFile.cpp=1
+  platform/host/HostObjects.cpp=1
+  platform/host/TieRecord.cpp=1
+  platform/host/Tools.cpp=1
+  platform/host/Undo.cpp=1
+  platform/settings/Settings.cpp=1
+  platform/solids/Boolean3D.cpp=1
+  platform/solids/SolidBuild.cpp=1
+  platform/solids/SolidShape.cpp=1
+  store/CAMObjects.cpp=1
+  store/NcJobStoreImpl.cpp=1
+  store/StoreCommon.cpp=4
+  store/Tools.cpp=1
 )
 
 # The line of `offset` in `text`.
@@ -55,6 +165,41 @@ function(_kcam_find_catches text path pattern what out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# A broad catch: of anything, of std::exception or of ComError (which stands for any failure
+# a component raises).
+set(_kcam_s "[ \t\r\n]*")
+set(_kcam_broad "catch${_kcam_s}\\(${_kcam_s}(\\.\\.\\.|(const${_kcam_s})?(std::)?exception${_kcam_s}&?${_kcam_s}[A-Za-z_0-9]*|(const${_kcam_s})?(com::)?ComError${_kcam_s}&?${_kcam_s}[A-Za-z_0-9]*)${_kcam_s}\\)${_kcam_s}")
+# Its body holding nothing but line comments: the failure is dropped with a word of why.
+set(KCAM_SILENT_CATCH "${_kcam_broad}{(${_kcam_s}//[^\n]*)+${_kcam_s}}")
+
+# How many silent broad catches `path` may hold: its entry of KCAM_SILENT_CATCHES, or 0.
+function(_kcam_allowed_silent path out)
+  set(allowed 0)
+  foreach(entry IN LISTS KCAM_SILENT_CATCHES)
+    if(entry MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL path)
+      set(allowed ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  set(${out} ${allowed} PARENT_SCOPE)
+endfunction()
+
+# Appends a violation for each silent broad catch of `path` past the number its entry of
+# KCAM_SILENT_CATCHES allows.
+function(_kcam_count_silent text path out)
+  set(found "${${out}}")
+  set(held "")
+  _kcam_find_catches("${text}" "${path}" "${KCAM_SILENT_CATCH}" "held" held)
+  list(LENGTH held count)
+  _kcam_allowed_silent("${path}" allowed)
+  if(count GREATER allowed)
+    foreach(one IN LISTS held)
+      string(REGEX REPLACE ": held$" "" where "${one}")
+      list(APPEND found "${where}: a broad catch that drops the failure with only a comment (${count} in the file, ${allowed} listed)")
+    endforeach()
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 # Every violation below `root`, as "path:line: what".
 function(kcam_catch_violations root out)
   file(GLOB_RECURSE files RELATIVE "${root}" "${root}/*.cpp" "${root}/*.h")
@@ -78,8 +223,18 @@ function(kcam_catch_violations root out)
     endif()
     _kcam_find_catches("${text}" "${path}" "catch${space}\\([^)]*\\)${space}{${space}}"
                        "a catch with an empty body" found)
+    _kcam_count_silent("${text}" "${path}" found)
   endforeach()
   set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Fails the configure on every violation below `root`.
+function(kcam_check_catches root)
+  kcam_catch_violations("${root}" found)
+  if(found)
+    string(REPLACE ";" "\n  " lines "${found}")
+    message(FATAL_ERROR "An error is swallowed (cmake/CatchRule.cmake):\n  ${lines}")
+  endif()
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

@@ -366,9 +366,16 @@ long CEditListCtrl::OnEditListEndEdit(const std::string* text) {
       m_adwRedItems.push_back(key);
     viewport()->update();
     if (m_bTrackChanges) {
-      m_adwChangeKeys.push_back(key);
-      m_astrChangeOld.push_back(oldText);
-      m_astrChangeNew.push_back(newText);
+      // A cell edited again while its change waits holds one change: the latest text,
+      // over the value it had before the first edit.
+      const auto pending = std::find(m_adwChangeKeys.begin(), m_adwChangeKeys.end(), key);
+      if (pending != m_adwChangeKeys.end()) {
+        m_astrChangeNew[static_cast<size_t>(pending - m_adwChangeKeys.begin())] = newText;
+      } else {
+        m_adwChangeKeys.push_back(key);
+        m_astrChangeOld.push_back(oldText);
+        m_astrChangeNew.push_back(newText);
+      }
       UpdateMiniBarState();
     }
     if (m_pOwner) result = m_pOwner->EndEditItem(Record(item, subItem), &newText);

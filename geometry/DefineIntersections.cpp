@@ -10,6 +10,7 @@
 
 #include "ArcMath.h"
 #include "ContourGeometry.h"
+#include "FaultPoint.h"
 #include "ScratchVector.h"
 #include "SegmentBoxIndex.h"
 
@@ -497,6 +498,7 @@ bool Finish(const Contour& Cont1, const Contour& Cont2, ScratchVector<Hit>& hits
 
 bool Run(const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter, IntersectMode mode,
          bool useIndex) {
+  com::FaultPoint("intersection");
   CheckContour(Cont1, "RunIntersect", "Cont1");
   CheckContour(Cont2, "RunIntersect", "Cont2");
   ScratchVector<Prepared> p1, p2;

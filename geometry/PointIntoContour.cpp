@@ -11,6 +11,7 @@
 #include "ContourGeometry.h"
 #include "CoreQueries.h"
 #include "CoreRecords.h"
+#include "FaultPoint.h"
 #include "ScratchVector.h"
 #include "SegmentBoxIndex.h"
 
@@ -207,6 +208,7 @@ int16_t FirstPointInside(const Contour& Cont, const Contour& probe) {
 }
 
 int16_t PointIntoContour::PointInsideContour(const Contour& Cont, double xP, double yP) const {
+  com::FaultPoint("containment");
   return PointInside(Cont, xP, yP);
 }
 

@@ -86,42 +86,61 @@ bool FindSelfIntersections(Contour& cont) {
   for (int32_t i = 0; i < n; ++i) cont.Segm[i].TakePart = false;
   std::vector<Box> boxes(n);
   for (int32_t i = 0; i < n; ++i) boxes[i] = LooseBox(cont.Segm[i]);
-  for (int32_t i = 0; i < n; ++i) {
+  // Whether segments i and j meet other than at a shared end.
+  auto meet = [&](int32_t i, int32_t j) {
     const Segment& a = cont.Segm[i];
-    for (int32_t j = 0; j < n; ++j) {
-      if (i == j) continue;
-      const Segment& b = cont.Segm[j];
-      // Segments whose boxes are apart share no point.
-      if (boxes[i].xMin > boxes[j].xMax + kTouch || boxes[j].xMin > boxes[i].xMax + kTouch ||
-          boxes[i].yMin > boxes[j].yMax + kTouch || boxes[j].yMin > boxes[i].yMax + kTouch)
-        continue;
-      bool hasK = false;
-      double kx = 0, ky = 0;
-      auto match = [&](double px, double py, double qx, double qy) {
-        if (PointsEqual(px, py, qx, qy)) {
-          hasK = true;
-          kx = px;
-          ky = py;
-        }
-      };
-      match(a.xyBeg[0], a.xyBeg[1], b.xyBeg[0], b.xyBeg[1]);
-      match(a.xyBeg[0], a.xyBeg[1], b.xyEnd[0], b.xyEnd[1]);
-      match(a.xyEnd[0], a.xyEnd[1], b.xyBeg[0], b.xyBeg[1]);
-      match(a.xyEnd[0], a.xyEnd[1], b.xyEnd[0], b.xyEnd[1]);
-      Point cand[2];
-      const int count = CrossingCandidates(a, b, cand);
-      const bool neighbours = std::abs(i - j) == 1 || std::abs(i - j) == n - 1;
-      const bool bothLines = a.IsLine() && b.IsLine();
-      for (int c = 0; c < count; ++c) {
-        const Point& p = cand[c];
-        if (PointsEqual(p.x, p.y, b.xyBeg[0], b.xyBeg[1])) break;
-        if (hasK && PointsEqual(p.x, p.y, kx, ky)) break;
-        if (!bothLines && neighbours &&
-            PointsEqual(p.x, p.y, b.xyBeg[0], b.xyBeg[1], kNeighbourStart))
-          break;
-        return true;
+    const Segment& b = cont.Segm[j];
+    // Segments whose boxes are apart share no point.
+    if (boxes[i].xMin > boxes[j].xMax + kTouch || boxes[j].xMin > boxes[i].xMax + kTouch ||
+        boxes[i].yMin > boxes[j].yMax + kTouch || boxes[j].yMin > boxes[i].yMax + kTouch)
+      return false;
+    bool hasK = false;
+    double kx = 0, ky = 0;
+    auto match = [&](double px, double py, double qx, double qy) {
+      if (PointsEqual(px, py, qx, qy)) {
+        hasK = true;
+        kx = px;
+        ky = py;
       }
+    };
+    match(a.xyBeg[0], a.xyBeg[1], b.xyBeg[0], b.xyBeg[1]);
+    match(a.xyBeg[0], a.xyBeg[1], b.xyEnd[0], b.xyEnd[1]);
+    match(a.xyEnd[0], a.xyEnd[1], b.xyBeg[0], b.xyBeg[1]);
+    match(a.xyEnd[0], a.xyEnd[1], b.xyEnd[0], b.xyEnd[1]);
+    Point cand[2];
+    const int count = CrossingCandidates(a, b, cand);
+    const bool neighbours = std::abs(i - j) == 1 || std::abs(i - j) == n - 1;
+    const bool bothLines = a.IsLine() && b.IsLine();
+    for (int c = 0; c < count; ++c) {
+      const Point& p = cand[c];
+      if (PointsEqual(p.x, p.y, b.xyBeg[0], b.xyBeg[1])) break;
+      if (hasK && PointsEqual(p.x, p.y, kx, ky)) break;
+      if (!bothLines && neighbours && PointsEqual(p.x, p.y, b.xyBeg[0], b.xyBeg[1], kNeighbourStart))
+        break;
+      return true;
     }
+    return false;
+  };
+  // A box that is no number would be lost by the tree: every pair is then asked.
+  const bool finite = std::all_of(boxes.begin(), boxes.end(), [](const Box& b) {
+    return std::isfinite(b.xMin) && std::isfinite(b.yMin) && std::isfinite(b.xMax) && std::isfinite(b.yMax);
+  });
+  if (!finite) {
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j < n; ++j)
+        if (i != j && meet(i, j)) return true;
+    return false;
+  }
+  // Only the pairs whose boxes come near are asked: n log n for a contour whose segments
+  // are spread along it. The search box is wider than the test in `meet`, which decides.
+  const SegmentBoxIndex index(boxes);
+  std::vector<int32_t> near;
+  for (int32_t i = 0; i < n; ++i) {
+    Box around = boxes[i];
+    around.Grow(2 * kTouch);
+    index.Query(around, near);
+    for (int32_t j : near)
+      if (i != j && meet(i, j)) return true;
   }
   return false;
 }

@@ -1,4 +1,6 @@
 // Parts and operations bound to their graphics.
+#include <unordered_set>
+
 #include "ObjectFactory.h"
 #include "StoreImpl.h"
 
@@ -235,8 +237,9 @@ bool CAMBlockSetImpl::AddContourGraphics(const std::shared_ptr<host::GraphicSet>
   if (!set || set->Count() == 0) return false;
   RequireLive(g_, "CAMBlockSet.AddContourGraphics");
   auto ids = ParseIdList(ReadProperty(g_, key::CAM_CtrGrs).ToString());
+  std::unordered_set<int32_t> listed(ids.begin(), ids.end());
   for (const auto& c : set->Live())
-    if (std::find(ids.begin(), ids.end(), c->ID()) == ids.end()) ids.push_back(c->ID());
+    if (listed.insert(c->ID()).second) ids.push_back(c->ID());
   return g_->SetProperty(key::CAM_CtrGrs, Variant(JoinIdList(ids)));
 }
 

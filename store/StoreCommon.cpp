@@ -268,6 +268,7 @@ void RequireLive(const GraphicPtr& g, std::string_view who) {
 bool WriteProperty(const GraphicPtr& g, std::string_view name, const Variant& value,
                    std::string_view who) {
   RequireLive(g, who);
+  com::FaultPoint("store write");
   Variant stored = camprops::ToStoredValue(name, value);
   return g->SetProperty(name, stored);
 }

@@ -12,6 +12,7 @@
 
 #include "Application.h"
 #include "CAMProps.h"
+#include "FaultPoint.h"
 #include "NcJobStore.h"
 
 namespace jobstore {
@@ -174,6 +175,7 @@ class CAMToolImpl : public CAMTool, private BoundGraphic {
   int32_t GetProps(com::Variant& values) const override;
   void SetProps(int32_t count, const com::Variant& names, const com::Variant& values) override;
   com::Variant GetPropByName(std::string_view name) const override {
+    com::FaultPoint("tool read");
     return ReadProperty(g_, name);
   }
   void SetPropByName(std::string_view name, const com::Variant& value) override;
@@ -225,6 +227,7 @@ class CAMPartImpl : public CAMPart, private BoundGraphic {
   std::string Name() const override;
   void SetName(const std::string& name) override;
   com::Variant GetPropertyByName(std::string_view name) const override {
+    com::FaultPoint("store read");
     return ReadProperty(g_, name);
   }
   bool SetPropertyByName(std::string_view name, const com::Variant& value) override;
@@ -246,6 +249,7 @@ class CAMBlockSetImpl : public CAMBlockSet, private BoundGraphic {
   int32_t Index() const override;
   void SetIndex(int32_t index) override;
   com::Variant GetPropertyByName(std::string_view name) const override {
+    com::FaultPoint("store read");
     return ReadProperty(g_, name);
   }
   bool SetPropertyByName(std::string_view name, const com::Variant& value) override;

@@ -21,16 +21,16 @@ struct OffsetParameters {
 
 inline constexpr const char* kFormName = "Form1";
 inline constexpr int32_t kFormHelpId = 38;
-// The smallest offset the form accepts.
-inline constexpr double kLeastOffset = 1e-8;
+// The smallest and the largest offset the form accepts (no drawing reaches further).
+inline constexpr double kLeastOffset = 1e-8, kLargestOffset = 1e6;
 // Object names of the form's inputs.
 inline constexpr const char* kValueBox = "ToolRadius";
 inline constexpr const char* kCornerGroup = "Corner";
 inline constexpr const char* kStraightOption = "Staright";
 inline constexpr const char* kRoundedOption = "Rounded";
 
-// The form's check at OK: a text the number reader would misread, or a value below
-// kLeastOffset, is refused with text 130 titled 113.
+// The form's check at OK, each refusal titled 113: a text that is no number (134), a value
+// below kLeastOffset (130), one above kLargestOffset (the property editor's range, 135).
 ui::FormRefusal CheckOffsetFields(const std::vector<ui::FormField>& fields);
 
 // The request: "0.25" in the value box, `corner` chosen, the unit and the captions.

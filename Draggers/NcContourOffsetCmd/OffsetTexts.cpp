@@ -8,7 +8,7 @@ namespace offsetcmd {
 
 namespace {
 
-constexpr std::array<lingo::Entry, 27> kEnglish = {{
+constexpr std::array<lingo::Entry, 29> kEnglish = {{
     {101, "CAMCreateOffset"},
     {102, "Kelvor CAM works only in the Modal space"},
     {103, "CAM Create Offset Curve"},
@@ -36,6 +36,8 @@ constexpr std::array<lingo::Entry, 27> kEnglish = {{
     {131, "8.25"},
     {132, "Offset Value"},
     {133, "0.25"},
+    {134, "Please enter correct value."},
+    {135, "Please enter a value between %s and %s"},
 }};
 
 }  // namespace

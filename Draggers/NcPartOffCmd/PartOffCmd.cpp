@@ -7,9 +7,10 @@
 #include "CAMProps.h"
 #include "HostReport.h"
 #include "ObjectFactory.h"
-#include "Previews.h"
 #include "PartOffTexts.h"
 #include "PointIntoContour.h"
+#include "Previews.h"
+#include "ToolReading.h"
 
 namespace partoffcmd {
 
@@ -22,7 +23,39 @@ host::Point3 WorldPoint(const cmdkit::MouseEvent& event) {
   return event.view->ViewToWorld(event.view->WindowToView(event.x, event.y));
 }
 
+// The drawing's linear unit as the engines read it ("mm" for a drawing without one).
+std::string DrawingUnit(const std::shared_ptr<host::Drawing>& d) {
+  if (!d) return "mm";
+  const com::Variant unit = d->Properties().Get("LinearUnitName");
+  const std::string text = unit.IsString() ? unit.StringRef() : std::string();
+  if (text.empty()) return "mm";
+  return text == "\"" ? "in" : text;
+}
+
 }  // namespace
+
+std::optional<double> BladeWidthOf(const jobstore::CAMTool& tool, const std::string& drawingUnit) {
+  try {
+    const double width = enginekit::ToolNumber(tool, "CAM_ToolWidth");
+    const auto scale = enginekit::ToolUnitScale(enginekit::ToolText(tool, "Measure"), drawingUnit);
+    if (!scale || !std::isfinite(width * *scale) || width * *scale < 1e-6) return std::nullopt;
+    return width * *scale;
+  } catch (const com::ComError&) {
+    return std::nullopt;  // the engine refuses the tool with its own message
+  }
+}
+
+double BladeZ(double face, bool pieceOnRight, double width) {
+  // The engine's tool reference is the blade's low-Z corner: at its Z for a larger-Z piece,
+  // one width lower for a smaller-Z one. Either way the blade then stands beside the face.
+  return pieceOnRight ? face - width : face + width;
+}
+
+double FaceZ(double bladeZ, bool pieceOnRight, double width) {
+  return pieceOnRight ? bladeZ + width : bladeZ - width;
+}
+
+namespace {}  // namespace
 
 cmdkit::CommandTable PartOffTable() {
   cmdkit::CommandTable t = cmdkit::MenuTable(
@@ -87,8 +120,29 @@ bool WFPartOffTool::OnMakeProperties(host::Tool& tool) {
   auto store = Store();
   const com::Variant units = store ? store->GetPropertyByName(cmdkit::kUnitsSystemProperty) : com::Variant();
   hatchScale_ = units.IsNumeric() && units.ToI4() == kInchUnits ? kInchHatchScale : kMetricHatchScale;
+  if (store) ShowSelectedFace(*store);
   zPartOffPos_ = Entry(camprops::ZPartOffName()).ToDouble();
   return false;
+}
+
+// A part-off taken over from the selected operation keeps the blade's Z; the entry shows
+// the face its finished piece keeps, as a pick puts it there.
+void WFPartOffTool::ShowSelectedFace(jobstore::NcJobStore& store) {
+  auto selected = store.GetSelectedBlockSet();
+  if (!selected) return;
+  try {
+    if (selected->GetPropertyByName("OperationType").ToString() != kOperationWord) return;
+    const double blade = selected->GetPropertyByName("CAM_ZPartOff").ToDouble();
+    const bool right = selected->GetPropertyByName("CAM_TurningDirection").ToString() != "Left";
+    auto tools = store.GetToolSet();
+    auto tool = tools ? tools->GetToolByPosition(selected->GetPropertyByName("ToolNumber").ToI4())
+                      : nullptr;
+    const auto width = tool ? BladeWidthOf(*tool, DrawingUnit(RunDrawing())) : std::nullopt;
+    if (width && std::isfinite(blade))
+      SetEntry(camprops::ZPartOffName(), com::Variant(FaceZ(blade, right, *width)));
+  } catch (const com::ComError&) {
+    // An operation without a readable position or tool keeps the entry as the engine gave it.
+  }
 }
 
 void WFPartOffTool::OnCleanUp() {
@@ -302,6 +356,14 @@ void WFPartOffTool::TakeOverTypedPosition() {
 
 // ---------------------------------------------------------------- Finish
 
+std::optional<double> WFPartOffTool::SelectedBladeWidth() const {
+  auto store = Store();
+  auto tools = store ? store->GetToolSet() : nullptr;
+  auto tool = tools ? tools->GetToolByPosition(curToolNumber_) : nullptr;
+  if (!tool) return std::nullopt;
+  return BladeWidthOf(*tool, DrawingUnit(RunDrawing()));
+}
+
 std::optional<cmdkit::NamedValues> WFPartOffTool::PartOffParameters() {
   using namespace camprops;
   const std::pair<const char*, std::string> keys[] = {{"CAM_ZPartOff", ZPartOffName()},
@@ -313,13 +375,21 @@ std::optional<cmdkit::NamedValues> WFPartOffTool::PartOffParameters() {
                                                       {"Feed", "Feed"},
                                                       {"CAM_SpeedFactor", "CAM_SpeedFactor"},
                                                       {"CAM_FeedFactor", "CAM_FeedFactor"}};
-  cmdkit::NamedValues values;
-  for (const auto& [engineKey, entry] : keys) {
-    if (!ReadEntry(entry)) return std::nullopt;
-    values.emplace_back(engineKey, entry == "ToolNumber" ? com::Variant(curToolNumber_) : Entry(entry));
-  }
   // The side left shown falls off: the right one only when the left preview is hidden.
   const bool right = leftSide_ && !leftSide_->Visible();
+  cmdkit::NamedValues values;
+  for (const auto& [engineKey, entry] : keys) {
+    const auto number = ReadEntry(entry);
+    if (!number) return std::nullopt;
+    if (entry == ZPartOffName()) {
+      // The line is the face the finished piece keeps: the blade cuts on the bar's side.
+      const auto width = SelectedBladeWidth();
+      values.emplace_back(engineKey,
+                          com::Variant(width ? BladeZ(*number, right, *width) : *number));
+      continue;
+    }
+    values.emplace_back(engineKey, entry == "ToolNumber" ? com::Variant(curToolNumber_) : Entry(entry));
+  }
   values.emplace_back("CAM_TurningDirection", com::Variant(right ? "Right" : "Left"));
   return values;
 }

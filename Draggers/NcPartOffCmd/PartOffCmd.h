@@ -2,10 +2,12 @@
 // The part-off command "NcPartOffCmd.WFPartOffTool" ("&CAM|&Functions|Lathe &PartOff"): a
 // red cut line follows the pointer across the blank's outline; a click cuts the outline
 // into hatched left and right pieces, the pointer over a piece shows its side, and a
-// second click confirms it as the side that falls off. A position typed into the
-// "ZPartOff" entry moves the cut there. Finish commits the part-off in one undo step and
-// ends the command.
+// second click confirms it as the side that falls off: the finished piece, which keeps the
+// cut line as its face. A position typed into the "ZPartOff" entry moves the cut there.
+// Finish commits the part-off with the blade on the bar's side of the line, in one undo
+// step, and ends the command.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,14 @@ enum MenuItem : int32_t { kSetupItem = 0, kFinishItem = 1, kCancelItem = 2 };
 enum class PickStep : int16_t { CutLine = 0, Side = 1, Parameters = 2 };
 
 cmdkit::CommandTable PartOffTable();
+
+// The blade's width of a cut-off tool in the drawing's unit; nothing when it has none the
+// engine could use.
+std::optional<double> BladeWidthOf(const jobstore::CAMTool& tool, const std::string& drawingUnit);
+// The part-off Z the engine takes for a cut whose finished piece keeps `face` as its end,
+// the piece on the larger-Z side (`pieceOnRight`) or the smaller, and back.
+double BladeZ(double face, bool pieceOnRight, double width);
+double FaceZ(double bladeZ, bool pieceOnRight, double width);
 lathecmd::CycleTraits PartOffTraits();
 const cmdkit::ToolProperties& PartOffEngineRows();
 const cmdkit::ToolProperties& PartOffCommonRows();
@@ -88,6 +98,8 @@ class WFPartOffTool : public lathecmd::CycleCommand {
   void TakeOverTypedPosition();
   void EnterStep(PickStep step, int32_t prompt);
   std::optional<cmdkit::NamedValues> PartOffParameters();
+  std::optional<double> SelectedBladeWidth() const;
+  void ShowSelectedFace(jobstore::NcJobStore& store);
 
   PickStep step_ = PickStep::CutLine;
   bool rebuildSides_ = false;

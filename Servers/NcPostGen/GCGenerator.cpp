@@ -23,12 +23,8 @@ constexpr size_t kMaxMessage = 1024;
 // A property read that never throws; a failed read gives an empty value.
 template <class T>
 Variant ReadProperty(const std::shared_ptr<T>& object, std::string_view name) {
-  if (!object) return {};
-  try {
-    return object->GetPropertyByName(name);
-  } catch (const ComError&) {
-    return {};  // an object no longer in the drawing has no value of its own
-  }
+  // An object no longer in the drawing reads as empty; a read that fails fails the program.
+  return object ? object->GetPropertyByName(name) : Variant();
 }
 
 // Flags of an optional argument: the default when it is missing or is no unsigned 32-bit value.

@@ -7,14 +7,11 @@ namespace ncpostgen {
 
 namespace {
 
-// The operation's type as the job names it; empty when it cannot be read.
+// The operation's type as the job names it; empty when it holds none. A store that cannot
+// read it fails the program as any other failed read.
 std::string OperationType(const jobstore::CAMBlockSet& blockSet) {
-  try {
-    com::Variant v = blockSet.GetPropertyByName("OperationType");
-    return v.IsString() ? v.StringRef() : std::string();
-  } catch (const std::exception&) {
-    return {};
-  }
+  com::Variant v = blockSet.GetPropertyByName("OperationType");
+  return v.IsString() ? v.StringRef() : std::string();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "BlockSetTie.h"
 
+#include <algorithm>
+
 #include "CAMProps.h"
 #include "ComError.h"
 #include "MessageSink.h"
@@ -72,17 +74,55 @@ void DropContour(jobstore::CAMBlockSet& op, int32_t contourId) {
   if (kept.size() != ids.ArrayRef().size()) op.SetContourIDs(Variant(kept));
 }
 
-// What the operation cuts changed with the edit: the user hears which operation lost which
-// contour, and whether it could be computed again.
-void TellContourLost(jobstore::CAMBlockSet& op, int32_t contourId, bool regenerated) {
+// The operation as the user knows it: "Operation 2 (Pocket Milling, ID 147)".
+std::string OperationTitle(jobstore::CAMBlockSet& op) {
   const Variant number = op.GetPropertyByName("OperationNumber");
   const Variant type = op.GetPropertyByName("OperationType");
-  std::string text = "Operation " + (number.IsNumeric() ? std::to_string(number.ToI4()) : std::to_string(op.ID())) +
-                     " (" + (type.IsString() ? type.StringRef() : std::string("?")) + ", ID " +
-                     std::to_string(op.ID()) + ") no longer machines contour " + std::to_string(contourId) +
-                     ", which was deleted: ";
+  return "Operation " +
+         (number.IsNumeric() ? std::to_string(number.ToI4()) : std::to_string(op.ID())) + " (" +
+         std::string(type.IsString() ? camprops::OperationDisplayName(type.StringRef()) : "?") +
+         ", ID " + std::to_string(op.ID()) + ")";
+}
+
+// "contour 12", "contours 12 and 14", "contours 12, 14 and 16".
+std::string ContourList(const std::vector<int32_t>& ids) {
+  std::string text = ids.size() == 1 ? "contour " : "contours ";
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) text += i + 1 == ids.size() ? " and " : ", ";
+    text += std::to_string(ids[i]);
+  }
+  return text;
+}
+
+std::vector<int32_t> ListedContours(jobstore::CAMBlockSet& op) {
+  std::vector<int32_t> ids;
+  const Variant listed = op.ContourIDs();
+  if (listed.IsArray())
+    for (const auto& v : listed.ArrayRef()) ids.push_back(v.ToI4());
+  return ids;
+}
+
+// Whether the graphic's extent lies inside the other's in the plane.
+bool LiesInside(const Graphic& inner, const Graphic& outer) {
+  const host::Box3 a = inner.BoundingBox(), b = outer.BoundingBox();
+  if (a.IsEmpty() || b.IsEmpty()) return false;
+  return a.min.x > b.min.x && a.min.y > b.min.y && a.max.x < b.max.x && a.max.y < b.max.y;
+}
+
+// What the operation cuts changed with the edit: the user hears which operation lost which
+// contour and whether it could be computed again. A user who agreed to the delete knowing
+// what it changes hears only of a failure.
+void TellContourLost(const Drawing& d, jobstore::CAMBlockSet& op, int32_t contourId,
+                     bool regenerated) {
+  // The question before the delete said so: computed again, or left without a contour.
+  if (d.DeleteAgreed() && (regenerated || ties::ContourCount(op) == 0)) return;
+  std::string text = OperationTitle(op) + " no longer machines contour " +
+                     std::to_string(contourId) + ", which was deleted: ";
   text += regenerated ? "it was computed again from the contours left."
                       : "it could not be computed again from the contours left.";
+  const Variant cause =
+      regenerated ? Variant() : op.GetPropertyByName(camprops::key::CAM_UpdateFailure);
+  if (cause.IsString() && !cause.StringRef().empty()) text += "\n\n" + cause.StringRef();
   ui::MessageBox(text, "CAM", ui::Buttons::OK, regenerated ? ui::Icon::Warning : ui::Icon::Error);
 }
 
@@ -226,17 +266,58 @@ bool clsCAMBSetTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t
     // contour with the rest of the operation's): that tie regenerates it, once.
     if (ties::IsWaiting(d, idSbd)) {
       WriteCount(*op, ties::ContourCount(*op));
-      TellContourLost(*op, idSbj, true);
+      TellContourLost(d, *op, idSbj, true);
       return false;
     }
     auto toolSet = store->GetToolSet();
     const bool ok = ties::RegenerateWithStock(d, *op, toolSet && ties::IsLatheJob(*toolSet), writing_);
     WriteCount(*op, ties::ContourCount(*op));
-    TellContourLost(*op, idSbj, ok);
+    TellContourLost(d, *op, idSbj, ok);
   } catch (const std::exception&) {
     // Every step of the clean-up may fail on its own; none reaches the host.
   }
   return false;
+}
+
+std::string clsCAMBSetTie::DeleteEffect(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj,
+                                        int32_t idSbd, const std::vector<int32_t>& deleted) {
+  if (!pIDispDwg) return {};
+  Drawing& d = *pIDispDwg;
+  const auto going = [&](int32_t id) {
+    return std::find(deleted.begin(), deleted.end(), id) != deleted.end();
+  };
+  // Only an operation that stays while contours it machines go changes.
+  int32_t opId = 0;
+  for (int32_t id : {idSbj, idSbd})
+    if (GraphicPtr g = d.GraphicByID(id); g && g->TypeName() == ties::kOperationType && !going(id))
+      opId = id;
+  auto store = opId ? ties::Store() : nullptr;
+  auto op = store ? store->GetBlockSetByID(opId) : nullptr;
+  if (!op) return {};
+  const std::vector<int32_t> before = ListedContours(*op);
+  std::vector<int32_t> after, lost;
+  for (int32_t id : before) (going(id) ? lost : after).push_back(id);
+  if (lost.empty()) return {};
+  std::string text = OperationTitle(*op) + " no longer machines " + ContourList(lost) + ": ";
+  if (after.empty())
+    return text + "without " + (lost.size() == 1 ? "it" : "them") +
+           " it has nothing to machine and cannot be computed; it stays in the job, marked as "
+           "failed.";
+  text += "it will machine " + ContourList(after) + " instead of " + ContourList(before) + ".";
+  // A contour left that stood inside a deleted one (an island in its outline) becomes the
+  // outline machined: what stood inside it is cut away.
+  for (int32_t id : after) {
+    GraphicPtr left = d.GraphicByID(id);
+    for (int32_t gone : lost) {
+      GraphicPtr outer = d.GraphicByID(gone);
+      if (left && outer && LiesInside(*left, *outer)) {
+        text += " Contour " + std::to_string(id) + " lies inside contour " + std::to_string(gone) +
+                ": it is then machined as the outline, and what stands inside it is cut away.";
+        break;
+      }
+    }
+  }
+  return text;
 }
 
 void RegisterNcBlockSetTie() {

@@ -27,6 +27,11 @@ class clsCAMBSetTie : public ties::RecordTieServer {
               int32_t lType) override;
   bool DeleteTie(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj, int32_t idSbd,
                  const std::shared_ptr<host::Graphic>& pIDsipGr) override;
+  // An operation that stays, losing contours it machines: which, what it will machine
+  // instead, or that it cannot be computed without them.
+  std::string DeleteEffect(const std::shared_ptr<host::Drawing>& pIDispDwg, int32_t idSbj,
+                           int32_t idSbd, const std::vector<int32_t>& deleted) override;
+
  private:
   void UpdateFromContour(host::Drawing& d, host::TieSet& set, int32_t idSbj, int32_t idSbd);
   // The selection rule: false when the subject is selected and another selected contour

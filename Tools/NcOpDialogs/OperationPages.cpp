@@ -324,6 +324,7 @@ void COSZParamsDrPage::OnEdited(int id) {
 }
 
 bool COSZParamsDrPage::CheckOnLeave() {
+  constexpr int32_t kPassRange = 0;
   double rapid = 0, clear = 0, top = 0, bottom = 0, depth = 0, pass = 0;
   for (auto [field, value] :
        {std::pair{rapidF_, &rapid}, std::pair{clearF_, &clear}, std::pair{topF_, &top},
@@ -337,6 +338,18 @@ bool COSZParamsDrPage::CheckOnLeave() {
       return false;
     }
   }
+  // Planes no machine reaches are refused with the property editor's range.
+  for (auto [field, value] :
+       {std::pair{rapidF_, rapid}, std::pair{clearF_, clear}, std::pair{topF_, top},
+        std::pair{bottomF_, bottom}, std::pair{depthF_, depth}}) {
+    if (!field || std::fabs(value) <= kLargestLength) continue;
+    {
+      GuardScope guard(this);
+      ShowRangeMessage(-kLargestLength, kLargestLength);
+    }
+    PostFocusField(field);
+    return false;
+  }
   struct Rule {
     bool fails;
     int32_t message;
@@ -346,13 +359,17 @@ bool COSZParamsDrPage::CheckOnLeave() {
                         {clear < top, 57379, clearF_},
                         {!move_ && top < bottom, 57381, topF_},
                         {!move_ && depth < 0, str::kPositive, depthF_},
-                        {!noPass_ && pass < 0, str::kPositive, passF_},
+                        {!noPass_ && pass < LeastShownStep(), kPassRange, passF_},
                         {!noPass_ && pass > depth, 57383, depthF_}};
   for (const auto& r : rules) {
     if (!r.fails) continue;
     {
       GuardScope guard(this);
-      ResMessageBox(r.message, ui::MB_OK);
+      // A depth per pass that cuts nothing: the property editor's range, up to the depth.
+      if (r.message == kPassRange)
+        ShowRangeMessage(LeastShownStep(), std::max(depth, LeastShownStep()));
+      else
+        ResMessageBox(r.message, ui::MB_OK);
     }
     PostFocusField(r.field);
     return false;

@@ -8,8 +8,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
 
+#include "CommonStrings.h"
 #include "Controls.h"
+#include "MessageSink.h"
 #include "Numbers.h"
 #include "OpDialogsTexts.h"
 #include "SetupPages.h"
@@ -79,6 +82,46 @@ void SetUnitLabels(QWidget* page, bool metric) {
 
 void ExchangeNumber(common::CDataExchange& dx, int id, double& value) {
   common::DDX_FormatNumeric(&dx, id, value, -1, 1);
+}
+
+double LeastShownStep() {
+  const int decimals = common::g_SysVars.GetDblUIPrecision();
+  return decimals < 0 ? 1e-6 : std::pow(10.0, -decimals);
+}
+
+void ShowRangeMessage(double low, double high) {
+  std::string message;
+  common::FormatCommonString(message, common::IDS_VALUE_BETWEEN, common::FormatLocaleNumber(low),
+                             common::FormatLocaleNumber(high));
+  ui::MessageBox(message);
+}
+
+void ShowNotANumberMessage() {
+  std::string message;
+  common::LoadCommonString(message, common::IDS_ENTER_CORRECT_VALUE);
+  ui::MessageBox(message, {}, ui::Buttons::OK, ui::Icon::Error);
+}
+
+void ExchangeBoundedNumber(common::CDataExchange& dx, int id, double& value, double low,
+                           double high) {
+  if (dx.Failed()) return;
+  if (!dx.m_bSaveAndValidate) return ExchangeNumber(dx, id, value);
+  QWidget* control = dx.PrepareCtrl(id);
+  if (!control) return;
+  double typed = value;
+  ExchangeNumber(dx, id, typed);
+  const bool number = !dx.Failed() && std::isfinite(typed);
+  if (number && typed >= low && typed <= high) {
+    value = typed;
+    return;
+  }
+  if (number)
+    ShowRangeMessage(low, high);
+  else
+    ShowNotANumberMessage();
+  if (!dx.Failed()) dx.Fail();
+  control->setFocus();
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
 }
 
 void ExchangeInteger(common::CDataExchange& dx, int id, int32_t& value) {

@@ -30,6 +30,19 @@ void AddRow(QGridLayout* grid, int& row, QWidget* parent, const QString& label, 
 
 // A number in an edit, with the global precision; an unchanged text keeps the value.
 void ExchangeNumber(common::CDataExchange& dx, int id, double& value);
+// The largest magnitude of a length or a coordinate typed on a page: no machine goes
+// further, and the engines refuse more.
+inline constexpr double kLargestLength = 1e6;
+// The smallest positive value the pages show: one step of the numbers' precision.
+double LeastShownStep();
+// The property editor's boxes: a value outside [low, high], a text that is no number.
+void ShowRangeMessage(double low, double high);
+void ShowNotANumberMessage();
+// As ExchangeNumber, held to [low, high]: saving a text that is no number (an empty one
+// included) or a value outside fails the exchange after the property editor's box, the
+// edit focused.
+void ExchangeBoundedNumber(common::CDataExchange& dx, int id, double& value, double low,
+                           double high);
 // A whole number in an edit; a text that is no whole number fails the exchange.
 void ExchangeInteger(common::CDataExchange& dx, int id, int32_t& value);
 void ExchangeCheck(common::CDataExchange& dx, int id, int32_t& value);

@@ -365,9 +365,14 @@ bool CPartPage::Exchange(bool save) {
     m_dHardness =
         m_strHardnessScale == Text(str::kBrinell) ? m_dShownHardness : ToBrinell(m_dShownHardness);
   }
+  // A reference or a stock no machine can reach, or a field left without a number, is
+  // refused where it is typed.
   for (size_t i = 0; i < 6; ++i)
-    ExchangeNumber(dx, kReferenceEdits[i], this->*kReferenceKeys[i].member);
-  for (size_t i = 0; i < 6; ++i) ExchangeNumber(dx, kBlankEdits[i], this->*kBlankKeys[i].member);
+    ExchangeBoundedNumber(dx, kReferenceEdits[i], this->*kReferenceKeys[i].member, -kLargestLength,
+                          kLargestLength);
+  for (size_t i = 0; i < 6; ++i)
+    ExchangeBoundedNumber(dx, kBlankEdits[i], this->*kBlankKeys[i].member, -kLargestLength,
+                          kLargestLength);
   auto* scale = qobject_cast<QComboBox*>(common::FindControl(this, 342));
   if (save)
     m_strHardnessScale = scale->currentText().toStdString();

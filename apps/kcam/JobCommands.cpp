@@ -12,14 +12,19 @@
 #include "Application.h"
 #include "AsciiText.h"
 #include "BlockSetTie.h"
-#include "EntryPointTie.h"
-#include "JoinContourTie.h"
-#include "SideTie.h"
 #include "Bore.h"
 #include "ComError.h"
+#include "ContourHealing.h"
 #include "Drill.h"
+#include "EntryPointTie.h"
 #include "Files.h"
 #include "GCGenerator.h"
+#include "Groove.h"
+#include "InitializeContour.h"
+#include "JoinContourTie.h"
+#include "LatheDrill.h"
+#include "LatheThread.h"
+#include "MessageSink.h"
 #include "Mill.h"
 #include "MillChain.h"
 #include "MillPocket.h"
@@ -30,19 +35,16 @@
 #include "NcJobStore.h"
 #include "NcJobStoreRegistration.h"
 #include "NcPostApi.h"
+#include "ObjectFactory.h"
 #include "Operation.h"
 #include "OperationEngine.h"
-#include "ObjectFactory.h"
-#include "LatheDrill.h"
-#include "LatheThread.h"
 #include "PartOff.h"
-#include "MessageSink.h"
-#include "Turning.h"
-#include "Groove.h"
 #include "ProgramOutput.h"
+#include "SideTie.h"
 #include "Tap.h"
 #include "TapHead.h"
 #include "ToolMove.h"
+#include "Turning.h"
 
 namespace kcamjob {
 
@@ -159,6 +161,32 @@ void RegisterComponents() {
   sidetie::RegisterNcSideTie();
 }
 
+namespace {
+
+// The operation's contours that the reader mends below the drawing's accuracy, one line
+// each ("contour 12: healed ..."); a contour it cannot read is the engine's to report.
+std::vector<std::string> HealLines(jobstore::CAMBlockSet& bs) {
+  std::vector<std::string> lines;
+  auto contours = bs.ContourGraphics();
+  if (!contours) return lines;
+  geometry::InitializeContour reader;
+  for (int32_t i = 0; i < contours->Count(); ++i) {
+    auto g = contours->Item(i);
+    if (!g || (g->TypeName() != "WFW50Polyline" && g->TypeName() != "GRAPHIC")) continue;
+    geometry::Contour c;
+    try {
+      reader.RunInitialize(*g, c, 0, 0);
+    } catch (const com::ComError&) {
+      continue;  // unreadable: the operation's own computation says why
+    }
+    if (const std::string healed = geometry::DescribeHeals(c.Heals); !healed.empty())
+      lines.push_back("contour " + std::to_string(g->ID()) + ": " + OneLine(healed));
+  }
+  return lines;
+}
+
+}  // namespace
+
 void PrintJob(const host::Drawing& d, std::ostream& out) {
   auto store = Store();
   std::shared_ptr<jobstore::CAMToolSet> toolSet = store->GetToolSet();
@@ -229,6 +257,7 @@ void PrintJob(const host::Drawing& d, std::ostream& out) {
     // 0, is named now, not only when a program is written.
     if (auto attention = ncpostgen::OperationAttention(bs)) out << ", needs attention: " << OneLine(*attention);
     out << "\n";
+    for (const auto& line : HealLines(*bs)) out << "     " << line << "\n";
   }
   (void)d;
 }
@@ -333,6 +362,13 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
   // Each operation is recomputed just before its code is written, and its toolpath let go
   // just after: the program is the only output, and holding every toolpath of a large job
   // at once costs far more memory than the drawing itself.
+  // What the contour reader mends in a drawing is said once per operation, beside the
+  // program that machines the mended outline.
+  for (int32_t i = 0; i < count; ++i)
+    if (auto bs = store->GetBlockSetByInd(i))
+      for (const auto& line : HealLines(*bs))
+        err << "kcam: operation " << i + 1 << " (" << OneLine(Text(Read(bs, "OperationType")))
+            << ", ID " << bs->ID() << "): " << line << "\n";
   auto program = ncpostgen::BuildRegeneratedJobGCode(store, generator, true);
   for (const auto& reason : program.reasons) err << "kcam: " << reason << "\n";
   if (program.refused) return Fail(err, drawing + ": " + program.error);

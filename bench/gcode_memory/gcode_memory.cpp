@@ -7,8 +7,9 @@
 //
 // Targets: at most 1 ms per operation at every size, so that 100,000 operations are written
 // in under 2 minutes; a time per operation at 10,000 and at 100,000 at most 1.3 times the one
-// at 1,000; at most 16 KiB of peak memory per operation beyond the drawing's own size. All
-// are printed at the end, with what reading the drawing costs per operation.
+// at 1,000; at most 10 KiB of peak memory per operation in all (the drawing read included),
+// so that 100,000 operations stay under 1 GB. All are printed at the end, with what reading
+// the drawing costs per operation.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -113,6 +114,7 @@ ChildRun RunKcam(const std::vector<std::string>& args) {
 std::map<int64_t, double> g_secondsPerOperation;
 std::map<int64_t, double> g_kibPerOperation;
 std::map<int64_t, double> g_drawingKiB;
+std::map<int64_t, double> g_peakKiB;
 
 void BM_KcamGCodeMemory(benchmark::State& state) {
   const int operations = static_cast<int>(state.range(0));
@@ -140,10 +142,12 @@ void BM_KcamGCodeMemory(benchmark::State& state) {
   const double perOperation = (gcode.peakKiB - info.peakKiB) / operations;
   g_kibPerOperation[operations] = perOperation;
   g_drawingKiB[operations] = info.peakKiB;
+  g_peakKiB[operations] = gcode.peakKiB;
   g_secondsPerOperation[operations] = gcode.seconds / operations;
   state.counters["peak_rss_MiB"] = gcode.peakKiB / kKiBPerMiB;
   state.counters["drawing_rss_MiB"] = info.peakKiB / kKiBPerMiB;
   state.counters["KiB_per_op"] = perOperation;
+  state.counters["peak_KiB_per_op"] = gcode.peakKiB / operations;
   state.counters["ms_per_op"] = 1000 * gcode.seconds / operations;
 }
 BENCHMARK(BM_KcamGCodeMemory)
@@ -167,11 +171,12 @@ int main(int argc, char** argv) {
   for (const auto& [operations, seconds] : g_secondsPerOperation)
     std::printf(
         "%lld operations: %.3f ms per operation (target <= 1), %.2f times the one at %lld "
-        "(target <= 1.3); %.1f KiB of peak memory per operation beyond the drawing (target <= "
-        "16); the drawing alone %.0f MiB\n",
+        "(target <= 1.3); %.1f KiB of peak memory per operation in all (target <= 10), %.1f "
+        "beyond the drawing; the drawing alone %.0f MiB, the peak %.0f MiB\n",
         static_cast<long long>(operations), 1000 * seconds,
         seconds / g_secondsPerOperation[smallest], static_cast<long long>(smallest),
-        g_kibPerOperation[operations], g_drawingKiB[operations] / kKiBPerMiB);
+        g_peakKiB[operations] / operations, g_kibPerOperation[operations],
+        g_drawingKiB[operations] / kKiBPerMiB, g_peakKiB[operations] / kKiBPerMiB);
   const int64_t largest = g_drawingKiB.rbegin()->first;
   if (largest > smallest)
     std::printf("reading the drawing: %.1f KiB per operation from %lld to %lld\n",

@@ -5,6 +5,8 @@
 // graphic's place against every entry before it shows as a ratio near 10; what is left above
 // 1 is the heap growing to hold the step's states (some 3 kB a graphic) and giving the pages
 // back at the end, which glibc's trimming makes the larger step pay again on every run.
+// And opening a drawing of 6,000 and of 60,000 layers: the time per layer at the larger size
+// at most 1.5 times the one at the smaller (60,000 in well under a second).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,6 +91,21 @@ void OpenDrawing(benchmark::State& state) {
   std::filesystem::remove(BenchFile());
 }
 BENCHMARK(OpenDrawing)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void OpenLayers(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kcam-host-bench-layers.kcd";
+  {
+    auto d = host::Drawing::Create();
+    for (int i = 0; i < n; ++i) d->Layers().Add("Layer " + std::to_string(i), i % 2 == 0, true);
+    d->Save(file);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(host::OpenDrawing(file));
+  state.counters["per_layer_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * n * 1e-6,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  std::filesystem::remove(file);
+}
+BENCHMARK(OpenLayers)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 // One undo record entering each graphic as changed and moving it, then closing: seconds.
 double MoveAllInOneStep(int n) {

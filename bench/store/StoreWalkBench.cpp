@@ -1,7 +1,9 @@
 // Walking every operation of a job through the root store, and finding an operation by
 // ID, in drawings with many plain graphics. The 1,000-operation walk should cost about
 // four times the 250-operation walk (linear in the operations), and the look-up by ID
-// should not grow with the number of plain graphics.
+// should not grow with the number of plain graphics. And a contour list of 10,000 and of
+// 100,000 graphics given to an operation and read back as contours: the time per contour
+// at 100,000 at most 1.5 times the one at 10,000.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -70,5 +72,26 @@ void BlockSetById(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(ids.size()));
 }
 BENCHMARK(BlockSetById)->Arg(500)->Arg(50000);
+
+void ContourList(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto d = Job(n, 1);
+  Store();
+  std::shared_ptr<host::GraphicSet> contours = d->CreateGraphicSet();
+  for (const auto& g : d->Graphics().Live())
+    if (g->TypeName() == "WFW50Polyline") contours->AddGraphic(g);
+  for (auto _ : state) {
+    auto op = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(jobstore::progid::kCAMBlockSet);
+    op->Init();
+    op->AddContourGraphics(contours);
+    benchmark::DoNotOptimize(op->ContourGraphics());
+    state.PauseTiming();
+    op->GetGraphic()->Delete();
+    state.ResumeTiming();
+  }
+  state.counters["per_contour_us"] = benchmark::Counter(static_cast<double>(state.iterations()) * n * 1e-6,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ContourList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -77,11 +77,9 @@ std::shared_ptr<host::GraphicSet> ContourEngine::WorkContours(jobstore::CAMBlock
 bool ContourEngine::Do(jobstore::CAMBlockSet& bs) {
   if (!WorkContours(bs)) return false;
   if (!MakeToolPath(bs)) return false;
-  try {
-    SaveParameters(bs);
-  } catch (const std::exception&) {
-    // The toolpath stands; the block set keeps the values it had.
-  }
+  // Values the block set refuses fail the run: it would keep values other than those its
+  // toolpath was made from.
+  SaveParameters(bs);
   return true;
 }
 
@@ -106,8 +104,10 @@ bool ContourEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool) {
   bool ok = false;
   try {
     ok = MakeToolPath(bs);
-  } catch (const std::exception&) {
-    // A run that throws has written nothing: the operation keeps its old toolpath.
+  } catch (const std::exception& e) {
+    // A run that throws has written nothing: the operation keeps its old toolpath, and the
+    // failure goes with it as its cause.
+    SetLastFailure(com::FailureOf(e, traits_.progId));
     ok = false;
   }
   graphic->EndUpdate();

@@ -126,7 +126,8 @@ jobstore::CAMToolPtr CycleEngine::ToolOfKind(jobstore::CAMBlockSet& bs, const ch
       subType = enginekit::ToolText(*t, "CAM_ToolSubType");
       measure = enginekit::ToolText(*t, "Measure");
     }
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    SetLastFailure(enginekit::ToolReadFailure(enginekit::BlockSetToolNumber(bs), e));
     t = nullptr;
   }
   if (!t) {

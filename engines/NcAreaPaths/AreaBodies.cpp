@@ -17,12 +17,9 @@ host::GraphicPtr CombineAll(solids::Boolean3D& server, host::GraphicPtr body,
   if (!body || rest.empty()) return body;
   server.SetSwitchA(true);
   server.SetSwitchB(true);
-  host::GraphicPtr r;
-  try {
-    r = subtract ? server.SubtractAll(body, rest) : server.UnionAll(body, rest);
-  } catch (const std::exception&) {
-    // As a boolean that gives no result: the first body stands for the whole.
-  }
+  // A boolean that gives no result leaves the first body for the whole; one that fails
+  // raises its failure, as the first body alone would be a part of the removed material.
+  host::GraphicPtr r = subtract ? server.SubtractAll(body, rest) : server.UnionAll(body, rest);
   return r ? r : body;
 }
 

@@ -103,6 +103,13 @@ class AreaTrajectory {
                      const std::string& areaKind) const;
   // Whether (x, y) lies inside the first pass round an island.
   bool InIslandLimit(double x, double y) const;
+  // How far (x, y) lies from the nearest first pass round an island (infinity without one).
+  double DistanceToIslandLaps(double x, double y) const;
+  // Where a zig-zag ramp for a start on the first pass round an island goes down instead:
+  // a stepover (at most the tool radius) beside the start, away from the island, with the
+  // forward leg in direction `a` keeping off every island pass by half that. False when
+  // there is no such place.
+  bool RampBesideIslandLap(double px, double py, double a, double& rx, double& ry) const;
   // Four moves: retract to zc, climb to the rapid height, rapid over, descent to zc.
   void MakeLiftLink(double x1, double y1, double x2, double y2, double z, double zc,
                     geometry::Contour& out) const;

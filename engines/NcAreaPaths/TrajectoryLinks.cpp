@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "AreaPaths.h"
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
 #include "DefineIntersections.h"
+#include "LatheContours.h"
 #include "PointIntoContour.h"
 #include "Trajectory.h"
 #include "TrajectoryDetail.h"
@@ -170,6 +173,49 @@ void AreaTrajectory::MakeLiftLink(double x1, double y1, double x2, double y2, do
   out.AddSegment(MakeLine(x2, y2, zr, x2, y2, zc, movekind::kRapid));
 }
 
+namespace {
+// The least room a ramp beside an island's pass needs.
+constexpr double kLeastRoom = 1e-6;
+// Points along a ramp's forward leg at which its room beside the island passes is tested.
+constexpr int kLegSamples = 16;
+}  // namespace
+
+double AreaTrajectory::DistanceToIslandLaps(double x, double y) const {
+  double best = std::numeric_limits<double>::infinity();
+  for (int32_t i = 0; i < PassContours.NumCont; ++i) {
+    const Contour& lim = PassContours.Cont[i];
+    if (lim.ConType == geometry::RoleText(geometry::ContourRole::Internal))
+      best = std::min(best, geometry::lathe::DistanceToContour(lim, x, y));
+  }
+  return best;
+}
+
+bool AreaTrajectory::RampBesideIslandLap(double px, double py, double a, double& rx,
+                                         double& ry) const {
+  const double D = params.WorkToolDiameter;
+  const double w = std::min(params.StepoverWork, D / 2);
+  if (!(w > kLeastRoom)) return false;
+  // Of the two places a stepover to either side, the one farther from every island lap.
+  const double nx = -std::sin(a), ny = std::cos(a);
+  double best = -1;
+  for (const int side : {1, -1}) {
+    const double x = px + side * w * nx, y = py + side * w * ny;
+    const double d = DistanceToIslandLaps(x, y);
+    if (InIslandLimit(x, y) || !(d > best)) continue;
+    best = d;
+    rx = x;
+    ry = y;
+  }
+  if (!(best >= w / 2)) return false;
+  // The forward leg keeps off the laps all along.
+  for (int k = 1; k <= kLegSamples; ++k) {
+    const double f = D * k / kLegSamples;
+    const double x = rx + f * std::cos(a), y = ry + f * std::sin(a);
+    if (InIslandLimit(x, y) || DistanceToIslandLaps(x, y) < w / 2) return false;
+  }
+  return true;
+}
+
 void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom,
                                 Contour& out) const {
   out.ClearSegments();
@@ -181,12 +227,20 @@ void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom
   if (ramp && options.plungeOutsideOuter && outerContour && outerContour->NumSegm > 0 &&
       geometry::PointInside(*outerContour, px, py) == -1)
     ramp = false;
+  // A ramp on the spiral's lap along a finished island wall (a boss in side milling: the
+  // lap nearer the island's first pass than half a stepover) would cut that wall against the asked
+  // direction on every leg back: it goes down a stepover off the wall instead, and the tool
+  // steps over to the lap at the level; where there is no room beside the lap, it plunges.
+  double rx = px, ry = py;
+  if (ramp && params.MachiningKind != "Pocket" && params.TrajectoryCode == "Spiral" &&
+      DistanceToIslandLaps(px, py) < params.StepoverWork / 2)
+    ramp = RampBesideIslandLap(px, py, a, rx, ry);
   // The forward leg must stay inside the area: a leg that runs past a corner of the pass
   // would cut into the wall.
   if (ramp) {
-    const double ex = px + D * std::cos(a), ey = py + D * std::sin(a);
+    const double ex = rx + D * std::cos(a), ey = ry + D * std::sin(a);
     double len = 0;
-    if (LinkCrossesContours(px, py, ex, ey, len)) ramp = false;
+    if (LinkCrossesContours(rx, ry, ex, ey, len)) ramp = false;
     for (int32_t i = 0; ramp && i < PassContours.NumCont; ++i) {
       const Contour& lim = PassContours.Cont[i];
       if (lim.ConType == geometry::RoleText(geometry::ContourRole::External) &&
@@ -205,11 +259,12 @@ void AreaTrajectory::EntryMoves(const Contour& cont, double zTop, double zBottom
   // the ramp is no ramp any more, and a plunge is what the user gets.
   const double zEnd = params.WorkMaterialTopZ - params.WorkDepthPerPass;
   Contour legs;
-  if (enginekit::AppendRampLegs(px, py, a, D, zTop, zEnd, legs) == enginekit::RampLegs::TooMany) {
+  if (enginekit::AppendRampLegs(rx, ry, a, D, zTop, zEnd, legs) == enginekit::RampLegs::TooMany) {
     out.AddSegment(MakeLine(px, py, zTop, px, py, zBottom, movekind::kPlunge));
     return;
   }
   for (int32_t k = 0; k < legs.NumSegm; ++k) out.AddSegment(legs.Segm[k]);
+  if (rx != px || ry != py) out.AddSegment(MakeLine(rx, ry, zEnd, px, py, zEnd, movekind::kFeed));
 }
 
 bool AreaTrajectory::InIslandLimit(double x, double y) const {

@@ -122,6 +122,7 @@ double DistanceToContour(const Contour& c, double x, double y) {
 
 bool MakeCAMOperation::RunMakeOperation(Contour& ContRes, bool& MakeOffset, Contour& Traj) {
   rampRefused_ = false;
+  lostPiece_.clear();
   passContours_.Clear();
   if (ContRes.NumSegm <= 0 || static_cast<size_t>(ContRes.NumSegm) > ContRes.Segm.size())
     return false;
@@ -166,38 +167,91 @@ bool MakeCAMOperation::RunMakeOperation(Contour& ContRes, bool& MakeOffset, Cont
     passSide = work.ClickDirection;
   }
 
+  // Every piece an offset comes out in is a pass of its own; a piece with nothing in it
+  // cannot be machined, and the operation fails rather than cut the others alone.
   geometry::CreateOffset offsetter;
-  auto passAt = [&](double d, bool tangents, Contour& pass, double& distance, int& s) {
+  auto passesAt = [&](double d, bool tangents, std::vector<Contour>& passes, double& distance) {
+    std::vector<Contour> pieces;
+    int s = -1;
     if (std::abs(d) <= kNoOffset) {
-      pass = ContRes;
+      pieces.push_back(ContRes);
       distance = 0;
-      s = -1;
-      passContours_.AddContour(pass);
     } else {
       geometry::Contours result;
       if (!offsetter.RunOffset(work, side, d, "Single", state_.LineLineFillet, result) ||
-          result.NumCont < 1 || result.Cont[0].NumSegm < 1)
+          result.NumCont < 1)
         return false;
-      pass = result.Cont[0];
-      RefreshArcs(pass, tangents);
-      passContours_.AddContour(pass);
+      for (int32_t k = 0; k < result.NumCont; ++k) {
+        if (result.Cont[k].NumSegm < 1) {
+          lostPiece_ = PieceText(k, result.NumCont) + " has no segment";
+          return false;
+        }
+        pieces.push_back(result.Cont[k]);
+        RefreshArcs(pieces.back(), tangents);
+      }
       distance = std::abs(d);
       s = passSide;
     }
-    if (closed && reversed) geometry::ReverseContour(pass);
-    if (state_.EntryKind == "Arc") AddLeadArcs(ContRes, pass, s, distance);
+    for (Contour& pass : pieces) {
+      passContours_.AddContour(pass);
+      if (closed && reversed) geometry::ReverseContour(pass);
+      if (state_.EntryKind == "Arc") AddLeadArcs(ContRes, pass, s, distance);
+    }
+    passes = std::move(pieces);
     return true;
   };
 
-  Contour main, finish;
-  int sMain = -1, sFinish = -1;
+  std::vector<Contour> mains, finishes;
   const double d = state_.OffsetAmount + state_.FinishThickness;
   if (std::abs(d) <= kNoOffset) state_.FinishPass = false;
-  if (!passAt(d, true, main, passDistance_, sMain)) return false;
-  if (state_.FinishPass &&
-      !passAt(state_.OffsetAmount, false, finish, finishDistance_, sFinish))
+  if (!passesAt(d, true, mains, passDistance_)) return false;
+  if (state_.FinishPass && !passesAt(state_.OffsetAmount, false, finishes, finishDistance_))
     return false;
-  return AssembleChainPath(main, finish, Traj);
+  if (mains.size() == 1 && finishes.size() <= 1)
+    return AssembleChainPath(mains[0], finishes.empty() ? Contour() : finishes[0], Traj);
+  return AssemblePieces(mains, finishes, Traj);
+}
+
+std::string MakeCAMOperation::PieceText(size_t k, size_t count) {
+  return "piece " + std::to_string(k + 1) + " of the " + std::to_string(count) +
+         " the offset comes out in";
+}
+
+bool MakeCAMOperation::AssemblePieces(const std::vector<Contour>& mains,
+                                      const std::vector<Contour>& finishes, Contour& Traj) {
+  Traj.ClearSegments();
+  Contour out;
+  // Each piece is cut level by level on its own, from the rapid plane back to it; the
+  // finish passes follow once every main pass is cut.
+  const double mainDistance = passDistance_;
+  auto append = [&](const Contour& pass, double distance, size_t k, size_t count) {
+    Contour piece;
+    passDistance_ = distance;
+    const bool made = AssembleChainPath(pass, Contour(), piece);
+    passDistance_ = mainDistance;
+    if (!made || piece.NumSegm < 1) {
+      if (lostPiece_.empty())
+        lostPiece_ = PieceText(k, count) + (rampRefused_ ? " leaves no room for its ramp" : " cannot be machined");
+      return false;
+    }
+    if (out.NumSegm > 0) {
+      const Segment& end = out.Segm[static_cast<size_t>(out.NumSegm - 1)];
+      const Segment& start = piece.Segm[0];
+      out.AddSegment(enginekit::MoveLine(end.xyEnd[0], end.xyEnd[1], end.xyEnd[2], start.xyBeg[0],
+                                         start.xyBeg[1], start.xyBeg[2], 0));
+    }
+    for (int32_t i = 0; i < piece.NumSegm; ++i) out.AddSegment(piece.Segm[static_cast<size_t>(i)]);
+    return true;
+  };
+  for (size_t k = 0; k < mains.size(); ++k)
+    if (!append(mains[k], mainDistance, k, mains.size())) return false;
+  for (size_t k = 0; k < finishes.size(); ++k) {
+    Contour finish = finishes[k];
+    if (state_.FinishKind == "ReverseToolPath") geometry::ReverseContour(finish);
+    if (!append(finish, finishDistance_, k, finishes.size())) return false;
+  }
+  Traj = std::move(out);
+  return true;
 }
 
 void MakeCAMOperation::AddLeadArcs(const Contour& cont, Contour& path, int s, double distance) {

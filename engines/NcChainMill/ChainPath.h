@@ -40,8 +40,12 @@ class MakeCAMOperation {
   // turned counter-clockwise, typed, opened where it crosses itself). False when an offset
   // cannot be made, the contour record is unusable or a ramp would need too many legs
   // (RampRefused then tells).
+  // An offset that comes out in several pieces gives a pass for every piece, each cut on
+  // its own; when one of them cannot be cut the whole is refused and LostPiece says which.
   bool RunMakeOperation(geometry::Contour& ContRes, bool& MakeOffset, geometry::Contour& Traj);
   bool RampRefused() const { return rampRefused_; }
+  // Which piece of the offset could not be machined, and why; empty when none was lost.
+  const std::string& LostPiece() const { return lostPiece_; }
 
   // Puts a quarter-circle lead-in arc before the pass and a lead-out arc after it, turning
   // to side `s` of the pass (+1 left of travel, -1 right). An arc that would come nearer
@@ -53,6 +57,11 @@ class MakeCAMOperation {
 
   // The toolpath from the passes (the finish pass may be empty).
   bool AssembleChainPath(geometry::Contour main, geometry::Contour finish, geometry::Contour& Traj);
+  // The toolpath of an offset in pieces: every main pass, then every finish pass, each
+  // from the rapid plane down its levels and back, joined at the rapid plane. False, with
+  // LostPiece set, when any piece cannot be machined.
+  bool AssemblePieces(const std::vector<geometry::Contour>& mains,
+                      const std::vector<geometry::Contour>& finishes, geometry::Contour& Traj);
 
  private:
   // The moves from the clear plane at the pass's start down to `z0` (the first level).
@@ -64,6 +73,9 @@ class MakeCAMOperation {
   double passDistance_ = 0;   // of the main pass
   double finishDistance_ = 0;
   bool rampRefused_ = false;
+  std::string lostPiece_;
+
+  static std::string PieceText(size_t k, size_t count);
 };
 
 }  // namespace chainmill

@@ -2,6 +2,7 @@
 
 #include "Boolean3D.h"
 #include "CAMProps.h"
+#include "ContourHealing.h"
 #include "InitializeContour.h"
 #include "Levels.h"
 #include "Lingo.h"
@@ -114,6 +115,17 @@ bool MillChain::MakeChainTrajectory(host::GraphicSet& contours, geometry::Contou
   bool makeOffset = false;
   MakeCAMOperation builder(State, PassContours);
   if (builder.RunMakeOperation(cont, makeOffset, Traj)) return true;
+  if (!builder.LostPiece().empty()) {
+    // Part of the path would be missing: the operation fails and names what was lost.
+    std::string text = "Contour " + std::to_string(contours.Item(0)->ID()) + ": " +
+                       builder.LostPiece() + "; nothing of the chain is machined.";
+    if (const std::string healed = geometry::DescribeHeals(cont.Heals); !healed.empty())
+      text += " Its outline was " + healed + ".";
+    messages_.ReportError(kProgId, text);
+    messages_.RecordFailure({com::E_FAIL, 0, text, kProgId});
+    reported = true;
+    return false;
+  }
   if (builder.RampRefused()) {
     messages_.ShowText(enginekit::msg::kCheckParameters, enginekit::msg::kCannotPerform);
     reported = true;

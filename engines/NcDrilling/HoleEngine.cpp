@@ -14,12 +14,8 @@ int failChildAt = -1;
 void LoadHoleParameters(enginekit::ParameterSet& params, jobstore::CAMBlockSet& bs, size_t first) {
   const auto table = params.Table();
   for (size_t i = first; i < table.size(); ++i) {
-    com::Variant v;
-    try {
-      v = bs.GetPropertyByName(table[i].name);
-    } catch (const com::ComError&) {
-      continue;  // a value the operation does not hold keeps the engine's own, as an empty one
-    }
+    // A value the operation does not hold reads as empty and keeps the engine's own.
+    const com::Variant v = bs.GetPropertyByName(table[i].name);
     if (v.IsEmpty()) continue;
     auto converted = enginekit::ConvertParameter(table[i].kind, v);
     if (!converted) continue;
@@ -93,9 +89,10 @@ com::Expected<void> CommitHoles(jobstore::CAMBlockSet& bs, const host::GraphicPt
   }
   try {
     if (show) show();
-  } catch (const std::exception&) {
-    // The operation is committed; a removed-material display that cannot be made shows
-    // none, and the next regeneration makes it again.
+  } catch (const std::exception& e) {
+    // The operation is committed; a removed-material display that cannot be made is told,
+    // and the next regeneration makes it again.
+    enginekit::ReportBodyNotBuilt(bs, com::FailureOf(e));
   }
   return {};
 }

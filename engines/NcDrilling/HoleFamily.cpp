@@ -176,13 +176,8 @@ std::vector<std::pair<const char*, Variant>> HoleFamilyEngine::NewToolValues(job
 }
 
 Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t position) {
-  Variant holder;
-  try {
-    holder = bs.GetPropertyByName(traits_.feedSpeedTool);
-  } catch (const com::ComError&) {
-    // An operation saved before the property existed holds no feed-speed tool.
-    return holder;
-  }
+  // An operation saved before the property existed reads it as empty: no feed-speed tool.
+  const Variant holder = bs.GetPropertyByName(traits_.feedSpeedTool);
   int32_t held = position;
   try {
     if (!holder.IsEmpty()) held = holder.ToI4();

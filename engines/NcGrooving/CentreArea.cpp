@@ -28,13 +28,7 @@ const double kLimit = 100 * kEps;  // just below 1e-4, as the walks compare it
 
 // The first contour of an offset, or false.
 bool OffsetOf(const Contour& from, double value, Contour& out) {
-  geometry::Contours conts;
-  if (!geometry::CreateOffset().RunOffset(from, RoleText(ContourRole::Internal), value, "Single", 1,
-                                          conts) ||
-      conts.NumCont < 1)
-    return false;
-  out = conts.Cont[0];
-  return true;
+  return geometry::FirstOffsetContour(from, RoleText(ContourRole::Internal), value, 1, out);
 }
 
 // Where a contour that runs along the outline of `area` meets the rest of that outline:

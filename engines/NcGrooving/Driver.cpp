@@ -39,7 +39,8 @@ bool Groove::ReadToolData(jobstore::CAMBlockSet& bs) {
     r.dblToolWidth = enginekit::ToolNumber(*t, "CAM_ToolWidth");
     if (!t->GetPropByName("CAM_ToolHeadLength").IsEmpty())
       r.dblToolHeadLength = enginekit::ToolNumber(*t, "CAM_ToolHeadLength");
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    SetLastFailure(enginekit::ToolReadFailure(enginekit::BlockSetToolNumber(bs), e));
     ShowToolMissing(bs);
     return false;
   }

@@ -285,13 +285,7 @@ void TakePasses(const Frame& f, Contour& chain, double W, Contour& pass1, Contou
 }
 
 bool FirstOffset(const Contour& from, double value, Contour& out) {
-  geometry::Contours conts;
-  if (!geometry::CreateOffset().RunOffset(from, RoleText(ContourRole::External), value, "Single", 0,
-                                          conts) ||
-      conts.NumCont < 1)
-    return false;
-  out = conts.Cont[0];
-  return true;
+  return geometry::FirstOffsetContour(from, RoleText(ContourRole::External), value, 0, out);
 }
 
 void Rederive(Segment& s) {

@@ -41,6 +41,13 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
   const double r = work.WorkToolDiameter / 2 + 1e-4;
   const double depth = work.WorkTotalDepth;
   host::GraphicPtr scratchOwner = drawing->AddFreeGraphic("GRAPHIC", 7);
+  // The scratch pieces go with their owner, whether the body is made or its building fails.
+  struct ScratchGone {
+    host::GraphicPtr owner;
+    ~ScratchGone() {
+      if (owner->InDrawing()) owner->Delete();
+    }
+  } scratchGone{scratchOwner};
   host::Graphics& scratch = scratchOwner->Graphics();
   geometry::CreateOffset offsetter;
   const int16_t lineLineInt =
@@ -60,8 +67,11 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
     Contours grown;
     if (!offsetter.RunOffset(
             c, outward ? RoleText(ContourRole::External) : RoleText(ContourRole::Internal), r,
-            "Single", lineLineInt, grown))
+            "Single", lineLineInt, grown)) {
+      // No room leaves the piece out; an offset that failed fails the body.
+      if (offsetter.LastFailure()) com::Raise(*offsetter.LastFailure());
       continue;
+    }
     for (int32_t k = 0; k < grown.NumCont; ++k) {
       Contour& g = grown.Cont[k];
       const bool outer = g.ConType == geometry::RoleText(ContourRole::External);
@@ -87,33 +97,27 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
     body->SetPenColor(kGreen);
     body->SetName("RemovedMaterial");
   }
-  scratchOwner->Delete();
   return body;
 }
 
 host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet& camBSet) {
-  try {
-    if (lists.WorkContours.NumCont == 0) {
-      // An engine that has computed nothing takes the operation's own tool and values.
-      bool ok = false;
-      {
-        enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
-        SetParameters(camBSet);
-        ok = ReadToolData(camBSet, "RemovedBodyPocket") && CheckOptionsQuietly();
-        lists.ContsFirst.Clear();
-        if (ok) {
-          auto set = camBSet.ContourGraphics();
-          ok = set && ReadContours(*set);
-        }
+  if (lists.WorkContours.NumCont == 0) {
+    // An engine that has computed nothing takes the operation's own tool and values.
+    bool ok = false;
+    {
+      enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
+      SetParameters(camBSet);
+      ok = ReadToolData(camBSet, "RemovedBodyPocket") && CheckOptionsQuietly();
+      lists.ContsFirst.Clear();
+      if (ok) {
+        auto set = camBSet.ContourGraphics();
+        ok = set && ReadContours(*set);
       }
-      if (!ok || !BuildFirstPassContours()) return nullptr;
     }
-    return BuildRemovedBody(camBSet);
-  } catch (const std::exception&) {
-    // No body: the operation is shown without its removed material; its toolpath and
-    // program do not depend on it.
-    return nullptr;
+    if (!ok || !BuildFirstPassContours()) return nullptr;
   }
+  // A body whose building fails raises its failure, which the display reports.
+  return BuildRemovedBody(camBSet);
 }
 
 host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
@@ -121,6 +125,7 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
   if (!server) return nullptr;
   host::GraphicPtr body;
   bool timedOut = false;
+  std::string cause;
   if (ToolSubType != "Flat End Mill") {
     // Other tools leave their own profile: the body is swept along the passes.
     try {
@@ -134,10 +139,12 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
       body = builder.RemovedBody(camBSet.ContourGraphics(), lists.ContsFirst, work.WorkToolDiameter,
                                  work.WorkMaterialTopZ, work.WorkFinalZ);
       timedOut = builder.TimedOut();
-    } catch (const std::exception&) {
-      body = nullptr;  // the flat tool's body stands in, and the user is told so below
+    } catch (const std::exception& e) {
+      body = nullptr;  // the flat tool's body stands in, and the user is told so and why
+      cause = com::FailureOf(e).Text();
     }
-    if (!body) enginekit::ReportFlatBodyInstead(messages, ToolSubType, timedOut, bodyTimeLimit_);
+    if (!body)
+      enginekit::ReportFlatBodyInstead(messages, ToolSubType, timedOut, bodyTimeLimit_, cause);
   }
   if (!body) body = RemovedBodyPocket(camBSet);
   if (!body) return nullptr;

@@ -139,7 +139,9 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         if (offsetter.RunOffset(copy, direction, d, "Single", lineLineInt, conts)) break;
         const bool base = tag == RoleText(ContourRole::ExternalBase) ||
                           tag == RoleText(ContourRole::InternalBase);
-        if (base || k > kMaxRetries) {
+        // An offset that failed (rather than finding no room) is not retried at another
+        // distance: a retry that succeeds would hide the failure in a pocket cut short.
+        if (base || k > kMaxRetries || offsetter.LastFailure()) {
           SetLastFailure(OffsetFailure(offsetter, i, d, D));
           // An input the offset cannot read is no tool too large for the pocket.
           return offsetter.LastFailure() ? cannot() : tooLarge();

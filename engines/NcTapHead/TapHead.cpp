@@ -187,11 +187,9 @@ bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
       std::fabs(retraction / insertion - tool.RetractionRatio) > 0.05) {
     const double corrected = insertion * tool.RetractionRatio;
     params.Set("CAM_TapHeadRetractionFeed", Variant(corrected));
-    try {
-      bs.SetPropertyByName("CAM_TapHeadRetractionFeed", Variant(corrected));
-    } catch (const com::ComError&) {
-      // The run goes on with the corrected feed; the block set keeps its old one.
-    }
+    // A block set that refuses the corrected feed fails the run: its program would write the
+    // old one.
+    bs.SetPropertyByName("CAM_TapHeadRetractionFeed", Variant(corrected));
   }
   // The head's feed is its insertion feed, for the graphic and the saved operation alike.
   params.Set("Feed", Variant(insertion));

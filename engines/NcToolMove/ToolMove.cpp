@@ -137,12 +137,8 @@ Variant ToolMove::GetParameter(const std::string& name) {
 
 bool ToolMove::SetParameters(jobstore::CAMBlockSet& bs) {
   for (const char* key : kLoaded) {
-    Variant v;
-    try {
-      v = bs.GetPropertyByName(key);
-    } catch (const com::ComError&) {
-      continue;  // a value the operation does not hold keeps the engine's own, as an empty one
-    }
+    // A value the operation does not hold reads as empty and keeps the engine's own.
+    const Variant v = bs.GetPropertyByName(key);
     if (v.IsEmpty()) continue;
     const auto kind = params.Table()[params.IndexOf(key)].kind;
     auto converted = enginekit::ConvertParameter(kind, v);

@@ -52,7 +52,8 @@ bool Turning::ReadToolData(jobstore::CAMBlockSet& bs) {
     r.dblToolWidth = enginekit::ToolNumber(*t, "CAM_ToolWidth");
     r.dblToolInscribedCircle = enginekit::ToolNumber(*t, "CAM_ToolInscribedCircle");
     r.strToolHand = enginekit::ToolText(*t, "CAM_ToolHand");
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    SetLastFailure(enginekit::ToolReadFailure(number, e));
     return showMissing();
   }
   r.dblToolOverallLength = 0;
@@ -67,7 +68,8 @@ bool Turning::ReadToolData(jobstore::CAMBlockSet& bs) {
     optional("CAM_ToolHeight", r.dblToolHeight);
     const Variant side = t->GetPropByName("CAM_ToolIsSide");
     if (!side.IsEmpty()) r.bToolIsSide = side.ToBool();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    SetLastFailure(enginekit::ToolReadFailure(number, e));
     return showMissing();
   }
   r.dblToolBackAngle = 90 - (r.dblToolAngle + r.dblToolFrontAngle);

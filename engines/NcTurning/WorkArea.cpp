@@ -97,12 +97,11 @@ void ClipWorkContourToBlank(Contour& work, const Contour& blank) {
 
 // The first contour of an offset, or nothing.
 bool Offset(const Contour& from, double value, Contour& out) {
-  geometry::Contours conts;
-  if (!geometry::CreateOffset().RunOffset(from, RoleText(ContourRole::Internal), value, "Single", 0,
-                                          conts) ||
-      conts.NumCont < 1 || conts.Cont[0].NumSegm < 1)
+  Contour first;
+  if (!geometry::FirstOffsetContour(from, RoleText(ContourRole::Internal), value, 0, first) ||
+      first.NumSegm < 1)
     return false;
-  out = conts.Cont[0];
+  out = std::move(first);
   return true;
 }
 

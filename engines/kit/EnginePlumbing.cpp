@@ -5,6 +5,7 @@
 
 #include "BlockSet.h"
 #include "ComError.h"
+#include "ContourGeometry.h"
 #include "EngineHost.h"
 #include "HostObjects.h"
 #include "KitTexts.h"
@@ -102,19 +103,16 @@ WorkEstimate EstimateAreaWork(std::span<const geometry::Contours* const> contour
   for (const auto* set : contours) {
     if (!set) continue;
     for (int32_t c = 0; c < set->NumCont; ++c) {
-      const auto& cont = set->Cont[c];
-      for (int32_t k = 0; k < cont.NumSegm; ++k) {
-        const auto& s = cont.Segm[k];
+      // The box of what the contour covers: an arc only as far as it sweeps, never its
+      // whole circle (a nearly flat arc of a drawn spline has a centre metres away).
+      geometry::Contour cont = set->Cont[c];
+      if (cont.NumSegm <= 0) continue;
+      for (int32_t k = 0; k < cont.NumSegm; ++k)
         // A circle goes out as four quarter arcs at least.
-        segments += s.IsCircle() ? 4 : 1;
-        take(s.xyBeg[0], s.xyBeg[1]);
-        take(s.xyEnd[0], s.xyEnd[1]);
-        if (!s.IsLine()) {
-          const double r = std::fabs(s.R);
-          take(s.xyCent[0] - r, s.xyCent[1] - r);
-          take(s.xyCent[0] + r, s.xyCent[1] + r);
-        }
-      }
+        segments += cont.Segm[k].IsCircle() ? 4 : 1;
+      geometry::ContourBoundingBox(cont);
+      take(cont.xMin, cont.yMin);
+      take(cont.xMax, cont.yMax);
     }
   }
   WorkEstimate e;
@@ -154,12 +152,9 @@ std::shared_ptr<jobstore::CAMPart> OperationPartOrShow(jobstore::CAMBlockSet& bl
                                                        std::string_view operation,
                                                        Messages& messages) {
   if (auto part = blockSet.GetPart()) return part;
-  std::string id = "(none)";
-  try {
-    id = blockSet.GetPropertyByName(camprops::key::CAM_PartID).ToString();
-  } catch (const com::ComError&) {
-    // no stored part at all: named as none
-  }
+  // No stored part at all reads as empty: named as none.
+  const com::Variant stored = blockSet.GetPropertyByName(camprops::key::CAM_PartID);
+  const std::string id = stored.IsEmpty() ? std::string("(none)") : stored.ToString();
   messages.ShowCheckText(
       lingo::FormatArgs(KitText(text::kNoSuchPart), {operation, camprops::key::CAM_PartID, id}));
   return nullptr;

@@ -228,26 +228,24 @@ double StoredLevel(jobstore::CAMBlockSet& blockSet, const ParameterSet& params, 
 host::GraphicPtr RemovedBodyMill(jobstore::CAMBlockSet& blockSet, const MillFamily& family,
                                  const ParameterSet& params, geometry::ToolData& tool,
                                  const std::shared_ptr<solids::Boolean3D>& server) {
-  try {
-    auto graphic = blockSet.GetGraphic();
-    if (!graphic || !server) return nullptr;
-    Messages quiet(std::string{});
-    quiet.SetQuiet(true);
-    geometry::ToolData read;
-    if (ReadMillToolData(blockSet, quiet, read, family.toolRules) != MillToolRead::Ok)
-      return nullptr;
-    tool = read;
-    geometry::Contour path;
-    if (!ReadOperationToolpath(*graphic, path)) return nullptr;
-    const double top = StoredLevel(blockSet, params, "MaterialZTop");
-    const double bottom = StoredLevel(blockSet, params, "FinalZDepth");
-    geometry::RemovedMaterial builder(family.form, tool, server);
-    return builder.RemovedBody(blockSet.ContourGraphics(), path, tool.Diameter, top, bottom);
-  } catch (const std::exception&) {
-    // No body: the operation is shown without its removed material; its toolpath and
-    // program do not depend on it.
+  auto graphic = blockSet.GetGraphic();
+  if (!graphic || !server) return nullptr;
+  Messages quiet(std::string{});
+  quiet.SetQuiet(true);
+  geometry::ToolData read;
+  std::string cause;
+  if (ReadMillToolData(blockSet, quiet, read, family.toolRules, &cause) != MillToolRead::Ok) {
+    // The toolpath was made with this tool: a tool that cannot be read now is a failure.
+    if (!cause.empty()) throw com::ComError(com::DISP_E_TYPEMISMATCH, cause, "RemovedBodyMill");
     return nullptr;
   }
+  tool = read;
+  geometry::Contour path;
+  if (!ReadOperationToolpath(*graphic, path)) return nullptr;
+  const double top = StoredLevel(blockSet, params, "MaterialZTop");
+  const double bottom = StoredLevel(blockSet, params, "FinalZDepth");
+  geometry::RemovedMaterial builder(family.form, tool, server);
+  return builder.RemovedBody(blockSet.ContourGraphics(), path, tool.Diameter, top, bottom);
 }
 
 }  // namespace enginekit

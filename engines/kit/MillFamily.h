@@ -127,7 +127,8 @@ double StoredLevel(jobstore::CAMBlockSet& blockSet, const ParameterSet& params, 
 
 // The removed material of the operation from its stored "Trajectory": the runs of cutting
 // moves at the final depth swept by the operation's tool, read first without a message.
-// Null when the tool, the toolpath or the body cannot be had.
+// Null when the operation holds no toolpath or tool; a tool that cannot be read or a body
+// whose building failed raises its failure, which the display reports.
 host::GraphicPtr RemovedBodyMill(jobstore::CAMBlockSet& blockSet, const MillFamily& family,
                                  const ParameterSet& params, geometry::ToolData& tool,
                                  const std::shared_ptr<solids::Boolean3D>& server);

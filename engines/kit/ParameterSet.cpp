@@ -40,10 +40,15 @@ ParameterSet::ParameterSet(std::span<const ParamSpec> table) : table_(table) {
   // Without the store there is no job: ComError.
   auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
       jobstore::progid::kNcJobStore);
+  // Only exactly 1 is inch. A unit word that is no number names no system: computing in
+  // either would scale every default by a guess.
+  const Variant units = store->GetPropertyByName(camprops::key::CAM_UnitsSystem);
   try {
-    inch_ = store->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1;
-  } catch (const com::ComError&) {
-    // Only exactly 1 is inch: a unit word that cannot be read is the metric system.
+    inch_ = units.ToI4() == 1;
+  } catch (const com::ComError& e) {
+    throw com::ComError(
+        e.Hr(), std::string("the job's ") + camprops::key::CAM_UnitsSystem + " is no number",
+        "ParameterSet");
   }
   values_.reserve(table.size());
   for (const auto& p : table) {
@@ -130,12 +135,8 @@ const std::string& ParameterSet::Text(std::string_view name) const {
 bool ParameterSet::LoadFrom(jobstore::CAMBlockSet& blockSet, size_t first) {
   unreadable_.clear();
   for (size_t i = first; i < table_.size(); ++i) {
-    Variant v;
-    try {
-      v = blockSet.GetPropertyByName(table_[i].name);
-    } catch (const com::ComError&) {
-      continue;  // an operation saved before the key existed keeps the engine's value
-    }
+    // A key the operation was saved without reads as empty and keeps the engine's value.
+    const Variant v = blockSet.GetPropertyByName(table_[i].name);
     if (v.IsEmpty()) continue;
     if (auto c = ConvertParameter(table_[i].kind, v))
       values_[i] = std::move(*c);
@@ -153,14 +154,9 @@ std::vector<ParamWrite> ParameterSet::Writes(size_t first) const {
 
 void ParameterSet::SaveTo(jobstore::CAMBlockSet& blockSet,
                           std::span<const ParamWrite> writes) const {
-  for (const auto& w : writes) {
-    try {
-      blockSet.SetPropertyByName(w.name, w.fixed ? *w.fixed : Get(w.name));
-    } catch (const com::ComError&) {
-      // A property the block set refuses keeps its stored value; the toolpath is computed
-      // from the values the engine holds, and the next regeneration writes them again.
-    }
-  }
+  // A value the block set refuses fails the step: the operation would otherwise keep a
+  // stored value other than the one its toolpath was computed from.
+  for (const auto& w : writes) blockSet.SetPropertyByName(w.name, w.fixed ? *w.fixed : Get(w.name));
 }
 
 namespace {
@@ -215,12 +211,8 @@ std::optional<std::string> ParameterSet::StoredValueRefusal(jobstore::CAMBlockSe
                                                             std::string_view operation) const {
   for (const auto& param : table_) {
     if (param.kind == ParamKind::Text) continue;
-    Variant stored;
-    try {
-      stored = blockSet.GetPropertyByName(param.name);
-    } catch (const com::ComError&) {
-      continue;  // an operation saved before the key existed keeps the engine's value
-    }
+    // A key the operation was saved without reads as empty and keeps the engine's value.
+    const Variant stored = blockSet.GetPropertyByName(param.name);
     if (stored.IsEmpty()) continue;
     const auto value = ConvertParameter(param.kind, stored);
     if (!value) return UnreadableText(operation, param.name);

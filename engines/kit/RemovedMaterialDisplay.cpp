@@ -169,9 +169,10 @@ bool CommitToolpath(jobstore::CAMBlockSet& blockSet, const host::GraphicPtr& too
   }
   try {
     if (show) show();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The toolpath is attached and is what the program is written from; a removed
-    // material that cannot be shown is left out of the display until the next regeneration.
+    // material that cannot be shown is told, and made again at the next regeneration.
+    ReportBodyNotBuilt(blockSet, com::FailureOf(e));
   }
   return true;
 }

@@ -74,10 +74,10 @@ host::GraphicPtr RevolveAtCentres(host::Drawing& drawing, solids::Boolean3D* ser
       if (!body) body = Detach(spin);
     }
   } catch (const std::exception&) {
-    // No body, and no half-made one left behind: the holes are shown without their removed
-    // material.
+    // No half-made body left behind; the failure goes on to the display, which reports it.
     if (body && body->InDrawing() && body->IsFree()) body->Delete();
-    body = nullptr;
+    if (container && container->InDrawing()) container->Delete();
+    throw;
   }
   if (container && container->InDrawing()) container->Delete();
   return body;

@@ -38,8 +38,8 @@ enum class HolePlacement {
 // of a united body go through one multi-argument union; a copy whose union fails is left
 // out. Everything is built under a free container that is deleted before the call ends, so
 // the drawing holds nothing more than the returned free graphic. Null, with nothing left
-// behind, without centres, without a server (United, more than one centre) or when the
-// profile cannot be built.
+// behind, without centres or without a server (United, more than one centre); a profile or
+// union that fails raises its failure, with nothing left behind.
 host::GraphicPtr RevolveAtCentres(host::Drawing& drawing, solids::Boolean3D* server,
                                   const HoleProfile& profile, std::span<const CircleParam> centres,
                                   double topZ, HolePlacement placement);

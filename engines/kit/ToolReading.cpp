@@ -27,16 +27,18 @@ constexpr const char* kKnownMillKinds[] = {"Flat End Mill",
 }  // namespace
 
 int32_t BlockSetToolNumber(jobstore::CAMBlockSet& blockSet) {
+  const Variant stored = blockSet.GetPropertyByName(camprops::key::ToolNumber);
   try {
-    return blockSet.GetPropertyByName(camprops::key::ToolNumber).ToI4();
+    return stored.ToI4();
   } catch (const com::ComError&) {
     return 0;  // only the number a message names: the tool itself is then missing
   }
 }
 
 jobstore::CAMToolPtr OperationTool(jobstore::CAMBlockSet& blockSet) {
+  const Variant stored = blockSet.GetPropertyByName(camprops::key::ToolNumber);
   try {
-    const int32_t position = blockSet.GetPropertyByName(camprops::key::ToolNumber).ToI4();
+    const int32_t position = stored.ToI4();
     auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
         jobstore::progid::kNcJobStore);
     auto toolSet = store->GetToolSet();
@@ -51,8 +53,9 @@ ToolKindCheck CheckToolKind(jobstore::CAMBlockSet& blockSet, std::string_view op
   auto tool = OperationTool(blockSet);
   if (!tool) return ToolKindCheck::Missing;
   bool canDo = false;
+  // A tool whose kind cannot be read fails the step with the read's cause.
+  const Variant sub = tool->GetPropByName(camprops::key::CAM_ToolSubType);
   try {
-    Variant sub = tool->GetPropByName(camprops::key::CAM_ToolSubType);
     subType = sub.IsEmpty() ? std::string() : sub.ToString();
     canDo = tool->CanDo(operationWord);
   } catch (const com::ComError&) {
@@ -93,6 +96,10 @@ std::string ToolText(const jobstore::CAMTool& tool, const char* name) {
   if (v.IsNumeric() && !std::isfinite(v.ToDouble()))
     throw com::ComError(com::DISP_E_TYPEMISMATCH, name);
   return v.IsEmpty() ? std::string() : v.ToString();
+}
+
+com::Failure ToolReadFailure(int32_t number, const std::exception& e) {
+  return com::FailureOf(e, "ToolReading").In("tool " + std::to_string(number) + ": ");
 }
 
 std::string DrawingUnitName(jobstore::CAMBlockSet& blockSet) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Failure.h"
 #include "Messages.h"
 #include "NcJobStore.h"
 
@@ -32,6 +33,8 @@ double ToolNumber(const jobstore::CAMTool& tool, const char* name);
 // ComError naming it rather than reading as 0.
 double RequiredToolNumber(const jobstore::CAMTool& tool, const char* name);
 std::string ToolText(const jobstore::CAMTool& tool, const char* name);
+// The failure of reading the tool numbered `number`: "tool N: " and the read's cause.
+com::Failure ToolReadFailure(int32_t number, const std::exception& e);
 
 // The linear unit of the drawing the block set lives in ("in" for a double quote); "mm"
 // for a drawing without one, as the G-code machine reads it. Empty when there is no

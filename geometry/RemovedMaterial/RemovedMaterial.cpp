@@ -248,7 +248,9 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
   try {
     body = SolidOrNothing(TrajectoryBody(call, ContTraj, zTop, zBot));
   } catch (const std::exception&) {
-    body = nullptr;
+    // The scratch pieces go; the failure goes on to the display, which reports it.
+    call.CleanUp(nullptr);
+    throw;
   }
   call.CleanUp(body);
   return body;
@@ -278,7 +280,9 @@ host::GraphicPtr RemovedMaterial::RemovedBody(const std::shared_ptr<host::Graphi
       body->SetName(kBodyName);
     }
   } catch (const std::exception&) {
-    body = nullptr;
+    // The scratch pieces go; the failure goes on to the display, which reports it.
+    call.CleanUp(nullptr);
+    throw;
   }
   call.CleanUp(body);
   return body;

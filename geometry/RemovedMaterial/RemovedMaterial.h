@@ -31,6 +31,8 @@ class RemovedMaterial {
   host::GraphicPtr RemovedBody(const std::shared_ptr<host::GraphicSet>& gxGrSet,
                                const Contours& Conts, double ToolDiameter, double zTop,
                                double zBot);
+  // Both are null when the input makes no body; a geometry or solid routine that fails
+  // raises its failure, leaving none of its pieces behind.
 
   // How long one call may take, in seconds (60 unless set). A shaped tool's body that is
   // not done by then is given up: the trajectory forms answer the flat tool's body instead,

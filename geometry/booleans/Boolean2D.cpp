@@ -11,6 +11,7 @@
 
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "FaultPoint.h"
 #include "PointIntoContour.h"
 #include "ScratchVector.h"
 
@@ -698,6 +699,7 @@ void Normalise(Contour& c) {
 }
 
 bool Run(Op op, const Contour& Cont1, const Contour& Cont2, IntersTwoCont& Inter, Contours& Conts) {
+  com::FaultPoint("boolean");
   CheckOperand(op, Cont1, "Cont1");
   CheckOperand(op, Cont2, "Cont2");
   CheckTable(op, Inter, Cont1, Cont2);

@@ -5,6 +5,7 @@
 
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "ContourHealing.h"
 #include "Curves.h"
 #include "DefineIntersections.h"
 #include "Drawing.h"
@@ -115,13 +116,6 @@ double AlongArc(const Segment& S, double xP, double yP) {
   double phi =
       AngleFromSinCos(((yP - yc) * c - (xP - xc) * s) / rho, ((yP - yc) * s + (xP - xc) * c) / rho);
   return S.Rot == -1 ? kTwoPi - phi : phi;
-}
-
-// What a contour made from a curve may stray from it: 0.001 mm, in the drawing's unit.
-double DrawingAccuracy(const host::Graphic& g) {
-  auto d = g.Drawing();
-  const bool inch = d && d->Properties().Get("$LUNITSYS").ToI4() == 1;
-  return inch ? 0.001 / 25.4 : 0.001;
 }
 
 // How many equal parameter steps keep the chords of the ellipse (semi-axes a, b along

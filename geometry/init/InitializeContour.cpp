@@ -5,6 +5,7 @@
 
 #include "ComError.h"
 #include "ContourGeometry.h"
+#include "ContourHealing.h"
 #include "CorePoint.h"
 #include "Curves.h"
 #include "Graphic.h"
@@ -232,8 +233,9 @@ std::vector<Segment> ReadCircularArc(const host::Graphic& g) {
 
 // A polyline: straight pieces and arc groups of four vertices (start, centre and
 // direction vertex with the arc flag on the centre, end). Pieces shorter than 1e-6 and
-// arc groups whose ends meet give no segment.
-std::vector<Segment> ReadPolyline(const host::Graphic& g) {
+// arc groups whose ends meet give no segment; each is counted in `heals` as a doubled
+// vertex.
+std::vector<Segment> ReadPolyline(const host::Graphic& g, std::vector<ContourHeal>& heals) {
   const host::Vertices& v = g.Vertices();
   const int32_t n = v.Count();
   if (n < 2) Fail("a polyline needs at least two vertices, it has " + std::to_string(n));
@@ -264,6 +266,8 @@ std::vector<Segment> ReadPolyline(const host::Graphic& g) {
         Segment s = MakeArcSegment(c, b, e, R, ArcDirectionSign(b.x, b.y, m.x, m.y, c.x, c.y, R));
         s.Distinct = PointSideOfLine(b.x, b.y, e.x, e.y, s.xyMid[0], s.xyMid[1], s.Rot);
         out.push_back(s);
+      } else {
+        heals.push_back({ContourHeal::Kind::DoubledVertex, std::hypot(b.x - e.x, b.y - e.y), b.x, b.y});
       }
       i += 3;
     } else {
@@ -278,6 +282,8 @@ std::vector<Segment> ReadPolyline(const host::Graphic& g) {
         s.L = L;
         s.Alp[0] = s.Alp[1] = a;
         out.push_back(s);
+      } else {
+        heals.push_back({ContourHeal::Kind::DoubledVertex, std::fabs(L), b.x, b.y});
       }
       i += 1;
     }
@@ -346,7 +352,11 @@ void InitializeContour::ReadGraphicGeometry(const host::Graphic& Gr) {
     return;
   }
   if (kind == "GRAPHIC" || kind == "WFW50Polyline") {
-    work_ = ReadPolyline(Gr);
+    // What a drawing program leaves below the drawing's accuracy is mended here, once, for
+    // every reader; curves and circles come out of our own approximations without it.
+    work_ = ReadPolyline(Gr, heals_);
+    std::vector<ContourHeal> more = HealBelowAccuracy(work_, DrawingAccuracy(Gr));
+    heals_.insert(heals_.end(), more.begin(), more.end());
     return;
   }
   if (kind == "WFW30CURVE") {
@@ -370,6 +380,7 @@ void InitializeContour::ReadGraphicGeometry(const host::Graphic& Gr) {
 void InitializeContour::RunInitialize(const host::Graphic& Gr, Contour& Cont, double xP, double yP,
                                       int16_t& DrawnOrientation) {
   work_.clear();
+  heals_.clear();
   points_ = PointList{};
   int16_t drawn = 0;
   Contour result = Cont;
@@ -379,6 +390,7 @@ void InitializeContour::RunInitialize(const host::Graphic& Gr, Contour& Cont, do
     RequireFiniteSegments(work_);
     result.NumSegm = static_cast<int32_t>(work_.size());
     result.Segm = work_;
+    result.Heals = heals_;
     if (options_.orientAndClickSide) {
       bool crossing = options_.openSelfCrossing && init::CheckSelfIntersection(result);
       const Segment& first = result.Segm.front();

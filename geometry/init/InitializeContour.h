@@ -6,7 +6,9 @@
 // the side the user picked them on.
 //
 // Every caller reads through the same class and picks its behaviour with an options
-// record; the named presets give each caller its row.
+// record; the named presets give each caller its row. A polyline's defects below the
+// drawing's accuracy (ContourHealing.h) are mended for every caller alike, and the contour
+// records what was mended.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -111,12 +113,15 @@ class InitializeContour : public com::Object {
   const std::vector<Segment>& WorkSegments() const { return work_; }
   int32_t WorkSegmentCount() const { return static_cast<int32_t>(work_.size()); }
   const PointList& Points() const { return points_; }
+  // What the last read mended below the drawing's accuracy (also in the contour's Heals).
+  const std::vector<ContourHeal>& Heals() const { return heals_; }
 
  private:
   void ReadGraphicGeometry(const host::Graphic& Gr);
 
   InitializeOptions options_;
   std::vector<Segment> work_;
+  std::vector<ContourHeal> heals_;
   PointList points_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
+#include "FaultPoint.h"
 #include "MathConstants.h"
 #include "OffsetCurves.h"
 #include "PointIntoContour.h"
@@ -317,6 +318,19 @@ bool Offset(const Contour& cont0, const std::string& direction, double offsetVal
 
 }  // namespace
 
+bool FirstOffsetContour(const Contour& Cont0, const std::string& Direction, double OffsetValue,
+                        int16_t LineLineInt, Contour& out) {
+  CreateOffset offsetter;
+  Contours conts;
+  if (!offsetter.RunOffset(Cont0, Direction, OffsetValue, "Single", LineLineInt, conts)) {
+    if (offsetter.LastFailure()) com::Raise(*offsetter.LastFailure());
+    return false;
+  }
+  if (conts.NumCont < 1) return false;
+  out = conts.Cont[0];
+  return true;
+}
+
 bool CreateOffset::RunOffset(const Contour& Cont0, const std::string& Direction, double OffsetValue,
                              const std::string& Sing_Seq, int16_t LineLineInt, Contours& Conts) {
   // Every text of Sing_Seq gives the one offset at the distance asked.
@@ -325,6 +339,7 @@ bool CreateOffset::RunOffset(const Contour& Cont0, const std::string& Direction,
   lastFailure_.reset();
   try {
     Contours result;
+    com::FaultPoint("offset");
     if (Offset(Cont0, Direction, OffsetValue, LineLineInt, result, lastFailure_)) {
       Conts = std::move(result);
       return true;

@@ -36,4 +36,10 @@ class CreateOffset : public com::Object {
   std::optional<com::Failure> lastFailure_;
 };
 
+// The first contour of Cont0's offset (RunOffset) into `out`; false when nothing results at
+// that distance. An offset that fails (LastFailure) raises its failure: a caller that reads
+// "no room" would otherwise cut short what it makes without a word.
+bool FirstOffsetContour(const Contour& Cont0, const std::string& Direction, double OffsetValue,
+                        int16_t LineLineInt, Contour& out);
+
 }  // namespace geometry

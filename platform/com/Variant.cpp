@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "AsciiText.h"
 #include "ComError.h"
@@ -119,6 +120,89 @@ bool ParseDate(std::string_view t, double& out) {
 }
 
 }  // namespace
+
+// A value holds its type and one alternative: a text's own bytes beyond its short form,
+// an array's elements, live elsewhere.
+static_assert(sizeof(Variant) <= 40, "a value holds one alternative at a time");
+
+const std::string& Variant::EmptyText() noexcept {
+  static const std::string empty;
+  return empty;
+}
+
+const std::vector<Variant>& Variant::EmptyList() noexcept {
+  static const std::vector<Variant> empty;
+  return empty;
+}
+
+const std::shared_ptr<Object>& Variant::NoObject() noexcept {
+  static const std::shared_ptr<Object> none;
+  return none;
+}
+
+std::vector<Variant>& Variant::ArrayRef() noexcept {
+  if (type_ == VarType::Array) return a_->items;
+  // Not an array: a scratch list of this thread, emptied for each caller.
+  thread_local std::vector<Variant> scratch;
+  scratch.clear();
+  return scratch;
+}
+
+void Variant::Release() noexcept {
+  switch (type_) {
+    case VarType::String: s_.~basic_string(); break;
+    case VarType::Object: o_.~shared_ptr(); break;
+    case VarType::Array: delete a_; break;
+    default: break;
+  }
+  type_ = VarType::Empty;
+  i_ = 0;
+}
+
+void Variant::TakeFrom(Variant& other) noexcept {
+  type_ = other.type_;
+  switch (type_) {
+    case VarType::String: new (&s_) std::string(std::move(other.s_)); break;
+    case VarType::Object: new (&o_) std::shared_ptr<Object>(std::move(other.o_)); break;
+    case VarType::Array:
+      a_ = other.a_;
+      other.a_ = nullptr;
+      other.type_ = VarType::Empty;  // it no longer owns the elements
+      other.i_ = 0;
+      return;
+    case VarType::R8:
+    case VarType::Date: d_ = other.d_; break;
+    default: i_ = other.i_; break;
+  }
+  other.Release();
+}
+
+Variant::Variant(const Variant& other) : type_(other.type_) {
+  switch (type_) {
+    case VarType::String: new (&s_) std::string(other.s_); break;
+    case VarType::Object: new (&o_) std::shared_ptr<Object>(other.o_); break;
+    case VarType::Array: a_ = new ArrayData(*other.a_); break;
+    case VarType::R8:
+    case VarType::Date: d_ = other.d_; break;
+    default: i_ = other.i_; break;
+  }
+}
+
+Variant& Variant::operator=(const Variant& other) {
+  if (this == &other) return *this;
+  Variant copy(other);  // first: `other` may live inside this value
+  Release();
+  TakeFrom(copy);
+  return *this;
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this == &other) return *this;
+  Variant taken(std::move(other));  // first: `other` may live inside this value
+  Release();
+  TakeFrom(taken);
+  return *this;
+}
 
 Variant Variant::Int(int64_t v) {
   if (v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max())
@@ -280,7 +364,7 @@ bool operator==(const Variant& a, const Variant& b) {
       return a.d_ == b.d_ || (std::isnan(a.d_) && std::isnan(b.d_));
     case VarType::String: return a.s_ == b.s_;
     case VarType::Object: return a.o_ == b.o_;
-    case VarType::Array: return a.dims_ == b.dims_ && a.a_ == b.a_;
+    case VarType::Array: return a.a_->dims == b.a_->dims && a.a_->items == b.a_->items;
   }
   return false;
 }
@@ -298,18 +382,19 @@ Variant Variant::Shaped(std::vector<ArrayDim> dims) {
   }
   Variant v(std::vector<Variant>(static_cast<size_t>(total)));
   // A list from 0 keeps the plain form, so it equals the same list made from a vector.
-  if (!(dims.size() == 1 && dims[0].lowerBound == 0)) v.dims_ = std::move(dims);
+  if (!(dims.size() == 1 && dims[0].lowerBound == 0)) v.a_->dims = std::move(dims);
   return v;
 }
 
 std::vector<ArrayDim> Variant::Shape() const {
   if (type_ != VarType::Array) return {};
+  const auto& dims = a_->dims;
+  const size_t count = a_->items.size();
   int64_t total = 1;
-  for (const auto& d : dims_) total *= d.count;
+  for (const auto& d : dims) total *= d.count;
   // A shaped array whose element count was changed through ArrayRef is a plain list.
-  if (dims_.empty() || total != static_cast<int64_t>(a_.size()))
-    return {{static_cast<int32_t>(a_.size()), 0}};
-  return dims_;
+  if (dims.empty() || total != static_cast<int64_t>(count)) return {{static_cast<int32_t>(count), 0}};
+  return dims;
 }
 
 int32_t Variant::LBound(int32_t dim) const {
@@ -346,11 +431,11 @@ size_t Variant::Position(const int32_t* index, size_t n) const {
   return static_cast<size_t>(pos);
 }
 
-const Variant& Variant::At(int32_t i) const { return a_[Position(&i, 1)]; }
+const Variant& Variant::At(int32_t i) const { return a_->items[Position(&i, 1)]; }
 
 const Variant& Variant::At(int32_t i, int32_t j) const {
   int32_t index[2] = {i, j};
-  return a_[Position(index, 2)];
+  return a_->items[Position(index, 2)];
 }
 
 std::string FormatDouble(double v) {

@@ -52,7 +52,12 @@ inline constexpr int64_t kMaxArrayElements = int64_t{1} << 24;
 
 class Variant {
  public:
-  Variant() noexcept = default;
+  Variant() noexcept : i_(0) {}
+  Variant(const Variant& other);
+  Variant(Variant&& other) noexcept { TakeFrom(other); }
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept;
+  ~Variant() { Release(); }
   Variant(bool b) noexcept : type_(VarType::Bool), i_(b ? -1 : 0) {}
   Variant(int16_t v) noexcept : type_(VarType::I2), i_(v) {}
   Variant(int32_t v) noexcept : type_(VarType::I4), i_(v) {}
@@ -66,7 +71,7 @@ class Variant {
   Variant(std::string s) noexcept : type_(VarType::String), s_(std::move(s)) {}
   Variant(std::string_view s) : type_(VarType::String), s_(s) {}
   Variant(std::shared_ptr<Object> o) noexcept : type_(VarType::Object), o_(std::move(o)) {}
-  Variant(std::vector<Variant> a) : type_(VarType::Array), a_(std::move(a)) {}
+  Variant(std::vector<Variant> a) : type_(VarType::Array), a_(new ArrayData{std::move(a), {}}) {}
   // Other integer types would silently pick a constructor; make the caller say which.
   template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int8_t> &&
@@ -142,16 +147,21 @@ class Variant {
   // The value converted to another type (VariantChangeType).
   Variant ChangeType(VarType to) const;
 
-  // The raw contents; valid only for the matching type.
-  const std::string& StringRef() const noexcept { return s_; }
-  // The value of an integer kind or a boolean, widened without loss (UI4 stays unsigned).
+  // The raw contents, meant for the matching type: another type gives an empty text.
+  const std::string& StringRef() const noexcept { return type_ == VarType::String ? s_ : EmptyText(); }
+  // The value of an integer kind or a boolean, widened without loss (UI4 stays unsigned);
+  // 0 for any other type.
   int64_t Integer() const noexcept {
-    return type_ == VarType::UI4 ? static_cast<int64_t>(static_cast<uint32_t>(i_)) : i_;
+    if (type_ == VarType::UI4) return static_cast<int64_t>(static_cast<uint32_t>(i_));
+    return type_ == VarType::Bool || IsInteger() ? i_ : 0;
   }
   // The elements in linear order. A caller that changes their number through the mutable
-  // reference makes the array a plain one-dimensional array again (see Shape()).
-  const std::vector<Variant>& ArrayRef() const noexcept { return a_; }
-  std::vector<Variant>& ArrayRef() noexcept { return a_; }
+  // reference makes the array a plain one-dimensional array again (see Shape()). A value
+  // that is not an array gives an empty list, and what is put into it goes nowhere.
+  const std::vector<Variant>& ArrayRef() const noexcept {
+    return type_ == VarType::Array ? a_->items : EmptyList();
+  }
+  std::vector<Variant>& ArrayRef() noexcept;
 
   // The shape of an array: one dimension from 0 for a plain list, else as made by
   // Shaped(); none for a value that is not an array.
@@ -168,7 +178,9 @@ class Variant {
   Variant& At(int32_t i, int32_t j) {
     return const_cast<Variant&>(std::as_const(*this).At(i, j));
   }
-  const std::shared_ptr<Object>& ObjectRef() const noexcept { return o_; }
+  const std::shared_ptr<Object>& ObjectRef() const noexcept {
+    return type_ == VarType::Object ? o_ : NoObject();
+  }
 
   // Exact equality: same type and same value (objects by identity, arrays deeply).
   friend bool operator==(const Variant& a, const Variant& b);
@@ -181,14 +193,29 @@ class Variant {
   // The linear position of an element, or throws.
   size_t Position(const int32_t* index, size_t n) const;
 
+  // An array's elements and, for a shaped array, its shape (empty for a plain list: one
+  // dimension from 0). Kept apart so that a value costs only what its own type needs.
+  struct ArrayData {
+    std::vector<Variant> items;
+    std::vector<ArrayDim> dims;
+  };
+  static const std::string& EmptyText() noexcept;
+  static const std::vector<Variant>& EmptyList() noexcept;
+  static const std::shared_ptr<Object>& NoObject() noexcept;
+  // Ends the held alternative (the value is then of no type until set again).
+  void Release() noexcept;
+  // Takes over the other's value, which is left empty.
+  void TakeFrom(Variant& other) noexcept;
+
   VarType type_ = VarType::Empty;
-  int32_t i_ = 0;  // Bool and the integer kinds (UI4 as its bit pattern)
-  double d_ = 0;   // R8, Date
-  std::string s_;
-  std::shared_ptr<Object> o_;
-  std::vector<Variant> a_;
-  // The shape of a shaped array; empty for a plain list (one dimension from 0).
-  std::vector<ArrayDim> dims_;
+  // One alternative at a time, chosen by type_.
+  union {
+    int32_t i_;  // Bool and the integer kinds (UI4 as its bit pattern)
+    double d_;   // R8, Date
+    std::string s_;
+    std::shared_ptr<Object> o_;
+    ArrayData* a_;  // owned
+  };
 };
 
 // Text of a double as automation writes it: up to 15 significant digits, "." as the

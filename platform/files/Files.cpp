@@ -13,6 +13,7 @@
 #include <random>
 
 #include "ComError.h"
+#include "FaultPoint.h"
 
 namespace files {
 
@@ -26,6 +27,8 @@ namespace {
 
 // Writes all of the data; the errno of the failure, or 0.
 int WriteAll(int fd, std::string_view data) {
+  // A test's failed write fails as a full disk would.
+  if (com::Fault("file write")) return ENOSPC;
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {
@@ -70,33 +73,66 @@ void RemoveStaleTemporaries(const fs::path& dir, const fs::path& path) {
 }  // namespace
 
 void WriteFileAtomic(const fs::path& path, std::string_view data) {
+  WriteFileAtomicFrom(path, [&](const FileSink& sink) { sink(data); });
+}
+
+namespace {
+
+// A temporary being written: removed when it goes out of scope before it was renamed.
+struct Temporary {
+  fs::path name;
+  int fd = -1;
+  ~Temporary() {
+    if (fd >= 0) ::close(fd);
+    if (!name.empty()) ::unlink(name.c_str());
+  }
+};
+
+// Pieces are gathered to about this size before they are written.
+constexpr size_t kWriteChunkBytes = size_t{1} << 20;
+
+}  // namespace
+
+void WriteFileAtomicFrom(const fs::path& path, const std::function<void(const FileSink&)>& produce) {
   fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::random_device rd;
   std::string tmpName = "." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000);
-  fs::path tmp = dir / tmpName;
+  Temporary tmp;
   RemoveStaleTemporaries(dir, path);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) Fail(com::E_ACCESSDENIED, "Cannot write file", path, errno);
+  tmp.fd = ::open((dir / tmpName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (tmp.fd < 0) Fail(com::E_ACCESSDENIED, "Cannot write file", path, errno);
+  tmp.name = dir / tmpName;
   // Held until the file is closed: the mark of a write that is still going on.
-  ::flock(fd, LOCK_EX);
-  if (int err = WriteAll(fd, data)) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    Fail(com::E_FAIL, "Cannot write file", path, err);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  ::flock(tmp.fd, LOCK_EX);
+  std::string pending;
+  auto flush = [&] {
+    if (int err = WriteAll(tmp.fd, pending)) Fail(com::E_FAIL, "Cannot write file", path, err);
+    pending.clear();
+  };
+  produce([&](std::string_view piece) {
+    if (pending.size() + piece.size() > kWriteChunkBytes) {
+      flush();
+      if (piece.size() > kWriteChunkBytes) {
+        if (int err = WriteAll(tmp.fd, piece)) Fail(com::E_FAIL, "Cannot write file", path, err);
+        return;
+      }
+    }
+    pending.append(piece);
+  });
+  flush();
+  const int fd = tmp.fd;
+  tmp.fd = -1;
+  if (::fsync(fd) != 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
+    ::close(fd);
     Fail(com::E_FAIL, "Cannot write file", path, err);
   }
+  if (::close(fd) != 0) Fail(com::E_FAIL, "Cannot write file", path, errno);
   // Keep the permissions of a file being replaced.
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    Fail(com::E_FAIL, "Cannot replace file", path, err);
-  }
+  if (::stat(path.c_str(), &st) == 0) ::chmod(tmp.name.c_str(), st.st_mode & 07777);
+  if (::rename(tmp.name.c_str(), path.c_str()) != 0) Fail(com::E_FAIL, "Cannot replace file", path, errno);
+  tmp.name.clear();
 }
 
 void WriteInPlace(const fs::path& path, std::string_view data) {

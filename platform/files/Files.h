@@ -4,6 +4,7 @@
 // Failures raise com::ComError naming the file.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ namespace fs = std::filesystem;
 // that no writer holds and that is older than kStaleTemporaryAge (a write that was killed)
 // is removed first, so such leftovers do not pile up.
 void WriteFileAtomic(const fs::path& path, std::string_view data);
+// The same with the data made piece by piece: `produce` hands each piece in order to the
+// sink it is given, so a large file need never stand whole in memory. When `produce`
+// throws, the temporary is removed, the target stays as it was and the failure goes on.
+using FileSink = std::function<void(std::string_view)>;
+void WriteFileAtomicFrom(const fs::path& path, const std::function<void(const FileSink&)>& produce);
 inline constexpr int kStaleTemporaryAgeSeconds = 60;
 
 // Writes the data into a file that exists, without creating, truncating or replacing it:

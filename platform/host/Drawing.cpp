@@ -140,15 +140,15 @@ std::shared_ptr<Layer> Layers::Item(int32_t index) const {
 }
 
 std::shared_ptr<Layer> Layers::Item(std::string_view name) const {
-  for (const auto& l : layers_)
-    if (l->Name() == name) return l;
-  return nullptr;
+  auto at = places_.find(name);
+  return at == places_.end() ? nullptr : layers_[at->second];
 }
 
 std::shared_ptr<Layer> Layers::Add(std::string_view name, bool visible, bool selectable) {
   if (name.empty()) throw ComError(com::E_INVALIDARG, "a layer needs a name");
-  if (auto l = Item(name)) return l;
+  if (auto at = places_.find(name); at != places_.end()) return layers_[at->second];
   layers_.push_back(std::make_shared<Layer>(std::string(name), visible, selectable));
+  places_.emplace(std::string(name), layers_.size() - 1);
   return layers_.back();
 }
 
@@ -755,6 +755,41 @@ void Drawing::RunTieQueue() {
   tiesQueued_.clear();
   tiesCalled_.clear();
   propagating_ = false;
+}
+
+std::vector<std::string> Drawing::DeleteEffects(const std::vector<GraphicPtr>& graphics) {
+  std::vector<int32_t> going;
+  std::function<void(const Graphic&)> collect = [&](const Graphic& x) {
+    going.push_back(x.id_);
+    for (const auto& c : x.ChildItems()) collect(*c);
+  };
+  for (const auto& g : graphics)
+    if (g) collect(*g);
+  const auto isGoing = [&](int32_t id) {
+    return std::find(going.begin(), going.end(), id) != going.end();
+  };
+  std::vector<std::shared_ptr<TieSet>> sets;
+  for (int32_t id : going) {
+    for (auto& s : tieSets_->WithSubject(id)) sets.push_back(s);
+    for (auto& s : tieSets_->WithSubordinate(id)) sets.push_back(s);
+  }
+  // One question per tie server and graphic that stays.
+  std::set<std::pair<std::string, int32_t>> asked;
+  std::vector<std::string> effects;
+  auto self = Self();
+  for (const auto& s : sets) {
+    const int32_t staying = isGoing(s->SubjectID()) ? s->SubordinateID() : s->SubjectID();
+    if (isGoing(staying) || !asked.insert({s->Server(), staying}).second) continue;
+    try {
+      std::string effect =
+          TieServer(s->Server())->DeleteEffect(self, s->SubjectID(), s->SubordinateID(), going);
+      if (!effect.empty()) effects.push_back(std::move(effect));
+    } catch (const std::exception& e) {
+      effects.push_back("What the delete changes in graphic " + std::to_string(staying) +
+                        " could not be found: " + e.what());
+    }
+  }
+  return effects;
 }
 
 void Drawing::DeleteGraphic(Graphic& g) {

@@ -116,6 +116,9 @@ class Layers : public com::Object {
 
  private:
   std::vector<std::shared_ptr<Layer>> layers_;
+  // Each layer's place in layers_ by its name (names never change and layers stay), so
+  // that finding or adding one does not walk them all.
+  std::map<std::string, size_t, std::less<>> places_;
 };
 
 // ---------------------------------------------------------------- views
@@ -529,6 +532,21 @@ class Drawing : public com::Object, public PropertyOwner {
   IWrenfieldSmartTieServer* TieServer(const std::string& progId);
   // Calls Regen of the graphic's regeneration method.
   void Regen(const GraphicPtr& g);
+  // What deleting the graphics would change in the graphics tied to them that stay, one
+  // text per such graphic and tie server (their DeleteEffect), in the order found.
+  std::vector<std::string> DeleteEffects(const std::vector<GraphicPtr>& graphics);
+  // Whether the user has been told what the delete under way changes and agreed: the
+  // servers then tell only what went wrong. Set for its lifetime by a DeleteAgreed.
+  bool DeleteAgreed() const { return deleteAgreed_ > 0; }
+  struct DeleteAgreement {
+    explicit DeleteAgreement(Drawing& d) : d_(d) { ++d_.deleteAgreed_; }
+    ~DeleteAgreement() { --d_.deleteAgreed_; }
+    DeleteAgreement(const DeleteAgreement&) = delete;
+    DeleteAgreement& operator=(const DeleteAgreement&) = delete;
+
+   private:
+    Drawing& d_;
+  };
   // The first error a smart-tie server raised during the last update, else empty.
   const std::string& LastTieError() const { return lastTieError_; }
   int32_t NextID() const { return nextId_; }
@@ -648,6 +666,7 @@ class Drawing : public com::Object, public PropertyOwner {
   std::set<std::pair<int32_t, int32_t>> tiesCalled_;
   bool propagating_ = false;
   std::string lastTieError_;
+  int deleteAgreed_ = 0;  // DeleteAgreement guards alive
   std::vector<std::string> openWarnings_;
   bool modified_ = false;
   int markHolds_ = 0;      // KeepModifiedMark guards alive
@@ -686,8 +705,10 @@ std::shared_ptr<Drawing> OpenDrawing(const std::filesystem::path& path,
 // The same from text already read; `name` labels the messages.
 std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& name,
                                      const std::shared_ptr<Application>& app = nullptr);
-// The drawing file text of a drawing.
+// The drawing file text of a drawing, whole or handed piece by piece to `out` as it is
+// made (a large drawing's text need never stand whole in memory).
 std::string WriteDrawing(const Drawing& d);
+void WriteDrawing(const Drawing& d, const std::function<void(std::string_view)>& out);
 
 // The format version written into drawing files, and the largest file opened.
 constexpr int kDrawingFormatVersion = 1;

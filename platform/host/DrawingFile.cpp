@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "Application.h"
@@ -19,6 +20,7 @@ namespace host {
 using com::ComError;
 using com::Variant;
 using com::VarType;
+using files::FileSink;
 
 namespace {
 
@@ -251,7 +253,29 @@ std::set<int32_t> DroppedFromFile(const Drawing& d) {
 
 }  // namespace
 
-std::string WriteDrawing(const Drawing& d) {
+namespace {
+
+// Writes a value that sits `depth` levels into a document as `Json::dump` with an indent of
+// one lays it out there: its own lines moved in by the depth. (A text inside the value
+// holds no line break of its own: the dump escapes them.)
+void WriteNested(const Json& value, size_t depth, const FileSink& out) {
+  const std::string text = value.dump(1);
+  const std::string margin(depth, ' ');
+  size_t from = 0;
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+    out(std::string_view(text).substr(from, at + 1 - from));
+    out(margin);
+    from = at + 1;
+  }
+  out(std::string_view(text).substr(from));
+}
+
+// The long lists of a drawing, written element by element as each is made.
+using ListWriter = std::function<void(const std::function<void(const Json&)>&)>;
+
+}  // namespace
+
+void WriteDrawing(const Drawing& d, const FileSink& out) {
   const std::set<int32_t> dropped = DroppedFromFile(d);
   Json doc = Json::object();
   doc["format"] = kFormatName;
@@ -278,13 +302,22 @@ std::string WriteDrawing(const Drawing& d) {
   for (const auto& l : d.Layers().All())
     layers.push_back({{"name", l->Name()}, {"visible", l->Visible()}, {"selectable", l->Selectable()}});
   doc["layers"] = std::move(layers);
-  Json graphics = Json::array();
-  for (const auto& g : d.Graphics().All())
-    if (!g->Deleted()) graphics.push_back(DrawingWriter::GraphicJson(*g));
-  doc["graphics"] = std::move(graphics);
-  Json free = Json::array();
-  for (const auto& g : d.FreeGraphics()) free.push_back(DrawingWriter::GraphicJson(*g));
-  doc["free"] = std::move(free);
+  // The graphics, the free graphics and the ties are written one at a time, in their
+  // places among the document's members (which the dump orders by name).
+  std::map<std::string, ListWriter> lists;
+  lists["graphics"] = [&](const auto& put) {
+    for (const auto& g : d.Graphics().All())
+      if (!g->Deleted()) put(DrawingWriter::GraphicJson(*g));
+  };
+  lists["free"] = [&](const auto& put) {
+    for (const auto& g : d.FreeGraphics()) put(DrawingWriter::GraphicJson(*g));
+  };
+  lists["ties"] = [&](const auto& put) {
+    for (const auto& s : d.TieSets().All())
+      if (!dropped.count(s->SubjectID()) && !dropped.count(s->SubordinateID()))
+        put(DrawingWriter::TieSetJson(*s));
+  };
+  for (const auto& [key, write] : lists) doc[key] = nullptr;
   Json sets = Json::array();
   for (const auto& s : d.GraphicSets().All()) {
     Json ids = Json::array();
@@ -303,24 +336,47 @@ std::string WriteDrawing(const Drawing& d) {
                      {"window", Json::array({v->Width(), v->Height(), DoubleJson(v->Scale())})}});
   }
   doc["views"] = std::move(views);
-  Json ties = Json::array();
-  for (const auto& s : d.TieSets().All())
-    if (!dropped.count(s->SubjectID()) && !dropped.count(s->SubordinateID()))
-      ties.push_back(DrawingWriter::TieSetJson(*s));
-  doc["ties"] = std::move(ties);
   if (!d.Constraints().Empty()) doc["constraints"] = ConstraintsJson(d.Constraints(), dropped);
-  return doc.dump(1) + "\n";
+
+  // The layout of `doc.dump(1) + "\n"`, members in the dump's order.
+  out("{");
+  bool firstMember = true;
+  for (const auto& [key, value] : doc.items()) {
+    out(firstMember ? "\n " : ",\n ");
+    firstMember = false;
+    out(Json(key).dump());
+    out(": ");
+    auto list = lists.find(key);
+    if (list == lists.end()) {
+      WriteNested(value, 1, out);
+      continue;
+    }
+    bool firstElement = true;
+    list->second([&](const Json& element) {
+      out(firstElement ? "[\n  " : ",\n  ");
+      firstElement = false;
+      WriteNested(element, 2, out);
+    });
+    out(firstElement ? "[]" : "\n ]");
+  }
+  out("\n}\n");
+}
+
+std::string WriteDrawing(const Drawing& d) {
+  std::string text;
+  WriteDrawing(d, [&](std::string_view piece) { text.append(piece); });
+  return text;
 }
 
 void Drawing::Save(const std::filesystem::path& path) {
   if (path.empty()) throw ComError(com::E_INVALIDARG, "the drawing has no file name");
-  std::string text;
   try {
-    text = WriteDrawing(*this);
+    files::WriteFileAtomicFrom(path, [&](const FileSink& out) { WriteDrawing(*this, out); });
   } catch (const ComError& e) {
+    // A value that cannot be saved names the file; a failed write names it already.
+    if (e.Source() == "files") throw;
     throw ComError(e.Hr(), path.string() + ": " + e.Description());
   }
-  files::WriteFileAtomic(path, text);
   path_ = path;
   modified_ = false;
 }

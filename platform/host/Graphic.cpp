@@ -24,6 +24,11 @@ using com::Variant;
 
 // ---------------------------------------------------------------- properties
 
+namespace {
+// The fewest entries a full property list grows by.
+constexpr size_t kPropertyGrowthAtLeast = 4;
+}  // namespace
+
 Property::Property(std::shared_ptr<Properties> owner, std::string name)
     : owner_(std::move(owner)), name_(std::move(name)) {}
 
@@ -96,6 +101,11 @@ bool Properties::Write(Entry* e, std::string_view name, Variant&& value, Variant
     e->second = std::move(value);
     now = &e->second;
   } else {
+    // A list that is full grows by an eighth (four at least), not twice over: one property
+    // added to a graphic read from a file (an operation's time) would otherwise leave room
+    // for as many again unused.
+    if (entries_.size() == entries_.capacity())
+      entries_.reserve(entries_.size() + std::max<size_t>(kPropertyGrowthAtLeast, entries_.size() / 8));
     entries_.emplace_back(key, std::move(value));
     now = &entries_.back().second;
   }

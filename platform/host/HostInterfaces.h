@@ -38,6 +38,14 @@ class IWrenfieldSmartTieServer {
                       int32_t lType) = 0;
   virtual bool DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj,
                          int32_t idSbd, const std::shared_ptr<Graphic>& pIDsipGr) = 0;
+  // Before the user's delete of `deleted` (the IDs of the graphics going, children
+  // included; one of the pair's graphics among them), what it would change in the pair's
+  // graphic that stays, in the user's words, for the question the host asks first; empty
+  // when nothing worth asking about changes. The host asks once per graphic that stays.
+  virtual std::string DeleteEffect(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj,
+                                   int32_t idSbd, const std::vector<int32_t>& deleted) {
+    return {};
+  }
   virtual com::Variant GetIDs(const std::shared_ptr<Drawing>& pIDispDwg, int32_t idSbj,
                               int32_t idSbd) {
     return {};

@@ -361,6 +361,21 @@ bool InteractiveHost::EditSelection(const char* recordName, UndoAction action,
 }
 
 bool InteractiveHost::DeleteSelection() {
+  std::vector<GraphicPtr> selected;
+  auto d = EditableDrawing(selected);
+  if (!d) return false;
+  // A delete that changes what other graphics stand for (an operation losing a contour it
+  // machines) asks first, naming each change; Cancel deletes nothing.
+  const std::vector<std::string> effects = d->DeleteEffects(selected);
+  if (!effects.empty()) {
+    std::string text = selected.size() == 1 ? "Deleting the selected graphic changes the job:\n"
+                                            : "Deleting the selected graphics changes the job:\n";
+    for (const auto& effect : effects) text += "\n" + effect;
+    text += "\n\nDelete anyway?";
+    if (ui::MessageBox(text, "Delete", ui::Buttons::OKCancel, ui::Icon::Warning) != ui::IDOK)
+      return false;
+  }
+  Drawing::DeleteAgreement agreed(*d);
   return EditSelection(kDeleteRecord, UndoAction::Deleted, [](Graphic& g) { g.Delete(); });
 }
 

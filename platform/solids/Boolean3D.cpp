@@ -185,6 +185,16 @@ void CheckLive(const GraphicPtr& g) {
                         kBoolean3DProgId);
 }
 
+// The graphic's solid. A solid whose build failed (not one whose definition gives none)
+// raises why, so that no boolean leaves it out of its result as though it were no solid.
+TopoDS_Shape OperandShape(const Graphic& g) {
+  TopoDS_Shape s = SolidShape(g);
+  if (s.IsNull() && g.InDrawing() && SolidFlag(g))
+    if (auto extra = CurrentExtra(g); extra && extra->failed)
+      throw com::ComError(com::E_FAIL, extra->problem, "NcSolidBool");
+  return s;
+}
+
 // Deletes an operand that the caller gave up, inside the open undo record.
 void Consume(const GraphicPtr& g) {
   if (!g->InDrawing()) return;
@@ -287,7 +297,7 @@ GraphicPtr Binary(Op op, const GraphicPtr& a, const GraphicPtr& b, bool ownA, bo
   CheckLive(a);
   CheckLive(b);
   if (!a || !b || a == b) return nullptr;
-  TopoDS_Shape sa = SolidShape(*a), sb = SolidShape(*b);
+  TopoDS_Shape sa = OperandShape(*a), sb = OperandShape(*b);
   if (sa.IsNull() || sb.IsNull()) return nullptr;
   if (op == Op::Fuse && (Refused(*a) || Refused(*b))) return nullptr;
   GraphicPtr result;
@@ -371,14 +381,14 @@ GraphicPtr Boolean3D::AllAtOnce(bool fuse, const GraphicPtr& body,
   CheckLive(body);
   for (const auto& p : pieces) CheckLive(p);
   if (!body) return nullptr;
-  TopoDS_Shape acc = SolidShape(*body);
+  TopoDS_Shape acc = OperandShape(*body);
   if (acc.IsNull()) return nullptr;
   std::vector<std::pair<GraphicPtr, TopoDS_Shape>> usable;
   std::unordered_set<const Graphic*> seen;
   bool anyRefused = false;
   for (const auto& p : pieces) {
     if (!p || p == body || !seen.insert(p.get()).second) continue;
-    TopoDS_Shape s = SolidShape(*p);
+    TopoDS_Shape s = OperandShape(*p);
     if (s.IsNull()) continue;
     anyRefused = anyRefused || (fuse && Refused(*p));
     usable.emplace_back(p, s);

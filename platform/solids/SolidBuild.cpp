@@ -31,6 +31,7 @@
 #include <gp_Circ.hxx>
 
 #include "ComError.h"
+#include "FaultPoint.h"
 #include "MathConstants.h"
 #include "SolidShape.h"
 #include "Solids.h"
@@ -489,9 +490,11 @@ uint64_t Fingerprint(const Graphic& g) {
   return h.h;
 }
 
-TopoDS_Shape BuildShape(const Graphic& g, std::string& problem) {
+TopoDS_Shape BuildShape(const Graphic& g, std::string& problem, bool* failed) {
   problem.clear();
+  if (failed) *failed = false;
   try {
+    com::FaultPoint("solid build");
     switch (DefinitionOf(g)) {
       case Definition::Thick:
         return ThickOutline(g);
@@ -511,6 +514,7 @@ TopoDS_Shape BuildShape(const Graphic& g, std::string& problem) {
   } catch (const std::exception& e) {
     problem =
         std::string("the solid of graphic ") + std::to_string(g.ID()) + " failed: " + e.what();
+    if (failed) *failed = true;
   }
   return {};
 }

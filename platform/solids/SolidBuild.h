@@ -19,7 +19,8 @@ bool SolidFlag(const host::Graphic& g);
 // solid properties and the children, recursively.
 uint64_t Fingerprint(const host::Graphic& g);
 // The shape of the definition in the graphic's own coordinates; null with `problem` set
-// when the definition gives none. Raises nothing.
-TopoDS_Shape BuildShape(const host::Graphic& g, std::string& problem);
+// when the definition gives none, and `failed` set too when a routine of the build raised
+// an error of this project's (the definition may well give a shape). Raises nothing.
+TopoDS_Shape BuildShape(const host::Graphic& g, std::string& problem, bool* failed = nullptr);
 
 }  // namespace solids

@@ -3,6 +3,8 @@
 // that export link the data-exchange libraries (they cost every other process its start-up).
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
 #include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
 #include <Standard_Failure.hxx>
@@ -77,6 +79,21 @@ void WriteThroughTemporary(const fs::path& path,
   }
 }
 
+// While it stands, the library's messages (its transfer statistics) go nowhere: standard
+// output carries only what the user asked for.
+class QuietLibrary {
+ public:
+  QuietLibrary() : printers_(Message::DefaultMessenger()->Printers()) {
+    Message::DefaultMessenger()->ChangePrinters().Clear();
+  }
+  ~QuietLibrary() { Message::DefaultMessenger()->ChangePrinters() = printers_; }
+  QuietLibrary(const QuietLibrary&) = delete;
+  QuietLibrary& operator=(const QuietLibrary&) = delete;
+
+ private:
+  Message_SequenceOfPrinters printers_;
+};
+
 bool InchDrawing(const host::Graphic& g) {
   auto d = g.Drawing();
   if (!d) return false;
@@ -103,6 +120,7 @@ void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
         ~UnitSetting() { Interface_Static::SetCVal("write.step.unit", old.ToCString()); }
       } restore;
       Interface_Static::SetCVal("write.step.unit", inch ? "INCH" : "MM");
+      QuietLibrary quiet;
       STEPControl_Writer writer;
       writer.Model(Standard_True)->SetLocalLengthUnit(inch ? kInch : 1.0);
       writer.Model()->SetWriteLengthUnit(inch ? kInch : 1.0);

@@ -1,5 +1,11 @@
 // Triangle meshes of solid graphics for display and export, and their feature edges.
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <ElSLib.hxx>
+#include <gp_Pln.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -15,12 +21,69 @@
 #include <utility>
 
 #include "Guard.h"
+#include "PolygonTriangles.h"
 #include "SolidShape.h"
 #include "Solids.h"
 
 namespace solids {
 
 using host::GraphicPtr;
+
+std::optional<std::vector<gp_Pnt>> ManySidedPolygon(const TopoDS_Face& face, int moreThan) {
+  BRepAdaptor_Surface surface(face, Standard_False);
+  if (surface.GetType() != GeomAbs_Plane) return std::nullopt;
+  int sides = 0, wires = 0;
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More() && sides <= moreThan; ex.Next()) ++sides;
+  if (sides <= moreThan) return std::nullopt;
+  for (TopExp_Explorer ex(face, TopAbs_WIRE); ex.More() && wires < 2; ex.Next()) ++wires;
+  if (wires != 1) return std::nullopt;
+  // Walked by its vertices alone: asking the face would make each side's curve in the
+  // plane, and the sense of the walk does not matter to those who read the corners.
+  std::vector<gp_Pnt> corners;
+  for (BRepTools_WireExplorer ex(BRepTools::OuterWire(face)); ex.More(); ex.Next()) {
+    if (BRepAdaptor_Curve(ex.Current()).GetType() != GeomAbs_Line) return std::nullopt;
+    corners.push_back(BRep_Tool::Pnt(ex.CurrentVertex()));
+  }
+  return corners;
+}
+
+namespace {
+
+// Gives a plane face of many straight sides its triangles; false (nothing changed) for
+// another face or an outline that cannot be filled.
+bool TriangulatePolygonFace(const TopoDS_Face& face) {
+  auto corners = ManySidedPolygon(face);
+  if (!corners) return false;
+  // In the plane's own parameters, so that counter-clockwise is the sense of its normal.
+  const gp_Pln plane = BRepAdaptor_Surface(face, Standard_False).Plane();
+  std::vector<Point2> flat;
+  flat.reserve(corners->size());
+  for (const auto& c : *corners) {
+    double u = 0, v = 0;
+    ElSLib::Parameters(plane, c, u, v);
+    flat.push_back({u, v});
+  }
+  auto triangles = PolygonTriangles(flat);
+  if (!triangles || triangles->empty()) return false;
+  // The nodes in the face's own frame, as the library keeps them.
+  TopLoc_Location location = face.Location();
+  const gp_Trsf toFace = location.Transformation().Inverted();
+  Handle(Poly_Triangulation) mesh = new Poly_Triangulation(static_cast<int>(corners->size()),
+                                                           static_cast<int>(triangles->size()), Standard_True);
+  for (size_t i = 0; i < corners->size(); ++i) {
+    mesh->SetNode(static_cast<int>(i + 1), (*corners)[i].Transformed(toFace));
+    mesh->SetUVNode(static_cast<int>(i + 1), gp_Pnt2d(flat[i].x, flat[i].y));
+  }
+  for (size_t t = 0; t < triangles->size(); ++t) {
+    const auto& tri = (*triangles)[t];
+    mesh->SetTriangle(static_cast<int>(t + 1), Poly_Triangle(tri[0] + 1, tri[1] + 1, tri[2] + 1));
+  }
+  mesh->Deflection(0);
+  BRep_Builder().UpdateFace(face, mesh);
+  return true;
+}
+
+}  // namespace
 
 TopoDS_Shape MeshedCopy(const std::vector<TopoDS_Shape>& shapes) {
   TopoDS_Compound all;
@@ -30,11 +93,22 @@ TopoDS_Shape MeshedCopy(const std::vector<TopoDS_Shape>& shapes) {
   TopoDS_Shape copy = BRepBuilderAPI_Copy(all, Standard_True, Standard_False).Shape();
   host::Box3 box = ShapeBox(copy);
   double diag = std::hypot(box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z);
-  BRepMesh_IncrementalMesh mesh(copy, std::max(diag, 1e-9) * 1e-3, Standard_False, 0.1,
-                                Standard_True);
+  // Plane faces of many sides get their triangles here; the mesher meshes the rest (the
+  // whole shape, as it always did, when there are none).
+  TopoDS_Compound rest;
+  b.MakeCompound(rest);
+  bool own = false;
+  for (TopExp_Explorer ex(copy, TopAbs_FACE); ex.More(); ex.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(ex.Current());
+    if (TriangulatePolygonFace(face))
+      own = true;
+    else
+      b.Add(rest, face);
+  }
+  BRepMesh_IncrementalMesh mesh(own ? TopoDS_Shape(rest) : copy, std::max(diag, 1e-9) * 1e-3, Standard_False,
+                                0.1, Standard_True);
   return copy;
 }
-
 
 Mesh MeshOf(const std::vector<TopoDS_Shape>& shapes) {
   Mesh m;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -23,6 +24,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <gp_Pln.hxx>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -494,7 +496,7 @@ std::shared_ptr<const ShapeExtra> CurrentExtra(const Graphic& g) {
   if (e) n->frame = e->frame;
   n->built = true;
   n->fingerprint = fp;
-  n->shape = BuildShape(g, n->problem);
+  n->shape = BuildShape(g, n->problem, &n->failed);
   g.SetExtra(n);
   return n;
 }
@@ -675,11 +677,47 @@ bool IsValidShape(const TopoDS_Shape& s, const TopTools_MapOfShape& known) {
   }
 }
 
+namespace {
+
+// A plane face's share of the volume about the origin, a third of the flux of the position
+// through it: the plane's distance along the face's outward normal times its area, a third.
+double PlaneShare(const TopoDS_Face& face, const std::vector<gp_Pnt>& corners) {
+  gp_Dir normal = BRepAdaptor_Surface(face, Standard_False).Plane().Axis().Direction();
+  if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+  gp_XYZ twiceArea(0, 0, 0);
+  for (size_t i = 0; i < corners.size(); ++i)
+    twiceArea += corners[i].XYZ().Crossed(corners[(i + 1) % corners.size()].XYZ());
+  return corners.front().XYZ().Dot(normal.XYZ()) * twiceArea.Modulus() / 6;
+}
+
+}  // namespace
+
 double ShapeVolume(const TopoDS_Shape& s) {
   if (s.IsNull()) return 0;
+  bool many = false;
+  for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More() && !many; ex.Next())
+    many = ManySidedPolygon(TopoDS::Face(ex.Current())).has_value();
   GProp_GProps props;
-  BRepGProp::VolumeProperties(s, props);
-  return props.Mass();
+  if (!many) {
+    BRepGProp::VolumeProperties(s, props);
+    return props.Mass();
+  }
+  // A shape with a plane face of many sides (an outline of many vertices extruded, its
+  // sides as many plane faces): its plane polygon faces are summed from their corners, the
+  // other faces as the library measures them.
+  double planes = 0;
+  TopoDS_Compound rest;
+  BRep_Builder builder;
+  builder.MakeCompound(rest);
+  for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(ex.Current());
+    if (auto corners = ManySidedPolygon(face, 2))
+      planes += PlaneShare(face, *corners);
+    else
+      builder.Add(rest, face);
+  }
+  BRepGProp::VolumeProperties(rest, props);
+  return props.Mass() + planes;
 }
 
 Box3 ShapeBox(const TopoDS_Shape& s) {

@@ -2,6 +2,7 @@
 // Inside platform/solids only: the OpenCASCADE shape that a graphic carries as its extra
 // data, and the helpers that build, place and check shapes.
 #include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <cstdint>
 #include <gp_Trsf.hxx>
@@ -43,6 +44,7 @@ class ShapeExtra : public host::GraphicExtra {
   uint64_t fingerprint = 0;
   gp_Trsf frame;             // rotations and moves applied since creation: the own axes
   std::string problem;       // why the definition gives no shape
+  bool failed = false;       // the build itself failed (a routine raised), not the definition
   std::string damagedText;   // text read from a file that could not be read back
   mutable std::string text;  // the saved text, once made (shapes never change)
   // Faces of `shape` known to pass OpenCASCADE's full checker (checked as part of a result,
@@ -148,6 +150,14 @@ std::string ShapeText(const ShapeExtra& e);
 std::shared_ptr<ShapeExtra> ParseShapeText(const std::string& text, std::string& problem);
 
 gp_Trsf ToTrsf(const host::Matrix4& m);
+
+// A plane face bounded by more straight sides than this is measured and triangulated from
+// its corners: the library's own ways re-derive each side's curve in the plane on every
+// use (the volume) or compare the order of every side with every other (the mesher).
+inline constexpr int kManySides = 1000;
+// The corners of a plane face of more than `moreThan` straight sides and one wire, in the
+// order of the wire, in either sense; nothing for any other face.
+std::optional<std::vector<gp_Pnt>> ManySidedPolygon(const TopoDS_Face& face, int moreThan = kManySides);
 
 // A meshed copy of the shapes, the deflection relative to their size (the shapes
 // themselves are shared and stay untouched).

@@ -139,22 +139,28 @@ TEST_P(DrawTable, ReadsBackAsTheContour) {
 
 INSTANTIATE_TEST_SUITE_P(
     LatheKit, DrawTable,
-    ::testing::Values(
-        PolylineCase{"ClosedWithin5e6",
-                     {{0, 0}, {10, 0}, {10, 5}, {0.000005, 0}},
-                     4,
-                     true,
-                     {{0, 0}, {10, 0}, {10, 5}, {0, 0}}},
-        PolylineCase{"OpenAt2e5",
-                     {{0, 0}, {10, 0}, {10, 5}, {0.00002, 0}},
-                     4,
-                     false,
-                     {{0, 0}, {10, 0}, {10, 5}, {0.00002, 0}}},
-        PolylineCase{"ShortLineAddsNoVertex",
-                     {{0, 0}, {10, 0}, {10.000008, 0}, {10, 5}},
-                     3,
-                     false,
-                     {{0, 0}, {10, 0}, {10, 5}}}),
+    ::testing::Values(PolylineCase{"ClosedWithin5e6",
+                                   {{0, 0}, {10, 0}, {10, 5}, {0.000005, 0}},
+                                   4,
+                                   true,
+                                   {{0, 0}, {10, 0}, {10, 5}, {0, 0}}},
+                      PolylineCase{
+                          "OpenAt2e5",
+                          {{0, 0}, {10, 0}, {10, 5}, {0.00002, 0}},
+                          4,
+                          false,
+                          // ends nearer than the drawing's accuracy meet as the outline is read
+                          {{0, 0}, {10, 0}, {10, 5}, {0, 0}}},
+                      PolylineCase{"OpenAt2e3",
+                                   {{0, 0}, {10, 0}, {10, 5}, {0.002, 0}},
+                                   4,
+                                   false,
+                                   {{0, 0}, {10, 0}, {10, 5}, {0.002, 0}}},
+                      PolylineCase{"ShortLineAddsNoVertex",
+                                   {{0, 0}, {10, 0}, {10.000008, 0}, {10, 5}},
+                                   3,
+                                   false,
+                                   {{0, 0}, {10, 0}, {10, 5}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LatheKitTest, DrawContourPolylineOfOneCircleGivesHostCircle) {

@@ -94,7 +94,7 @@ TEST_F(PartOffCmdTest, RegistrationAndStartShowTheRowsPromptAndMenu) {
   EXPECT_EQ(prompts.At(1, 0).ToString(), " 1057");
   ASSERT_TRUE(host_.Run(kPartOffPath));
   ASSERT_TRUE(Command().Running());
-  EXPECT_EQ(host_.StatusLine(), "Define CutLine location");
+  EXPECT_EQ(host_.StatusLine(), "Define CutLine location: the face the finished piece keeps");
   EXPECT_DOUBLE_EQ(Command().HatchScale(), kMetricHatchScale);
   EXPECT_EQ(Command().Step(), PickStep::CutLine);
   const std::vector<std::pair<std::string, int32_t>> rows = {
@@ -190,7 +190,8 @@ TEST_F(PartOffCmdTest, TheRoadCutsChoosesTheRightSideAndFinishesThere) {
   MoveTo(25);
   ClickAt(30);
   EXPECT_EQ(Command().Step(), PickStep::Side);
-  EXPECT_EQ(host_.StatusLine(), "Define side of Part off");
+  EXPECT_EQ(host_.StatusLine(),
+            "Define side of Part off: the finished piece, which keeps the line as its face");
   // The entry takes the click's position, where the pieces were cut.
   EXPECT_DOUBLE_EQ(CutEntry(), 30);
   EXPECT_DOUBLE_EQ(Command().CutLine()->Vertices().Item(0)->X(), 30);
@@ -222,7 +223,8 @@ TEST_F(PartOffCmdTest, TheRoadCutsChoosesTheRightSideAndFinishesThere) {
   ASSERT_EQ(Operations(), 1) << testing::PrintToString(host_.Entries("box"));
   auto op = store_->GetSelectedBlockSet();
   ASSERT_TRUE(op);
-  EXPECT_DOUBLE_EQ(op->GetPropertyByName("CAM_ZPartOff").ToDouble(), 30);
+  // The piece right of the line keeps it as its face: the 3 mm blade cuts left of it.
+  EXPECT_DOUBLE_EQ(op->GetPropertyByName("CAM_ZPartOff").ToDouble(), 30 - 3);
   EXPECT_EQ(op->GetPropertyByName("CAM_TurningDirection").ToString(), "Right");
   EXPECT_EQ(op->GetPropertyByName("ToolNumber").ToI4(), kCutTool);
   EXPECT_EQ(d_->UndoName(), "CAM PartOff");
@@ -315,7 +317,8 @@ TEST_F(PartOffCmdTest, ATypedPositionIsClampedWrittenBackAndMovesTheCut) {
   EXPECT_DOUBLE_EQ(CutEntry(), 99.9999);
   EXPECT_DOUBLE_EQ(Command().CutLine()->Vertices().Item(0)->X(), 99.9999);
   EXPECT_EQ(Command().Step(), PickStep::Side);
-  EXPECT_EQ(host_.StatusLine(), "Define side of Part off");
+  EXPECT_EQ(host_.StatusLine(),
+            "Define side of Part off: the finished piece, which keeps the line as its face");
   // The next move rebuilds the sides at the held position.
   MoveTo(50);
   ASSERT_TRUE(Command().LeftSide());
@@ -360,7 +363,9 @@ TEST_F(PartOffCmdTest, ADoubleClickPlacesTheCutAndFinishesOnTheLeft) {
   EXPECT_FALSE(Command().Running());
   ASSERT_EQ(Operations(), 1) << testing::PrintToString(host_.Entries("box"));
   auto op = store_->GetSelectedBlockSet();
-  EXPECT_DOUBLE_EQ(op->GetPropertyByName("CAM_ZPartOff").ToDouble(), 40);
+  // The piece left of the line keeps it: the blade, whose reference the engine puts one
+  // width below the part-off Z, cuts right of it.
+  EXPECT_DOUBLE_EQ(op->GetPropertyByName("CAM_ZPartOff").ToDouble(), 40 + 3);
   EXPECT_EQ(op->GetPropertyByName("CAM_TurningDirection").ToString(), "Left");
 }
 

@@ -141,12 +141,19 @@ TEST_F(PagesTest, TheZPageChecksItsRulesInOrderOnLeaving) {
       {{{267, "-1"}}, "Clear Z Plane cannot be less than Material Z Top", 267},
       {{{268, "-12"}}, "Material Z Top cannot be less than Final Z Bottom", 268},
       {{{270, "-1"}}, "This value should be positive !", 270},
-      {{{271, "-1"}}, "This value should be positive !", 271},
+      // A depth per pass that cuts nothing, or a plane no machine reaches, is refused with
+      // the property editor's range.
+      {{{271, "-1"}}, "Please enter a value between 0.0001 and 10", 271},
+      {{{271, "0"}}, "Please enter a value between 0.0001 and 10", 271},
+      {{{266, "1e300"}}, "Please enter a value between -1000000 and 1000000", 266},
+      {{{268, "-2e6"}}, "Please enter a value between -1000000 and 1000000", 268},
       {{{271, "11"}}, "Depth / Pass cannot be more than Depth.", 270},
       {{{266, "5"}, {267, "0"}, {271, "10"}}, nullptr, 0},
       {{{270, "abc"}}, "Please enter a number", 270},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed.front().second) + " in " +
+                 std::to_string(c.typed.front().first));
     sink_->Clear();
     Run(OperationKind::PocketMilling, [&](common::CNewPropSheet& sheet) {
       sheet.show();

@@ -1,9 +1,12 @@
 // The Inspector while a command runs on the plate: each property under the name the
 // palette's format gives it, numbers at the palette's precision, and an edit begun right
 // after working in the view is taken.
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <optional>
 
 #include "HostAppFixture.h"
 #include "Inspector.h"
@@ -37,6 +40,24 @@ class InspectorTest : public hostapp::HostAppTest {
     Pump(200);
   }
   QTableWidget* Table() { return window->findChild<hostwin::Inspector*>()->Table(); }
+  std::string Boxes() const {
+    std::string all;
+    for (const auto& box : messages->Boxes()) all += box.request.text + "\n";
+    return all;
+  }
+  // The menu bar's entry at the path, each level read without its mnemonic.
+  QAction* MenuAction(const std::vector<QString>& path) {
+    QList<QAction*> actions = window->menuBar()->actions();
+    for (size_t i = 0; i < path.size(); ++i) {
+      QAction* found = nullptr;
+      for (QAction* a : actions)
+        if (hostwin::WithoutMnemonic(a->text()).trimmed() == path[i]) found = a;
+      if (!found || i + 1 == path.size()) return found;
+      if (!found->menu()) return nullptr;
+      actions = found->menu()->actions();
+    }
+    return nullptr;
+  }
 };
 
 TEST_F(InspectorTest, PropertiesShowTheirDisplayNamesAtThePalettesPrecision) {
@@ -100,6 +121,105 @@ TEST_F(InspectorTest, TheFirstEditAfterWorkingInTheViewIsTaken) {
   EXPECT_DOUBLE_EQ(tool->Properties().Find(key)->Value().ToDouble(), 3.5);
   window->Host().Escape();
   Pump();
+}
+
+// While a command runs, a pick in the view, then a double click on a value in the Inspector
+// and typing, as a user does it: the first edit is kept, Enter closes the edit and hands
+// the keys back to the drawing, and Tab keeps what was typed too.
+TEST_F(InspectorTest, InspectorFirstEditIsKept) {
+  const struct {
+    const char* drawing;
+    const char* command;  // its menu entry under CAM|Functions
+    const char* first;    // the keys or shown names of the values typed, by Enter and by Tab
+    const char* second;
+    std::optional<host::Point3> pick;  // on a contour of the drawing; none: the view's middle
+    const char* tool;                  // a word of the tool chosen in the palette first, or none
+    double typed;                      // the value typed into the first
+  } cases[] = {
+      {"plate.kcd", "Chain-Offset Milling", "Depth", "Depth/Pass", host::Point3{20, 60, 0}, nullptr,
+       -7.25},
+      {"holes.kcd", "Drilling", "Depth", "Clear Z Plane", std::nullopt, nullptr, -7.25},
+      {"shaft.kcd", "Lathe PartOff", "ZPartOff", "Depth/Pass", std::nullopt, "Cut-off", 7.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const fs::path copy = work / c.drawing;
+    fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / c.drawing, copy,
+                  fs::copy_options::overwrite_existing);
+    StartWindow({copy});
+    Pump(200);
+    if (c.tool) {
+      QComboBox* tools = Dlg().ToolsBox();
+      const int index = tools->findText(c.tool, Qt::MatchContains);
+      ASSERT_GE(index, 0) << c.tool << " in " << tools->itemText(0).toStdString() << " ...";
+      tools->setCurrentIndex(index);
+      emit tools->activated(index);  // as a user's choice in the list sends it
+      Pump(20);
+    }
+    QAction* entry = MenuAction({"CAM", "Functions", c.command});
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    Pump(200);
+    auto tool = host::Application::Instance()->ToolUi().Attached();
+    ASSERT_NE(tool, nullptr) << "the command attached no properties: " << Boxes();
+    hostwin::Inspector* inspector = window->findChild<hostwin::Inspector*>();
+    // Where the user sees each value, found before working in the view.
+    const auto CellOf = [&](const char* name) {
+      QLineEdit* editor = inspector->Editor(name);
+      EXPECT_NE(editor, nullptr) << name;
+      return editor ? editor->mapTo(Table()->viewport(), editor->rect().center()) : QPoint();
+    };
+    const QPoint first = CellOf(c.first), second = CellOf(c.second);
+    if (HasFailure()) return;
+    QWidget* view = window->ActiveView();
+    ASSERT_NE(view, nullptr);
+    const auto KeyOf = [&](const char* name) {
+      for (int row = 0; row < Table()->rowCount(); ++row)
+        if (const QString key = Table()->item(row, 0)->data(Qt::UserRole).toString();
+            key == name || Table()->item(row, 0)->text() == name)
+          return key.toStdString();
+      return std::string();
+    };
+    const std::string firstKey = KeyOf(c.first), secondKey = KeyOf(c.second);
+    // Work in the view: the pointer moves over the drawing and picks a contour.
+    QPoint at = view->rect().center();
+    if (c.pick) {
+      auto v = window->ActiveView()->View();
+      double px = 0, py = 0;
+      v->ViewToWindow(v->WorldToView(*c.pick), px, py);
+      at = QPoint(static_cast<int>(px), static_cast<int>(py));
+    }
+    QTest::mouseMove(view, at - QPoint(20, 20));
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    Pump();
+    const auto TypeInto = [&](const QPoint& cell, const char* text, Qt::Key end) {
+      QWidget* under = Table()->viewport()->childAt(cell);
+      ASSERT_NE(under, nullptr) << "no editor where the value was";
+      QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(Table()->viewport(), cell));
+      Pump();
+      QWidget* focus = QApplication::focusWidget();
+      ASSERT_NE(focus, nullptr);
+      ASSERT_NE(qobject_cast<QLineEdit*>(focus), nullptr) << "the double click left no editor open";
+      qobject_cast<QLineEdit*>(focus)->selectAll();
+      QTest::keyClicks(focus, text);
+      QTest::keyClick(focus, end);
+      Pump();
+    };
+    const QString typed = QString::number(c.typed);
+    TypeInto(first, typed.toLatin1().constData(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(tool->Properties().Find(firstKey)->Value().ToDouble(), c.typed);
+    EXPECT_EQ(inspector->ValueOf(c.first), typed);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr)
+        << "Enter left the editor open";
+    TypeInto(second, "1.75", Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(tool->Properties().Find(secondKey)->Value().ToDouble(), 1.75);
+    EXPECT_EQ(inspector->ValueOf(c.second), "1.75");
+    window->Host().Escape();
+    Pump();
+    CloseWindow();
+  }
 }
 
 }  // namespace inspectortests

@@ -10,9 +10,11 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BladeOracle.h"
 #include "CAMProps.h"
 #include "Components.h"
 #include "KcamRun.h"
@@ -38,6 +40,11 @@ inline constexpr double kThreadStart = 105, kThreadEnd = 70, kRadius = 25;
 inline constexpr double kDrillStart = 102, kDrillDepth = 80;
 inline constexpr double kCut = 30, kBladeWidth = 3;
 inline constexpr double kTolerance = 1e-3;
+// The lathe code systems' tool-change position as the machine page ships it: X as a
+// radius, Z along the spindle.
+inline constexpr double kToolChangeRadius = 100, kToolChangeZ = 100;
+// How far the longest tool of a common turret stands out of it.
+inline constexpr double kToolReach = 60;
 
 QApplication& Gui() {
   static int argc = 1;
@@ -74,7 +81,7 @@ class LatheCommandsAcceptance : public lathecmd::testing::LatheCommandTest {
   void ClickAt(double x, double y) { host_.Click(Point3{x, y, 0}, host::kButtonLeft, 0, true); }
   int32_t Operations() const { return d_->Graphics().Query("RegenMethod=CAM.Operation")->Count(); }
 
-  void Thread() {
+  void Thread(double radius = kRadius) {
     const int32_t before = Operations();
     toolSet_->SelectToolByPosition(3);
     ASSERT_TRUE(host_.Run(kThreadPath));
@@ -82,7 +89,7 @@ class LatheCommandsAcceptance : public lathecmd::testing::LatheCommandTest {
     Set(kThreadPath, "CAM_LatheThreadPitch", Variant(kPitch));
     Set(kThreadPath, "CAM_LatheThreadDepth", Variant(kThreadDepth));
     Set(kThreadPath, "CAM_LatheDepthFirstPass", Variant(0.4));
-    MoveTo(50, kRadius);
+    MoveTo(50, radius);
     ClickAt(50, 60);
     MoveTo(kThreadStart, 10);
     ClickAt(kThreadStart, 10);
@@ -246,6 +253,200 @@ TEST_F(LatheCommandsAcceptance, ThreadDrillAndPartOffRunInTheInterpreterWhereThe
   for (int32_t left = 2; left >= 0; --left) {
     ASSERT_TRUE(d_->Undo());
     EXPECT_EQ(Operations(), left);
+  }
+}
+
+// Where each tool change of a program read back by the interpreter happens: the tool and
+// the point (Z, radius) the machine stands at when it takes it.
+struct ToolChange {
+  int tool = 0;
+  double z = 0, radius = 0;
+};
+std::vector<ToolChange> ToolChangesOfCanon(const std::string& canon) {
+  std::vector<ToolChange> changes;
+  double z = 0, radius = 0;
+  std::istringstream in(canon);
+  std::string line;
+  const auto numbers = [](const std::string& l) {
+    std::vector<double> out;
+    std::string inner = l.substr(l.find('(') + 1);
+    std::replace(inner.begin(), inner.end(), ',', ' ');
+    std::replace(inner.begin(), inner.end(), ')', ' ');
+    std::istringstream values(inner);
+    values.imbue(std::locale::classic());
+    double v;
+    while (values >> v) out.push_back(v);
+    return out;
+  };
+  while (std::getline(in, line)) {
+    if (line.find("STRAIGHT_TRAVERSE(") != std::string::npos ||
+        line.find("STRAIGHT_FEED(") != std::string::npos) {
+      const auto a = numbers(line);
+      if (a.size() >= 3) radius = a[0], z = a[2];
+    } else if (line.find("ARC_FEED(") != std::string::npos) {
+      const auto a = numbers(line);
+      if (a.size() >= 2) z = a[0], radius = a[1];
+    } else if (line.find("CHANGE_TOOL(") != std::string::npos) {
+      const auto a = numbers(line);
+      if (!a.empty()) changes.push_back({static_cast<int>(a[0]), z, radius});
+    }
+  }
+  return changes;
+}
+
+// A Ø40 bar, the outline (0, 0)-(100, 20), whose finished piece comes off one end or the
+// other: the piece keeps the cut line as its face, so it is as long as it is drawn, and the
+// blade, 3 wide, cuts on the bar's side of the line.
+class PartOffOnTheBar : public LatheCommandsAcceptance {
+ protected:
+  static constexpr double kBarRadius = 20;
+  void SetUp() override {
+    LatheCommandsAcceptance::SetUp();
+    NewBar();
+  }
+  void NewBar() {
+    BuildJob({{0, 0}, {100, 0}, {100, kBarRadius}, {0, kBarRadius}});
+    host_.AdoptDrawing(d_);
+    host_.SetView(lathecmd::testing::kViewWidth, lathecmd::testing::kViewHeight,
+                  lathecmd::testing::kViewScale, {lathecmd::testing::kViewCentreX, 0, 0});
+  }
+  // The part-off with its line at `line`, the piece on the larger-Z side or the smaller.
+  void PartOffAt(double line, bool pieceOnRight) {
+    const int32_t before = Operations();
+    toolSet_->SelectToolByPosition(5);
+    ASSERT_TRUE(host_.Run(kPartOffPath));
+    EXPECT_EQ(host_.StatusLine(), "Define CutLine location: the face the finished piece keeps");
+    Set(kPartOffPath, camprops::DepthPassName(), Variant(5.0));
+    MoveTo(line - 5, 10);
+    MoveTo(line, 10);
+    ClickAt(line, 10);
+    EXPECT_EQ(host_.StatusLine(),
+              "Define side of Part off: the finished piece, which keeps the line as its face");
+    const double over = pieceOnRight ? (line + 100) / 2 : line / 2;
+    MoveTo(over, 10);
+    ClickAt(over, 10);
+    ASSERT_TRUE(Menu("Finish"));
+    ASSERT_EQ(Operations(), before + 1) << testing::PrintToString(host_.Entries("box"));
+  }
+  // The job written for `control` and read back by the interpreter; none when rs274 is
+  // missing here (after a failure on CI).
+  std::optional<machining::Rs274Run> Program(const char* control, std::string* text = nullptr) {
+    const fs::path drawing = Scratch() / "part-off.kcd";
+    d_->Save(drawing);
+    const fs::path program = Scratch() / (std::string("part-off.") + control + ".ngc");
+    const Result written =
+        Kcam("gcode " + Quote(drawing) + " --control " + control + " -o " + Quote(program));
+    EXPECT_EQ(written.status, 0) << written.err;
+    if (text) *text = files::ReadFile(program);
+    std::map<int, double> tools;
+    for (int t = 1; t <= 20; ++t) tools[t] = 1;
+    machining::Rs274Run run = machining::RunRs274(program, tools);
+    if (!run.available) {
+      if (std::getenv("CI")) ADD_FAILURE() << "rs274 (Debian package linuxcnc-uspace) is missing";
+      return std::nullopt;
+    }
+    EXPECT_EQ(run.status, 0) << run.messages;
+    return run;
+  }
+};
+
+TEST_F(PartOffOnTheBar, PartOffKeepsThePartAtItsDrawnLengthOnEitherSide) {
+  const struct {
+    double line;
+    bool pieceOnRight;
+    const char* name;
+  } cases[] = {{15, true, "piece Z 15..100, bar held at Z 0"},
+               {85, false, "piece Z 0..85, bar held at Z 100"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewBar();
+    PartOffAt(c.line, c.pieceOnRight);
+    if (HasFatalFailure()) return;
+    // The operation opened again shows the line, not the blade's Z.
+    ASSERT_TRUE(host_.Run(kPartOffPath));
+    EXPECT_NEAR(Props(kPartOffPath).Item(camprops::ZPartOffName())->Value().ToDouble(), c.line,
+                kTolerance);
+    host_.Escape();
+    const auto run = Program("LINUXCNC-LATHE");
+    if (HasFailure() || !run) return;
+    // The interpreter starts at its origin; the program's first move takes the machine to the
+    // tool-change position before anything else, so the moves are judged from there.
+    const auto moves = oracle::ReadLatheCanon(run->canon, kToolChangeZ, kToolChangeRadius);
+    std::vector<oracle::LatheMove> cut;
+    double lowest = 1e300;
+    for (const auto& m : moves) {
+      if (m.rapid || m.arc) continue;
+      cut.push_back(m);
+      lowest = std::min(lowest, m.y1);
+    }
+    ASSERT_FALSE(cut.empty());
+    // Through to the axis, and the piece untouched by the blade's real width.
+    EXPECT_LE(lowest, 0 + kTolerance);
+    const oracle::Ring piece =
+        c.pieceOnRight
+            ? oracle::Ring{{c.line, 0}, {100, 0}, {100, kBarRadius}, {c.line, kBarRadius}}
+            : oracle::Ring{{0, 0}, {c.line, 0}, {c.line, kBarRadius}, {0, kBarRadius}};
+    std::vector<std::pair<double, double>> reach;
+    const double beside = c.pieceOnRight ? c.line - 0.05 : c.line + 0.05;
+    for (double y = 0.5; y < kBarRadius; y += 0.5) reach.emplace_back(beside, y);
+    const oracle::Blade blade{.width = kBladeWidth, .radius = 0, .turn = true, .body = 1};
+    const auto v = oracle::JudgeBlade(moves, blade, piece, reach, 1e-3, 1e-3);
+    EXPECT_FALSE(v.gouge || v.rapidInside || v.unreached || v.nonFinite) << v.Describe();
+    // The blade's face on the piece's side stands on the line: the piece is as drawn.
+    for (const auto& m : cut)
+      EXPECT_NEAR(c.pieceOnRight ? m.x1 + kBladeWidth : m.x1, c.line, kTolerance);
+  }
+}
+
+// A job of several tools (thread, drilling, part-off) written for each shipped lathe control:
+// every tool change happens at the machine page's tool-change position, well clear of the
+// Ø40 bar, never where the last operation ended beside the stock.
+TEST_F(PartOffOnTheBar, EveryToolChangeHappensAtTheToolChangePosition) {
+  Thread(kBarRadius);
+  Drill();
+  PartOffAt(15, true);
+  if (HasFatalFailure()) return;
+  {
+    SCOPED_TRACE("LINUXCNC-LATHE ToolChangePosition");
+    std::string text;
+    const auto run = Program("LINUXCNC-LATHE", &text);
+    if (!HasFailure() && run) {
+      const auto changes = ToolChangesOfCanon(run->canon);
+      ASSERT_EQ(changes.size(), 3u) << run->canon;
+      for (const auto& c : changes) {
+        SCOPED_TRACE("T" + std::to_string(c.tool));
+        EXPECT_NEAR(c.z, kToolChangeZ, kTolerance);
+        EXPECT_NEAR(c.radius, kToolChangeRadius, kTolerance);
+        EXPECT_GE(c.radius - kBarRadius, kToolReach) << "clear of the bar by a tool's reach";
+      }
+      EXPECT_EQ(text.find("G28"), std::string::npos)
+          << "the interpreter's own G28 point is not set up";
+    }
+  }
+  {
+    // FANUC-LATHE returns to the reference point through the same position before each
+    // tool that follows another's work.
+    SCOPED_TRACE("FANUC-LATHE ToolChangePosition");
+    const fs::path drawing = Scratch() / "part-off.kcd";
+    d_->Save(drawing);
+    const fs::path program = Scratch() / "part-off.FANUC-LATHE.nc";
+    const Result written =
+        Kcam("gcode " + Quote(drawing) + " --control FANUC-LATHE -o " + Quote(program));
+    ASSERT_EQ(written.status, 0) << written.err;
+    std::istringstream in(files::ReadFile(program));
+    std::string line, previousBlock;
+    int tools = 0;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '(') continue;
+      const auto t = line.find(" T0");
+      if (t != std::string::npos) {
+        ++tools;
+        if (tools > 1) EXPECT_NE(previousBlock.find("G28 X200. Z100."), std::string::npos) << line;
+      }
+      previousBlock = line;
+    }
+    EXPECT_EQ(tools, 3);
   }
 }
 

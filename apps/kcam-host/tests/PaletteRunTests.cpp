@@ -249,6 +249,81 @@ TEST_F(PaletteRunTest, OpeningBrowsingAndClosingChangeNothing) {
   EXPECT_TRUE(ReadWhole(copy) == before) << "the file changed";
 }
 
+// Texts typed one after another into the pocket's depth in the property pane, as the user
+// does it (a click on the value, the text, Enter), Autoapply on: a box speaks of the text
+// just typed, never of one typed before; Reset puts back the value the operation keeps.
+TEST_F(PaletteRunTest, PropertyErrorsAreCurrent) {
+  const fs::path copy = work / "plate.kcd";
+  fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / "plate.kcd", copy);
+  ASSERT_NE(Open(copy), nullptr);
+  QTest::qWait(kSettleMs);
+  Pump();
+  const auto ops = OperationItems();
+  ASSERT_EQ(ops.size(), 2u);
+  const auto* pocket = dynamic_cast<ncpanel::CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(ops[1]));
+  ASSERT_NE(pocket, nullptr);
+  const auto id = static_cast<int32_t>(pocket->m_nID);
+  Dlg().OnCommand(ncpanel::cmd::kViewProperties);
+  Dlg().SelectNodeItem(ops[1]);
+  Pump();
+  ASSERT_TRUE(Dlg().AutoapplyBox()->isChecked());
+  auto* list = Dlg().PropList();
+  const auto RowOf = [&](const char* key) {
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+      const size_t index = list->topLevelItem(r)->data(0, Qt::UserRole).toULongLong();
+      if (index < Dlg().Rows().size() && Dlg().Rows()[index].key == key) return r;
+    }
+    return -1;
+  };
+  const auto Type = [&](const std::string& text) {
+    const int row = RowOf("FinalZDepth");
+    ASSERT_GE(row, 0);
+    list->scrollTo(list->model()->index(row, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 1)).center());
+    Pump();
+    auto* edit = qobject_cast<QLineEdit*>(list->ItemControl());
+    ASSERT_NE(edit, nullptr) << "no editor on the value";
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(text));
+    QTest::keyClick(edit, Qt::Key_Return);
+    Pump();
+    QTest::qWait(kSettleMs);
+    Pump();
+  };
+  std::vector<std::string> typedBefore;
+  for (const std::string text : {"abc", "-100", "0"}) {
+    SCOPED_TRACE(text);
+    messages->Clear();
+    Type(text);
+    if (HasFatalFailure()) return;
+    const auto boxes = messages->Boxes();
+    for (const auto& box : boxes)
+      for (const auto& earlier : typedBefore)
+        EXPECT_EQ(box.request.text.find('"' + earlier + '"'), std::string::npos)
+            << "a box about an earlier text: " << box.request.text;
+    // The text was taken, or a box said why not.
+    if (boxes.empty()) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      EXPECT_EQ(*end, '\0') << "no box about a text that is no number";
+      EXPECT_EQ(Stored(id, "FinalZDepth"), value);
+    }
+    typedBefore.push_back(text);
+  }
+  // A text left refused in the cell: Reset shows the value the operation keeps.
+  messages->Clear();
+  Type("abc");
+  ASSERT_EQ(messages->Boxes().size(), 1u);
+  const double kept = Stored(id, "FinalZDepth");
+  ASSERT_TRUE(Dlg().ResetButton()->isEnabled());
+  QTest::mouseClick(Dlg().ResetButton(), Qt::LeftButton);
+  Pump();
+  const QString shown = list->GetItemText(RowOf("FinalZDepth"), 1);
+  EXPECT_FALSE(shown.trimmed().isEmpty()) << "Reset blanked the cell";
+  EXPECT_DOUBLE_EQ(shown.toDouble(), kept) << shown.toStdString();
+}
+
 // The side milling's final depth raised by 1 mm in the property pane and applied: one undo
 // step "Modify Final Z Depth" that recomputes the toolpath; the part's program is then
 // `kcam gcode` of the drawing as it is, and Undo brings back the depth, the toolpath and

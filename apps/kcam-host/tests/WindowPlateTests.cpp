@@ -12,14 +12,19 @@
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "Controls.h"
+#include "Drawings.h"
 #include "ExampleJob.h"
-#include "ImportedDrawing.h"
 #include "HostAppFixture.h"
+#include "ImportedDrawing.h"
 #include "NcJobStore.h"
 #include "PlateJob.h"
-#include "Drawings.h"
+#include "PropertySheet.h"
+#include "SetupPages.h"
+#include "SetupSheet.h"
 #include "ViewWidget.h"
 
 namespace {
@@ -35,6 +40,36 @@ constexpr const char* kChain = "&CAM|&Functions|&Chain-Offset Milling";
 constexpr const char* kDrill = "&CAM|&Functions|&Drilling";
 
 std::string ReadAs(const QString& text) { return QString(text).remove('&').trimmed().toStdString(); }
+
+// The first child of `parent` of type W with the control id `id`, or null.
+template <class W>
+W* WithId(QWidget* parent, int id) {
+  for (auto* w : parent->findChildren<W*>())
+    if (common::GetControlId(w) == id) return w;
+  return nullptr;
+}
+
+// Runs `act` on the first modal window that shows after `open` starts (within five seconds);
+// `act` must end it. Whether one showed.
+template <class Open, class Act>
+bool OnModal(Open open, Act act) {
+  bool shown = false;
+  QTimer poll;
+  int waited = 0;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      poll.stop();
+      shown = true;
+      act(modal);
+    } else if ((waited += 50) > 5000) {
+      poll.stop();
+    }
+  });
+  poll.start(50);
+  open();
+  poll.stop();
+  return shown;
+}
 
 // The entry of the menu bar at the path, each level read as a user reads it.
 QAction* MenuEntry(const QMenuBar* bar, const std::string& path) {
@@ -140,6 +175,17 @@ class WindowPlate : public hostapp::HostAppTest {
     auto p = tool->Properties().Item(name);
     p->SetValue(value.ChangeType(p->Value().Type()));
   }
+  // The pocket round its island: the pocket's wall, then the island, picked in the view.
+  void MakePocketRoundIsland() {
+    Start(kPocket);
+    Set(kPocket, "Depth", Variant(kPocketDepth));
+    Set(kPocket, "Depth/Pass", Variant(1.5));
+    Set(kPocket, "CAM_MillOffsetAmount", Variant(3.0));
+    Click({60, 20, 0});
+    Click({60 + kIslandRadius, 40, 0});
+    Choose("Finish");
+    Escape();
+  }
   size_t Operations() const { return drawing->Graphics().Query("RegenMethod=CAM.Operation")->Live().size(); }
   std::string Boxes() const {
     std::string all;
@@ -162,14 +208,7 @@ TEST_F(WindowPlate, PocketOutsideProfileAndHolesThroughTheWindowsMenusAsTheInter
   Escape();
   ASSERT_EQ(drawing->Graphics().Query("Layer=CAMContours")->Live().size(), 1u) << Boxes();
   // The pocket round its island: the pocket's wall, then the island.
-  Start(kPocket);
-  Set(kPocket, "Depth", Variant(kPocketDepth));
-  Set(kPocket, "Depth/Pass", Variant(1.5));
-  Set(kPocket, "CAM_MillOffsetAmount", Variant(3.0));
-  Click({60, 20, 0});
-  Click({60 + kIslandRadius, 40, 0});
-  Choose("Finish");
-  Escape();
+  MakePocketRoundIsland();
   ASSERT_EQ(Operations(), 1u) << Boxes();
   Shot("pocket");
   // The outside profile: one pick on the outline, the side click outside it, clear of the
@@ -205,6 +244,75 @@ TEST_F(WindowPlate, PocketOutsideProfileAndHolesThroughTheWindowsMenusAsTheInter
   const fs::path saved = work / "plate-window.kcd";
   ASSERT_TRUE(window->SaveAs(saved));
   JudgePlateProgram(saved, *drawing, "plate-window");
+}
+
+// A delete that changes what an operation machines asks first, naming the operation and
+// what it will machine instead; Cancel keeps everything. Deleting the last contour of an
+// operation asks once, and that question is the only box the user meets.
+TEST_F(WindowPlate, DeleteAsksFirst) {
+  MakePocketRoundIsland();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  auto op = store->GetBlockSetByInd(0);
+  ASSERT_TRUE(op);
+  const auto Listed = [&] {
+    std::vector<int32_t> ids;
+    const Variant listed = op->ContourIDs();
+    if (listed.IsArray())
+      for (const auto& v : listed.ArrayRef()) ids.push_back(v.ToI4());
+    return ids;
+  };
+  const std::vector<int32_t> both = Listed();
+  ASSERT_EQ(both.size(), 2u);
+  QAction* del = MenuEntry(window->menuBar(), "Edit|Delete");
+  ASSERT_TRUE(del);
+  // The island picked in the view, as the user clicks it.
+  const auto PickAndDelete = [&](const host::Point3& at, std::optional<int> answer) {
+    drawing->Selection().Clear();
+    Click(at);
+    messages->Clear();
+    if (answer) messages->QueueAnswer(*answer);
+    ASSERT_TRUE(del->isEnabled());
+    del->trigger();
+    Pump(20);
+  };
+  const int32_t island = both[1], wall = both[0];
+  // The drawn circle and outline the pocket's contours were taken from lie on top of them:
+  // they go without a question, as the operation machines its own contours.
+  for (const host::Point3& at :
+       {host::Point3{60 + kIslandRadius, 40, 0}, host::Point3{60, 20, 0}}) {
+    PickAndDelete(at, std::nullopt);
+    ASSERT_EQ(drawing->Selection().Count(), 0);
+    EXPECT_EQ(messages->Boxes().size(), 0u) << Boxes();
+  }
+  ASSERT_EQ(Listed(), both);
+  PickAndDelete({60 + kIslandRadius, 40, 0}, ui::IDCANCEL);
+  ASSERT_EQ(messages->Boxes().size(), 1u) << Boxes();
+  const ui::MessageBoxRequest asked = messages->Boxes()[0].request;
+  EXPECT_EQ(asked.title, "Delete");
+  EXPECT_EQ(asked.buttons, ui::Buttons::OKCancel);
+  for (const std::string& part :
+       {std::string("Operation 1 (Pocket Milling"),
+        "no longer machines contour " + std::to_string(island),
+        "will machine contour " + std::to_string(wall) + " instead of contours " +
+            std::to_string(wall) + " and " + std::to_string(island)})
+    EXPECT_NE(asked.text.find(part), std::string::npos) << part << " in: " << asked.text;
+  EXPECT_EQ(asked.text.find("PocketMilling"), std::string::npos) << asked.text;
+  EXPECT_EQ(Listed(), both) << "Cancel deleted the island";
+  ASSERT_TRUE(drawing->GraphicByID(island));
+
+  // Agreed: the island goes, the pocket is computed again, and nothing more is said.
+  PickAndDelete({60 + kIslandRadius, 40, 0}, ui::IDOK);
+  EXPECT_EQ(messages->Boxes().size(), 1u) << Boxes();
+  EXPECT_EQ(Listed(), std::vector<int32_t>{wall});
+  EXPECT_FALSE(op->GetPropertyByName("CAM_UpdateFailure").IsString()) << Boxes();
+
+  // The wall, the last contour: one question, which says so and which Return (the default
+  // button) answers; no box follows it.
+  PickAndDelete({60, 20, 0}, ui::DefaultAnswer({"", "", ui::Buttons::OKCancel}));
+  ASSERT_EQ(messages->Boxes().size(), 1u) << Boxes();
+  EXPECT_NE(messages->Boxes()[0].request.text.find("cannot be computed"), std::string::npos)
+      << Boxes();
+  EXPECT_EQ(Operations(), 1u) << "the operation stays in the job";
 }
 
 // Each command's local menu as the window shows it while the command runs: every entry
@@ -280,6 +388,124 @@ TEST_F(WindowChain, ByChainOnAnImportedDrawingStopsWithAMarkerPerLineAndStoresAT
   const auto stored = drawing->Graphics().Query("Layer=CAMContours")->Live();
   ASSERT_EQ(stored.size(), 1u) << Boxes();
   for (const auto& source : {a, b}) EXPECT_TRUE(drawing->TieSets().Item(source->ID(), stored[0]->ID()));
+}
+
+// A value typed where the machine cannot take it is refused there, with the property
+// editor's range: Pocket Milling Setup > Z Parameters with a depth per pass of 0 (a whole
+// depth in one pass of the end mill), or planes beyond any machine's reach; the sheet stays
+// open until the value is one the pocket can be milled with.
+TEST_F(WindowPlate, TheZParametersPageRefusesADepthPerPassOfZeroAndAbsurdPlanes) {
+  closer.stop();  // the sheet is the user's to answer
+  Start(kPocket);
+  Set(kPocket, "Depth", Variant(kPocketDepth));
+  Set(kPocket, "Depth/Pass", Variant(1.5));
+  struct Typed {
+    int field;
+    const char* text;
+    std::string refusal;  // empty: taken
+  };
+  const std::string range = "Please enter a value between -1000000 and 1000000";
+  const Typed typed[] = {{271, "0", "Please enter a value between 0.0001 and 3"},
+                         {271, "-1", "Please enter a value between 0.0001 and 3"},
+                         {271, "abc", "Please enter a number"},
+                         {271, "", "Please enter a number"},
+                         {266, "1e300", range},
+                         {269, "-1e7", range},
+                         {271, "1", ""}};
+  std::vector<std::string> seen, wanted;
+  bool stayedOpen = true, closed = false;
+  const auto answer = [&](QWidget* modal) {
+    auto* sheet = qobject_cast<common::CNewPropSheet*>(modal);
+    if (!sheet) return modal->close(), void();
+    sheet->SetActivePage(1);
+    Pump(5);
+    auto* ok = WithId<QPushButton>(sheet, 1);
+    for (const auto& t : typed) {
+      auto* edit = WithId<QLineEdit>(sheet->GetPage(1), t.field);
+      if (!edit || !ok) break;
+      // Each refusal is typed on a sheet with the good values.
+      for (auto [field, good] : {std::pair{266, "10"}, std::pair{267, "5"}, std::pair{268, "0"},
+                                 std::pair{269, "-3"}, std::pair{270, "3"}, std::pair{271, "1.5"}})
+        if (auto* e = WithId<QLineEdit>(sheet->GetPage(1), field)) e->setText(good);
+      messages->Clear();
+      edit->setFocus();
+      edit->setText(t.text);
+      emit edit->textEdited(t.text);
+      ok->click();
+      Pump(5);
+      seen.push_back(messages->Boxes().empty() ? std::string()
+                                               : messages->Boxes().front().request.text);
+      wanted.push_back(t.refusal);
+      if (!t.refusal.empty()) stayedOpen = stayedOpen && sheet->isVisible();
+      if (!sheet->isVisible()) break;
+    }
+    closed = !sheet->isVisible();
+    if (!closed) sheet->reject();
+  };
+  const bool shown = OnModal([&] { Choose("Pocket Milling  Setup"); }, answer);
+  closer.start(50);
+  ASSERT_TRUE(shown) << "no sheet";
+  EXPECT_EQ(seen, wanted);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(closed);
+  EXPECT_DOUBLE_EQ(host::Application::Instance()
+                       ->Tools()
+                       .Find(kPocket)
+                       ->Properties()
+                       .Item("Depth/Pass")
+                       ->Value()
+                       .ToDouble(),
+                   1);
+  Escape();
+}
+
+// The setup wizard's stock: a height no machine reaches, a text that is no number, or a field
+// left empty is refused on its page with the property editor's message, and Finish waits.
+class WindowWizard : public hostapp::HostAppTest {};
+
+TEST_F(WindowWizard, TheStockPageRefusesAbsurdHeightsAndTextsWhereTheyAreTyped) {
+  StartWindow();
+  QTest::qWait(600);
+  Pump();
+  QAction* entry = MenuEntry(window->menuBar(), "CAM|Start CAM Job...");
+  ASSERT_TRUE(entry);
+  const struct {
+    const char* text;
+    const char* refusal;
+  } typed[] = {{"1e300", "Please enter a value between -1000000 and 1000000"},
+               {"abc", "Please enter correct value."},
+               {"", "Please enter correct value."}};
+  std::vector<std::string> seen;
+  bool stayed = true, sawPage = false;
+  const auto answer = [&](QWidget* modal) {
+    auto* sheet = qobject_cast<opdialogs::CSetupSheet*>(modal);
+    if (!sheet) return modal->close(), void();
+    for (int i = 0; i < 10 && !qobject_cast<opdialogs::CPartPage*>(sheet->ActivePage()); ++i) {
+      sheet->PressNext();
+      Pump(5);
+    }
+    auto* page = qobject_cast<opdialogs::CPartPage*>(sheet->ActivePage());
+    sawPage = page != nullptr;
+    for (const auto& t : typed) {
+      auto* height = page ? WithId<QLineEdit>(page, 228) : nullptr;
+      if (!height) break;
+      messages->Clear();
+      height->setText(t.text);
+      sheet->PressFinish();
+      Pump(5);
+      seen.push_back(messages->Boxes().empty() ? std::string()
+                                               : messages->Boxes().front().request.text);
+      stayed = stayed && sheet->isVisible() && sheet->ActivePage() == page;
+      if (!sheet->isVisible()) break;
+    }
+    if (sheet->isVisible()) static_cast<QDialog*>(sheet)->reject();
+  };
+  ASSERT_TRUE(OnModal([&] { entry->trigger(); }, answer)) << "no wizard";
+  Pump(20);
+  ASSERT_TRUE(sawPage) << "the wizard has no stock page";
+  EXPECT_EQ(seen, (std::vector<std::string>{typed[0].refusal, typed[1].refusal, typed[2].refusal}));
+  EXPECT_TRUE(stayed);
+  window->Host().ActiveDrawing()->SetModified(false);
 }
 
 }  // namespace

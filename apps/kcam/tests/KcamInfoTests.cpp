@@ -25,6 +25,35 @@ TEST(KcamInfo, SummarisesTheShippedExample) {
   EXPECT_EQ(files::ReadFile(plate), before);
 }
 
+// A contour the reader mends below the drawing's accuracy is listed under its operation
+// with what was mended: here a vertex of the stock outline 0.00015 behind its corner.
+TEST(KcamInfo, ListsTheContoursHealedBelowTheAccuracy) {
+  std::string text = files::ReadFile(Source("examples/plate.kcd"));
+  const std::string corner = "[\n     100.0,\n     0.0,\n     0.0,\n     3\n    ],";
+  const size_t at = text.find(corner);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + corner.size(), "\n    [100.0, -0.00015, 0.0, 3],");
+  const fs::path drawn = Scratch() / "healed-plate.kcd";
+  files::WriteFileAtomic(drawn, text);
+  Result r = Kcam("info '" + drawn.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(
+      r.out.find(
+          "  1: SideMilling, T1, 2 contours, 131 toolpath elements (ID 10)\n"
+          "     contour 1: healed below the drawing's accuracy: a piece of 0.00015 at (100, "),
+      std::string::npos)
+      << r.out;
+  // The program says it too, once, for the operation that machines the mended outline.
+  Result g = Kcam("gcode '" + drawn.string() + "'");
+  EXPECT_EQ(g.status, 0) << g.err;
+  EXPECT_EQ(
+      g.err.rfind("kcam: operation 1 (SideMilling, ID 10): contour 1: healed below the drawing's "
+                  "accuracy: a piece of 0.00015 at (100, ",
+                  0),
+      0u)
+      << g.err;
+}
+
 TEST(KcamInfo, ShippedExampleIsWhatItsGeneratorWrites) {
   fs::path made = Scratch() / "plate.kcd";
   Result r = Execute(KCAM_MAKE_PLATE, Quote(made));

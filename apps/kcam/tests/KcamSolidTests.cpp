@@ -83,6 +83,7 @@ TEST_F(KcamSolids, ExportsStepAndStl) {
                     Q(dir_ / name));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");  // the solid library's transfer report stays off standard output
     EXPECT_GT(fs::file_size(dir_ / name), 84u);
   }
 }

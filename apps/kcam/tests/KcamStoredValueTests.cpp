@@ -25,74 +25,13 @@
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
+#include "OperationKinds.h"
 #include "OperationTypes.h"
 
 namespace {
 
 using com::Variant;
 using namespace kcamtest;
-
-std::shared_ptr<jobstore::NcJobStore> Store() {
-  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-      jobstore::progid::kNcJobStore);
-}
-
-void CloseAll() {
-  auto app = host::Application::Instance();
-  // Closing takes the drawing out of the list: walk a copy.
-  for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
-}
-
-// One operation kind: a copy of an example that keeps only its first operation of the kind.
-struct Kind {
-  std::string type;
-  std::string name;  // the operation's group name, which the G-code library's refusal names
-  fs::path drawing;
-  std::vector<std::string> keys;  // its stored numbers
-};
-
-// The first operation of each kind in the shipped examples, each alone in a copy.
-std::vector<Kind> OperationKinds() {
-  std::vector<Kind> kinds;
-  auto app = host::Application::Instance();
-  for (const char* example :
-       {"plate", "shaft", "holes", "bores", "chain", "profile", "threads", "engraving"}) {
-    const fs::path source = Source("examples/" + std::string(example) + ".kcd");
-    auto types = [&] {
-      auto d = app->OpenDrawing(source.string());
-      std::vector<std::pair<int32_t, std::string>> out;
-      auto store = Store();
-      for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) {
-        auto bs = store->GetBlockSetByInd(i);
-        out.emplace_back(bs->ID(), bs->GetPropertyByName("OperationType").ToString());
-      }
-      app->CloseDrawing(d);
-      return out;
-    }();
-    for (const auto& [id, type] : types) {
-      bool known = false;
-      for (const auto& k : kinds) known = known || k.type == type;
-      if (known) continue;
-      auto d = app->OpenDrawing(source.string());
-      auto store = Store();
-      for (const auto& [other, unused] : types)
-        if (other != id) store->RemoveBlockSetByID(other);
-      Kind kind{type, {}, Scratch() / ("kind-" + std::to_string(kinds.size()) + ".kcd"), {}};
-      // The engraving's text shrinks to one letter: every value still reaches the same
-      // code, in a fraction of the time its nine letters take.
-      for (const auto& g : d->Graphics().Live())
-        if (g->TypeName() == "TEXT") g->SetProperty("Text", "I");
-      auto graphic = store->GetBlockSetByID(id)->GetGraphic();
-      kind.name = graphic->Properties().Get("OperationGroupName").ToString();
-      for (const auto& [key, value] : graphic->Properties().Entries())
-        if (value.IsNumeric()) kind.keys.push_back(key);
-      d->Save(kind.drawing);
-      app->CloseDrawing(d);
-      kinds.push_back(std::move(kind));
-    }
-  }
-  return kinds;
-}
 
 // The drawing with the one operation's `key` set to `value`, past the store's type check
 // as a damaged or hand-edited file could hold it.
@@ -105,33 +44,6 @@ fs::path With(const Kind& kind, const std::string& key, const Variant& value) {
   d->Save(path);
   app->CloseDrawing(d);
   return path;
-}
-
-struct GCodeRun {
-  int status;
-  std::string program;
-  std::string messages;  // standard error and every message box shown
-  bool formShown = false;  // an engine's form that recommends other values
-};
-
-GCodeRun GCode(const fs::path& drawing) {
-  const fs::path out = Scratch() / "case.nc";
-  fs::remove(out);
-  auto sink = std::make_shared<ui::RecordingSink>();
-  std::ostringstream stdOut, stdErr;
-  int status;
-  {
-    ui::ScopedSink scoped(sink);
-    status = kcamjob::RunGCode(drawing.string(), out.string(), std::nullopt, stdOut, stdErr);
-  }
-  CloseAll();
-  GCodeRun r{status, fs::exists(out) ? files::ReadFile(out) : std::string(), stdErr.str()};
-  for (const auto& box : sink->Boxes()) r.messages += "\n" + box.request.text;
-  for (const auto& form : sink->Forms()) {
-    r.formShown = true;
-    for (const auto& [name, text] : form.fields) r.messages += "\n" + text;
-  }
-  return r;
 }
 
 // The numbers of every word of `letter` in the program (comments left out).
@@ -183,15 +95,6 @@ void CheckProgram(const std::string& program, const std::string& key, double val
   if (key == "Feed") EXPECT_TRUE(HasWordNear(feeds, value, 0.05)) << "F " << value;
 }
 
-// The kinds of the examples, each alone in a drawing of its own, made once per process.
-const std::vector<Kind>& Kinds() {
-  static const std::vector<Kind> kinds = [] {
-    kcamjob::RegisterComponents();
-    return OperationKinds();
-  }();
-  return kinds;
-}
-
 TEST(KcamStoredValues, EveryOperationKindIsInTheExamples) {
   std::vector<std::string> missing;
   for (const auto& row : camprops::OperationTypes()) {
@@ -206,13 +109,6 @@ TEST(KcamStoredValues, EveryOperationKindIsInTheExamples) {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kEdgeValues[] = {0,    1e-6, -1, 2147483648.0, std::numeric_limits<double>::quiet_NaN(),
                                   kInf, -kInf, 1.7e308};
-
-// The kind of an operation type, or null when no example holds one.
-const Kind* KindOf(std::string_view type) {
-  for (const auto& k : Kinds())
-    if (k.type == type) return &k;
-  return nullptr;
-}
 
 class StoredValues : public ::testing::TestWithParam<const char*> {};
 
@@ -409,12 +305,6 @@ TEST_P(StoredValues, ASpeedOrFeedTheControlWritesAs0MarksItsOperationWhenTheDraw
       EXPECT_NE(attention->find(c.refusal), std::string::npos) << *attention;
     }
   }
-}
-
-std::vector<const char*> KindWords() {
-  std::vector<const char*> words;
-  for (const auto& row : camprops::OperationTypes()) words.push_back(row.operationType);
-  return words;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StoredValues, ::testing::ValuesIn(KindWords()),

@@ -6,6 +6,7 @@
 #include "ContourGeometry.h"
 #include "EngineJob.h"
 #include "EngineKit.h"
+#include "GCGenerator.h"
 #include "HostBuilders.h"
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
@@ -122,6 +123,21 @@ jobstore::CAMBlockSetPtr ChainEngineTest::MakeBlockSet(MillChain& engine,
   auto bs = engine.CreateBlockSet(*set);
   EXPECT_TRUE(bs);
   return bs;
+}
+
+void ChainEngineTest::UseLinuxCnc() {
+  ncpostgen::RegisterNcPostGen();
+  d_->Properties().Set("$LUNITSYS", int16_t{2});
+  toolSet_->SetPropertyByName("CAM_CNCControl", Variant("LINUXCNC"));
+  auto tool = toolSet_->GetToolByPosition(1);
+  tool->SetPropByName("CAM_ToolType", Variant("Mill"));
+  tool->SetPropByName("Speed", Variant(int32_t{8000}));
+  tool->SetPropByName("Feed", Variant(400.0));
+  part_->SetPropertyByName("CAM_PartBlankBodyLength", Variant(200.0));
+  part_->SetPropertyByName("CAM_PartBlankBodyWidth", Variant(200.0));
+  part_->SetPropertyByName("CAM_PartBlankBodyHeight", Variant(-10.0));
+  part_->SetPropertyByName("MaterialZTop", Variant(0.0));
+  store_->GetGCodeUnit()->SetPropertyByName("CAM_GCodeUnitsSystem", Variant(int32_t{1}));
 }
 
 geometry::Contour ChainEngineTest::Toolpath(jobstore::CAMBlockSet& bs) {

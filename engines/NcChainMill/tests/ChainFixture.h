@@ -55,6 +55,9 @@ class ChainEngineTest : public testsupport::JobFixture {
   jobstore::CAMBlockSetPtr MakeBlockSet(MillChain& engine, const host::GraphicPtr& chain);
   // The operation's "Trajectory" read back.
   geometry::Contour Toolpath(jobstore::CAMBlockSet& bs);
+  // A millimetre drawing whose job writes LINUXCNC programs: T1 a mill at 8000 rpm and feed
+  // 400, the part's blank 200 x 200 x 10 below the top at 0.
+  void UseLinuxCnc();
 };
 
 std::string CheckText(const std::string& message);

@@ -242,18 +242,8 @@ TEST(ChainProperties, GeneratedChainsKeepTheirBand) {
 class ChainProgramTest : public ChainEngineTest {};
 
 TEST_F(ChainProgramTest, ProgramsReadBackByRs274KeepTheBand) {
-  ncpostgen::RegisterNcPostGen();
-  d_->Properties().Set("$LUNITSYS", int16_t{2});
-  toolSet_->SetPropertyByName("CAM_CNCControl", Variant("LINUXCNC"));
+  UseLinuxCnc();
   auto tool = toolSet_->GetToolByPosition(1);
-  tool->SetPropByName("CAM_ToolType", Variant("Mill"));
-  tool->SetPropByName("Speed", Variant(int32_t{8000}));
-  tool->SetPropByName("Feed", Variant(400.0));
-  part_->SetPropertyByName("CAM_PartBlankBodyLength", Variant(200.0));
-  part_->SetPropertyByName("CAM_PartBlankBodyWidth", Variant(200.0));
-  part_->SetPropertyByName("CAM_PartBlankBodyHeight", Variant(-10.0));
-  part_->SetPropertyByName("MaterialZTop", Variant(0.0));
-  store_->GetGCodeUnit()->SetPropertyByName("CAM_GCodeUnitsSystem", Variant(int32_t{1}));
 
   std::mt19937 rng(1217);
   const fs::path dir = fs::temp_directory_path() / ("kcam-chain-" + std::to_string(::getpid()));

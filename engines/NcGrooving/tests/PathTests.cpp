@@ -442,9 +442,10 @@ namespace grooving::testing {
 namespace {
 
 // A saw cut into the bar's side at y 25, from its left end to x 90, and a groove cut from
-// the cut's floor. A cut 0.005 high leaves the blade's region open above; one of 0.00005
-// is closer than the side probe, so the region has stock on every side: then every plunge
-// starts a blade width beyond the work contour instead of half a width above the stock.
+// the cut's floor. A cut 0.005 high leaves the blade's region open above. One of 0.00005
+// would be closer than the side probe and leave the region stock on every side, with every
+// plunge a blade width beyond the work contour; but it lies below the drawing's accuracy,
+// and the reader heals it shut, so the groove lies inside the bar and is refused.
 TEST_F(PathTest, ARegionWithStockOnEverySideStartsItsPlungesBeyondTheWorkContour) {
   for (const auto& [height, plungeTop] : {std::pair{0.005, 27.0}, std::pair{0.00005, 29.0}}) {
     SCOPED_TRACE(height);
@@ -460,6 +461,12 @@ TEST_F(PathTest, ARegionWithStockOnEverySideStartsItsPlungesBeyondTheWorkContour
     e->SetParameter("CAM_TurningStartPointZ", Variant(-5.0));
     e->SetParameter("CAM_TurningStartPointX", Variant(55.0));
     const double top = 25 + 0.6 * height;
+    // A cut narrower than the drawing's accuracy (0.001) is healed shut as the blank is
+    // read: the groove then lies inside the bar, open nowhere, and is refused.
+    if (height < 1e-3) {
+      EXPECT_FALSE(Run(*e, {{40, top}, {40, 20}, {50, 20}, {50, top}}));
+      continue;
+    }
     ASSERT_TRUE(Run(*e, {{40, top}, {40, 20}, {50, 20}, {50, top}})) << Last();
     // The first feed move of each of the three plunges.
     const auto& p = e->ToolPath;

@@ -251,8 +251,10 @@ TEST_F(WorkAreaTest, BlanksAndContoursAtTheirTolerances) {
     int32_t want;
   } cases[] = {
       {"blank gap 1.5e-5", {{0, 0}, {100, 0}, {100, 25}, {0, 25}, {1.5e-5, 1.5e-5}}, false, kG1, 0},
-      {"blank gap 2e-5",
-       {{0, 0}, {100, 0}, {100, 25}, {0, 25}, {2e-5, 2e-5}},
+      // Ends nearer than the drawing's accuracy (0.001) meet as the blank is read.
+      {"blank gap 2e-5", {{0, 0}, {100, 0}, {100, 25}, {0, 25}, {2e-5, 2e-5}}, false, kG1, 0},
+      {"blank gap 2e-3",
+       {{0, 0}, {100, 0}, {100, 25}, {0, 25}, {2e-3, 2e-3}},
        false,
        kG1,
        text::kBlankOpen},
@@ -261,11 +263,11 @@ TEST_F(WorkAreaTest, BlanksAndContoursAtTheirTolerances) {
        true,
        kG1,
        text::kBlankSelfCrossing},
-      // Just over 1.5e-5 apart: 40.000015 - 40 rounds to below it.
-      {"work contour ends 1.5e-5 apart",
+      // Ends apart by more than the drawing's accuracy: the work contour stays open.
+      {"work contour ends 1.5e-3 apart",
        {{0, 0}, {100, 0}, {100, 25}, {0, 25}},
        true,
-       {{40, 32}, {40, 20}, {50, 20}, {50, 32}, {40.0000151, 32.0000151}},
+       {{40, 32}, {40, 20}, {50, 20}, {50, 32}, {40.0015, 32.0015}},
        0},
       {"a stretch running 10.5 towards -x and 0.5 towards +x",
        {{0, 0}, {100, 0}, {100, 25}, {46, 25}, {46, 24.5}, {46.5, 24.5}, {46.5, 24}, {0, 24}},

@@ -317,7 +317,8 @@ TEST_F(PartOffTest, AnOpenBlankIsNoBlank) {
     double gap;
     bool ok;
   };
-  for (const Case& c : {Case{2e-5, false}, Case{1e-5, true}}) {
+  // Ends nearer than the drawing's accuracy (0.001) meet as the blank is read.
+  for (const Case& c : {Case{2e-3, false}, Case{2e-5, true}, Case{1e-5, true}}) {
     SCOPED_TRACE(c.gap);
     Build({{-50, 0}, {0, 0}, {0, 20}, {-50, 20}, {-50, c.gap}}, false, false);
     auto e = NewEngine(-20, 20);

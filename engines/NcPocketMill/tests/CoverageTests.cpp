@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 
+#include "DrawingDefects.h"
 #include "MachiningOracle.h"
 #include "PocketFixture.h"
 
@@ -18,10 +19,18 @@ namespace {
 using com::Variant;
 using Points = std::vector<std::pair<double, double>>;
 
-// A closed outline: a polygon, or a circle when r > 0.
+// The way from one point of an outline to the next: an arc about (cx, cy) when r > 0,
+// else a line.
+struct Arc {
+  double cx = 0, cy = 0, r = 0;
+  bool ccw = true;
+};
+
+// A closed outline: a polygon (its edges arcs where `arcs` says so), or a circle when r > 0.
 struct Shape {
   Points pts;
   double cx = 0, cy = 0, r = 0;
+  std::vector<Arc> arcs;  // empty: every edge a line; else one for each edge but the closing one
 };
 
 Shape Box(double x0, double y0, double x1, double y1) {
@@ -55,7 +64,20 @@ std::ostream& operator<<(std::ostream& os, const Job& j) {
 machining::Ring RingOf(const Shape& s) {
   if (s.r > 0) return machining::CircleRing(s.cx, s.cy, s.r);
   machining::Ring ring;
-  for (const auto& [x, y] : s.pts) ring.push_back({x, y});
+  for (size_t i = 0; i < s.pts.size(); ++i) {
+    ring.push_back({s.pts[i].first, s.pts[i].second});
+    if (i + 1 >= s.pts.size() || i >= s.arcs.size() || s.arcs[i].r <= 0) continue;
+    // The arc's own points between its ends, on the circle.
+    const Arc& a = s.arcs[i];
+    const double a0 = std::atan2(s.pts[i].second - a.cy, s.pts[i].first - a.cx);
+    double sweep = std::atan2(s.pts[i + 1].second - a.cy, s.pts[i + 1].first - a.cx) - a0;
+    const double kTurn = 2 * 3.14159265358979;
+    if (a.ccw && sweep < 0) sweep += kTurn;
+    if (!a.ccw && sweep > 0) sweep -= kTurn;
+    for (int k = 1; k < 8; ++k)
+      ring.push_back(
+          {a.cx + a.r * std::cos(a0 + sweep * k / 8), a.cy + a.r * std::sin(a0 + sweep * k / 8)});
+  }
   return ring;
 }
 
@@ -69,10 +91,22 @@ std::ostream& operator<<(std::ostream& os, const JobSet& set) {
   return os << set.name;
 }
 
-class CoverageTest : public PocketTest, public ::testing::WithParamInterface<JobSet> {
+class PocketJobs : public PocketTest {
  protected:
   host::GraphicPtr Graphic(const Shape& s) {
-    return s.r > 0 ? Circle(s.cx, s.cy, s.r) : Poly(s.pts);
+    if (s.r > 0) return Circle(s.cx, s.cy, s.r);
+    if (s.arcs.empty()) return Poly(s.pts);
+    host::testing::PolylineBuilder b(d_->Graphics());
+    b.MoveTo(s.pts[0].first, s.pts[0].second);
+    for (size_t i = 1; i < s.pts.size(); ++i) {
+      const Arc& a = s.arcs[i - 1];
+      if (a.r > 0)
+        b.ArcTo(s.pts[i].first, s.pts[i].second, a.cx, a.cy, a.ccw);
+      else
+        b.LineTo(s.pts[i].first, s.pts[i].second);
+    }
+    b.LineTo(s.pts[0].first, s.pts[0].second).Close();
+    return b.Graphic();
   }
 
   // The toolpath the job's engine computes; false when the engine refuses the job.
@@ -110,6 +144,8 @@ class CoverageTest : public PocketTest, public ::testing::WithParamInterface<Job
            e.ComputePath(*bs->ContourGraphics(), path);
   }
 };
+
+class CoverageTest : public PocketJobs, public ::testing::WithParamInterface<JobSet> {};
 
 machining::Job OracleJob(const Job& j) {
   machining::Job o;
@@ -196,6 +232,56 @@ std::string SetName(const ::testing::TestParamInfo<JobSet>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reported, CoverageTest, ::testing::ValuesIn(Reported()), SetName);
+
+// A 45 x 40 pocket whose top edge is a curve drawn as a spline is, a hundred arcs of
+// ever larger radius towards its ends (nearly flat ones beside the corners), milled by a
+// 6 mm end mill at a stepover of 3: as a pocket of its line-drawn twin, with a handful of
+// passes, not refused as work of millions of moves, and judged by the machining check.
+TEST_F(PocketJobs, ASplineEdgedPocketIsMilledAsItsLineDrawnTwin) {
+  constexpr int kArcs = 100;
+  constexpr double kW = 45, kH = 40, kRise = 1.5, kPi = 3.14159265358979;
+  const auto top = [&](double x) { return kH + kRise * std::sin(kPi * x / kW); };
+  Shape curved{{{0, 0}, {kW, 0}}}, lines{{{0, 0}, {kW, 0}}};
+  curved.arcs = {Arc{}};  // the bottom edge, then the right one
+  for (int i = 0; i <= kArcs; ++i) {
+    const double x = kW * (kArcs - i) / kArcs;
+    curved.pts.push_back({x, top(x)});
+    lines.pts.push_back({x, top(x)});
+    if (i == 0) {
+      curved.arcs.push_back(Arc{});
+      continue;
+    }
+    // The arc through the two points with the curve's radius at its middle, its centre below.
+    const double px = kW * (kArcs - i + 1) / kArcs, mx = (px + x) / 2, k = kPi / kW;
+    const double slope = kRise * k * std::cos(k * mx), bend = kRise * k * k * std::sin(k * mx);
+    const double radius = std::pow(1 + slope * slope, 1.5) / bend;
+    const double cx = (px + x) / 2, cy = (top(px) + top(x)) / 2, dx = x - px, dy = top(x) - top(px);
+    const double chord = std::hypot(dx, dy), h = std::sqrt(radius * radius - chord * chord / 4);
+    curved.arcs.push_back({cx - dy / chord * h, cy + dx / chord * h, radius, true});
+  }
+  curved.arcs.pop_back();  // the closing edge is a line
+  int32_t tool = 2;
+  size_t twinMoves = 0;
+  for (const Shape* outline : {&lines, &curved}) {
+    SCOPED_TRACE(outline == &lines ? "line-drawn twin" : "spline edge");
+    Job j(outline == &lines ? "twin" : "spline");
+    j.outline = *outline;
+    j.D = 6;
+    j.step = 3;
+    j.finalZ = -2;
+    j.depth = 1;
+    geometry::Contour path;
+    sink_->Clear();
+    ASSERT_TRUE(Compute(j, tool++, path)) << ::testing::PrintToString(Texts());
+    const auto moves = machining::MovesOfToolpath(path);
+    const machining::Verdict v = machining::Judge(moves, OracleJob(j));
+    EXPECT_TRUE(v.Clean()) << v.Describe();
+    if (outline == &lines)
+      twinMoves = moves.size();
+    else
+      EXPECT_LE(moves.size(), 2 * twinMoves) << "the twin makes " << twinMoves;
+  }
+}
 
 // Jobs of every family, each option drawn from a fixed seed so that a failure comes back
 // on every run; the options cycle so that each value of each meets every family.
@@ -314,6 +400,56 @@ std::vector<JobSet> Generated() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, CoverageTest, ::testing::ValuesIn(Generated()), SetName);
+
+// A pocket of convex and concave stretches round two islands, drawn as polylines, with
+// every defect below the drawing's accuracy at random vertices of the outline or of an
+// island, at sizes from 1e-9 to half the accuracy: the tool cuts all it can reach of the
+// pocket as drawn without the defect and nothing else, and goes where it goes in the
+// sound pocket, within the accuracy.
+class HealedCoverageTest : public CoverageTest {};
+
+TEST_F(HealedCoverageTest, DefectsBelowTheAccuracyCutWhatTheSoundPocketCuts) {
+  namespace defects = geometry::testing;
+  // The polyline's vertices; the drawing closes it back to its first (a last vertex beside
+  // the first gives the closing piece of the gap).
+  auto shape = [](const defects::DrawnPolyline& p) {
+    Shape s;
+    for (const auto& v : p) s.pts.push_back({v.x, v.y});
+    if (p.back().x == p.front().x && p.back().y == p.front().y) s.pts.pop_back();
+    return s;
+  };
+  const std::vector<defects::DrawnPolyline> sound = {defects::Flower(160, 50, 40, 34, 3, 4),
+                                                     defects::Oval(90, 33, 40, 8),
+                                                     defects::Oval(90, 67, 40, 8)};
+  Job clean("sound pocket");
+  clean.outline = shape(sound[0]);
+  clean.islands = {shape(sound[1]), shape(sound[2])};
+  int32_t tool = 2;
+  geometry::Contour reference;
+  ASSERT_TRUE(Compute(clean, tool++, reference));
+  const auto referenceMoves = machining::MovesOfToolpath(reference);
+  std::mt19937 rng(1162);
+  std::uniform_int_distribution<size_t> which(0, sound.size() - 1);
+  std::uniform_real_distribution<double> exponent(-9, std::log10(0.0005)), unit(0, 1);
+  for (int round = 0; round < 2; ++round)
+    for (defects::Defect defect : defects::kAllDefects) {
+      const size_t c = which(rng);
+      const size_t k =
+          2 + static_cast<size_t>(unit(rng) * static_cast<double>(sound[c].size() - 5));
+      const double size = std::pow(10.0, exponent(rng));
+      Job j = clean;
+      j.name = std::string(defects::DefectName(defect)) + " of " + std::to_string(size) +
+               " at vertex " + std::to_string(k) + " of contour " + std::to_string(c);
+      (c == 0 ? j.outline : j.islands[c - 1]) =
+          shape(defects::WithDefect(sound[c], defect, k, size));
+      geometry::Contour path;
+      ASSERT_TRUE(Compute(j, tool++, path)) << j;
+      const auto moves = machining::MovesOfToolpath(path);
+      const machining::Verdict v = machining::Judge(moves, OracleJob(clean));
+      EXPECT_TRUE(v.Clean()) << j << ": " << v.Describe();
+      EXPECT_LT(machining::PathGap(moves, referenceMoves), 2e-3) << j;
+    }
+}
 
 }  // namespace
 }  // namespace pocketmill::testing

@@ -61,8 +61,9 @@ TEST_F(IntakeTest, FaultyContoursShowOneMessageEach) {
        true,
        {},
        "One of the Pocket Contours has SelfIntersections"},
-      {"gap 2e-6",
-       {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 2e-6}},
+      // A gap below the drawing's accuracy (0.001) is closed as the contour is read.
+      {"gap 2e-3",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 2e-3}},
        false,
        {},
        "One of the Pocket Contours is Unclosed"},

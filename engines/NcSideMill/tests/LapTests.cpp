@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <random>
 
+#include "DrawingDefects.h"
 #include "EngineFixture.h"
 #include "GCGenerator.h"
 #include "HostBuilders.h"
@@ -28,13 +31,24 @@ using geometry::Contour;
 
 // A closed outline: a rectangle, one with round corners of radius `round`, or a circle.
 struct Shape {
-  enum Kind { Square, Rounded, Circle } kind = Square;
+  enum Kind { Square, Rounded, Circle, Drawn } kind = Square;
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0, round = 0;
   double cx = 0, cy = 0, r = 0;
+  geometry::testing::DrawnPolyline drawn;  // a polyline as drawn, defects and all
+  geometry::testing::DrawnPolyline sound;  // the outline it stands for
 };
 
+Shape DrawnShape(geometry::testing::DrawnPolyline drawn, geometry::testing::DrawnPolyline sound) {
+  Shape s;
+  s.kind = Shape::Drawn;
+  s.drawn = std::move(drawn);
+  s.sound = std::move(sound);
+  return s;
+}
+
 Shape RoundedBox(double x0, double y0, double x1, double y1, double round) {
-  Shape s{round > 0 ? Shape::Rounded : Shape::Square};
+  Shape s;
+  s.kind = round > 0 ? Shape::Rounded : Shape::Square;
   s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1, s.round = round;
   return s;
 }
@@ -42,7 +56,8 @@ Shape Box(double x0, double y0, double x1, double y1) {
   return RoundedBox(x0, y0, x1, y1, 0);
 }
 Shape Round(double cx, double cy, double r) {
-  Shape s{Shape::Circle};
+  Shape s;
+  s.kind = Shape::Circle;
   s.cx = cx, s.cy = cy, s.r = r;
   return s;
 }
@@ -54,6 +69,11 @@ Shape Around(const Shape& s, double band) {
 
 machining::Ring RingOf(const Shape& s) {
   if (s.kind == Shape::Circle) return machining::CircleRing(s.cx, s.cy, s.r);
+  if (s.kind == Shape::Drawn) {
+    machining::Ring ring;
+    for (size_t i = 0; i + 1 < s.sound.size(); ++i) ring.push_back({s.sound[i].x, s.sound[i].y});
+    return ring;
+  }
   if (s.kind == Shape::Square) return machining::RectRing(s.x0, s.y0, s.x1, s.y1);
   machining::Ring ring;
   const double q = s.round;
@@ -71,7 +91,7 @@ machining::Ring RingOf(const Shape& s) {
 // The cut of a job.
 struct Setting {
   double D = 6, step = 4, levels = 4, depth = 2.5, thick = 0;
-  bool finishPass = false, conventional = false;
+  bool finishPass = false, conventional = false, zigzag = false;
 };
 
 class LapTest : public EngineTest {
@@ -88,6 +108,12 @@ class LapTest : public EngineTest {
 
   host::GraphicPtr Graphic(const Shape& s) {
     if (s.kind == Shape::Circle) return host::testing::AddCircle(d_->Graphics(), s.cx, s.cy, s.r);
+    if (s.kind == Shape::Drawn) {
+      host::testing::PolylineBuilder b(d_->Graphics());
+      b.MoveTo(s.drawn[0].x, s.drawn[0].y);
+      for (size_t i = 1; i < s.drawn.size(); ++i) b.LineTo(s.drawn[i].x, s.drawn[i].y);
+      return b.Graphic();
+    }
     if (s.kind == Shape::Square)
       return host::testing::AddRectangle(d_->Graphics(), s.x0, s.y0, s.x1, s.y1);
     return host::testing::AddRoundedRectangle(d_->Graphics(), s.x0, s.y0, s.x1, s.y1, s.round);
@@ -110,7 +136,7 @@ class LapTest : public EngineTest {
         {"FinalZDepth", Variant(-s.levels * s.depth)},
         {"CAM_MillDepthOnPass", Variant(s.depth)},
         {"CAM_MillTrajectoryType", Variant("Spiral")},
-        {"CAM_MillEntryMethod", Variant("Plunge")},
+        {"CAM_MillEntryMethod", Variant(s.zigzag ? "Zig-Zag" : "Plunge")},
         {"CAM_MillCutDirection", Variant(s.conventional ? "Conventional" : "Climb Milling")},
         {"CAM_MillFinishThickness", Variant(s.thick)},
         {"CAM_MillFinishFinishPassCut", Variant(static_cast<int16_t>(s.finishPass ? 1 : 0))}};
@@ -293,6 +319,181 @@ TEST_F(LapTest, ThePeerPlateProfileClimbsOutAtRapid) {
   EXPECT_LE(atFeed, 1.04 * (4 * LapAround(3) + leads));
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+
+// ---- Drawn outlines with defects below the drawing's accuracy -----------------------------
+
+namespace defects = geometry::testing;
+
+// The reported boss: 266 vertices, one 1.5e-4 behind its predecessor. It was refused as
+// self-intersecting; healed, its program cuts the band round it whole.
+TEST_F(LapTest, TheReportedBackStepBossIsMilledRound) {
+  ncpostgen::RegisterNcPostGen();
+  const auto sound = defects::Oval(266, 50, 45, 20);
+  const Shape boss = DrawnShape(defects::WithDefect(sound, defects::Defect::BackStep, 100, 1.5e-4), sound);
+  const Shape stock = Round(50, 45, 28);
+  jobstore::CAMBlockSetPtr bs;
+  auto e = Engine(stock, {boss}, {}, bs);
+  ASSERT_TRUE(e->DoMillSide(*bs)) << ::testing::PrintToString(Texts());
+  const fs::path dir = fs::temp_directory_path() / ("kcam-healed-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto program = machining::RunOperationProgram(store_, bs, "LINUXCNC", dir / "boss.ngc", {{1, 6}});
+  ASSERT_TRUE(program.error.empty()) << program.error;
+  KCAM_REQUIRE_RS274(program.run);
+  ASSERT_EQ(program.run.status, 0) << program.run.messages;
+  machining::Job job;
+  job.toolRadius = 3;
+  job.finalZ = -10;
+  job.gougeTolerance = 1e-3;
+  job.depthTolerance = 1e-4;
+  machining::SetArea(job, RingOf(stock), {RingOf(boss)}, true);
+  const machining::Verdict v =
+      machining::Judge(machining::MovesOfTool(machining::MovesOfCanon(program.run.canon), 1), job);
+  EXPECT_TRUE(v.Clean()) << v.Describe();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// Every defect at random vertices, at sizes from 1e-9 to half the accuracy, in a boss of
+// convex and concave stretches: the program cuts the band round the boss as drawn without
+// the defect, clean, and goes where the sound boss's program goes, within the accuracy and
+// the program's three decimals.
+TEST_F(LapTest, DefectsBelowTheAccuracyCutWhatTheSoundBossCuts) {
+  ncpostgen::RegisterNcPostGen();
+  const auto sound = defects::Flower(200, 50, 45, 18, 3, 5);
+  const Shape stock = Round(50, 45, 32);
+  const fs::path dir = fs::temp_directory_path() / ("kcam-healed-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Setting s;
+  s.levels = 2;
+  auto programMoves = [&](const Shape& boss, const std::string& name, bool& ran) {
+    jobstore::CAMBlockSetPtr bs;
+    auto e = Engine(stock, {boss}, s, bs);
+    EXPECT_TRUE(e->DoMillSide(*bs)) << name << ::testing::PrintToString(Texts());
+    const auto program =
+        machining::RunOperationProgram(store_, bs, "LINUXCNC", dir / name, {{1, s.D}});
+    EXPECT_TRUE(program.error.empty()) << program.error;
+    ran = program.run.available;
+    EXPECT_TRUE(!ran || program.run.status == 0) << program.run.messages;
+    return machining::MovesOfTool(machining::MovesOfCanon(program.run.canon), 1);
+  };
+  bool ran = false;
+  const Shape soundBoss = DrawnShape(sound, sound);
+  const auto reference = programMoves(soundBoss, "sound.ngc", ran);
+  if (!ran) {
+    KCAM_REQUIRE_RS274(machining::Rs274Run{});
+  }
+  machining::Job job;
+  job.toolRadius = s.D / 2;
+  job.finalZ = -s.levels * s.depth;
+  job.gougeTolerance = 1e-3;
+  job.depthTolerance = 1e-4;
+  machining::SetArea(job, RingOf(stock), {RingOf(soundBoss)}, true);
+  std::mt19937 rng(1161);
+  std::uniform_int_distribution<size_t> at(2, sound.size() - 3);
+  std::uniform_real_distribution<double> exponent(-9, std::log10(0.0005));
+  for (int round = 0; round < 2; ++round)
+    for (defects::Defect defect : defects::kAllDefects) {
+      const size_t k = at(rng);
+      const double size = std::pow(10.0, exponent(rng));
+      const std::string label = std::string(defects::DefectName(defect)) + " of " +
+                                std::to_string(size) + " at vertex " + std::to_string(k);
+      const auto moves = programMoves(
+          DrawnShape(defects::WithDefect(sound, defect, k, size), sound), "defect.ngc", ran);
+      const machining::Verdict v = machining::Judge(moves, job);
+      EXPECT_TRUE(v.Clean()) << label << ": " << v.Describe();
+      EXPECT_LT(machining::PathGap(moves, reference), 3e-3) << label;
+    }
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir, ec);
+}
+
+// How near a point comes to the sides of a ring.
+double DistanceToRing(const machining::Ring& ring, double x, double y) {
+  double best = 1e300;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const auto& a = ring[i];
+    const auto& b = ring[(i + 1) % ring.size()];
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+    best = std::min(best, std::hypot(x - a.x - t * dx, y - a.y - t * dy));
+  }
+  return best;
+}
+
+// Round an L-shaped plate with a 10 mm end mill, climb asked, a finish allowance of 1 with
+// its pass and a zig-zag ramp: the ramp's legs run forward and back, so a ramp on the lap
+// along the wall would cut the wall against the asked direction on every leg back (it did,
+// at the corners of the plate and in its notch). The ramps lie a stepover off the wall's
+// lap, and the program is clean.
+TEST_F(LapTest, AZigZagRampKeepsOffTheFinishedWall) {
+  ncpostgen::RegisterNcPostGen();
+  const defects::DrawnPolyline plate = {{20, 20}, {80, 20}, {80, 45}, {45, 45},
+                                        {45, 70}, {20, 70}, {20, 20}};
+  const Shape boss = DrawnShape(plate, plate);
+  const Shape stock = Box(8, 8, 92, 82);
+  Setting s;
+  s.D = 10;
+  s.step = 6;
+  s.thick = 1;  // the lap at 6 from the wall cuts it to its finish allowance
+  s.finishPass = true;
+  s.zigzag = true;
+  jobstore::CAMBlockSetPtr bs;
+  auto e = Engine(stock, {boss}, s, bs);
+  ASSERT_TRUE(e->DoMillSide(*bs)) << ::testing::PrintToString(Texts());
+  const fs::path dir = fs::temp_directory_path() / ("kcam-ramp-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto program =
+      machining::RunOperationProgram(store_, bs, "LINUXCNC", dir / "ramp.ngc", {{1, s.D}});
+  ASSERT_TRUE(program.error.empty()) << program.error;
+  KCAM_REQUIRE_RS274(program.run);
+  ASSERT_EQ(program.run.status, 0) << program.run.messages;
+  const auto moves = machining::MovesOfTool(machining::MovesOfCanon(program.run.canon), 1);
+  const machining::Ring wall = RingOf(boss);
+  int legs = 0;
+  for (const machining::Move& m : moves) {
+    if (m.rapid || m.arc || !(m.z1 < m.z0 - 1e-6) || !(m.z1 < 0)) continue;
+    if (std::hypot(m.x1 - m.x0, m.y1 - m.y0) < 1e-6) continue;  // a plunge
+    ++legs;
+    for (int k = 0; k <= 20; ++k) {
+      const double x = m.x0 + (m.x1 - m.x0) * k / 20, y = m.y0 + (m.y1 - m.y0) * k / 20;
+      EXPECT_GT(DistanceToRing(wall, x, y), s.D / 2 + s.thick + 1e-3)
+          << "ramp leg at " << x << ", " << y;
+    }
+  }
+  EXPECT_GT(legs, 0);
+  machining::Job job;
+  job.toolRadius = s.D / 2;
+  job.finalZ = -s.levels * s.depth;
+  job.gougeTolerance = 1e-3;
+  job.depthTolerance = 1e-4;
+  machining::SetArea(job, RingOf(stock), {wall}, true);
+  const machining::Verdict v = machining::Judge(moves, job);
+  EXPECT_TRUE(v.Clean()) << v.Describe();
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir, ec);
+}
+
+// What lies above the accuracy is still refused, with the message the user reads.
+TEST_F(LapTest, OutlinesBeyondTheAccuracyAreStillRefused) {
+  const auto sound = defects::Oval(64, 50, 45, 20);
+  const defects::DrawnPolyline eight = {{30, 30}, {70, 60}, {70, 30}, {30, 60}, {30, 30}};
+  const struct {
+    const char* name;
+    defects::DrawnPolyline drawn;
+    const char* message;
+  } cases[] = {
+      {"figure eight", eight, "One of the Side Contours has SelfIntersections"},
+      {"gap of ten accuracies", defects::WithDefect(sound, defects::Defect::ClosingGap, 0, 0.01),
+       "One of the Side Contours is Unclosed"},
+  };
+  for (const auto& c : cases) {
+    sink_->Clear();
+    jobstore::CAMBlockSetPtr bs;
+    auto e = Engine(Round(50, 45, 40), {DrawnShape(c.drawn, c.drawn)}, {}, bs);
+    EXPECT_FALSE(e->DoMillSide(*bs)) << c.name;
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.message}) << c.name;
+  }
 }
 
 // ---- Generated jobs, judged through rs274 -------------------------------------------------

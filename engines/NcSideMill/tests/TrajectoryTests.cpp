@@ -130,6 +130,48 @@ TEST(EntryMoves, ZigZagRampLegsAndShortRamp) {
   EXPECT_NEAR(out.Segm[0].xyEnd[2], -1, 1e-12);
 }
 
+// A ramp that would start on the first pass round a boss would cut the boss's finished
+// wall against the asked direction on every leg back: it goes down a stepover off the pass,
+// on the side away from the boss, and steps over to the pass at the level. In a pocket the
+// ramp stays where it was; with no room beside the pass the tool plunges.
+TEST(EntryMoves, ARampOnTheLapAlongABossKeepsOffItsWall) {
+  AreaTrajectory t = Fixture(10, -2, 1);
+  t.params.WorkEntryCode = "ZigZag";
+  t.params.MachiningKind = "Boss";
+  t.params.StepoverWork = 4;
+  Contours parts = Set({Rect(0, 0, 100, 80, "ExternalBase")});
+  t.outerContour = &parts.Cont[0];
+  t.PassContours = Set({Rect(5, 5, 95, 75, "External"), Rect(25, 25, 75, 55, "Internal")});
+  const Contour lap = Rect(25, 25, 75, 55, "Internal");  // starts at (25, 25) along +x
+  Contour out;
+  t.EntryMoves(lap, 2, -1, out);
+  ASSERT_EQ(out.NumSegm, 7);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_NEAR(out.Segm[k].xyBeg[1], 21, 1e-9) << k;
+    EXPECT_NEAR(out.Segm[k].xyEnd[1], 21, 1e-9) << k;
+    EXPECT_EQ(out.Segm[k].UpDown, 2);
+  }
+  const Segment& step = out.Segm[6];
+  EXPECT_NEAR(step.xyBeg[0], 25, 1e-9);
+  EXPECT_NEAR(step.xyBeg[1], 21, 1e-9);
+  EXPECT_NEAR(step.xyEnd[1], 25, 1e-9);
+  EXPECT_NEAR(step.xyBeg[2], -1, 1e-12);
+  EXPECT_NEAR(step.xyEnd[2], -1, 1e-12);
+  EXPECT_EQ(step.UpDown, 1);
+
+  t.params.MachiningKind = "Pocket";
+  t.EntryMoves(lap, 2, -1, out);
+  ASSERT_EQ(out.NumSegm, 6);
+  EXPECT_NEAR(out.Segm[0].xyBeg[1], 25, 1e-9);
+
+  // The outer pass lies too near the boss's pass for a ramp between them.
+  t.params.MachiningKind = "Boss";
+  t.PassContours = Set({Rect(23, 23, 77, 57, "External"), Rect(25, 25, 75, 55, "Internal")});
+  t.EntryMoves(lap, 2, -1, out);
+  ASSERT_EQ(out.NumSegm, 1);
+  EXPECT_NEAR(out.Segm[0].xyEnd[2], -1, 1e-12);
+}
+
 TEST(PassExitMoves, QuarterArcIntoThePocketOrNothing) {
   AreaTrajectory t = Fixture(10, -3, 3);
   Contour outer = Rect(5, 5, 19, 19, "External");

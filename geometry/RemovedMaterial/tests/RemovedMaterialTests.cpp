@@ -294,7 +294,8 @@ TEST_F(Bodies, HostErrorBeforeTheFirstUnionLeavesNothingBehind) {
   RemovedMaterial rm(RemovedMaterialForm::NcChainMill, Tool("Flat End Mill"), server_);
   rm.SetTimeLimit(kNoTimeLimit);
   rm.SetFlatBodyByUnions(true);
-  EXPECT_EQ(rm.RemovedBody(set_, SingleCut(), D, zTop, zBot), nullptr);
+  // The host's refusal is the body's failure, raised for the display to report.
+  EXPECT_THROW(rm.RemovedBody(set_, SingleCut(), D, zTop, zBot), com::ComError);
   EXPECT_EQ(State(), before);
 }
 

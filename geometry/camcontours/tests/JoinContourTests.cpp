@@ -96,7 +96,8 @@ TEST_F(Join, ACircleBecomesTwoHalfCirclesClosed) {
 }
 
 TEST_F(Join, NearlyMeetingEndsAreClosedExactlyFartherOnesStayOpen) {
-  for (double gap : {5e-5, 2e-4}) {
+  // Ends nearer than the drawing's accuracy (0.001) meet; ends farther apart stay apart.
+  for (double gap : {5e-5, 5e-4, 2e-3}) {
     SCOPED_TRACE(gap);
     auto p = PolylineBuilder(d->Graphics())
                  .MoveTo(0, 0)
@@ -106,7 +107,7 @@ TEST_F(Join, NearlyMeetingEndsAreClosedExactlyFartherOnesStayOpen) {
                  .Graphic();
     auto t = Target({p});
     ASSERT_TRUE(c.UpdateJoinContour(t));
-    const bool closes = gap < 1e-4;
+    const bool closes = gap < 1e-3;
     ExpectVertices(*t, {{0, 0}, {10, 0}, {10, 10}, {0, closes ? 0 : gap}});
     if (closes) {
       EXPECT_EQ(t->Vertices().Data().back().y, 0.0);

@@ -83,9 +83,13 @@ TEST_F(Reader, ClosureToleranceByPreset) {
   } cases[] = {{5e-7, 5e-7, O::ForContourOffsetCmd(), true},
                {5e-7, 5e-7, O::ForGeometry(), true},
                {5e-7, 5e-7, O::ForMilling(), true},
-               {2e-6, 0, O::ForContourOffsetCmd(), false},
+               // Ends that miss each other by less than the drawing's accuracy (0.001) are
+               // joined for every preset; beyond it the outline stays open.
+               {2e-6, 0, O::ForContourOffsetCmd(), true},
                {2e-6, 0, O::ForGeometry(), true},
-               {2e-6, 0, O::ForContourPickCmd(), true}};
+               {2e-6, 0, O::ForContourPickCmd(), true},
+               {2e-3, 0, O::ForContourOffsetCmd(), false},
+               {2e-3, 0, O::ForGeometry(), false}};
   for (const auto& c : cases) {
     auto g = AddPolyline(*d, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {c.dx, c.dy}});
     auto r = Read(*g, c.options);

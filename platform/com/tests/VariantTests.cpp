@@ -103,6 +103,48 @@ TEST(Variant, EqualityKeepsTypes) {
   EXPECT_NE(Variant::Null(), Variant());
 }
 
+// A value holds one alternative at a time: copies are deep and independent, a value may be
+// given one of its own elements, and what was moved from is left empty and usable.
+TEST(Variant, CopiesAndMovesOfEveryAlternativeStayWhole) {
+  auto object = std::make_shared<com::Object>();
+  const std::vector<Variant> samples{Variant(),          Variant::Null(),      Variant(true),
+                                     Variant(int32_t{-5}), Variant(uint32_t{4000000000u}),
+                                     Variant(2.5),       Variant::Date(45000.5),
+                                     Variant(std::string(100, 'x')), Variant(object),
+                                     Variant(std::vector<Variant>{1.0, "two", std::vector<Variant>{3.0}}),
+                                     Variant::Array2(2, 3, 1, -1)};
+  for (const auto& sample : samples) {
+    Variant copy = sample;
+    EXPECT_EQ(copy, sample);
+    Variant moved = std::move(copy);
+    EXPECT_EQ(moved, sample);
+    copy = moved;  // a moved-from value takes a new one
+    EXPECT_EQ(copy, sample);
+    for (const auto& other : samples) {
+      Variant v = sample;
+      v = other;
+      EXPECT_EQ(v, other);
+      v = std::move(v);  // NOLINT: a value moved onto itself keeps it
+      EXPECT_EQ(v, other);
+    }
+  }
+  Variant nested(std::vector<Variant>{std::vector<Variant>{1.0, 2.0}, "text"});
+  Variant copy = nested;
+  copy.ArrayRef()[0].ArrayRef()[0] = 9.0;
+  EXPECT_EQ(nested.ArrayRef()[0].ArrayRef()[0], Variant(1.0));
+  nested = nested.ArrayRef()[0];
+  EXPECT_EQ(nested, Variant(std::vector<Variant>{1.0, 2.0}));
+  nested = std::move(nested.ArrayRef()[1]);
+  EXPECT_EQ(nested, Variant(2.0));
+  Variant list(std::vector<Variant>{1.0});
+  Variant taken = std::move(list);
+  EXPECT_TRUE(list.IsEmpty());  // NOLINT: checked on purpose
+  EXPECT_TRUE(list.ArrayRef().empty());
+  EXPECT_EQ(Variant(2.5).StringRef(), "");
+  EXPECT_EQ(Variant(2.5).Integer(), 0);
+  EXPECT_LE(sizeof(Variant), 40u);
+}
+
 TEST(Variant, ChangeTypeConverts) {
   EXPECT_EQ(Variant("12").ChangeType(VarType::I2), Variant(int16_t{12}));
   EXPECT_EQ(Variant(2.5).ChangeType(VarType::I4), Variant(2));

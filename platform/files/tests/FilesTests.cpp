@@ -67,6 +67,34 @@ TEST(Files, FailedWriteKeepsTheOldFile) {
   fs::remove_all(d);
 }
 
+// A file made piece by piece holds the pieces in order, however they fall against the
+// writer's chunks; a producer that fails leaves the old file and no temporary.
+TEST(Files, AtomicWriteFromPiecesKeepsTheirOrderAndFailsCleanly) {
+  fs::path d = TempDir() / "pieces";
+  fs::create_directories(d);
+  const fs::path f = d / "big.txt";
+  std::string expected;
+  files::WriteFileAtomicFrom(f, [&](const files::FileSink& out) {
+    for (size_t size : {size_t{1}, size_t{700000}, size_t{3} << 20, size_t{5}, size_t{900000}}) {
+      std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+      expected += piece;
+      out(piece);
+    }
+  });
+  EXPECT_EQ(files::ReadFile(f), expected);
+  EXPECT_THROW(files::WriteFileAtomicFrom(f,
+                                      [](const files::FileSink& out) {
+                                        out(std::string(3 << 20, 'x'));
+                                        throw com::ComError(com::E_FAIL, "cannot make the rest");
+                                      }),
+               com::ComError);
+  EXPECT_EQ(files::ReadFile(f), expected);
+  int others = 0;
+  for (auto& e : fs::directory_iterator(d)) others += e.path() != f;
+  EXPECT_EQ(others, 0);
+  fs::remove_all(d);
+}
+
 TEST(Files, ReadRefusesTooLargeAndMissingFiles) {
   fs::path d = TempDir();
   files::WriteFileAtomic(d / "big", std::string(100, 'x'));

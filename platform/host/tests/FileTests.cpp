@@ -139,6 +139,20 @@ TEST_F(TempDir, RoundTripKeepsEveryFieldAndType) {
   EXPECT_EQ(json["format"], "kcam-drawing");
 }
 
+// The file is written piece by piece, graphic by graphic, yet lays out as the whole
+// document dumped at once, so files stay the same byte for byte; with lists empty too.
+TEST_F(TempDir, AFileWrittenPieceByPieceIsTheWholeDocumentsDump) {
+  auto rich = RichDrawing();
+  host::testing::AddCircle(rich->Graphics(), 1, 2, 3)->SetDeleted(true);
+  for (const auto& d : {rich, Drawing::Create()}) {
+    fs::path file = dir_ / "dump.kcd";
+    d->Save(file);
+    const std::string text = files::ReadFile(file);
+    EXPECT_EQ(text, nlohmann::json::parse(text).dump(1) + "\n");
+    EXPECT_EQ(text, WriteDrawing(*d));
+  }
+}
+
 TEST_F(TempDir, TransientStateIsNotSaved) {
   auto d = Drawing::Create();
   auto g = d->Graphics().Add("ARC");

@@ -692,7 +692,10 @@ void HostWindow::OnCursor(host::WindowHandle window, bool classCursor, const hos
 }
 
 void HostWindow::OnFocus(host::WindowHandle window) {
-  if (QWidget* w = WidgetOf(window); w && !w->hasFocus()) w->setFocus();
+  // A focus already inside the window (an Inspector editor being typed in) stays there.
+  QWidget* w = WidgetOf(window);
+  QWidget* focus = QApplication::focusWidget();
+  if (w && !w->hasFocus() && !(focus && w->isAncestorOf(focus))) w->setFocus();
 }
 
 void HostWindow::OnPrepareForTool(host::WindowHandle view) {

@@ -3,11 +3,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "HostWindow.h"
 #include "KeyMap.h"
 #include "Palette.h"
+#include "ViewWidget.h"
 #include "WindowServices.h"
 
 namespace hostwin {
@@ -62,6 +65,20 @@ void Inspector::AddRow(const QString& name, const QString& value, const QString&
 }
 
 void Inspector::ShowTool(const host::ToolPtr& tool) {
+  if (!tool && tool_) {
+    // A command refreshing its local menu detaches its properties and attaches them again
+    // in one call: the rows wait for a turn of the event loop, so that the pair leaves an
+    // edit the user has begun (and the focus in its editor) as it was.
+    const int ticket = ++detachTicket_;
+    QTimer::singleShot(0, this, [this, ticket] {
+      if (ticket != detachTicket_) return;
+      tool_.reset();
+      table_->setRowCount(0);
+      ShowSelection();
+    });
+    return;
+  }
+  ++detachTicket_;  // an attach answers a detach still waiting
   // The same tool shown again keeps its rows and editors: an edit the user has begun (the
   // first click into an editor may re-attach the tool) is not thrown away.
   if (tool && tool == tool_ && SameEntries()) return Refresh();
@@ -74,6 +91,8 @@ void Inspector::ShowTool(const host::ToolPtr& tool) {
     auto* editor = new QLineEdit(Text(entry->Value()), table_);
     editor->setObjectName(key);
     editor->installEventFilter(this);
+    // Leaving the editor (Tab, a click elsewhere) keeps what was typed, as Enter does.
+    connect(editor, &QLineEdit::editingFinished, this, [this, editor] { Commit(editor); });
     table_->setCellWidget(table_->rowCount() - 1, 1, editor);
     window_->HandleOf(editor);
   }
@@ -143,6 +162,29 @@ QString Inspector::ValueOf(const QString& name) const {
   return row < 0 ? QString() : table_->item(row, 1)->text();
 }
 
+bool Inspector::Accepted(const QString& key, const QString& typed) const {
+  auto entry = tool_ ? tool_->Properties().Find(key.toStdString()) : nullptr;
+  if (!entry) return false;
+  try {
+    return com::Variant(typed.toStdString()).ChangeType(entry->Value().Type()) == entry->Value();
+  } catch (const com::ComError&) {
+    return false;  // a text the entry's type does not take was refused
+  }
+}
+
+void Inspector::Commit(QLineEdit* editor) {
+  const QString key = editor->objectName();
+  const QString typed = editor->text();
+  if (committing_ || !tool_ || typed == ValueOf(key)) return;
+  committing_ = true;
+  QPointer<QLineEdit> still(editor);
+  auto& host = window_->Host();
+  host.TypeProperty(key.toStdString(), typed.toStdString());
+  host.CommitProperty();
+  committing_ = false;
+  if (still) editor->setText(ValueOf(key));
+}
+
 bool Inspector::eventFilter(QObject* watched, QEvent* event) {
   auto* editor = qobject_cast<QLineEdit*>(watched);
   if (!editor || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
@@ -154,10 +196,22 @@ bool Inspector::eventFilter(QObject* watched, QEvent* event) {
   const host::WindowHandle display = host.PropertyDisplayWindow();
   if (down && vk == 13) {
     // Enter commits the edit first (a refused text leaves the value and says why), then
-    // the hook hears the key.
-    host.TypeProperty(editor->objectName().toStdString(), editor->text().toStdString());
+    // the hook hears the key. A value taken closes the edit: the keys go back to the
+    // drawing; a refused one stays in its editor to be typed again.
+    const QString typed = editor->text();
+    QPointer<QLineEdit> still(editor);
+    committing_ = true;
+    host.TypeProperty(editor->objectName().toStdString(), typed.toStdString());
     window_->SendKey(vk, true, display);
-    editor->setText(ValueOf(editor->objectName()));
+    committing_ = false;
+    if (!still) return true;
+    const QString value = ValueOf(editor->objectName());
+    editor->setText(value);
+    if (value == typed || Accepted(editor->objectName(), typed)) {
+      if (QWidget* view = window_->ActiveView()) view->setFocus(Qt::OtherFocusReason);
+    } else {
+      editor->selectAll();
+    }
     return true;
   }
   if (vk && (!down || !key->isAutoRepeat())) {

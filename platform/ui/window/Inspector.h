@@ -45,9 +45,15 @@ class Inspector : public QDockWidget {
   bool SameEntries() const;
   // The row of a property key or shown name, or -1.
   int RowOf(const QString& name) const;
+  // Commits what the editor holds when it differs from the value shown.
+  void Commit(QLineEdit* editor);
+  // Whether the entry now holds the typed text as its value.
+  bool Accepted(const QString& key, const QString& typed) const;
   HostWindow* window_;
   QTableWidget* table_;
   host::ToolPtr tool_;
+  int detachTicket_ = 0;     // the detach waiting for the next turn of the event loop
+  bool committing_ = false;  // an edit is being committed (its box may take the focus)
 };
 
 }  // namespace hostwin

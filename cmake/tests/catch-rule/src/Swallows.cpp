@@ -26,3 +26,13 @@ void Kept(const char* text) {
     // the text is only a hint; a hint that does not parse changes nothing
   }
 }
+
+// A broad catch with a reason and no answer: refused outside the listed places.
+int Quietly(const char* text) {
+  try {
+    return Parse(text);
+  } catch (const std::exception&) {
+    // a reason is no answer
+  }
+  return 0;
+}

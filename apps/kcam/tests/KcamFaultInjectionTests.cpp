@@ -1,0 +1,257 @@
+// Every step a job reaches (an offset, a boolean, an intersection, a containment test, a
+// store read or write, a tool read, a solid built, a block of the program, the program's
+// file), made to fail in turn, one call at a time: kcam gcode ends with a non-zero status
+// and the failure's cause, writes no program and leaves the drawing as it was. Each
+// operation kind of the shipped examples runs alone in a copy of its example.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "ComError.h"
+#include "FaultInjection.h"
+#include "IniFile.h"
+#include "NcPostApi.h"
+#include "OperationKinds.h"
+
+namespace {
+
+using namespace kcamtest;
+
+// What the user reads of the injected failure of the `n`th call of `step`: its text, or for
+// a file's write the system's reason, as a full disk gives it.
+std::string Cause(const std::string& step, int n) {
+  return step == "file write" ? std::string(std::strerror(ENOSPC))
+                              : com::faults::InjectedText(step, n);
+}
+
+// The steps whose failure a family still drops somewhere, so that a call failed there can
+// end in a program with exit 0 or without its cause: offsets whose failure an engine reads
+// as "no room", and lathe work areas and tools whose failure is told without its cause.
+// Each entry must still drop one failure at least: one mended leaves the list.
+// clang-format off
+const std::set<std::pair<std::string, std::string>> kStillDropped = {
+    {"ChainOffsetMilling", "offset"},
+    {"Groove", "boolean"},
+    {"Groove", "intersection"},
+    {"Groove", "offset"},
+    {"LatheDrilling", "tool read"},
+    {"LathePartOff", "tool read"},
+    {"SideMilling", "boolean"},
+    {"SideMilling", "offset"},
+    {"TextMilling", "tool read"},
+};
+// clang-format on
+
+// Whether the run answered the failure with `cause`: kcam failed with it and wrote no
+// program, or the program stands and the user was told that the removed material, which the
+// program does not use, could not be built because of it.
+bool Answered(const GCodeRun& r, const std::string& cause) {
+  if (r.status != 0) return r.program.empty() && r.messages.find(cause) != std::string::npos;
+  for (size_t at = r.messages.find("could not be built: "); at != std::string::npos;
+       at = r.messages.find("could not be built: ", at + 1)) {
+    const std::string line = r.messages.substr(at, r.messages.find('\n', at) - at);
+    if (line.find(cause) != std::string::npos) return !r.program.empty();
+  }
+  return false;
+}
+
+class FaultInjection : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FaultInjection, EveryStepTheJobReachesFailsTheProgramWithItsCause) {
+  const Kind* kind = KindOf(GetParam());
+  ASSERT_NE(kind, nullptr) << GetParam() << " is in no example";
+  const std::string drawing = files::ReadFile(kind->drawing);
+  com::faults::Calls calls;
+  {
+    com::faults::Scope counting;
+    const GCodeRun plain = GCode(kind->drawing);
+    ASSERT_EQ(plain.status, 0) << plain.messages;
+    calls = com::faults::Counted();
+  }
+  int reached = 0;
+  std::string counts;
+  for (const auto& [step, count] : calls) {
+    counts += " " + step + " " + std::to_string(count);
+    const bool open = kStillDropped.count({GetParam(), step}) > 0;
+    int dropped = 0;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(step + " call " + std::to_string(n));
+      com::faults::Scope armed(step, n);
+      const GCodeRun r = GCode(kind->drawing);
+      EXPECT_TRUE(com::faults::Tripped());
+      EXPECT_EQ(files::ReadFile(kind->drawing), drawing);
+      ++reached;
+      const bool answered = Answered(r, Cause(step, n));
+      if (!answered) ++dropped;
+      if (open) continue;
+      EXPECT_TRUE(answered) << "status " << r.status << ", " << r.program.size()
+                            << " bytes of program\n"
+                            << r.messages;
+    }
+    if (open)
+      EXPECT_GT(dropped, 0) << step << " is answered on every call now: take it off the list";
+  }
+  std::cout << GetParam() << ": " << reached << " steps failed:" << counts << "\n";
+  EXPECT_GT(reached, 0);
+}
+
+// The drawing's graphics as one text: each live graphic's ID, kind, name and vertex count,
+// its children within it.
+void Describe(const host::Graphics& graphics, std::string& out) {
+  for (const auto& g : graphics.All()) {
+    if (g->Deleted()) continue;
+    out += std::to_string(g->ID()) + " " + g->TypeName() + " " + g->Name() + " " +
+           std::to_string(g->Vertices().Count()) + " (";
+    Describe(g->Graphics(), out);
+    out += ") ";
+  }
+}
+
+std::string Shape(const host::Drawing& d) {
+  std::string out;
+  Describe(d.Graphics(), out);
+  return out;
+}
+
+// Every step the operation reaches when it is computed in the drawing, made to fail in turn:
+// the operation ends failed and its cause is told (or only its removed material is left
+// out, and told so), and one undo puts the drawing's graphics back as they were.
+TEST_P(FaultInjection, EveryStepTheOperationReachesFailsItAndOneUndoPutsTheDrawingBack) {
+  const Kind* kind = KindOf(GetParam());
+  ASSERT_NE(kind, nullptr) << GetParam() << " is in no example";
+  auto app = host::Application::Instance();
+  auto regenerate = [&](std::string& told, std::string& before, std::string& after) {
+    auto d = app->OpenDrawing(kind->drawing.string());
+    before = Shape(*d);
+    auto op = Store()->GetBlockSetByInd(0);
+    auto sink = std::make_shared<ui::RecordingSink>();
+    bool ok = false;
+    {
+      ui::ScopedSink scoped(sink);
+      auto record = d->StartUndoRecord("Regenerate");
+      try {
+        ok = op->Update(true, false);
+      } catch (const std::exception& e) {
+        told += e.what();
+      }
+      record->Close();
+      if (auto failure = op->UpdateFailure()) told += "\n" + failure->Text();
+    }
+    for (const auto& box : sink->Boxes()) told += "\n" + box.request.text;
+    if (!ok && d->CanUndo()) d->Undo();
+    after = Shape(*d);
+    CloseAll();
+    return ok;
+  };
+  com::faults::Calls calls;
+  {
+    com::faults::Scope counting;
+    std::string told, before, after;
+    ASSERT_TRUE(regenerate(told, before, after)) << told;
+    calls = com::faults::Counted();
+  }
+  for (const auto& [step, count] : calls) {
+    const bool open = kStillDropped.count({GetParam(), step}) > 0;
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(step + " call " + std::to_string(n));
+      com::faults::Scope armed(step, n);
+      std::string told, before, after;
+      const bool ok = regenerate(told, before, after);
+      EXPECT_TRUE(com::faults::Tripped());
+      if (!ok) EXPECT_EQ(after, before);
+      if (open) continue;
+      const std::string cause = Cause(step, n);
+      if (ok) EXPECT_NE(told.find("could not be built: "), std::string::npos) << told;
+      EXPECT_NE(told.find(cause), std::string::npos) << told;
+    }
+  }
+}
+
+// The files of the folder, by name.
+std::set<std::string> FilesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Every writer of a file the user keeps (a drawing, a settings file, a code system, a program
+// written over an older one), its write failed as a full disk fails it: the writer fails
+// with the system's reason, and the file it would replace keeps what it held, with no
+// temporary left beside it.
+TEST(FileWriterFaults, AFailedWriteFailsWithItsCauseAndLeavesTheOldFile) {
+  kcamjob::RegisterComponents();
+  const std::string full = std::strerror(ENOSPC);
+  const fs::path dir = Scratch() / "writers";
+  fs::create_directories(dir);
+  const struct {
+    const char* what;
+    fs::path file;
+    std::function<void(const fs::path&)> write;  // writes the file, raising on failure
+  } writers[] = {
+      {"drawing", dir / "plate.kcd",
+       [](const fs::path& file) {
+         auto app = host::Application::Instance();
+         auto d = app->OpenDrawing(Source("examples/plate.kcd").string());
+         try {
+           d->Save(file);
+         } catch (...) {
+           app->CloseDrawing(d);
+           throw;
+         }
+         app->CloseDrawing(d);
+       }},
+      {"settings", dir / "settings.ini",
+       [](const fs::path& file) { settings::IniFile(file).WriteString("Job", "Name", "plate"); }},
+      {"code system", dir / "LINUXCNC.gcs",
+       [](const fs::path& file) {
+         CGCodeSystem* system = gcGCodeSystemExCreate("LINUXCNC");
+         ASSERT_NE(system, nullptr);
+         const bool saved = gcGCodeSystemSave(system, file.string());
+         gcGCodeSystemExDispose(system);
+         if (!saved) throw com::ComError(com::E_FAIL, "not saved");
+       }},
+      {"program", dir / "plate.nc",
+       [](const fs::path& file) {
+         std::ostringstream out, err;
+         if (kcamjob::RunGCode(Source("examples/plate.kcd").string(), file.string(), std::nullopt,
+                               out, err) != 0)
+           throw com::ComError(com::E_FAIL, err.str());
+         CloseAll();
+       }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.what);
+    w.write(w.file);  // the file as it stands before the failed write
+    const std::string before = files::ReadFile(w.file);
+    const auto names = FilesIn(dir);
+    auto sink = std::make_shared<ui::RecordingSink>();
+    std::string told;
+    {
+      ui::ScopedSink scoped(sink);
+      com::faults::Scope armed("file write", 1);
+      try {
+        w.write(w.file);
+        ADD_FAILURE() << "the write did not fail";
+      } catch (const std::exception& e) {
+        told = e.what();
+      }
+      EXPECT_TRUE(com::faults::Tripped());
+    }
+    CloseAll();
+    for (const auto& box : sink->Boxes()) told += "\n" + box.request.text;
+    EXPECT_NE(told.find(full), std::string::npos) << told;
+    EXPECT_EQ(files::ReadFile(w.file), before);
+    EXPECT_EQ(FilesIn(dir), names);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FaultInjection, ::testing::ValuesIn(KindWords()),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
