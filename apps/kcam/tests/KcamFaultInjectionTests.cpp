@@ -16,7 +16,7 @@
 #include "FaultInjection.h"
 #include "IniFile.h"
 #include "NcPostApi.h"
-#include "OperationKinds.h"
+#include "ExampleOperationKinds.h"
 
 namespace {
 

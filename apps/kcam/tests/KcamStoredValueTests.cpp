@@ -25,7 +25,7 @@
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
-#include "OperationKinds.h"
+#include "ExampleOperationKinds.h"
 #include "OperationTypes.h"
 
 namespace {
