@@ -139,8 +139,13 @@ function(kcam_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} KcamTestRun GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
   set(props LABELS "${A_LABELS}")
+  # GoogleTest's scratch folder (testing::TempDir) is the program's own: a file a test names
+  # there never meets one of another program, user or clone of the tree in /tmp.
+  set(scratch "${CMAKE_CURRENT_BINARY_DIR}/${name}-tmp")
+  file(MAKE_DIRECTORY "${scratch}")
   list(APPEND A_ENV "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM" "KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    "KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config" "KCAM_DATA_DIR=${PROJECT_BINARY_DIR}/test-data")
+    "KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config" "KCAM_DATA_DIR=${PROJECT_BINARY_DIR}/test-data"
+    "TEST_TMPDIR=${scratch}")
   # The tests type and read the numbers of fields with a decimal point: they run in a
   # numeric locale that has one, while everything else (messages, dates, time zone) is the
   # environment's. A test of the decimal comma sets it itself, or names another numeric
