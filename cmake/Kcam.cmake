@@ -139,12 +139,18 @@ function(kcam_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} KcamTestRun GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
   set(props LABELS "${A_LABELS}")
-  # The tests type and read the numbers of fields with a decimal point: they run in a
-  # numeric locale that has one, while everything else (messages, dates, time zone) is the
-  # environment's. A test of the decimal comma sets it itself.
+  # GoogleTest's scratch folder (testing::TempDir) is the program's own: a file a test names
+  # there never meets one of another program, user or clone of the tree in /tmp.
+  set(scratch "${CMAKE_CURRENT_BINARY_DIR}/${name}-tmp")
+  file(MAKE_DIRECTORY "${scratch}")
   list(APPEND A_ENV "KCAM_HOME=${PROJECT_SOURCE_DIR}/data/CAM" "KCAM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "KCAM_CONFIG_DIR=${PROJECT_BINARY_DIR}/test-config" "KCAM_DATA_DIR=${PROJECT_BINARY_DIR}/test-data"
-    "LC_NUMERIC=C")
+    "TEST_TMPDIR=${scratch}")
+  # The tests type and read the numbers of fields with a decimal point: they run in a
+  # numeric locale that has one, while everything else (messages, dates, time zone) is the
+  # environment's. A test of the decimal comma sets it itself, or names another numeric
+  # locale in its ENV, which comes after this one and wins.
+  list(PREPEND A_ENV "LC_NUMERIC=C")
   # The separators pass through several expansions on their way into the generated
   # test file (discovery script, its arguments, set_tests_properties).
   string(REPLACE ";" "\\\\\\\\\\\\\\\\;" env_escaped "${A_ENV}")

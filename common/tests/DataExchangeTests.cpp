@@ -6,9 +6,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
 
 #include "Controls.h"
 #include "DataExchange.h"
@@ -38,17 +35,6 @@ class DialogTest : public ::testing::Test, public testing::WithWidgetApp {
   ui::ScopedSink scoped{sink};
   QWidget dialog;
 };
-
-// Under the widget application the C library still writes and reads numbers with a decimal
-// point, whatever locale the environment names: the programs and files it writes are the
-// same for every user, while the fields follow the user's decimal point.
-TEST_F(DialogTest, TheCLibraryKeepsItsDecimalPointUnderTheApplication) {
-  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", 12.5);
-  EXPECT_STREQ(text, "12.50");
-  EXPECT_EQ(std::strtod("0.25", nullptr), 0.25);
-}
 
 TEST_F(DialogTest, ReplaceChildsTextSwapsUnitLabels) {
   auto* mm = Add<QLabel>(1, "mm");

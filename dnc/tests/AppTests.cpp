@@ -149,9 +149,17 @@ TEST_F(AppTest, SecondCopyIsRefusedAndAStaleLockIsTakenOver) {
   Program killed(cfg, "2|" + (dir / "b.nc").string(), dir / "log3");
   ASSERT_TRUE(killed.WaitForPort(pty.A())) << Read(dir / "log3");
   killed.Kill();
+  // The killed copy leaves its terminal in exclusive use, which on a pseudo-terminal lasts
+  // while socat holds the other side (a real port is freed as the copy ends): the next copy
+  // finds the line on a fresh pair, as after plugging the adapter in again. Only root could
+  // open the old one.
+  const std::filesystem::path again = dir / "again";
+  std::filesystem::create_directories(again);
+  testing::PtyPair line(again);
+  line.MapTo(user);
   Program next(cfg, "2|" + (dir / "b.nc").string(), dir / "log4");
-  ASSERT_TRUE(next.WaitForPort(pty.A())) << Read(dir / "log4");
-  pty.Write("%\r\nN2\r\n%");
+  ASSERT_TRUE(next.WaitForPort(line.A())) << Read(dir / "log4");
+  line.Write("%\r\nN2\r\n%");
   EXPECT_EQ(next.Wait(), 0) << Read(dir / "log4");
   EXPECT_EQ(Read(dir / "b.nc"), "N2\r\n");
 }

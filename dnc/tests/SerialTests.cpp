@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Device.h"
+#include "EventWait.h"
 #include "MessageSink.h"
 #include "Pty.h"
 #include "Sender.h"
@@ -38,8 +39,7 @@ QCoreApplication& App() {
 // Runs the event loop until `done` or the limit.
 void RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
   auto end = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < end)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && std::chrono::steady_clock::now() < end) testing::WaitForEvents();
 }
 
 class SerialTest : public ::testing::Test {

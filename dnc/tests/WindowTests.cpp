@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "Device.h"
+#include "EventWait.h"
 #include "MainWindow.h"
 #include "MessageSink.h"
 #include "Printing.h"
@@ -124,7 +125,7 @@ TEST_F(WindowTest, NewSendFromTheMenuEndsTheRunningOne) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (peer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
          std::chrono::steady_clock::now() < end)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    testing::WaitForEvents();
   watchdog.stop();
   EXPECT_EQ(peer.get(), "N2\r\n");
 }

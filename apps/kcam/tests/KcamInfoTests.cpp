@@ -35,7 +35,7 @@ TEST(KcamInfo, ListsTheContoursHealedBelowTheAccuracy) {
   text.insert(at + corner.size(), "\n    [100.0, -0.00015, 0.0, 3],");
   const fs::path drawn = Scratch() / "healed-plate.kcd";
   files::WriteFileAtomic(drawn, text);
-  Result r = Kcam("info '" + drawn.string() + "'");
+  Result r = Kcam("info " + Quote(drawn));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(
       r.out.find(
@@ -44,7 +44,7 @@ TEST(KcamInfo, ListsTheContoursHealedBelowTheAccuracy) {
       std::string::npos)
       << r.out;
   // The program says it too, once, for the operation that machines the mended outline.
-  Result g = Kcam("gcode '" + drawn.string() + "'");
+  Result g = Kcam("gcode " + Quote(drawn));
   EXPECT_EQ(g.status, 0) << g.err;
   EXPECT_EQ(
       g.err.rfind("kcam: operation 1 (SideMilling, ID 10): contour 1: healed below the drawing's "
