@@ -20,21 +20,8 @@ namespace fs = std::filesystem;
 
 class ActiveDrawingTest : public hostapp::HostAppTest {
  protected:
-  // The menu bar's entry at the path, each level read without its mnemonic; each menu on the
-  // way is opened, so that its entries show their commands' states.
-  QAction* MenuAction(const std::vector<QString>& path) {
-    QList<QAction*> actions = window->menuBar()->actions();
-    for (size_t i = 0; i < path.size(); ++i) {
-      QAction* found = nullptr;
-      for (QAction* a : actions)
-        if (hostwin::WithoutMnemonic(a->text()).trimmed() == path[i]) found = a;
-      if (!found || i + 1 == path.size()) return found;
-      if (!found->menu()) return nullptr;
-      emit found->menu()->aboutToShow();
-      actions = found->menu()->actions();
-    }
-    return nullptr;
-  }
+  // Each menu on the way is opened, so that its entries show their commands' states.
+  QAction* MenuAction(const std::vector<QString>& path) { return MenuBarAction(path, true); }
   // A click on the drawing's tab, as the user switches drawings.
   void ClickTab(const std::string& title) {
     QTabBar* tabs = window->findChild<QMdiArea*>()->findChild<QTabBar*>();

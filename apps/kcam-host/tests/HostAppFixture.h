@@ -13,10 +13,12 @@
 #include <QToolBar>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "Components.h"
 #include "HostWindow.h"
 #include "MessageSink.h"
+#include "Mnemonics.h"
 #include "NcPanelApp.h"
 #include "NcPanelDlg.h"
 #include "Palette.h"
@@ -107,6 +109,22 @@ class HostAppTest : public ::testing::Test {
     Pump(20);
   }
   QDockWidget* Palette() const { return window->PaletteDock("CAM"); }
+  // The menu bar's entry at the path, each level read without its mnemonic. With
+  // `openMenus` each menu on the way is opened, so that its entries show their commands'
+  // states as a user sees them.
+  QAction* MenuBarAction(const std::vector<QString>& path, bool openMenus = false) {
+    QList<QAction*> actions = window->menuBar()->actions();
+    for (size_t i = 0; i < path.size(); ++i) {
+      QAction* found = nullptr;
+      for (QAction* a : actions)
+        if (hostwin::WithoutMnemonic(a->text()).trimmed() == path[i]) found = a;
+      if (!found || i + 1 == path.size()) return found;
+      if (!found->menu()) return nullptr;
+      if (openMenus) emit found->menu()->aboutToShow();
+      actions = found->menu()->actions();
+    }
+    return nullptr;
+  }
   ncpanel::CNcPanelDlg& Dlg() {
     auto palette = std::dynamic_pointer_cast<ncpanel::CNcPanelApp>(hostwin::Palettes().front());
     return *palette->Dialog();

@@ -45,19 +45,6 @@ class InspectorTest : public hostapp::HostAppTest {
     for (const auto& box : messages->Boxes()) all += box.request.text + "\n";
     return all;
   }
-  // The menu bar's entry at the path, each level read without its mnemonic.
-  QAction* MenuAction(const std::vector<QString>& path) {
-    QList<QAction*> actions = window->menuBar()->actions();
-    for (size_t i = 0; i < path.size(); ++i) {
-      QAction* found = nullptr;
-      for (QAction* a : actions)
-        if (hostwin::WithoutMnemonic(a->text()).trimmed() == path[i]) found = a;
-      if (!found || i + 1 == path.size()) return found;
-      if (!found->menu()) return nullptr;
-      actions = found->menu()->actions();
-    }
-    return nullptr;
-  }
 };
 
 TEST_F(InspectorTest, PropertiesShowTheirDisplayNamesAtThePalettesPrecision) {
@@ -147,7 +134,7 @@ TEST_F(InspectorTest, InspectorFirstEditIsKept) {
     Pump(200);
     if (c.tool) ChooseTool(c.tool);
     if (HasFatalFailure()) return;
-    QAction* entry = MenuAction({"CAM", "Functions", c.command});
+    QAction* entry = MenuBarAction({"CAM", "Functions", c.command});
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(entry->isEnabled());
     entry->trigger();
