@@ -1,7 +1,8 @@
 // The solid of a closed polyline of 2,000 and of 20,000 vertices extruded 5 mm: its volume
-// (what `kcam info` prints) and its STL file (`kcam export-solid`), each from a fresh
-// graphic, so that the solid is built as well. Targets: 20,000 vertices exported in under
-// 10 s; the time per vertex at 20,000 at most 1.5 times the one at 2,000 (at most n log n).
+// (what `kcam info` prints) and its STL and STEP files (`kcam export-solid`), each from a
+// fresh graphic, so that the solid is built as well. Targets: 20,000 vertices exported in
+// under 10 s; the time per vertex at 20,000 at most 1.5 times the one at 2,000 (at most
+// n log n).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -63,5 +64,21 @@ void ExportStl(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 BENCHMARK(ExportStl)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ExportStep(benchmark::State& state) {
+  solids::Register();
+  const int n = static_cast<int>(state.range(0));
+  const auto file = std::filesystem::temp_directory_path() / "kcam-solids-bench.step";
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto d = host::Drawing::Create();
+    auto e = Extrusion(*d, n);
+    state.ResumeTiming();
+    solids::ExportStep({e}, file);
+  }
+  PerVertex(state, n);
+  std::filesystem::remove(file);
+}
+BENCHMARK(ExportStep)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
