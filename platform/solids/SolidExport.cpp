@@ -8,9 +8,13 @@
 #include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
 #include <Standard_Failure.hxx>
+#include <StepData_Protocol.hxx>
 #include <StepData_StepModel.hxx>
+#include <StepData_StepWriter.hxx>
+#include <XSControl_WorkSession.hxx>
 #include <StlAPI_Writer.hxx>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <system_error>
@@ -124,10 +128,21 @@ void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
       STEPControl_Writer writer;
       writer.Model(Standard_True)->SetLocalLengthUnit(inch ? kInch : 1.0);
       writer.Model()->SetWriteLengthUnit(inch ? kInch : 1.0);
+      // The writer's graph of shared entities, with its check of every entity, is only for
+      // its own messages; built after each shape it checks each edge against every edge
+      // loop that holds it, which grows with the square of a long outline's vertices.
       bool ok = true;
       for (const auto& s : shapes)
-        ok = ok && writer.Transfer(s, STEPControl_AsIs) == IFSelect_RetDone;
-      return ok && writer.Write(temp.string().c_str()) == IFSelect_RetDone;
+        ok = ok && writer.Transfer(s, STEPControl_AsIs, Standard_False) == IFSelect_RetDone;
+      if (!ok) return false;
+      // Without that graph the writer's own Write has nothing to send from, so the model is
+      // written here as its Write would, byte for byte.
+      Handle(StepData_Protocol) protocol = Handle(StepData_Protocol)::DownCast(writer.WS()->Protocol());
+      if (protocol.IsNull()) return false;
+      StepData_StepWriter text(writer.Model());
+      text.SendModel(protocol);
+      std::ofstream out(temp, std::ios::binary);
+      return text.Print(out) && out.flush().good();
     });
   });
 }
