@@ -197,10 +197,14 @@ void CToolSetPage::AddTools() {
   }
   try {
     dialogs->SetNcToolDb(database);
-  } catch (const std::exception& e) {
-    // The dialogs would browse another database than the one named: nothing is added.
-    ShowMessage(FormatResString(58404, dbFile.c_str(), com::CauseText(e).c_str()));
-    return;
+  } catch (const com::ComError& e) {
+    // The dialogs object is the process's one and refuses (E_FAIL) a database after its
+    // first: it keeps the shipped database it was given at the first Add. Any other
+    // refusal would leave it browsing no database the user named: nothing is added.
+    if (e.Hr() != com::E_FAIL) {
+      ShowMessage(FormatResString(58404, dbFile.c_str(), com::CauseText(e).c_str()));
+      return;
+    }
   }
   // The receiving tool, and the part and tool set made only to read their defaults, are
   // deleted again: the drawing keeps its mark, so Cancel of the sheet leaves nothing to save.
