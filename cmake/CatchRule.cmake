@@ -40,10 +40,7 @@ set(KCAM_CATCH_EDGES
 # palette's and commands' reads of a value for a display, not yet answered one by one; the
 # numbers only go down.
 set(KCAM_SILENT_CATCHES
-  Draggers/LatheCommandKit/CycleCommand.cpp=1
-  Draggers/LatheCommandKit/RegionEntries.cpp=3
   Draggers/NcCutSim/MillToolBody.cpp=1
-  Draggers/NcPartOffCmd/PartOffCmd.cpp=1
   Draggers/NcCutSim/SimPlayer.cpp=1
   Draggers/NcCutSim/SimRender.cpp=2
   Draggers/NcCutSim/SimulatedTool.cpp=2
@@ -51,10 +48,6 @@ set(KCAM_SILENT_CATCHES
   Draggers/NcCutSim/SimulatorCommand.cpp=1
   Draggers/NcCutSim/ToolBodies.cpp=2
   Draggers/NcCutSim/window/SimWindow.cpp=1
-  Draggers/kit/CheckMessages.cpp=1
-  Draggers/kit/HoleCommand.cpp=2
-  Draggers/kit/OperationSelection.cpp=1
-  Draggers/kit/Picking.cpp=1
   Include/CAMProps.cpp=2
   Include/OperationEngine.h=1
   NcPanel/CommandRouting.cpp=1
@@ -80,25 +73,6 @@ set(KCAM_SILENT_CATCHES
   Ties/NcBlockSetTie/BlockSetTie.cpp=3
   Ties/NcJoinTie/JoinContourTie.cpp=8
   Ties/common/TieCommon.cpp=5
-  Tools/NcMachineSetup/CncSetup.cpp=2
-  Tools/NcOpDialogs/FamilyBridgeRows.cpp=1
-  Tools/NcOpDialogs/GCodePage.cpp=1
-  Tools/NcOpDialogs/HelpRouting.cpp=1
-  Tools/NcOpDialogs/MachinePage.cpp=2
-  Tools/NcOpDialogs/OperationKinds.cpp=2
-  Tools/NcOpDialogs/OperationPages.cpp=1
-  Tools/NcOpDialogs/PartPage.cpp=3
-  Tools/NcOpDialogs/SetupCommands.cpp=1
-  Tools/NcOpDialogs/SetupPages.cpp=2
-  Tools/NcOpDialogs/StoreAccess.cpp=4
-  Tools/NcOpDialogs/TapCoupling.cpp=1
-  Tools/NcOpDialogs/ToolSetPage.cpp=3
-  Tools/NcOpDialogs/ToolSetRecords.cpp=4
-  Tools/NcOpDialogs/ToolsSetList.cpp=3
-  Tools/NcOpDialogs/edit/OperationEdit.cpp=3
-  Tools/NcProgramFiles/JobPages.cpp=6
-  Tools/NcProgramFiles/LoadWizard.cpp=1
-  Tools/NcProgramFiles/MachinePage.cpp=2
   common/HostHelpers.cpp=1
   common/IniStrings.cpp=1
   common/Numbers.cpp=1

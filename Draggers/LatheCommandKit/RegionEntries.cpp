@@ -38,21 +38,30 @@ void ConvertUnits(host::ToolProperties& props, const RegionDescription& descript
                   const com::Variant& jobUnits) {
   auto units = props.Find(cmdkit::kUnitsSystemProperty);
   if (!units || jobUnits.IsEmpty()) return;
+  double factor = 1.0;
   try {
     if (units->Value().ToI4() == jobUnits.ToI4()) return;
-    const double factor = units->Value().ToI4() == kInchUnits ? kMillimetresPerInch : 1.0 / kMillimetresPerInch;
-    for (int32_t index : description.unitEntries) {
-      auto entry = props.Find(description.entries[index].row.Key());
-      if (!entry) continue;
-      const com::Variant& v = entry->Value();
-      if (v.IsEmpty()) continue;
-      entry->SetValue(com::Variant(v.ToDouble() * factor).ChangeType(v.Type()));
-    }
-    units->SetValue(jobUnits.ChangeType(units->Value().Type()));
-  } catch (const com::ComError&) {
-    // An entry that holds no number keeps it; the user sees it in the properties and
-    // Finish refuses it by name.
+    factor = units->Value().ToI4() == kInchUnits ? kMillimetresPerInch : 1.0 / kMillimetresPerInch;
+  } catch (const com::ComError& e) {
+    if (!cmdkit::IsConversionFailure(e)) throw;
+    // Units that are no number say nothing to convert from: the entries stay as they are.
+    return;
   }
+  for (int32_t index : description.unitEntries) {
+    auto entry = props.Find(description.entries[index].row.Key());
+    if (!entry) continue;
+    const com::Variant& v = entry->Value();
+    if (v.IsEmpty()) continue;
+    try {
+      entry->SetValue(com::Variant(v.ToDouble() * factor).ChangeType(v.Type()));
+    } catch (const com::ComError& e) {
+      if (!cmdkit::IsConversionFailure(e)) throw;
+      // An entry that holds no number keeps it, and the others are still converted, so
+      // the units set below are theirs; the user sees it in the properties and Finish
+      // refuses it by name.
+    }
+  }
+  units->SetValue(jobUnits.ChangeType(units->Value().Type()));
 }
 
 void TakeToolValues(host::ToolProperties& props, const RegionDescription& description, jobstore::CAMTool& tool) {
@@ -63,7 +72,8 @@ void TakeToolValues(host::ToolProperties& props, const RegionDescription& descri
     try {
       if (length.IsNumeric() && length.ToDouble() > 0 && std::isfinite(length.ToDouble()))
         Write(props, e.row.Key(), com::Variant(length.ToDouble()));
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+      if (!cmdkit::IsConversionFailure(e)) throw;
       // A length that is no number leaves the entry's own value.
     }
   }
@@ -99,7 +109,8 @@ void CapAllowances(host::ToolProperties& props, jobstore::CAMTool& tool,
     if (finishing != f.ToDouble() &&
         ToolGivesLength(tool, LatheEntry(LatheEntryKey::FinishThickness).toolLengthKey))
       finish->SetValue(com::Variant(finishing).ChangeType(f.Type()));
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!cmdkit::IsConversionFailure(e)) throw;
     // An entry that holds no number keeps it; Finish refuses it by name.
   }
 }

@@ -153,8 +153,10 @@ void WFPartOffTool::ShowSelectedFace(jobstore::NcJobStore& store) {
     const auto width = tool ? BladeWidthOf(*tool, DrawingUnit(RunDrawing())) : std::nullopt;
     if (width && std::isfinite(blade))
       SetEntry(camprops::ZPartOffName(), com::Variant(FaceZ(blade, right, *width)));
-  } catch (const com::ComError&) {
-    // An operation without a readable position or tool keeps the entry as the engine gave it.
+  } catch (const com::ComError& e) {
+    if (!cmdkit::IsConversionFailure(e)) throw;
+    // An operation whose position or tool number is no number keeps the entry as the
+    // engine gave it.
   }
 }
 

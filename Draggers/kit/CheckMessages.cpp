@@ -2,6 +2,7 @@
 #include "CheckMessages.h"
 
 #include "ComError.h"
+#include "ToolProperties.h"
 
 namespace cmdkit {
 
@@ -27,8 +28,9 @@ bool ParameterCheck::RefuseTool(const jobstore::CAMTool& tool) {
   std::string subType;
   try {
     subType = tool.GetPropByName(kSubTypeProperty).ToString();
-  } catch (const com::ComError&) {
-    // A tool without a readable kind is refused all the same; the box shows "".
+  } catch (const com::ComError& e) {
+    if (!IsConversionFailure(e)) throw;
+    // A tool whose kind is no text is refused all the same; the box shows "".
   }
   return Show(ToolText(subType), texts_.toolTitle);
 }

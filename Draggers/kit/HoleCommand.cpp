@@ -52,8 +52,9 @@ void TakeToolPitch(host::ToolProperties& props, const jobstore::CAMTool& tool, c
     const auto pitch = NumberIn(p->Value());
     if (pitch && *pitch >= *least && *pitch <= *most) return;
     p->SetValue(com::Variant(*least).ChangeType(p->Value().Type()));
-  } catch (const com::ComError&) {
-    // A tool whose pitches cannot be read is refused at Finish, naming them.
+  } catch (const com::ComError& e) {
+    if (!IsConversionFailure(e)) throw;
+    // A pitch that holds no number is refused at Finish, naming it.
   }
 }
 
@@ -64,8 +65,9 @@ void TakeTapCycle(host::ToolProperties& props, const jobstore::CAMTool& tool, co
     std::string turn = rotation.IsString() ? rotation.StringRef() : std::string();
     for (char& ch : turn) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     SetProperty(props, row, com::Variant(turn == "CCW" ? "G74" : "G84"));
-  } catch (const com::ComError&) {
-    // A tool that cannot be read keeps the cycle; Finish checks it against the tap.
+  } catch (const com::ComError& e) {
+    if (!IsConversionFailure(e)) throw;
+    // A cycle entry that cannot take the text keeps its cycle; Finish checks it against the tap.
   }
 }
 

@@ -11,6 +11,7 @@
 #include "HostObjects.h"
 #include "MathConstants.h"
 #include "NcToolDb.h"
+#include "HostReport.h"
 #include "ObjectFactory.h"
 #include "OperationRowNames.h"
 #include "ToolReading.h"
@@ -142,13 +143,19 @@ std::optional<std::string> MaterialClassOf(const std::string& material) {
     db->OpenDefaultDataBase();
     com::Variant names, values;
     db->GetStockMaterialByName(material, names, values);
+    ClearReport(host::Application::Instance(), "ToolDb.MaterialClass");
     if (!names.IsArray() || !values.IsArray()) return std::nullopt;
     const auto& n = names.ArrayRef();
     const auto& v = values.ArrayRef();
     for (size_t i = 0; i < n.size() && i < v.size(); ++i)
       if (n[i].IsString() && n[i].StringRef() == "MaterialClass" && v[i].IsString()) return v[i].StringRef();
-  } catch (const com::ComError&) {
-    // No database in this process, or one that cannot be read: the name decides.
+  } catch (const com::ComError& e) {
+    // No database in this process: the name decides.
+    if (e.Hr() == com::REGDB_E_CLASSNOTREG) return std::nullopt;
+    // One that cannot be read: the name decides too, and the user learns why.
+    ReportOnce(host::Application::Instance(), "ToolDb.MaterialClass",
+               "The tool database's class of the material \"" + material + "\" could not be read: " +
+                   com::CauseText(e));
   }
   return std::nullopt;
 }

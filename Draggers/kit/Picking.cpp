@@ -146,15 +146,12 @@ bool Picking::InPlane(const host::Graphic& g, const WorkPlane& plane) const {
 }
 
 bool Picking::IsUsedByOperation(const host::Graphic& g) const {
-  try {
-    const auto& ties = drawing_.TieSets();
-    for (const auto& set : ties.WithSubject(g.ID()))
-      if (IsOperation(drawing_.GraphicByID(set->SubordinateID()))) return true;
-    for (const auto& set : ties.WithSubordinate(g.ID()))
-      if (IsOperation(drawing_.GraphicByID(set->SubjectID()))) return true;
-  } catch (const com::ComError&) {
-    // A tie set that cannot be read ties nothing the command must keep.
-  }
+  // A tie whose other end is gone answers no graphic, which is no operation.
+  const auto& ties = drawing_.TieSets();
+  for (const auto& set : ties.WithSubject(g.ID()))
+    if (IsOperation(drawing_.GraphicByID(set->SubordinateID()))) return true;
+  for (const auto& set : ties.WithSubordinate(g.ID()))
+    if (IsOperation(drawing_.GraphicByID(set->SubjectID()))) return true;
   return false;
 }
 

@@ -86,4 +86,8 @@ void ToolProperties::Attach(host::ToolProperties& props, engines::OperationEngin
     props.Add(kUnitsSystemProperty, jobUnits, com::Variant::Missing(), 0);
 }
 
+bool IsConversionFailure(const com::ComError& e) {
+  return e.Hr() == com::DISP_E_TYPEMISMATCH || e.Hr() == com::DISP_E_OVERFLOW;
+}
+
 }  // namespace cmdkit

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ComError.h"
 #include "OperationEngine.h"
 #include "Tools.h"
 #include "Variant.h"
@@ -65,5 +66,10 @@ class ToolProperties {
  private:
   std::vector<ParameterRow> rows_;
 };
+
+// Whether a value's conversion refused it (a text that is no number, a null, a number out
+// of the type's range): where an entry or a tool's value is read, the one failure that
+// means "holds no such value". Any other failure is the caller's to raise.
+bool IsConversionFailure(const com::ComError& e);
 
 }  // namespace cmdkit

@@ -7,6 +7,7 @@
 #include "CncSetupPages.h"
 #include "Drawing.h"
 #include "Graphic.h"
+#include "MessageSink.h"
 #include "NcPostApi.h"
 #include "Tools.h"
 
@@ -22,7 +23,12 @@ struct Caller {
   std::shared_ptr<host::ToolProperty> item;  // CAM_CNCControl, when the tool has one
 };
 
-// What the host tool says; every failed step leaves the preset.
+// A value the dialog starts without, told on the status line with its cause.
+void ReportUnread(const std::string& what, const std::exception& cause) {
+  ui::ShowStatus(what + " could not be read: " + com::CauseText(cause));
+}
+
+// What the host tool says; every failed step leaves the preset, and the user is told.
 Caller ReadCaller(const std::shared_ptr<com::Object>& object) {
   Caller caller;
   auto tool = std::dynamic_pointer_cast<host::Tool>(object);
@@ -30,16 +36,18 @@ Caller ReadCaller(const std::shared_ptr<com::Object>& object) {
   try {
     caller.item = tool->Properties().Find("CAM_CNCControl");
     if (caller.item) caller.name = caller.item->Value().ToString();
-  } catch (const std::exception&) {
-    // No control the tool names: the dialog starts without one.
+  } catch (const std::exception& e) {
+    // The dialog starts with the preset control.
+    ReportUnread("The command's \"CAM_CNCControl\"", e);
   }
   try {
     if (auto app = tool->Application())
       if (auto drawing = app->ActiveDrawing())
         if (drawing->Properties().Has("LinearUnitName"))
           caller.unit = drawing->Properties().Value("LinearUnitName").ToString();
-  } catch (const std::exception&) {
-    // No drawing unit can be read: the dialog keeps its own.
+  } catch (const std::exception& e) {
+    // The dialog keeps its own unit.
+    ReportUnread("The drawing's \"LinearUnitName\"", e);
   }
   return caller;
 }

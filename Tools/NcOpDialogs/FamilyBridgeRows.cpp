@@ -94,7 +94,8 @@ std::optional<com::Variant> ToBlockValue(const DisplayNameRow& row, const com::V
   try {
     const double d = hostValue.ToDouble();
     if (std::isfinite(d)) return com::Variant(d);
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!IsConversionFailure(e)) throw;
     // A value that is no number is none, as a missing one.
   }
   return std::nullopt;

@@ -241,8 +241,9 @@ void CGCodePage::RefreshProgramBlocks(bool forced) {
         if (com::EqualsNoCase(name, m_strProgramEnd)) endText = description;
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The lists hold what the code system could give; none is chosen when it gave none.
+    ReportFailure("The sequences of the code system \"" + m_strCodeSystem + "\" could not be read", e);
   }
   begin->setCurrentIndex(beginText.isEmpty() ? -1 : begin->findText(beginText, Qt::MatchExactly));
   end->setCurrentIndex(endText.isEmpty() ? -1 : end->findText(endText, Qt::MatchExactly));

@@ -103,14 +103,11 @@ int ShowHelpTopic(int32_t context, const std::string& topic) {
 void RegisterCommandHelpIds() {
   auto app = ModuleApplication();
   if (!app) return;
-  try {
-    auto& tools = app->Tools();
-    for (size_t i = 0; i < kRows.size(); ++i) {
-      if (kRows[i].menuPath == 0) continue;
-      Ids()[i] = tools.FindToolID(Text(kRows[i].menuPath));
-    }
-  } catch (const std::exception&) {
-    // Commands not found keep no help ID of their own.
+  // A command not found answers 0: it keeps no help ID of its own.
+  auto& tools = app->Tools();
+  for (size_t i = 0; i < kRows.size(); ++i) {
+    if (kRows[i].menuPath == 0) continue;
+    Ids()[i] = tools.FindToolID(Text(kRows[i].menuPath));
   }
 }
 

@@ -493,8 +493,10 @@ bool LoadMachinePage(const ToolSetPtr& toolSet, CMachinePage* page, CGeneralPage
   if (GetToolSetProperty(toolSet, "CAM_CNCControl", v)) {
     try {
       machine = v.IsEmpty() ? std::string() : v.ToString();
-    } catch (const std::exception&) {
-      // A control that cannot be read is none, as for a tool set without one.
+    } catch (const com::ComError& e) {
+      if (!IsConversionFailure(e)) throw;
+      // The page shows no control, as for a tool set without one, for the user to choose.
+      ReportFailure("The tool set's \"CAM_CNCControl\" could not be read", e);
     }
   }
   page->m_strMachine = page->m_strStoredMachine = machine;
@@ -502,8 +504,10 @@ bool LoadMachinePage(const ToolSetPtr& toolSet, CMachinePage* page, CGeneralPage
   if (GetToolSetProperty(toolSet, "CAM_CNCControlKind", v)) {
     try {
       kind = v.IsEmpty() ? 0 : v.ToI4();
-    } catch (const std::exception&) {
-      // A kind that cannot be read is milling, as for a tool set without one.
+    } catch (const com::ComError& e) {
+      if (!IsConversionFailure(e)) throw;
+      // The page shows milling, as for a tool set without a kind, for the user to check.
+      ReportFailure("The tool set's \"CAM_CNCControlKind\" could not be read", e);
     }
   }
   page->m_nControlKind = kind;

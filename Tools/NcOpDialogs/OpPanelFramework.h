@@ -70,6 +70,7 @@ inline constexpr int32_t kMissingProperty = 58020;
 inline constexpr int32_t kSheetPropertyMissing = 58026;
 inline constexpr int32_t kSheetPropertyUnusable = 58027;
 inline constexpr int32_t kSheetPageRefused = 58028;
+inline constexpr int32_t kSheetFailed = 58029;
 }  // namespace str
 
 class COperationPanel;

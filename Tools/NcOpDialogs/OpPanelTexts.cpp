@@ -40,6 +40,7 @@ const lingo::Entry kPanelTexts[] = {
     {58026, "%s cannot open: the operation has no property \"%s\"."},
     {58027, "%s cannot open: the operation's \"%s\" holds no value it can use."},
     {58028, "%s cannot open: its page \"%s\" could not be filled."},
+    {58029, "%s stopped and its values were not taken: %s"},
 };
 // clang-format on
 

@@ -175,8 +175,13 @@ bool RunOperationSheet(OperationKind kind, const HostToolPtr& tool) {
         if (auto it = Instances().find(row->panelInstance); it != Instances().end() && it->second)
           it->second->UpdateParams(false);
     }
-  } catch (const std::exception&) {
-    // An error while the sheet is up or saving ends the sheet.
+  } catch (const std::exception& e) {
+    // An error while the sheet is up or saving ends the sheet, and what it held is not
+    // taken: the caller commits nothing of a sheet that did not run to its end.
+    ShowMessage(FormatResString(str::kSheetFailed, T(row->captionText).toStdString().c_str(),
+                                com::CauseText(e).c_str()),
+                ui::MB_OK | ui::MB_ICONERROR);
+    return false;
   }
   return true;
 }
@@ -237,9 +242,12 @@ void ShowOperationPanel(OperationKind kind, const HostToolPtr& tool, bool set) {
       delete slot.data();
     }
     Instances().erase(row->panelInstance);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A panel that cannot be taken down stays with the frame that holds it, which deletes
     // it with itself; nothing of the job is in it.
+    ReportFailure("The panel of " + T(row->captionText).toStdString() +
+                      (set ? " could not be shown" : " could not be taken down"),
+                  e);
   }
 }
 

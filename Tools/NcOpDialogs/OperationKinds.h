@@ -73,7 +73,8 @@ const OperationKindRow* FindOperationKind(OperationKind kind);
 const OperationKindRow* FindOperationKindByName(std::string_view name);
 
 // The modal sheet of the kind on the host tool object; true once it was shown (OK or
-// Cancel), false when the kind has no sheet or a page refused to load.
+// Cancel), false when the kind has no sheet, a page refused to load or the sheet failed
+// while up or saving (told with its cause).
 bool RunOperationSheet(OperationKind kind, const HostToolPtr& tool);
 // Creates (once) and reloads the kind's panel and hands it to the palette; with `set`
 // false takes it back and destroys it.

@@ -56,8 +56,10 @@ void ReadToolSummary(const ToolPtr& tool, std::string* name, std::string* commen
     if (!out || !GetToolProperty(tool, key, v)) return;
     try {
       *out = v.ToString();
-    } catch (const std::exception&) {
-      // A value with no text shows as none: the summary only names the tool.
+    } catch (const com::ComError& e) {
+      if (!IsConversionFailure(e)) throw;
+      // The summary shows none for it; it only names the tool.
+      ReportFailure(std::string("The tool's \"") + key + "\" could not be read", e);
     }
   };
   text("Name", name);

@@ -190,13 +190,7 @@ bool CPartPage::LoadFromPart(const PartPtr& part, CGeneralPage* general) {
   }
   GetPartProperty(p, "CAM_PartBlankBodyProfile", v);
   m_nBlankProfile = AsInt(v);
-  if (entry.isNew) {
-    try {
-      if (auto g = p->GetGraphic()) g->Delete();
-    } catch (const com::ComError&) {
-      // A part made only to read its defaults that is gone already leaves nothing behind.
-    }
-  }
+  if (entry.isNew) DropScratchGraphic(p->GetGraphic());
   // The hardness shown starts from the part's own (in the scale shown).
   m_dShownHardness =
       m_strHardnessScale == Text(str::kBrinell) ? m_dHardness : ToRockwell(m_dHardness);
@@ -288,8 +282,10 @@ void CPartPage::OnInitDialog() {
       m.def = AsDouble(defHB.ArrayRef().at(i));
       m_Materials.push_back(m);
     }
-  } catch (const com::ComError&) {
-    // A material table that cannot be read offers no materials; the part keeps its own.
+  } catch (const std::exception& e) {
+    // The part keeps its own material; the list offers none from the table.
+    m_Materials.clear();
+    ReportFailure("The material table could not be read", e);
   }
   const bool brinell = m_strHardnessScale == Text(str::kBrinell);
   for (const auto& m : m_Materials) {
@@ -472,8 +468,10 @@ bool CPartPage::SaveToPart(const PartPtr& part) {
     bool create = false;
     try {
       create = !on.IsEmpty() && on.ToBool();
-    } catch (const com::ComError&) {
-      // A flag that is no boolean is off: the part's solid is not rebuilt.
+    } catch (const com::ComError& e) {
+      if (!IsConversionFailure(e)) throw;
+      // The part's solid is not rebuilt; the user learns why it still has its old blank.
+      ReportFailure("The job's \"CAM_Create3DModel\" could not be read", e);
     }
     if (create) {
       // Off and on again makes the store build the part's solid anew, inside the record

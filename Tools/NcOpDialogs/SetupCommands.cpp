@@ -60,13 +60,7 @@ ToolSetPtr ToolSetOrDefaults(const StorePtr& store, bool& isNew) {
   if (auto set = JobStoreGetToolSet(store)) return set;
   isNew = true;
   auto probe = CreateToolSetObject();
-  if (probe) {
-    try {
-      if (auto g = probe->GetGraphic()) g->Delete();
-    } catch (const std::exception&) {
-      // The probe's graphic stays free, where nothing of the job refers to it.
-    }
-  }
+  if (probe) DropScratchGraphic(probe->GetGraphic());
   return probe;
 }
 

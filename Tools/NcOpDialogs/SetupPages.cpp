@@ -1,6 +1,8 @@
 // The General and 3D Modeling pages.
 #include "SetupPages.h"
 
+#include <optional>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -274,8 +276,10 @@ bool Save3DModelPage(const StorePtr& store, C3DModelPage* page) {
   std::string stored;
   try {
     stored = v.IsEmpty() ? std::string() : v.ToString();
-  } catch (const com::ComError&) {
-    // A material that cannot be read counts as none: the page's choice is stored.
+  } catch (const com::ComError& e) {
+    if (!IsConversionFailure(e)) throw;
+    // A stored material that is no text differs from any choice: the page's is stored.
+    stored.clear();
   }
   const std::string material = page->m_strCategory + "\\" + page->m_strMaterial;
   if (!com::EqualsNoCase(stored, material)) {
@@ -283,11 +287,13 @@ bool Save3DModelPage(const StorePtr& store, C3DModelPage* page) {
     undo = false;
   }
   GetStoreProperty(store, "CAM_Create3DModel", v);
-  bool create = false;
+  // A stored flag that is no boolean differs from either choice: the page's is stored.
+  std::optional<bool> create;
   try {
     create = !v.IsEmpty() && v.ToBool();
-  } catch (const com::ComError&) {
-    // A flag that is no boolean is off: the page's choice is stored.
+  } catch (const com::ComError& e) {
+    if (!IsConversionFailure(e)) throw;
+    create.reset();
   }
   if (create != (page->m_bCreate3DModel != 0)) {
     SetStoreProperty(store, "CAM_Create3DModel", com::Variant(page->m_bCreate3DModel != 0), undo);

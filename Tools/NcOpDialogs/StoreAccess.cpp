@@ -317,8 +317,28 @@ void ToolSetDelete(const ToolSetPtr& toolSet) {
   if (!toolSet) return;
   try {
     toolSet->Delete();
-  } catch (const com::ComError&) {
-    // A tool set gone already leaves nothing behind.
+  } catch (const std::exception& e) {
+    ReportFailure("The tool set could not be deleted", e);
+  }
+}
+
+// ---------------------------------------------------------------- failures gone on without
+
+bool IsConversionFailure(const com::ComError& e) {
+  return e.Hr() == com::DISP_E_TYPEMISMATCH || e.Hr() == com::DISP_E_OVERFLOW;
+}
+
+void ReportFailure(std::string_view what, const std::exception& cause) {
+  ui::ShowStatus(std::string(what) + ": " + com::CauseText(cause));
+}
+
+void DropScratchGraphic(const host::GraphicPtr& graphic) {
+  if (!graphic) return;
+  try {
+    // Deleting a graphic that is gone already does nothing: a failure here is the drawing's.
+    graphic->Delete();
+  } catch (const std::exception& e) {
+    ReportFailure("A graphic made only to read defaults could not be deleted and stays in the drawing", e);
   }
 }
 
@@ -332,8 +352,9 @@ void Notify(SitePtr site, F&& f) {
   if (!site) return;
   try {
     f(*site);
-  } catch (const std::exception&) {
-    // The store holds the change; a palette that cannot be told shows it at its next refresh.
+  } catch (const std::exception& e) {
+    // The store holds the change; the palette shows it at its next refresh.
+    ReportFailure("The palette could not be told of the change", e);
   }
 }
 
@@ -405,8 +426,9 @@ void ConvertHardnessScale(double& brinell, double& rockwell) {
     auto calc = com::ObjectFactory::Instance().CreateAs<ncfeedcalc::_Calculator>(
         ncfeedcalc::kCalculatorClsid);
     calc->BrinellRockwell(brinell, rockwell);
-  } catch (const std::exception&) {
-    // Without the calculator the hardness keeps the scale it was given in.
+  } catch (const std::exception& e) {
+    // The hardness keeps the scale it was given in.
+    ReportFailure("The hardness could not be converted between Brinell and Rockwell", e);
   }
 }
 
@@ -415,13 +437,7 @@ std::string GetCNCControlName() {
   com::Variant v;
   GetToolSetProperty(set, "CAM_CNCControl", v);
   // The probe's free graphic would otherwise stay in the drawing and be saved with it.
-  if (set) {
-    try {
-      if (auto g = set->GetGraphic()) g->Delete();
-    } catch (const com::ComError&) {
-      // A probe gone already leaves nothing behind.
-    }
-  }
+  if (set) DropScratchGraphic(set->GetGraphic());
   if (v.IsEmpty()) return {};
   return Guard([&] { return v.ToString(); }, std::string());
 }

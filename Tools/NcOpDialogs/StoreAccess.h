@@ -4,6 +4,7 @@
 // (a failure gives null, false or 0), the feed and speed of a tool against the machine's
 // limits, the list of work offsets and the undo helpers.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,6 +95,17 @@ ToolPtr ToolSetGetToolByInd(const ToolSetPtr& toolSet, int32_t index);
 ToolPtr ToolSetGetToolByPosition(const ToolSetPtr& toolSet, int32_t position);
 bool ToolSetAddTool(const ToolSetPtr& toolSet, const ToolPtr& tool);
 void ToolSetDelete(const ToolSetPtr& toolSet);
+
+// ---- failures a dialog goes on without
+// Whether a value's conversion refused it (a text that is no number, a null, a number out
+// of the type's range): where a value is read, the one failure that means "no such value".
+bool IsConversionFailure(const com::ComError& e);
+// Tells on the window's status line (a box without a window) what the dialog does without
+// and why: "<what>: <cause>". For a value read only to show or propose it.
+void ReportFailure(std::string_view what, const std::exception& cause);
+// Deletes a graphic made only to read its defaults (a probe part, tool or tool set). One
+// that cannot be deleted would stay in the drawing and be saved with it: that is told.
+void DropScratchGraphic(const host::GraphicPtr& graphic);
 
 // ---- palette notifications (a null site is made; without a palette nothing happens)
 void NotifyPanelChanged(SitePtr site = nullptr);

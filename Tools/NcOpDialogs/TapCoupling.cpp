@@ -17,8 +17,10 @@ std::optional<double> NumberOf(const ToolPtr& tool, const char* name) {
   try {
     const double d = v.ToDouble();
     if (std::isfinite(d)) return d;
-  } catch (const std::exception&) {
-    // A value that is no number is none, as a missing one.
+  } catch (const com::ComError& e) {
+    if (!IsConversionFailure(e)) throw;
+    // None, as a missing one; the user learns why the panel shows none.
+    ReportFailure(std::string("The tool's \"") + name + "\" could not be read", e);
   }
   return std::nullopt;
 }

@@ -295,8 +295,9 @@ void CToolSetPage::OnInitDialog() {
       try {
         name = selected->Name();
         id = selected->ID();
-      } catch (const std::exception&) {
-        // A tool that cannot be read keeps the current one selected.
+      } catch (const std::exception& e) {
+        // The list keeps the current tool selected.
+        ReportFailure("The job's selected tool could not be read", e);
       }
     }
     int byId = -1;
@@ -502,8 +503,9 @@ void CToolSetPage::RefreshSequences(bool forced) {
       else if (com::EqualsNoCase(type, "Tool Unload"))
         unload_->addItem(description, static_cast<int>(i));
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The lists hold what the code system could give; none is chosen.
+    ReportFailure("The sequences of the code system \"" + m_strCNCControl + "\" could not be read", e);
   }
   load_->setCurrentIndex(-1);
   unload_->setCurrentIndex(-1);
@@ -576,11 +578,7 @@ void CToolSetPage::RunCalculator() {
   else
     ok = CalcFeedSpeedForPart(tool, part, true, feed, speed, power);
   // The probe was only the calculator's view of the tool.
-  try {
-    if (auto g = tool->GetGraphic()) g->Delete();
-  } catch (const std::exception&) {
-    // The probe's graphic stays free, where nothing of the job refers to it.
-  }
+  DropScratchGraphic(tool->GetGraphic());
   if (!ok) return;
   if (auto* p = info->FindProp("Speed")) {
     p->m_varValue = com::Variant(Rounded(speed, 0));

@@ -30,6 +30,17 @@ std::string TextOf(const com::Variant& v) {
   return ValueAsText(v);
 }
 
+// Gives the tool the ID it had. An ID another graphic holds is refused: the tool keeps the
+// one it was given, and the user is told which; any other failure raises.
+void KeepToolId(const ToolPtr& tool, int32_t id) {
+  try {
+    tool->SetID(id);
+  } catch (const com::ComError& e) {
+    if (e.Hr() != com::E_INVALIDARG) throw;
+    ReportFailure("The tool \"" + tool->Name() + "\" keeps the ID " + std::to_string(tool->ID()), e);
+  }
+}
+
 // Name, properties, number and sequences; the ID only with `withId`.
 bool FillStoreTool(const ToolPtr& tool, CCAMToolInfo* info, bool withId) {
   if (!tool || !info) return false;
@@ -51,14 +62,7 @@ bool FillStoreTool(const ToolPtr& tool, CCAMToolInfo* info, bool withId) {
     return false;
   }
   if (info->ToolID == -1) info->ToolID = 0;
-  if (withId) {
-    // An ID another graphic holds is refused; the tool keeps the one it was given.
-    try {
-      tool->SetID(info->ToolID);
-    } catch (const std::exception&) {
-      // The tool keeps the ID it was given (see above).
-    }
-  }
+  if (withId) KeepToolId(tool, info->ToolID);
   return true;
 }
 
@@ -70,18 +74,15 @@ void RecordNewTool(const ToolPtr& tool) {
     auto d = g ? g->Drawing() : nullptr;
     auto record = d ? d->OpenUndoRecord() : nullptr;
     if (record && record->IsOpen()) record->AddGraphic(g, host::UndoAction::Added);
-  } catch (const std::exception&) {
-    // Not entered: an undo of the step leaves the tool behind as a loose graphic, which
-    // nothing of the job refers to.
+  } catch (const std::exception& e) {
+    // An undo of the step leaves the tool behind as a loose graphic, which nothing of the
+    // job refers to; the user learns why it is there.
+    ReportFailure("A new tool could not join the undo record", e);
   }
 }
 
 void DropFreeTool(const ToolPtr& tool) {
-  try {
-    if (auto g = tool ? tool->GetGraphic() : nullptr) g->Delete();
-  } catch (const std::exception&) {
-    // The tool's graphic stays free, where nothing of the job refers to it.
-  }
+  if (tool) DropScratchGraphic(tool->GetGraphic());
 }
 
 }  // namespace
@@ -186,11 +187,7 @@ bool ToolSetInfoToStore(const ToolSetPtr& set, CCAMToolSetInfo* info) {
     for (size_t i = 0; i < made.size(); ++i) {
       set->AddTool(made[i]);
       // The old tools are gone now, so their IDs are free for the new ones.
-      try {
-        made[i]->SetID(info->tools[i]->ToolID);
-      } catch (const std::exception&) {
-        // An ID another graphic holds is refused; the tool keeps the one it was given.
-      }
+      KeepToolId(made[i], info->tools[i]->ToolID);
     }
     if (!made.empty()) {
       const int32_t current = info->CurrentToolID;

@@ -35,12 +35,8 @@ double Factor(const com::Variant& v) {
   return std::floor(f * 100 + 1e-9) / 100;
 }
 
-void DropGraphic(host::GraphicPtr g) {
-  try {
-    if (g) g->Delete();
-  } catch (const com::ComError&) {
-    // A scratch graphic gone already leaves nothing behind.
-  }
+void DropGraphic(const host::GraphicPtr& g) {
+  DropScratchGraphic(g);
 }
 
 }  // namespace
@@ -201,8 +197,14 @@ void CToolSetPage::AddTools() {
   }
   try {
     dialogs->SetNcToolDb(database);
-  } catch (const std::exception&) {
-    // The dialogs object keeps the database it was given first.
+  } catch (const com::ComError& e) {
+    // The dialogs object is the process's one and refuses (E_FAIL) a database after its
+    // first: it keeps the shipped database it was given at the first Add. Any other
+    // refusal would leave it browsing no database the user named: nothing is added.
+    if (e.Hr() != com::E_FAIL) {
+      ShowMessage(FormatResString(58404, dbFile.c_str(), com::CauseText(e).c_str()));
+      return;
+    }
   }
   // The receiving tool, and the part and tool set made only to read their defaults, are
   // deleted again: the drawing keeps its mark, so Cancel of the sheet leaves nothing to save.
@@ -336,8 +338,9 @@ void CToolSetPage::AddTools() {
     std::string name;
     try {
       name = receiving->Name();
-    } catch (const com::ComError&) {
-      // A tool with no name is not taken over, as one with no database ID.
+    } catch (const std::exception& e) {
+      // A tool whose name cannot be read is not taken over, as one with no database ID.
+      ReportFailure("The tool chosen in the database could not be read and was not added", e);
     }
     if (static_cast<int32_t>(ValueAsDouble(id, 0)) != last && !name.empty()) {
       auto record = std::make_unique<CCAMToolInfo>();

@@ -30,17 +30,17 @@
 
 namespace progfiles {
 
-namespace {
-
-}  // namespace
+void ReportPageFailure(const std::string& what, const std::exception& cause) {
+  ui::ShowStatus(what + ": " + com::CauseText(cause));
+}
 
 void SwitchGenerator(const std::shared_ptr<ncpostgen::IGCGenerator>& generator,
                      const std::string& machine) {
   try {
     generator->SetGSystem(machine);
-  } catch (const com::ComError&) {
-    // Only a generator with no G-code unit refuses; reading the program through it then
-    // fails, and that step tells the user why.
+  } catch (const std::exception& e) {
+    // The program is then read through the generator as it was.
+    ReportPageFailure("The machine \"" + machine + "\" could not be chosen", e);
   }
 }
 
@@ -173,8 +173,9 @@ void CToolSetupPage::FillView() {
   if (state_->store) {
     try {
       toolSet = state_->store->GetToolSet();
-    } catch (const std::exception&) {
-      // No tool set: every tool the program names shows as absent.
+    } catch (const std::exception& e) {
+      // Every tool the program names shows as absent.
+      ReportPageFailure("The job's tool set could not be read", e);
     }
   }
   for (size_t i = 0; i < numbers_.size(); ++i) {
@@ -191,8 +192,9 @@ void CToolSetupPage::FillView() {
     jobstore::CAMToolPtr tool;
     try {
       tool = toolSet ? toolSet->GetToolByPosition(numbers_[i]) : nullptr;
-    } catch (const std::exception&) {
-      // A position the tool set cannot give shows as absent.
+    } catch (const std::exception& e) {
+      // The tool shows as absent.
+      ReportPageFailure("Tool " + std::to_string(numbers_[i]) + " of the job could not be read", e);
     }
     for (const auto& work : pieces) {
       auto* item = new QTreeWidgetItem(view_);
@@ -204,14 +206,18 @@ void CToolSetupPage::FillView() {
       }
       try {
         item->setText(2, Q(tool->GetPropByName("Comment").ToString()));
-      } catch (const std::exception&) {
-        // A comment that cannot be read shows empty; it is only a note.
+      } catch (const std::exception& e) {
+        // The comment shows empty; it is only a note.
+        ReportPageFailure("The comment of tool " + std::to_string(numbers_[i]) + " could not be read", e);
       }
       item->setText(3, Q(Text(247)));
       try {
         item->setText(3, Q(Text(tool->CanDo(work) ? 248 : 249)));
-      } catch (const std::exception&) {
-        // A tool whose kinds cannot be read keeps the state set just above.
+      } catch (const std::exception& e) {
+        // The tool keeps the state set just above.
+        ReportPageFailure("Whether tool " + std::to_string(numbers_[i]) + " can do \"" + work +
+                              "\" could not be read",
+                          e);
       }
     }
   }
@@ -319,7 +325,8 @@ void COffsetsPage::OnSetActive() {
       try {
         const int32_t number = n.ToI4();
         if (number >= 1 && number <= 6) used_.push_back(number);
-      } catch (const com::ComError&) {
+      } catch (const com::ComError& e) {
+        if (e.Hr() != com::DISP_E_TYPEMISMATCH && e.Hr() != com::DISP_E_OVERFLOW) throw;
         // An entry that is no number names no work offset, as one outside 1 to 6.
       }
     }

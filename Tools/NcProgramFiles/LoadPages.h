@@ -44,10 +44,13 @@ namespace progfiles {
 // The pages' texts for their widgets.
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Makes the generator read and write for `machine`. A generator that refuses (one with no
-// G-code unit) is left as it is: the step that reads the program through it reports that.
+// Makes the generator read and write for `machine`. A generator that refuses is left as
+// it is, and the status line says why.
 void SwitchGenerator(const std::shared_ptr<ncpostgen::IGCGenerator>& generator,
                      const std::string& machine);
+
+// Tells on the status line what a page shows or does without, and why: "<what>: <cause>".
+void ReportPageFailure(const std::string& what, const std::exception& cause);
 
 }  // namespace progfiles
 

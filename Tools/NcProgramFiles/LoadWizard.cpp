@@ -254,8 +254,9 @@ CLoadSetupSheet::CLoadSetupSheet(std::shared_ptr<host::Application> app, QWidget
   if (state_->store) {
     try {
       state_->machine = state_->store->GetPropertyByName("CAM_CNCControl").ToString();
-    } catch (const std::exception&) {
-      // No control named: the machine page offers the default, as for a new job.
+    } catch (const std::exception& e) {
+      // The machine page offers the default, as for a new job.
+      ReportPageFailure("The job's \"CAM_CNCControl\" could not be read", e);
     }
   }
   file_ = new COpenFilePage(this, state_);

@@ -127,8 +127,9 @@ void CNcMachineSetupPage::FillMachines(bool reload) {
   std::string current;
   try {
     current = generator_->GetGSystem();
-  } catch (const com::ComError&) {
-    // No code system yet: the one chosen is set below.
+  } catch (const std::exception& e) {
+    // The one chosen is set below, where a refusal is told again.
+    ReportPageFailure("The generator's code system could not be read", e);
   }
   const bool changed = !SameName(chosen, state_->machine) || !SameName(chosen, current);
   state_->machine = chosen;
@@ -259,8 +260,10 @@ void CNcMachineSetupPage::StartCncSetup() {
     setupTool_->Call("Initialize", {com::Variant(hostTool)});
     std::vector<com::Variant> args{com::Variant(hostTool), com::Variant(state_->machine)};
     setupTool_->Invoke("RunEx", com::InvokeKind::Method, args);
-  } catch (const std::exception&) {
-    // A tool that cannot start the setup leaves the page as it was.
+  } catch (const std::exception& e) {
+    // The page stays as it was.
+    ui::MessageBox("The machine setup could not be started: " + com::CauseText(e), kAppName,
+                   ui::Buttons::OK, ui::Icon::Error);
   }
 }
 

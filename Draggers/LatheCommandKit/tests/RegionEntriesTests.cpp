@@ -70,6 +70,24 @@ TEST_F(RegionEntriesTest, LengthsFollowTheJobsUnitsBothWays) {
   }
 }
 
+// A length that holds no number stays for Finish to name; the other lengths still follow
+// the units, and the entries are then in the job's units, so a later run converts none again.
+TEST_F(RegionEntriesTest, AUnitChangeConvertsTheOtherLengthsWhenOneHoldsNoNumber) {
+  d_->Properties().Set("LinearUnitName", Variant("in"));
+  AttachEntries(*props_, description_, nullptr, *store_);
+  const Variant inchUnits = props_->Item(cmdkit::kUnitsSystemProperty)->Value();
+  props_->Item("Length")->SetValue(Variant("abc"));
+  d_->Properties().Set("LinearUnitName", Variant("mm"));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    AttachEntries(*props_, description_, nullptr, *store_);
+    EXPECT_EQ(props_->Item("Length")->Value(), Variant("abc"));
+    EXPECT_DOUBLE_EQ(Value("Allowance"), 0.5 * 25.4);
+    EXPECT_NE(props_->Item(cmdkit::kUnitsSystemProperty)->Value(), inchUnits);
+  }
+  EXPECT_EQ(FirstUnusableNumber(*props_, description_), std::optional<std::string>("Length"));
+}
+
 TEST_F(RegionEntriesTest, EntriesMissingFromTheCollectionAreSkipped) {
   props_->Add("Length", Variant(7.0));
   AttachEntries(*props_, description_, nullptr, *store_);

@@ -75,8 +75,9 @@ std::unique_ptr<OperationEdit> OperationEdit::Open(int32_t operationId) {
   std::string type;
   try {
     type = bs->GetPropertyByName("OperationType").ToString();
-  } catch (const std::exception&) {
-    // No type: the operation has no editor, as below.
+  } catch (const com::ComError& e) {
+    if (!IsConversionFailure(e)) throw;
+    // A type that is no text names no kind: the operation has no editor, as below.
   }
   auto kind = KindOfOperationType(type);
   const std::string progId = engines::EngineProgId(type);
@@ -109,12 +110,8 @@ std::unique_ptr<OperationEdit> OperationEdit::Open(int32_t operationId) {
       return SameName(k.blockSetKey, name);
     });
     if (displayed) continue;
-    com::Variant answer;
-    try {
-      answer = engine->Call("GetParameter", {com::Variant(name)});
-    } catch (const com::ComError&) {
-      // A name the engine does not answer is no parameter of it.
-    }
+    // A name the engine does not hold answers empty: it is no parameter of it.
+    const com::Variant answer = engine->Call("GetParameter", {com::Variant(name)});
     const bool own = std::any_of(std::begin(kBlockSetKeys), std::end(kBlockSetKeys),
                                  [&](const char* k) { return SameName(k, name); });
     if (!answer.IsEmpty() || own) add(name, name);
@@ -169,7 +166,8 @@ bool OperationEdit::Commit() {
     com::Variant v = p->Value();
     try {
       v = v.ChangeType(item.value.Type());
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+      if (!IsConversionFailure(e)) throw;
       // A value that does not convert is written as the user gave it; the engine checks it.
     }
     changes.emplace_back(item.key, v);

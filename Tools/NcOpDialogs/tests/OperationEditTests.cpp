@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "FaultInjection.h"
 #include "MillPocket.h"
 #include "MillSide.h"
 #include "Numbers.h"
@@ -153,6 +154,53 @@ TEST_F(OperationEditTest, OkOnTheSheetWritesTheDepthAndTheStepover) {
   EXPECT_EQ(Key("FinalZDepth"), top - 3);
   EXPECT_EQ(Key("CAM_MillOffsetAmount"), 2.5);
   EXPECT_TRUE(UndoableState(*drawing_) != before);
+}
+
+// A sheet that fails while it is up ends failed, naming its cause, and the operation is
+// not written with what its pages held.
+TEST_F(OperationEditTest, ASheetThatFailsWhileUpTellsWhyAndWritesNothing) {
+  auto edit = OperationEdit::Open(pocket_->ID());
+  ASSERT_NE(edit, nullptr);
+  const std::string before = UndoableState(*drawing_);
+  sink_->Clear();
+  SetOperationSheetHook([&](common::CNewPropSheet& sheet) {
+    sheet.SetActivePage(1);
+    Pump();
+    auto* depth = Control<QLineEdit>(sheet.GetPage(1), 270);
+    depth->setText("3");
+    emit depth->textEdited("3");
+    throw com::ComError(com::E_FAIL, "the page lost its tool", "NcOpDialogs.Test");
+  });
+  EXPECT_FALSE(edit->RunSheet());
+  SetOperationSheetHook(nullptr);
+  const auto texts = BoxTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("Pocket Milling Setup stopped"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("the page lost its tool"), std::string::npos) << texts[0];
+  EXPECT_TRUE(UndoableState(*drawing_) == before);
+}
+
+// Each read of the operation that Open makes, failed in turn, fails Open with that cause:
+// it is never taken for an operation without an editor or without that parameter.
+TEST_F(OperationEditTest, AStoreReadThatFailsFailsOpenWithItsCause) {
+  int reads = 0;
+  {
+    com::faults::Scope counting;
+    ASSERT_NE(OperationEdit::Open(pocket_->ID()), nullptr);
+    reads = com::faults::Counted()["store read"];
+  }
+  ASSERT_GT(reads, 0);
+  for (int n = 1; n <= reads; ++n) {
+    SCOPED_TRACE(n);
+    com::faults::Scope armed("store read", n);
+    try {
+      auto edit = OperationEdit::Open(pocket_->ID());
+      ADD_FAILURE() << "opened " << (edit ? "an editor" : "nothing");
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Description(), com::faults::InjectedText("store read", n));
+    }
+    EXPECT_TRUE(com::faults::Tripped());
+  }
 }
 
 }  // namespace

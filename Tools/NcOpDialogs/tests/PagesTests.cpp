@@ -172,6 +172,32 @@ TEST_F(PagesTest, MachineBadNamesOpenNothingAndAnEmptyFolderKeepsTheMachine) {
   EXPECT_EQ(machine, Variant("MYMILL"));
 }
 
+// A stored control or kind that is no text or number is not shown as a choice of the
+// page's own: the page starts as for a tool set without it, and the status line names it.
+TEST_F(PagesTest, MachineValuesThatCannotBeReadAreNamedOnTheStatusLine) {
+  struct Case {
+    const char* key;
+    Variant value;
+  } cases[] = {{"CAM_CNCControl", Variant(std::vector<Variant>{Variant("FANUC"), Variant(1.0)})},
+               {"CAM_CNCControlKind", Variant("lathe")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto store = JobWithToolSet(true);
+    auto set = JobStoreGetToolSet(store);
+    ASSERT_TRUE(set->GetGraphic()->SetProperty(c.key, c.value));
+    sink_->Clear();
+    CMachinePage page;
+    LoadMachinePage(set, &page, nullptr);
+    EXPECT_EQ(page.m_nControlKind, 0);
+    const auto texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(std::string("The tool set's \"") + c.key + "\" could not be read: "),
+              std::string::npos)
+        << texts[0];
+    app_->CloseDrawing(app_->ActiveDrawing());
+  }
+}
+
 TEST_F(PagesTest, ACodeSystemFileThatCannotBeReadGivesNoLimitsAndThePageWorks) {
   ScopedCamHome home;
   std::stringstream fanuc;

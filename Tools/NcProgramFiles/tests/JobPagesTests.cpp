@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "Drawing.h"
+#include "FaultInjection.h"
 #include "NcGeometry.h"
 #include "NcMachineSetupStandIns.h"
 #include "Numbers.h"
@@ -82,6 +83,43 @@ TEST_F(ToolsPageTest, ShowsWhatEachToolMustDoAndWhetherItCan) {
   button->click();
   EXPECT_EQ(setup->runs, 1);
   EXPECT_EQ(Rows().back(), (std::vector<std::string>{"T5", "Drilling", "", "OK"}));
+}
+
+// Each read of a tool that the view makes, failed in turn, leaves that cell as it was,
+// keeps every other row, and is named with its cause on the status line.
+TEST_F(ToolsPageTest, AToolReadThatFailsIsNamedAndTheOtherRowsStay) {
+  TestJob job;
+  OpenWith("tools.txt", kToolsProgram);
+  GoTo(2);
+  const auto whole = Rows();
+  ASSERT_EQ(whole.size(), 4u);
+  int reads = 0;
+  {
+    com::faults::Scope counting;
+    sheet->ToolsPage()->FillView();
+    reads = com::faults::Counted()["tool read"];
+  }
+  ASSERT_GT(reads, 0);
+  for (int n = 1; n <= reads; ++n) {
+    SCOPED_TRACE(n);
+    const size_t boxesBefore = Boxes().size();
+    {
+      com::faults::Scope armed("tool read", n);
+      sheet->ToolsPage()->FillView();
+      EXPECT_TRUE(com::faults::Tripped());
+    }
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    const std::string& text = boxes.back().request.text;
+    EXPECT_NE(text.find("could not be read: " + com::faults::InjectedText("tool read", n)),
+              std::string::npos)
+        << text;
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), whole.size());
+    int changed = 0;
+    for (size_t r = 0; r < rows.size(); ++r) changed += rows[r] != whole[r];
+    EXPECT_EQ(changed, 1);
+  }
 }
 
 TEST_F(ToolsPageTest, AProgramWithoutAToolListLeavesTheViewEmpty) {
