@@ -12,6 +12,9 @@
 #include "JobFixture.h"
 #include "Application.h"
 #include "Boolean3D.h"
+#include "ComError.h"
+#include "FaultInjection.h"
+#include "Failure.h"
 #include "ContourGeometry.h"
 #include "Files.h"
 #include "HostBuilders.h"
@@ -145,6 +148,39 @@ TEST_F(KitTest, WithoutAnActiveDrawingThereIsNoBlockSetAndNoNewGraphic) {
   EXPECT_EQ(e->CreateBlockSet(*set), nullptr);
   EXPECT_EQ(d_->GraphicCount(), before);
   app_->SetActiveDrawing(d_);
+}
+
+// Each write the store makes for a new block set (the part ID, the parameters, the contour
+// list), failed in turn: the making raises that failure's cause and leaves no graphic; a
+// block set without its part ID would belong to whichever part is selected later.
+TEST_F(KitTest, ABlockSetWhoseWriteTheStoreRefusesRaisesItsCauseAndLeavesNothing) {
+  for (auto order : {enginekit::BlockSetOrder::PartFirst, enginekit::BlockSetOrder::ParametersFirst}) {
+    int failed = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("store write call " + std::to_string(n));
+      auto e = NewEngine();
+      e->order = order;
+      auto set = SetOf({Line()});
+      const int32_t before = d_->GraphicCount();
+      std::string raised;
+      jobstore::CAMBlockSetPtr bs;
+      {
+        com::faults::Scope armed("store write", n);
+        try {
+          bs = e->CreateBlockSet(*set);
+        } catch (const com::ComError& error) {
+          raised = com::FailureOf(error).Text();
+        }
+        if (!com::faults::Tripped()) break;
+      }
+      ++failed;
+      EXPECT_EQ(bs, nullptr);
+      EXPECT_NE(raised.find(com::faults::InjectedText("store write", n)), std::string::npos) << raised;
+      EXPECT_EQ(d_->GraphicCount(), before);
+    }
+    // The part ID and the parameters at least.
+    EXPECT_GE(failed, 2);
+  }
 }
 
 // ---- Parameters -------------------------------------------------------------------------
