@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "JobFixture.h"
 #include "Application.h"
@@ -805,6 +806,54 @@ TEST_F(KitTest, ThePaletteHearsOfADeletedBlockSetWhenThereIsOne) {
   }
   com::ObjectFactory::Instance().Unregister(jobstore::kDataStoreEventsSiteProgId);
   EXPECT_NO_THROW(enginekit::NotifyBlockSetDeleted(e->host.Application(), 18));
+}
+
+class DeafSite : public com::Object {
+ public:
+  std::string ClassName() const override { return "DeafSite"; }
+  com::Variant Invoke(std::string_view, com::InvokeKind, std::vector<Variant>&) override {
+    throw com::ComError(com::E_FAIL, "the palette is closing");
+  }
+};
+
+// A palette that fails to hear a notice shows the operations as they were: the user is
+// told why, once until it hears one again, and the notice raises nothing.
+TEST_F(KitTest, APaletteThatCannotHearIsReportedOnceUntilItHearsAgain) {
+  auto e = NewEngine();
+  auto app = e->host.Application();
+  // The lines that name the palette, the notice and its cause.
+  auto count = [](const std::string& out) {
+    int n = 0;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);)
+      n += l.rfind(std::string(jobstore::kDataStoreEventsSiteProgId) + ": OnChange: ", 0) == 0 &&
+           l.find("the palette is closing") != std::string::npos;
+    return n;
+  };
+  auto deaf = [] { return std::make_shared<DeafSite>(); };
+  testing::internal::CaptureStderr();
+  {
+    com::ObjectFactory::ScopedRegistration reg(jobstore::kDataStoreEventsSiteProgId, "", deaf);
+    EXPECT_NO_THROW(enginekit::NotifyBlockSetChanged(app, 3));
+    EXPECT_NO_THROW(enginekit::NotifyBlockSetChanged(app, 4));
+  }
+  {
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(out), 1) << out;
+  }
+  testing::internal::CaptureStderr();
+  {
+    auto site = std::make_shared<RecordingSite>();
+    com::ObjectFactory::ScopedRegistration reg(jobstore::kDataStoreEventsSiteProgId, "",
+                                               [site] { return site; });
+    enginekit::NotifyBlockSetChanged(app, 5);
+  }
+  {
+    com::ObjectFactory::ScopedRegistration reg(jobstore::kDataStoreEventsSiteProgId, "", deaf);
+    enginekit::NotifyBlockSetChanged(app, 6);
+  }
+  com::ObjectFactory::Instance().Unregister(jobstore::kDataStoreEventsSiteProgId);
+  EXPECT_EQ(count(testing::internal::GetCapturedStderr()), 1);
 }
 
 TEST_F(KitTest, Registration) {
