@@ -6,6 +6,7 @@
 #include "CAMProps.h"
 #include "ComError.h"
 #include "EngineHost.h"
+#include "EnginePlumbing.h"
 #include "InitializeContour.h"
 #include "ObjectFactory.h"
 #include "RunCleanup.h"
@@ -19,7 +20,6 @@ using geometry::Contour;
 namespace {
 
 constexpr const char* kOrientationKey = "CAM_ToolOrientation";
-constexpr const char* kEventSite = jobstore::kDataStoreEventsSiteProgId;
 
 std::shared_ptr<jobstore::NcJobStore> Store() {
   return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
@@ -186,6 +186,9 @@ OrientationDecision DecideToolOrientation(jobstore::CAMBlockSet& op, const std::
   }
   const int32_t n = store->GetBlockSetsCount();
   const int32_t own = OperationChild(op, kLastPartBlank) ? op.Index() : n;
+  // Whether another operation shares the tool decides whether its binding holds: a tool
+  // number or a binding that cannot be read fails the decision with its cause, since
+  // taken as none the cycle would bind the tool its own way under the other operation.
   bool shared = false;
   for (int32_t i = 0; i < n && !shared; ++i) {
     if (i == own) continue;
@@ -193,17 +196,14 @@ OrientationDecision DecideToolOrientation(jobstore::CAMBlockSet& op, const std::
     if (!other) continue;
     try {
       shared = other->GetPropertyByName("ToolNumber").ToI4() == number;
-    } catch (const com::ComError&) {
-      // An operation whose tool number cannot be read shares no tool.
+    } catch (const com::ComError& e) {
+      com::Raise(com::FailureOf(e).In("the tool number of operation " + std::to_string(i + 1) +
+                                      " cannot be read: "));
     }
   }
   std::string bound;
   if (shared && n > 0) {
-    try {
-      bound = tool->GetPropByName(kOrientationKey).ToString();
-    } catch (const com::ComError&) {
-      // A binding that cannot be read is none: the cycle binds its own.
-    }
+    bound = tool->GetPropByName(kOrientationKey).ToString();
     if (bound != "TurnExternal" && bound != "TurnInternal" && bound != "Face" &&
         bound != "BackFace")
       bound.clear();
@@ -338,11 +338,10 @@ void CloseOutline(Contour& outline) {
   } else if (last.IsArc()) {
     last.xyEnd[0] = first[0];
     last.xyEnd[1] = first[1];
-    try {
+    // An arc whose ends now meet has no chord to centre on: it keeps its centre, a whole
+    // turn. Any other is centred again on its new chord.
+    if (last.xyBeg[0] != last.xyEnd[0] || last.xyBeg[1] != last.xyEnd[1])
       geometry::lathe::RecenterArcSegment(last);
-    } catch (const std::exception&) {
-      // An arc that cannot be centred again keeps its centre; the outline is closed all the same.
-    }
   }
   outline.Closed = true;
 }
@@ -439,13 +438,8 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
   }
   if (ok) return;
   if (onFailed) onFailed(*next);
-  try {
-    auto site = enginekit::CreateHostObject(
-        std::static_pointer_cast<com::Object>(nextGraphic->Application()), kEventSite);
-    if (site) site->Call("OnChange", {Variant(int32_t{8}), Variant(next->ID())});
-  } catch (const std::exception&) {
-    // No palette to tell: the failed regeneration has shown its own messages.
-  }
+  enginekit::NotifyBlockSetChanged(std::static_pointer_cast<com::Object>(nextGraphic->Application()),
+                                   next->ID());
 }
 
 double HatchScale(double fallback) {

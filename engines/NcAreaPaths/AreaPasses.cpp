@@ -25,7 +25,8 @@ enum class Boolean { Add, Subtract };
 
 // Combines contour i with contour k, trying again with k nudged a little when the
 // crossing count is odd or the boolean gives nothing. False when the pair is given up;
-// contour k then keeps its own coordinates.
+// contour k then keeps its own coordinates. A boolean that fails is no empty answer: a
+// nudged retry would pass for the pair's merge, so its failure goes up with its cause.
 bool CombinePair(const Contour& ci, const Contour& ck, Boolean op, Contours& result) {
   Contour k = ck;
   for (int nudges = 0;; ++nudges) {
@@ -35,14 +36,10 @@ bool CombinePair(const Contour& ci, const Contour& ck, Boolean op, Contours& res
     result.Clear();
     if (!odd) {
       geometry::Boolean2D b;
-      try {
-        if (op == Boolean::Add)
-          b.BoolAdd(ci, k, at, result);
-        else
-          b.BoolSubtract(ci, k, at, result);
-      } catch (const com::ComError&) {
-        result.Clear();
-      }
+      if (op == Boolean::Add)
+        b.BoolAdd(ci, k, at, result);
+      else
+        b.BoolSubtract(ci, k, at, result);
       if (result.NumCont > 0) return !(result.NumCont == 1 && result.Cont[0].NumSegm == 0);
     }
     if (nudges + 1 > kMaxNudges) return false;
@@ -260,12 +257,10 @@ bool MergeOverlappingContours(Contours& set) {
         if (k == i || !open(k, islands)) continue;
         IntersTwoCont at;
         if (!Crossing(set.Cont[i], set.Cont[k], at)) continue;
+        // A subtraction that fails raises its cause: taken as empty, it would drop both
+        // passes from the toolpath.
         Contours r;
-        try {
-          geometry::Boolean2D().BoolSubtract(set.Cont[i], set.Cont[k], at, r);
-        } catch (const com::ComError&) {
-          r.Clear();
-        }
+        geometry::Boolean2D().BoolSubtract(set.Cont[i], set.Cont[k], at, r);
         const Contour ci = set.Cont[i];
         retire(i, k);
         for (int32_t a = 0; a < r.NumCont; ++a) {

@@ -61,7 +61,7 @@ void SetContourStartPoint(geometry::Contour& cont, double x, double y, double D)
 // Unites island passes that cross, cuts island passes out of the outer and run-together
 // passes they cross, retires passes closed around an island, removes what was replaced
 // and turns every untaken contour counter-clockwise. False when a union of finish passes
-// enclosed a hole.
+// enclosed a hole. A boolean that fails raises its cause.
 bool MergeOverlappingContours(geometry::Contours& set);
 // True when the passes `after`, made from the passes `before` at a distance larger than
 // the tool radius, leave material uncut between them: a point just beyond the tool radius

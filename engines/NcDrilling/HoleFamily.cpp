@@ -187,20 +187,16 @@ Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t
   }
   if (holder.IsEmpty() || held == position) return holder;
   // The operation's tool has changed since its values were set: take the new tool's, in the
-  // drawing's unit.
-  try {
-    auto t = enginekit::OperationTool(bs);
-    const auto scale = t ? enginekit::ToolUnitScale(enginekit::ToolText(*t, "Measure"),
-                                                    enginekit::DrawingUnitName(bs))
-                         : std::nullopt;
-    if (t && scale) {
-      auto values = NewToolValues(*t, *scale);
-      values.push_back({traits_.feedSpeedTool, Variant(position)});
-      for (const auto& [name, value] : values) bs.SetPropertyByName(name, value);
-    }
-  } catch (const std::exception&) {
-    // A tool whose values cannot be read leaves the operation's own; the run that follows
-    // refuses the tool when it must.
+  // drawing's unit. A value that cannot be read or written raises its cause: the run would
+  // otherwise cut with the old tool's feed and speed.
+  auto t = enginekit::OperationTool(bs);
+  const auto scale = t ? enginekit::ToolUnitScale(enginekit::ToolText(*t, "Measure"),
+                                                  enginekit::DrawingUnitName(bs))
+                       : std::nullopt;
+  if (t && scale) {
+    auto values = NewToolValues(*t, *scale);
+    values.push_back({traits_.feedSpeedTool, Variant(position)});
+    for (const auto& [name, value] : values) bs.SetPropertyByName(name, value);
   }
   return holder;
 }
@@ -219,7 +215,14 @@ bool HoleFamilyEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPa
     case enginekit::ToolKindCheck::Ok:
       break;
   }
-  const Variant holder = traits_.feedSpeedTool ? TakeOverChangedTool(bs, position) : Variant();
+  Variant holder;
+  try {
+    if (traits_.feedSpeedTool) holder = TakeOverChangedTool(bs, position);
+  } catch (const std::exception& e) {
+    SetLastFailure(com::FailureOf(e, ClassName()).In("the changed tool's values cannot be taken over: "));
+    ShowCannotCompute();
+    return false;
+  }
   // The values as the run takes them: a changed tool has brought its own.
   if (!params.StoredValuesPass(bs, traits_.operationWord, messages)) return false;
   SetParameters(bs);

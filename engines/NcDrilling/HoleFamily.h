@@ -161,7 +161,8 @@ class HoleFamilyEngine : public enginekit::ParameterEngine {
   bool Run(jobstore::CAMBlockSet& bs, bool writePath);
   bool Commit(jobstore::CAMBlockSet& bs, const host::GraphicPtr& toolpath);
   // The feed-speed tool the block set names (empty when it names none), with the values of
-  // the operation's tool taken over when that tool has changed since.
+  // the operation's tool taken over when that tool has changed since; a value that cannot
+  // be read or written raises its cause.
   com::Variant TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t position);
 
   HoleFamilySpec traits_;

@@ -95,9 +95,11 @@ class Groove : public lathekit::ContourEngine {
   // 0 when the work area is ready, -1 when refused with a message already shown, else the
   // message to show.
   int32_t PrepareWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& contours);
-  // Cuts ContWork to its stretch between its first and last crossing with ContBlank.
-  void ClipWorkContourToBlank();
-  // Rewrites ContWork as the profile a straight plunge can reach; false on failure.
+  // Cuts ContWork to its stretch between its first and last crossing with ContBlank; false
+  // when it does not cross it.
+  bool ClipWorkContourToBlank();
+  // Rewrites ContWork as the profile a straight plunge can reach; false when none is; a
+  // geometry routine's failure is raised with its cause.
   bool ReachWorkContour();
   // The area the corner centre may sweep (ContCentreArea), with the corner path in
   // ContWork and the finish offset; false when it cannot be built.

@@ -464,12 +464,10 @@ bool Groove::ToolRegion(PathCase which, Contour& region) {
   if (!geometry::DefineIntersections().RunIntersect(ContCentreArea, region, inter) ||
       inter.NumInt < 1)
     return false;
+  // A boolean that fails raises its cause to the path's builder, which fails the operation
+  // with it; an intersection that gives nothing is no position.
   geometry::Contours common;
-  try {
-    geometry::Boolean2D().BoolIntersect(ContCentreArea, region, inter, common);
-  } catch (const com::ComError&) {
-    return false;
-  }
+  geometry::Boolean2D().BoolIntersect(ContCentreArea, region, inter, common);
   if (common.NumCont < 1) return false;
   region = common.Cont[0];
   // 4.

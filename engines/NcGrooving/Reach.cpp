@@ -452,10 +452,10 @@ struct Case {
 
 }  // namespace
 
-void Groove::ClipWorkContourToBlank() {
+bool Groove::ClipWorkContourToBlank() {
   IntersTwoCont inter;
   const int32_t n = Intersect(ContWork, ContBlank, inter);
-  if (n < 1) throw std::runtime_error("work contour off the blank");
+  if (n < 1) return false;
   for (int32_t k = 0; k < n; ++k)
     geometry::SplitContourAtPoint(ContWork, inter.xInt[k], inter.yInt[k]);
   auto firstBeg = [&](double x, double y, int32_t dflt) {
@@ -476,14 +476,13 @@ void Groove::ClipWorkContourToBlank() {
     e = firstEnd(inter.xInt[0], inter.yInt[0], e);
   }
   ContWork = Slice(ContWork, s, e);
+  return true;
 }
 
+// A geometry routine that fails raises its cause: the work area's caller records it with the
+// operation, so the refusal the user reads says why.
 bool Groove::ReachWorkContour() {
-  try {
-    return Reach();
-  } catch (const std::exception&) {
-    return false;
-  }
+  return Reach();
 }
 
 bool Groove::Reach() {
@@ -521,8 +520,7 @@ bool Groove::Reach() {
       reverse();
   };
   // 2. Clip.
-  ClipWorkContourToBlank();
-  if (ContWork.NumSegm < 1) return false;
+  if (!ClipWorkContourToBlank() || ContWork.NumSegm < 1) return false;
   // 3. Arcs split at their quadrant points, so that each is monotone in x and y.
   for (int32_t i = 0, rounds = 0; i < ContWork.NumSegm; ++i) {
     const Segment arc = ContWork.Segm[i];

@@ -151,8 +151,10 @@ bool MillPocket::ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
   try {
     return enginekit::ShowRemovedMaterial(camBSet, host_.Boolean3D().get(),
                                           [&] { return BuildRemovedMaterial(camBSet); });
-  } catch (const std::exception&) {
-    return false;  // not shown: callers test the answer; the toolpath stands
+  } catch (const std::exception& e) {
+    // Not shown: the toolpath stands without it, and the user is told why.
+    enginekit::ReportBodyNotBuilt(camBSet, com::FailureOf(e));
+    return false;
   }
 }
 

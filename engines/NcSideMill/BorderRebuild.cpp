@@ -139,12 +139,14 @@ bool RebuildLooseBorder(host::Graphic& border, const Contour& sideIn, Contour& b
     reader.RunInitialize(border, again, 0, 0);
     borderContour = again;
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failed) {
+    // A border whose old list cannot be put back either is no longer the user's: that
+    // failure is raised with both causes, never answered as a border merely not rebuilt.
     try {
       put(old, false);
-    } catch (const std::exception&) {
-      // The old list could not be put back either: the border keeps what the failed step
-      // left, and the caller hears that it was not rebuilt.
+    } catch (const std::exception& e) {
+      com::Raise(com::FailureOf(e).In("the border's vertices could not be put back after its rebuild failed (" +
+                                      std::string(failed.what()) + "): "));
     }
     return false;
   }

@@ -111,19 +111,19 @@ bool CircleSideServices::BuildSideBorders(MillSide& engine) {
 bool CircleSideServices::ReadBorderContour(MillSide&, host::Graphic& border,
                                            geometry::Contour& firstBase,
                                            geometry::Contour& borderContour) {
-  try {
-    return RebuildLooseBorder(border, firstBase, borderContour);
-  } catch (const std::exception&) {
-    return false;  // a border that is not rebuilt keeps its place
-  }
+  // A border that is not rebuilt keeps its place; a geometry routine that fails on the
+  // way, or a border that could not be put back, raises its cause to the run.
+  return RebuildLooseBorder(border, firstBase, borderContour);
 }
 
 bool CircleSideServices::ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet,
                                              bool) {
   try {
     return ShowRemovedMaterialOf(engine, camBSet);
-  } catch (const std::exception&) {
-    return false;  // not shown: callers test the answer; the toolpath stands
+  } catch (const std::exception& e) {
+    // Not shown: the toolpath stands without it, and the user is told why.
+    enginekit::ReportBodyNotBuilt(camBSet, com::FailureOf(e));
+    return false;
   }
 }
 

@@ -141,14 +141,9 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
   {
     auto first = contours.Item(0);
     if (first->TypeName() == "WFW30CURVE") curve = true;
-    if (first->TypeName() == "CIRCLE") {
-      try {
-        curve = std::fabs(first->ArcParameters()[6] - 1) > 1e-6;
-      } catch (const std::exception&) {
-        // A circle whose parameters cannot be read is taken as round; the reader below
-        // refuses a damaged one with its own message.
-      }
-    }
+    // A circle whose parameters cannot be read raises its cause: taken as round, an
+    // elliptic one would be milled as the wrong shape.
+    if (first->TypeName() == "CIRCLE") curve = std::fabs(first->ArcParameters()[6] - 1) > 1e-6;
   }
   geometry::InitializeContour reader(geometry::InitializeOptions::ForSideMill());
   std::vector<host::GraphicPtr> borders;

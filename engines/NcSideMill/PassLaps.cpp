@@ -51,15 +51,12 @@ void MillSide::DropRedundantLaps() {
   LapCheck check;
   check.toolRadius = work.WorkToolDiameter / 2;
   check.separateFinish = work.WorkFinishPass;
-  // The check only saves machine time: a contour it cannot read keeps every lap.
-  try {
-    std::vector<bool> dropped(static_cast<size_t>(part.NumCont), false);
-    for (size_t k : RedundantLaps(laps, material, check))
-      dropped[static_cast<size_t>(where[k])] = true;
-    lists.DroppedLaps = std::move(dropped);
-  } catch (const com::ComError&) {
-    // Every lap is kept: the toolpath is whole, only longer.
-  }
+  // A contour the check cannot read is one the passes were made from: its failure goes up
+  // with its cause rather than a toolpath from material that could not be read.
+  std::vector<bool> dropped(static_cast<size_t>(part.NumCont), false);
+  for (size_t k : RedundantLaps(laps, material, check))
+    dropped[static_cast<size_t>(where[k])] = true;
+  lists.DroppedLaps = std::move(dropped);
 }
 
 }  // namespace sidemill

@@ -34,13 +34,11 @@ void MillSide::PrepareBossOutline() {
       continue;
     IntersTwoCont at;
     if (Crossing(lists.BossOutline, o, at)) {
+      // A union that gives none leaves the boss its outline; one that fails raises its
+      // cause, as the outline without the island would be the wrong one.
       Contours united;
-      try {
-        if (geometry::Boolean2D().BoolAdd(lists.BossOutline, o, at, united) && united.NumCont > 0)
-          lists.BossOutline = united.Cont[0];
-      } catch (const com::ComError&) {
-        // As a union that gives none: the boss keeps the outline it had.
-      }
+      if (geometry::Boolean2D().BoolAdd(lists.BossOutline, o, at, united) && united.NumCont > 0)
+        lists.BossOutline = united.Cont[0];
     } else if (geometry::FirstPointInside(o, lists.BossOutline) == 1) {
       lists.BossOutline = o;
     }

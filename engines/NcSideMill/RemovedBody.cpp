@@ -149,11 +149,9 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
   }
   if (!body) body = BuildRemovedBody(engine, *drawing);
   if (!body) return nullptr;
-  try {
-    if (auto single = server->MakeSingleBody(body)) body = single;
-  } catch (const std::exception&) {
-    // The body stays in its pieces: the same material, not merged into one solid.
-  }
+  // A merge that fails raises its cause: the display then tells that the body could not
+  // be built, and why, as for any other step of it.
+  if (auto single = server->MakeSingleBody(body)) body = single;
   body->SetPenColor(kGreen);
   body->SetName("RemovedMaterial");
   return body;

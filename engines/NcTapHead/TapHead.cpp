@@ -192,13 +192,10 @@ bool TapHead::CheckParameters(jobstore::CAMBlockSet& bs) {
     bs.SetPropertyByName("CAM_TapHeadRetractionFeed", Variant(corrected));
   }
   // The head's feed is its insertion feed, for the graphic and the saved operation alike.
+  // The graphic's values are the operation's: one that refuses the feed fails the run.
   params.Set("Feed", Variant(insertion));
-  try {
-    if (auto g = bs.GetGraphic(); g && g->Properties().Has("Feed"))
-      g->Properties().SetValue("Feed", Variant(insertion));
-  } catch (const com::ComError&) {
-    // The graphic's shown feed is a copy; the saved operation takes the insertion feed.
-  }
+  if (auto g = bs.GetGraphic(); g && g->Properties().Has("Feed"))
+    g->Properties().SetValue("Feed", Variant(insertion));
   return true;
 }
 

@@ -236,7 +236,9 @@ bool Tap::AddBodyToPart(jobstore::CAMBlockSet& bs) {
   try {
     GiveBackExtras(bs);
   } catch (const std::exception&) {
-    // The body went back to the blank; a thread body left behind stays hidden.
+    // A thread body left behind would stand for material no longer removed: the give-back
+    // is not whole, and the caller hears so.
+    return false;
   }
   return result;
 }

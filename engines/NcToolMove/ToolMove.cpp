@@ -4,6 +4,7 @@
 
 #include "ComError.h"
 #include "HoleEngine.h"
+#include "RemovedMaterialDisplay.h"
 #include "TrajectoryGraphicCodec.h"
 
 namespace toolmove {
@@ -199,8 +200,10 @@ bool ToolMove::CheckParameters() {
         jobstore::progid::kNcJobStore);
     auto toolSet = store ? store->GetToolSet() : nullptr;
     tool = toolSet ? toolSet->GetToolByPosition(params.Get("ToolNumber").ToI4()) : nullptr;
-  } catch (const com::ComError&) {
-    // No tool to be had: told below as no tool in this position.
+  } catch (const com::ComError& e) {
+    // Told below as no tool in this position, with the cause that made it none.
+    SetLastFailure(com::FailureOf(e, kComponent));
+    tool = nullptr;
   }
   if (!tool) {
     messages.Show("There is no tool in this position. Function couldn't be performed", kComponent);
@@ -211,8 +214,10 @@ bool ToolMove::CheckParameters() {
   try {
     can = tool->CanDo(camprops::OperationWord(camprops::OpKind::Milling));
     if (!can) subType = enginekit::ToolText(*tool, "CAM_ToolSubType");
-  } catch (const com::ComError&) {
-    // A tool whose kinds cannot be read cannot mill: told below.
+  } catch (const com::ComError& e) {
+    // A tool whose kinds cannot be read cannot mill: told below, with the cause.
+    SetLastFailure(com::FailureOf(e, kComponent));
+    can = false;
   }
   if (!can)
     messages.Show("Current Tool - \"" + subType + "\" can't perform Milling function", kComponent);
@@ -305,10 +310,14 @@ host::GraphicPtr ToolMove::MillBody(jobstore::CAMBlockSet& bs, const host::Graph
   } catch (const std::exception&) {
     // The contour set is this call's own and goes with it; it holds nothing of the user's.
   }
+  // The borrowed milling operation is in the job until it is deleted: one left behind would
+  // be machined with the job, so the user is told of it and why.
   for (auto& g : {millGraphic, contour}) try {
       if (g && g->InDrawing()) g->Delete();
-    } catch (const std::exception&) {
-      // A scratch graphic already gone leaves nothing behind.
+    } catch (const std::exception& e) {
+      messages.Show(std::string(g == millGraphic ? "The milling operation" : "The milling contour") +
+                        " this move borrowed could not be removed: " + e.what(),
+                    kDriverTitle);
     }
   objMill.reset();
   return body;
@@ -362,11 +371,13 @@ bool ToolMove::MakeToolPath(jobstore::CAMBlockSet& bs) {
     return false;
   }
   if (!Cuts()) return true;
+  // The toolpath does not depend on its body: one the operation's graphic refuses is told
+  // with its cause, and the toolpath stands without it.
   if (auto body = MillBody(bs, contour)) {
     try {
       graphic->Graphics().AddGraphic(body);
-    } catch (const std::exception&) {
-      // The toolpath stands; a body the operation's graphic refuses is not shown with it.
+    } catch (const std::exception& e) {
+      enginekit::ReportBodyNotBuilt(bs, com::FailureOf(e, kComponent));
     }
   }
   return true;

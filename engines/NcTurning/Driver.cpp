@@ -13,14 +13,6 @@ namespace turning {
 
 using com::Variant;
 
-namespace {
-
-std::shared_ptr<jobstore::NcJobStore> Store() {
-  return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-      jobstore::progid::kNcJobStore);
-}
-
-}  // namespace
 
 void Turning::ClearRun() {
   nCutSide = 1;
@@ -125,15 +117,9 @@ bool Turning::BuildToolPath() {
 }
 
 bool Turning::BuildStock(jobstore::CAMBlockSet& bs, lathekit::StockGraphics& stock, bool& commit) {
-  double unitScale = 25.0;
-  try {
-    unitScale = Store()->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
-  } catch (const std::exception&) {
-    // A job without a unit system is hatched at the millimetre scale.
-  }
   commit = true;
-  return lathekit::BuildStockGraphics(bs, NewBlankContour, WorkArea, BlankContour, unitScale,
-                                      stock);
+  return lathekit::BuildStockGraphics(bs, NewBlankContour, WorkArea, BlankContour,
+                                      lathekit::HatchScale(25.0), stock);
 }
 
 }  // namespace turning

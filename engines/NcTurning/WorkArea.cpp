@@ -129,12 +129,9 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
   for (int32_t i = 0; i < contours.Count() && !workGraphic; ++i) {
     auto g = contours.Item(i);
     if (!g) continue;
-    try {
-      joined.UpdateJoinContour(g);
-    } catch (const std::exception&) {
-      // A graphic that cannot be joined is read on its own below, and refused there when
-      // it cannot be read either.
-    }
+    // A graphic that is no joined contour, or whose sources cannot be joined, is read as
+    // it stands below, and refused there when it cannot be read.
+    joined.UpdateJoinContour(g);
     if (g->Name() == "WorkContour") workGraphic = g;
   }
   if (!workGraphic) return text::kNoWorkContour;

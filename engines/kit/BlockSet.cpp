@@ -16,17 +16,14 @@ std::shared_ptr<host::Drawing> DrawingOf(const host::GraphicPtr& graphic) {
 }
 
 jobstore::CAMBlockSetPtr NewBoundBlockSet() {
-  jobstore::CAMBlockSetPtr bs;
-  host::GraphicPtr graphic;
-  try {
-    bs = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(
-        jobstore::progid::kCAMBlockSet);
-    bs->Init();
-    graphic = bs->GetGraphic();
-  } catch (const std::exception&) {
-    // No store or no drawing to hold it: no block set, which the caller refuses.
-  }
-  return bs && graphic ? bs : nullptr;
+  // Without an active drawing there is nowhere to make one: the caller refuses the null.
+  // Any other failure of the store is raised with its cause.
+  if (!host::Application::Instance()->ActiveDrawing()) return nullptr;
+  auto bs = com::ObjectFactory::Instance().CreateAs<jobstore::CAMBlockSet>(
+      jobstore::progid::kCAMBlockSet);
+  if (!bs) return nullptr;
+  bs->Init();
+  return bs->GetGraphic() ? bs : nullptr;
 }
 
 jobstore::CAMBlockSetPtr CreateBlockSet(
@@ -34,25 +31,23 @@ jobstore::CAMBlockSetPtr CreateBlockSet(
     BlockSetOrder order) {
   jobstore::CAMBlockSetPtr bs = NewBoundBlockSet();
   if (!bs) return nullptr;
-  auto writePart = [&] {
-    try {
+  // A part ID or contour list the store refuses fails the making with its cause: an
+  // operation without them would belong to whichever part is selected later, or run on no
+  // contours. The block set made so far is free and goes with the failure.
+  try {
+    auto writePart = [&] {
       auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
           jobstore::progid::kNcJobStore);
       if (auto part = store->GetSelectedPart())
         bs->SetPropertyByName(camprops::key::CAM_PartID, Variant(part->ID()));
-    } catch (const std::exception&) {
-      // No part written: the operation belongs to the selected part, as one without a
-      // part ID does.
-    }
-  };
-  if (order == BlockSetOrder::PartFirst) writePart();
-  if (saveParameters) saveParameters(*bs);
-  if (order == BlockSetOrder::ParametersFirst) writePart();
-  try {
+    };
+    if (order == BlockSetOrder::PartFirst) writePart();
+    if (saveParameters) saveParameters(*bs);
+    if (order == BlockSetOrder::ParametersFirst) writePart();
     bs->AddContourGraphics(std::static_pointer_cast<host::GraphicSet>(contours.shared_from_this()));
   } catch (const std::exception&) {
-    // Contours the store does not take leave the operation without them: its computation
-    // then fails as one without contours, and nothing is reported as made.
+    if (auto g = bs->GetGraphic(); g && g->InDrawing() && g->IsFree()) g->Delete();
+    throw;
   }
   return bs;
 }

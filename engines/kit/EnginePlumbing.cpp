@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Application.h"
 #include "BlockSet.h"
 #include "ComError.h"
 #include "ContourGeometry.h"
@@ -10,6 +11,7 @@
 #include "HostObjects.h"
 #include "KitTexts.h"
 #include "Lingo.h"
+#include "MessageSink.h"
 #include "Messages.h"
 #include "NcJobStore.h"
 
@@ -57,12 +59,25 @@ namespace {
 
 void TellPalette(const std::shared_ptr<com::Object>& application, std::string_view event,
                  std::vector<com::Variant> args) {
+  // No palette: nobody to tell.
+  auto site = CreateHostObject(application, jobstore::kDataStoreEventsSiteProgId);
+  if (!site) return;
+  const std::string key = std::string(jobstore::kDataStoreEventsSiteProgId) + "." + std::string(event);
+  auto app = std::dynamic_pointer_cast<host::Application>(application);
   try {
-    auto site = CreateHostObject(application, jobstore::kDataStoreEventsSiteProgId);
-    if (site) site->Call(event, std::move(args));
-  } catch (const std::exception&) {
-    // No palette, or one that cannot hear it: nobody to tell, and the drawing is as it is.
+    site->Call(event, std::move(args));
+  } catch (const std::exception& e) {
+    // A palette that cannot hear it shows the operations as they were: the user is told,
+    // once until it hears again, and the change itself stands.
+    const std::string line = std::string(jobstore::kDataStoreEventsSiteProgId) + ": " +
+                             std::string(event) + ": " + e.what();
+    if (app)
+      app->Gate().ReportOnce(app.get(), key, line);
+    else
+      ui::ShowStatus(line);
+    return;
   }
+  if (app) app->Gate().Clear(app.get(), key);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ struct CircleParam {
 void ReadCircleParams(const host::GraphicSet& set, std::vector<CircleParam>& centres);
 
 // Tells the palette (an "NcPanel.DataStoreEventsSite") that the block set is gone; does
-// nothing, and raises nothing, when no such object can be made.
+// nothing when no such object can be made. A palette that fails to hear it is reported
+// once, until it hears again; nothing is raised.
 void NotifyBlockSetDeleted(const std::shared_ptr<com::Object>& application, int32_t blockSetId);
 // Tells the palette to show the block set as the store now holds it; the same without a site.
 void NotifyBlockSetChanged(const std::shared_ptr<com::Object>& application, int32_t blockSetId);

@@ -32,7 +32,9 @@ std::optional<Variant> ConvertParameter(ParamKind kind, const Variant& val) {
         return Variant(val.ToString());
     }
   } catch (const com::ComError&) {
-    // A value that does not convert: the caller names it as unreadable.
+    // Only the conversions raise here: a value that does not convert is answered as none,
+    // and the caller names it as unreadable.
+    return std::nullopt;
   }
   return std::nullopt;
 }

@@ -106,13 +106,8 @@ bool ShowRemovedMaterial(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* ser
   fresh->SetPenColor(kRemovedMaterialPen);
   fresh->SetProperty("PenWidth", int32_t{0});
   opGraphic->Graphics().AddGraphic(fresh);
-  com::Variant showBody;
-  try {
-    showBody = opGraphic->Properties().Get("ShowBody");
-  } catch (const std::exception&) {
-    // No flag: hidden, as an operation that never had one.
-  }
-  const bool shown = ShowBodyVisible(showBody);
+  // No flag reads as empty: hidden, as an operation that never had one.
+  const bool shown = ShowBodyVisible(opGraphic->Properties().Get("ShowBody"));
   fresh->SetVisible(shown);
   fresh->SetLayer(shown ? "CAMOperations" : "CAMHide3DBodies");
   if (!shown && options.repaintWhenHidden)

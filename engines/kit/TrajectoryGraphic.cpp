@@ -33,23 +33,22 @@ bool KnownUpDown(const geometry::Segment& s) {
 }  // namespace
 
 double ReadMaxArcAngle() {
+  // A store that cannot be read or written raises its cause: the angle shapes every arc of
+  // the program, and a job whose value could not be read must not have it replaced.
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+      jobstore::progid::kNcJobStore);
+  jobstore::CAMToolSetPtr toolSet = store->GetToolSet();
+  const Variant stored =
+      toolSet ? toolSet->GetPropertyByName(camprops::key::CAM_MaxArcAngle) : Variant();
   double degrees = 0;
-  jobstore::CAMToolSetPtr toolSet;
   try {
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    toolSet = store->GetToolSet();
-    if (toolSet) degrees = toolSet->GetPropertyByName(camprops::key::CAM_MaxArcAngle).ToDouble();
+    degrees = stored.IsEmpty() ? 0 : stored.ToDouble();
   } catch (const com::ComError&) {
-    degrees = 0;  // an angle that cannot be read is repaired below like one out of range
+    degrees = 0;  // a value that is no number is repaired below like one out of range
   }
   double radians = std::isfinite(degrees) ? DegToRad(degrees) : 0;
   if (radians > kTwoPi || radians < 1e-6) {
-    try {
-      if (toolSet) toolSet->SetPropertyByName(camprops::key::CAM_MaxArcAngle, Variant(180.0));
-    } catch (const com::ComError&) {
-      // The job keeps its value and is repaired again next time; this path uses 180.
-    }
+    if (toolSet) toolSet->SetPropertyByName(camprops::key::CAM_MaxArcAngle, Variant(180.0));
     radians = kPi;
   }
   return radians;

@@ -14,7 +14,8 @@ namespace enginekit {
 inline constexpr int32_t kGroupKind = toolpath::kGroupKind, kOutlineKind = toolpath::kOutlineKind;
 
 // The machine's largest arc angle in radians from the tool set's "CAM_MaxArcAngle"; a
-// missing or unusable value (not in (0, 360] degrees) is repaired to 180 in the tool set.
+// missing or unusable value (not in (0, 360] degrees) is repaired to 180 in the tool set. A
+// store that cannot be read or written raises its cause.
 double ReadMaxArcAngle();
 
 struct TrajectoryOptions {

@@ -30,17 +30,9 @@ std::string Cause(const std::string& step, int n) {
 }
 
 // The steps whose failure a family still drops somewhere, so that a call failed there can
-// end in a program with exit 0 or without its cause: the grooving work area's geometry,
-// told without its cause, and the side milling's pass merge, which answers a boolean that
-// fails as one that gives nothing and nudges the contour. Each entry must still drop one
-// failure at least: one mended leaves the list.
-// clang-format off
-const std::set<std::pair<std::string, std::string>> kStillDropped = {
-    {"Groove", "boolean"},
-    {"Groove", "intersection"},
-    {"SideMilling", "boolean"},
-};
-// clang-format on
+// end in a program with exit 0 or without its cause: none. A step put here must still drop
+// one failure at least, and leaves the list once mended.
+const std::set<std::pair<std::string, std::string>> kStillDropped = {};
 
 // Whether the run answered the failure with `cause`: kcam failed with it and wrote no
 // program, or the program stands and the user was told that the removed material, which the

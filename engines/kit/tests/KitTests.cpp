@@ -8,10 +8,14 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "JobFixture.h"
 #include "Application.h"
 #include "Boolean3D.h"
+#include "ComError.h"
+#include "FaultInjection.h"
+#include "Failure.h"
 #include "ContourGeometry.h"
 #include "Files.h"
 #include "HostBuilders.h"
@@ -145,6 +149,39 @@ TEST_F(KitTest, WithoutAnActiveDrawingThereIsNoBlockSetAndNoNewGraphic) {
   EXPECT_EQ(e->CreateBlockSet(*set), nullptr);
   EXPECT_EQ(d_->GraphicCount(), before);
   app_->SetActiveDrawing(d_);
+}
+
+// Each write the store makes for a new block set (the part ID, the parameters, the contour
+// list), failed in turn: the making raises that failure's cause and leaves no graphic; a
+// block set without its part ID would belong to whichever part is selected later.
+TEST_F(KitTest, ABlockSetWhoseWriteTheStoreRefusesRaisesItsCauseAndLeavesNothing) {
+  for (auto order : {enginekit::BlockSetOrder::PartFirst, enginekit::BlockSetOrder::ParametersFirst}) {
+    int failed = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("store write call " + std::to_string(n));
+      auto e = NewEngine();
+      e->order = order;
+      auto set = SetOf({Line()});
+      const int32_t before = d_->GraphicCount();
+      std::string raised;
+      jobstore::CAMBlockSetPtr bs;
+      {
+        com::faults::Scope armed("store write", n);
+        try {
+          bs = e->CreateBlockSet(*set);
+        } catch (const com::ComError& error) {
+          raised = com::FailureOf(error).Text();
+        }
+        if (!com::faults::Tripped()) break;
+      }
+      ++failed;
+      EXPECT_EQ(bs, nullptr);
+      EXPECT_NE(raised.find(com::faults::InjectedText("store write", n)), std::string::npos) << raised;
+      EXPECT_EQ(d_->GraphicCount(), before);
+    }
+    // The part ID and the parameters at least.
+    EXPECT_GE(failed, 2);
+  }
 }
 
 // ---- Parameters -------------------------------------------------------------------------
@@ -769,6 +806,54 @@ TEST_F(KitTest, ThePaletteHearsOfADeletedBlockSetWhenThereIsOne) {
   }
   com::ObjectFactory::Instance().Unregister(jobstore::kDataStoreEventsSiteProgId);
   EXPECT_NO_THROW(enginekit::NotifyBlockSetDeleted(e->host.Application(), 18));
+}
+
+class DeafSite : public com::Object {
+ public:
+  std::string ClassName() const override { return "DeafSite"; }
+  com::Variant Invoke(std::string_view, com::InvokeKind, std::vector<Variant>&) override {
+    throw com::ComError(com::E_FAIL, "the palette is closing");
+  }
+};
+
+// A palette that fails to hear a notice shows the operations as they were: the user is
+// told why, once until it hears one again, and the notice raises nothing.
+TEST_F(KitTest, APaletteThatCannotHearIsReportedOnceUntilItHearsAgain) {
+  auto e = NewEngine();
+  auto app = e->host.Application();
+  // The lines that name the palette, the notice and its cause.
+  auto count = [](const std::string& out) {
+    int n = 0;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);)
+      n += l.rfind(std::string(jobstore::kDataStoreEventsSiteProgId) + ": OnChange: ", 0) == 0 &&
+           l.find("the palette is closing") != std::string::npos;
+    return n;
+  };
+  auto deaf = [] { return std::make_shared<DeafSite>(); };
+  testing::internal::CaptureStderr();
+  {
+    com::ObjectFactory::ScopedRegistration reg(jobstore::kDataStoreEventsSiteProgId, "", deaf);
+    EXPECT_NO_THROW(enginekit::NotifyBlockSetChanged(app, 3));
+    EXPECT_NO_THROW(enginekit::NotifyBlockSetChanged(app, 4));
+  }
+  {
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(out), 1) << out;
+  }
+  testing::internal::CaptureStderr();
+  {
+    auto site = std::make_shared<RecordingSite>();
+    com::ObjectFactory::ScopedRegistration reg(jobstore::kDataStoreEventsSiteProgId, "",
+                                               [site] { return site; });
+    enginekit::NotifyBlockSetChanged(app, 5);
+  }
+  {
+    com::ObjectFactory::ScopedRegistration reg(jobstore::kDataStoreEventsSiteProgId, "", deaf);
+    enginekit::NotifyBlockSetChanged(app, 6);
+  }
+  com::ObjectFactory::Instance().Unregister(jobstore::kDataStoreEventsSiteProgId);
+  EXPECT_EQ(count(testing::internal::GetCapturedStderr()), 1);
 }
 
 TEST_F(KitTest, Registration) {
