@@ -11,6 +11,7 @@
 #include "Pictures.h"
 #include "StoreAccess.h"
 #include "WindowTexts.h"
+#include "PaletteFailures.h"
 
 namespace ncpanel {
 
@@ -91,8 +92,9 @@ bool CNcPanelDlg::RunHostTool(const std::string& path) {
   if (id == 0) return false;
   try {
     App()->Tools().RunToolByID(id);
-  } catch (const com::ComError&) {
-    // A tool that fails to start has said so through the host; the palette goes on.
+  } catch (const com::ComError& e) {
+    // The host reports what the command's own run raises; what fails before it, here.
+    WarnOfFailure("The command could not be run", e);
   }
   return true;
 }
