@@ -7,11 +7,11 @@
 #include "Help.h"
 #include "HostHelpers.h"
 #include "NcPanelDlg.h"
+#include "PaletteFailures.h"
 #include "PanelDialogs.h"
 #include "Pictures.h"
 #include "StoreAccess.h"
 #include "WindowTexts.h"
-#include "PaletteFailures.h"
 
 namespace ncpanel {
 

@@ -24,6 +24,7 @@
 #include "Glossary.h"
 #include "Lingo.h"
 #include "OperationTypes.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "Pictures.h"
 #include "SplitBar.h"
@@ -31,7 +32,6 @@
 #include "ToolInfo.h"
 #include "ToolsBox.h"
 #include "WindowTexts.h"
-#include "PaletteFailures.h"
 
 namespace ncpanel {
 

@@ -5,10 +5,10 @@
 #include "Lingo.h"
 #include "MessageSink.h"
 #include "NcPanelDlg.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "StoreAccess.h"
 #include "WindowTexts.h"
-#include "PaletteFailures.h"
 
 namespace ncpanel {
 

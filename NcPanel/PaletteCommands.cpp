@@ -10,17 +10,17 @@
 #include "FocusRedirector.h"
 #include "HostHelpers.h"
 #include "HostWindow.h"
+#include "MessageSink.h"
 #include "NcPanelDlg.h"
 #include "NcToolDb.h"
 #include "NcToolDbUi.h"
-#include "MessageSink.h"
 #include "ObjectFactory.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "StoreAccess.h"
 #include "ToolSetFiles.h"
 #include "ToolSetRecords.h"
 #include "ViewWidget.h"
-#include "PaletteFailures.h"
 
 namespace ncpanel {
 

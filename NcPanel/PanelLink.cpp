@@ -5,9 +5,9 @@
 #include "HostWindow.h"
 #include "Mnemonics.h"
 #include "NcPanelDlg.h"
+#include "PaletteFailures.h"
 #include "StoreAccess.h"
 #include "WindowTexts.h"
-#include "PaletteFailures.h"
 
 namespace ncpanel {
 

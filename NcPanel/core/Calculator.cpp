@@ -9,10 +9,10 @@
 #include "NcToolDb.h"
 #include "NcToolDbUi.h"
 #include "ObjectFactory.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "StoreAccess.h"
 #include "ToolData.h"
-#include "PaletteFailures.h"
 
 namespace ncpanel {
 

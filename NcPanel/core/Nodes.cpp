@@ -5,14 +5,14 @@
 #include <cctype>
 #include <cmath>
 
+#include "GCGenerator.h"
 #include "LatheKit.h"
 #include "Lingo.h"
 #include "Numbers.h"
-#include "GCGenerator.h"
 #include "OperationTypes.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "StoreAccess.h"
-#include "PaletteFailures.h"
 
 namespace ncpanel {
 
@@ -268,8 +268,9 @@ Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* n
       current = blockSet->GetPropertyByName(name);
     } catch (const ComError& e) {
       // Without the stored value the text has no type to be checked against.
-      refusals.push_back({name, (*values)[i], "cannot be checked: the stored value could not be read (" +
-                                                  com::CauseText(e) + ")"});
+      refusals.push_back(
+          {name, (*values)[i],
+           "cannot be checked: the stored value could not be read (" + com::CauseText(e) + ")"});
       continue;
     }
     auto v = Converted(name, (*values)[i], current, refusals);

@@ -7,8 +7,8 @@
 #include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
-#include "PanelTexts.h"
 #include "PaletteFailures.h"
+#include "PanelTexts.h"
 
 namespace ncpanel {
 

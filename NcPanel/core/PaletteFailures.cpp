@@ -32,7 +32,9 @@ FailureNotes::FailureNotes(std::function<void(const std::string&)> show) : show_
   Living().push_back(this);
 }
 
-FailureNotes::~FailureNotes() { std::erase(Living(), this); }
+FailureNotes::~FailureNotes() {
+  std::erase(Living(), this);
+}
 
 void FailureNotes::Show(const std::string& text) const {
   if (show_) show_(text);
@@ -46,11 +48,13 @@ void NoteFailure(std::string_view what, const std::exception& e) {
   Note(std::string(what) + ": " + com::CauseText(e));
 }
 
-void WarnOfFailure(std::string_view what, const std::exception& e) { WarnOfFailure(what, com::CauseText(e)); }
+void WarnOfFailure(std::string_view what, const std::exception& e) {
+  WarnOfFailure(what, com::CauseText(e));
+}
 
 void WarnOfFailure(std::string_view what, std::string_view cause) {
-  ui::MessageBox(std::string(what) + ": " + std::string(cause), PanelText(text::kCamCaption), ui::Buttons::OK,
-                 ui::Icon::Warning);
+  ui::MessageBox(std::string(what) + ": " + std::string(cause), PanelText(text::kCamCaption),
+                 ui::Buttons::OK, ui::Icon::Warning);
 }
 
 }  // namespace ncpanel

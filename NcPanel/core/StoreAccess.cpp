@@ -9,8 +9,8 @@
 #include "HostHelpers.h"
 #include "MessageSink.h"
 #include "ObjectFactory.h"
-#include "PanelTexts.h"
 #include "PaletteFailures.h"
+#include "PanelTexts.h"
 
 namespace ncpanel {
 

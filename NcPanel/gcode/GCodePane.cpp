@@ -12,13 +12,13 @@
 #include "Lingo.h"
 #include "MessageSink.h"
 #include "NcPanelDlg.h"
+#include "Palette.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "Paths.h"
-#include "Palette.h"
 #include "Profile.h"
 #include "ProgramFileTypes.h"
 #include "StoreAccess.h"
-#include "PaletteFailures.h"
 
 namespace ncpanel {
 
@@ -433,7 +433,8 @@ void CNcPanelDlg::OnApplyGCodeChanges() {
     // A record the revert could not end is closed without keeping it.
     if (record && record->IsOpen()) DiscardUndoRecord(store, record);
     std::string said = error.empty() ? PanelText(text::kUnknownError) : error;
-    if (const auto graphic = blockSet->GetGraphic(); graphic && com::Failed(SetGraphicDeleted(graphic, 0)))
+    if (const auto graphic = blockSet->GetGraphic();
+        graphic && com::Failed(SetGraphicDeleted(graphic, 0)))
       said += "\n\nThe operation could not be put back into the drawing.";
     ui::MessageBox(said, title, ui::Buttons::OK, ui::Icon::Error);
   }

@@ -121,7 +121,8 @@ void TellContourLost(const Drawing& d, jobstore::CAMBlockSet& op, int32_t contou
 // A step of the tie on the pair failed: its operation (the subordinate) may no longer cut
 // what its contours show, so it is marked failed with the cause and the palette is told.
 // False when the subordinate is no operation of the store: the failure is the host's to keep.
-bool FailTiedOperation(Drawing& d, int32_t idSbd, const std::string& what, const std::exception& e) {
+bool FailTiedOperation(Drawing& d, int32_t idSbd, const std::string& what,
+                       const std::exception& e) {
   GraphicPtr subordinate = d.GraphicByID(idSbd);
   if (!subordinate || subordinate->TypeName() != ties::kOperationType) return false;
   return ties::FailOperationByID(idSbd, what + com::CauseText(e));
@@ -161,7 +162,8 @@ bool clsCAMBSetTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t
     UpdateFromContour(*pIDispDwg, *set, idSbj, idSbd);
   } catch (const std::exception& e) {
     // A failing step ends the update; what changed before it stays.
-    const std::string what = "it could not follow the change of contour " + std::to_string(idSbj) + ": ";
+    const std::string what =
+        "it could not follow the change of contour " + std::to_string(idSbj) + ": ";
     if (!FailTiedOperation(*pIDispDwg, idSbd, what, e)) throw;
   }
   return false;
@@ -278,7 +280,8 @@ bool clsCAMBSetTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t
     TellContourLost(d, *op, idSbj, ok);
   } catch (const std::exception& e) {
     // The clean-up ends at the failing step; the operation carries its cause.
-    const std::string what = "it could not follow the deletion of contour " + std::to_string(idSbj) + ": ";
+    const std::string what =
+        "it could not follow the deletion of contour " + std::to_string(idSbj) + ": ";
     if (!FailTiedOperation(d, idSbd, what, e)) throw;
   }
   return false;

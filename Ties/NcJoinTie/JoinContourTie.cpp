@@ -118,7 +118,8 @@ std::vector<Operation> OperationsOn(Drawing& d, jobstore::NcJobStore& store,
 // A step on the joined contour failed: each operation that machines it may no longer cut
 // what the drawing shows, so it is marked failed with the cause and the palette is told.
 // False when no operation machines it: the failure is the host's to keep.
-bool FailOperationsOn(Drawing& d, int32_t joinedId, const std::string& what, const std::exception& e) {
+bool FailOperationsOn(Drawing& d, int32_t joinedId, const std::string& what,
+                      const std::exception& e) {
   GraphicPtr joined = d.GraphicByID(joinedId);
   auto store = joined ? ties::Store() : nullptr;
   if (!store) return false;
@@ -294,7 +295,8 @@ bool JoinContourTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
   } catch (const std::exception& e) {
     // A failing step ends the refresh; what it changed before stays.
     const std::string what = "its joined contour " + std::to_string(idSbd) +
-                             " could not follow the change of graphic " + std::to_string(idSbj) + ": ";
+                             " could not follow the change of graphic " + std::to_string(idSbj) +
+                             ": ";
     if (!FailOperationsOn(*pIDispDwg, idSbd, what, e)) unanswered = std::current_exception();
   }
   if (call.Outermost()) RunReshapedTies(*pIDispDwg);
@@ -368,8 +370,8 @@ void JoinContourTie::RegenerateDependentOperations(Drawing& d, Graphic& joined) 
         if (c->InDrawing() && !c->Deleted()) PutOnLayer(*c, ok ? hidden : shown);
     } catch (const std::exception& e) {
       // That operation no longer cuts what its contours show; the next one still runs.
-      ties::FailOperation(*o.op, "it could not follow its joined contour " + std::to_string(joinedId) +
-                                     ": " + com::CauseText(e));
+      ties::FailOperation(*o.op, "it could not follow its joined contour " +
+                                     std::to_string(joinedId) + ": " + com::CauseText(e));
     }
   }
   if (operations.empty() && joined.Layer() == hidden) PutOnLayer(joined, shown);
@@ -469,13 +471,15 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
         ties::RefreshContourRecords(d, *o.op, writing_);
       } catch (const std::exception& e) {
         // Records left behind would hide a later change back to their shape.
-        ties::FailOperation(*o.op, "its contour records could not be written: " + com::CauseText(e));
+        ties::FailOperation(*o.op,
+                            "its contour records could not be written: " + com::CauseText(e));
       }
     }
   } catch (const std::exception& e) {
     // The clean-up ends at the failing step; the operations carry its cause.
     const std::string what = "its joined contour " + std::to_string(idSbd) +
-                             " could not follow the deletion of graphic " + std::to_string(idSbj) + ": ";
+                             " could not follow the deletion of graphic " + std::to_string(idSbj) +
+                             ": ";
     if (!FailOperationsOn(d, idSbd, what, e)) unanswered = std::current_exception();
   }
   if (call.Outermost()) RunReshapedTies(d);

@@ -63,7 +63,9 @@ bool MeasureText(host::Graphic& g, Signature& s) {
 }
 
 // A number converts to a double without fail.
-double Number(const Variant& v, double otherwise) { return v.IsNumeric() ? v.ToDouble() : otherwise; }
+double Number(const Variant& v, double otherwise) {
+  return v.IsNumeric() ? v.ToDouble() : otherwise;
+}
 
 }  // namespace
 
@@ -256,7 +258,8 @@ int32_t ContourCount(jobstore::CAMBlockSet& op) {
 
 bool RestoreOperationBody(jobstore::CAMBlockSet& op) {
   auto part = op.GetPart();
-  return part && part->AddBodyToPart(std::static_pointer_cast<jobstore::CAMBlockSet>(op.shared_from_this()));
+  return part && part->AddBodyToPart(
+                     std::static_pointer_cast<jobstore::CAMBlockSet>(op.shared_from_this()));
 }
 
 void FailOperation(jobstore::CAMBlockSet& op, const std::string& cause) {
@@ -331,7 +334,8 @@ namespace {
 // No host application (a program without a window): no palette to tell.
 std::shared_ptr<com::Object> HostApplication() {
   const auto& factory = com::ObjectFactory::Instance();
-  return factory.IsRegistered(host::kApplicationProgId) ? factory.Create(host::kApplicationProgId) : nullptr;
+  return factory.IsRegistered(host::kApplicationProgId) ? factory.Create(host::kApplicationProgId)
+                                                        : nullptr;
 }
 
 }  // namespace

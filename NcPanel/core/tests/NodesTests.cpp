@@ -303,7 +303,8 @@ TEST_F(NodesTest, AValueThatCannotBeReadShowsAsNoneAndIsNoted) {
       node.GetProps(&names, &values);
     }
     ASSERT_EQ(notes.size(), 1u) << "read " << n;
-    EXPECT_EQ(notes[0], "A display value could not be read: " + com::faults::InjectedText("store read", n));
+    EXPECT_EQ(notes[0],
+              "A display value could not be read: " + com::faults::InjectedText("store read", n));
     ASSERT_EQ(values.size(), names.size());
     int differ = 0;
     for (size_t i = 0; i < names.size(); ++i)
@@ -342,7 +343,8 @@ TEST_F(NodesTest, AnEditWhoseStoredValueCannotBeReadIsRefusedWithItsCause) {
     EXPECT_FALSE(written);
     EXPECT_EQ(op->GetPropertyByName("Feed"), Variant(4.0));
     ASSERT_EQ(node.Refusals().size(), 1u);
-    EXPECT_NE(node.Refusals()[0].reason.find(com::faults::InjectedText("store read", n)), std::string::npos)
+    EXPECT_NE(node.Refusals()[0].reason.find(com::faults::InjectedText("store read", n)),
+              std::string::npos)
         << node.Refusals()[0].reason;
   }
   EXPECT_TRUE(node.PutProps(&names, &texts, 0));

@@ -52,7 +52,9 @@ class Trial : public TieJob {
   }
   // Whether the user gets to read `text`: a failure mark, the drawing's tie error or a box.
   bool Told(const std::string& text) {
-    const auto has = [&](const std::string& where) { return where.find(text) != std::string::npos; };
+    const auto has = [&](const std::string& where) {
+      return where.find(text) != std::string::npos;
+    };
     if (has(d_->LastTieError())) return true;
     for (const auto& op : ops_)
       if (has(Mark(*op))) return true;
@@ -107,7 +109,9 @@ void FailEachStep(const Case& c) {
         const std::string mark = Trial::Mark(*op);
         if (mark.empty()) continue;
         for (const auto& child : op->GetGraphic()->Graphics().Live())
-          if (child->Name() == "Trajectory") { EXPECT_EQ(child->Layer(), camprops::HideToolPathsLayer()) << c.name; }
+          if (child->Name() == "Trajectory") {
+            EXPECT_EQ(child->Layer(), camprops::HideToolPathsLayer()) << c.name;
+          }
       }
     }
   }
@@ -116,9 +120,17 @@ void FailEachStep(const Case& c) {
 
 TEST(BlockSetTieFaults, EveryFailingStepOfAMoveOrDeleteReachesTheUser) {
   const std::vector<Case> cases = {
-      {"recorded move", &Trial::Recorded, [](Trial& t) { t.a_->Move(5, 0, 0); }, {"store read", "store write"}},
-      {"recorded delete", &Trial::Recorded, [](Trial& t) { t.b_->Delete(); }, {"store read", "store write"}},
-      {"plate move", &Trial::Plate, [](Trial& t) { t.a_->Move(5, 0, 0); },
+      {"recorded move",
+       &Trial::Recorded,
+       [](Trial& t) { t.a_->Move(5, 0, 0); },
+       {"store read", "store write"}},
+      {"recorded delete",
+       &Trial::Recorded,
+       [](Trial& t) { t.b_->Delete(); },
+       {"store read", "store write"}},
+      {"plate move",
+       &Trial::Plate,
+       [](Trial& t) { t.a_->Move(5, 0, 0); },
        {"solid build", "offset", "store write"}},
   };
   for (const Case& c : cases) FailEachStep(c);

@@ -692,7 +692,9 @@ class JoinTrial : public JoinDelete {
   }
   // Whether the user gets to read `text`: a failure mark, the drawing's tie error or a box.
   bool Told(const std::string& text) {
-    const auto has = [&](const std::string& where) { return where.find(text) != std::string::npos; };
+    const auto has = [&](const std::string& where) {
+      return where.find(text) != std::string::npos;
+    };
     if (has(d_->LastTieError())) return true;
     for (const auto& op : ops_)
       if (has(Mark(*op))) return true;
