@@ -186,11 +186,18 @@ void clsCAMBSetTie::RegenerateAtClose(Drawing& d, int32_t operationId) {
     auto d = drawing.lock();
     if (!d || !ties::IsWaiting(*d, operationId)) return;
     ties::ClearWaiting(*d, operationId);
-    auto store = ties::Store();
-    auto op = store->GetBlockSetByID(operationId);
-    auto toolSet = op ? store->GetToolSet() : nullptr;
-    if (!toolSet) return;
-    ties::RegenerateWithStock(*d, *op, ties::IsLatheJob(*toolSet), self->writing_);
+    try {
+      auto store = ties::Store();
+      auto op = store->GetBlockSetByID(operationId);
+      auto toolSet = op ? store->GetToolSet() : nullptr;
+      if (!toolSet) return;
+      ties::RegenerateWithStock(*d, *op, ties::IsLatheJob(*toolSet), self->writing_);
+    } catch (const std::exception& e) {
+      // The operation waited for this close to follow its contours' change.
+      if (!ties::FailOperationByID(
+              operationId, "it could not follow its contours' change: " + com::CauseText(e)))
+        throw;
+    }
   });
 }
 
