@@ -7,6 +7,7 @@
 #include "Help.h"
 #include "HostHelpers.h"
 #include "NcPanelDlg.h"
+#include "PaletteFailures.h"
 #include "PanelDialogs.h"
 #include "Pictures.h"
 #include "StoreAccess.h"
@@ -91,8 +92,9 @@ bool CNcPanelDlg::RunHostTool(const std::string& path) {
   if (id == 0) return false;
   try {
     App()->Tools().RunToolByID(id);
-  } catch (const com::ComError&) {
-    // A tool that fails to start has said so through the host; the palette goes on.
+  } catch (const com::ComError& e) {
+    // The host reports what the command's own run raises; what fails before it, here.
+    WarnOfFailure("The command could not be run", e);
   }
   return true;
 }

@@ -24,6 +24,7 @@
 #include "Glossary.h"
 #include "Lingo.h"
 #include "OperationTypes.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "Pictures.h"
 #include "SplitBar.h"
@@ -230,6 +231,11 @@ void CNcPanelDlg::BuildControls(CPaletteWnd* w) {
   autoapply_->setText(Q(WindowText(wtext::kAutoapply)));
   autoapply_->setChecked(profile_.m_bAutoApply != 0);
   progress_ = Make<common::CStatusCtrl>(w, ctl::kProgress);
+  notes_ = std::make_unique<FailureNotes>([this](const std::string& text) {
+    ++failureNotes_;
+    lastFailureNote_ = Q(text);
+    if (progress_) progress_->SetText(lastFailureNote_);
+  });
   // The row of boxes follows the widths of the chosen entries.
   auto* watch = new MeasureWatch(w, [this] { OnSize(0, 0); });
   for (QComboBox* box : {partsBox_.data(), static_cast<QComboBox*>(toolsBox_.data())}) {
@@ -624,11 +630,16 @@ bool CNcPanelDlg::Refresh() {
   } leave;
   if (!DrawingReady()) return false;
   tree_->setEnabled(false);
+  const int notesBefore = failureNotes_;
   try {
     Rebuild();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A store that fails half-way leaves the nodes it made; the tree shows them.
+    NoteFailure("The job could not be read whole", e);
   }
+  // The progress and the times of the rebuild write over the status line: a failure noted
+  // on the way stays the last word.
+  if (failureNotes_ != notesBefore && progress_) progress_->SetText(lastFailureNote_);
   tree_->setEnabled(true);
   ++rebuilds_;
   return true;
@@ -829,8 +840,8 @@ void CNcPanelDlg::RemoveOperationNode(int32_t operationId) {
     com::Variant cause;
     try {
       cause = kept->GetPropertyByName(camprops::key::CAM_UpdateFailure);
-    } catch (const com::ComError&) {
-      // An operation gone since the notice: its node's refresh has shown that already.
+    } catch (const com::ComError& e) {
+      DisplayReadFailed(e);
     }
     // During a delete the user agreed to, the tie that regenerated the operation tells
     // what went wrong, in one box with this cause.
@@ -917,8 +928,9 @@ void CNcPanelDlg::PlaceTreeMarker() {
     try {
       if (const auto selected = store->GetSelectedBlockSet())
         target = objects_.FindObjectById(static_cast<int32_t>(selected->ID()));
-    } catch (const com::ComError&) {
-      // No selected operation the store can name: the marker goes to the last one.
+    } catch (const com::ComError& e) {
+      // The marker goes to the last operation.
+      DisplayReadFailed(e);
     }
   }
   if (!target && !objects_.BlockSets().empty()) target = objects_.BlockSets().back().get();
@@ -941,13 +953,8 @@ void CNcPanelDlg::OnTreeSelChanged() {
   currentLine_ = {};
   ShowSelection();
   auto* node = item ? dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item)) : nullptr;
-  if (store && node) {
-    try {
-      SelectOnlyBlockSetByID(store, static_cast<int32_t>(node->m_nID), true);
-    } catch (const com::ComError&) {
-      // An operation the store no longer knows: the next refresh takes it out of the tree.
-    }
-  }
+  // A selection that fails is noted on the status line.
+  if (store && node) SelectOnlyBlockSetByID(store, static_cast<int32_t>(node->m_nID), true);
 }
 
 // ---- parts and tools boxes -----------------------------------------------------------------
@@ -990,8 +997,9 @@ void CNcPanelDlg::FillPartsBox() {
                                               Qt::MatchExactly);
         if (found >= 0 && found < static_cast<int>(parts.size())) current = found;
       }
-    } catch (const com::ComError&) {
-      // No selected part the store can name: the first part is shown as current.
+    } catch (const com::ComError& e) {
+      // The first part is shown as current.
+      DisplayReadFailed(e);
     }
   }
   partsBox_->setCurrentIndex(current < 0 ? 0 : current);
@@ -1024,8 +1032,9 @@ void CNcPanelDlg::FillToolsBox() {
       toolsBox_->setItemData(toolsBox_->count() - 1, Q(ToolInfoText(facts, true, true)),
                              Qt::ToolTipRole);
     }
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // A tool set that cannot be read shows what was read of it.
+    DisplayReadFailed(e);
   }
   ToolsCombo()->AddEntry(
       Q(WindowText(toolsBox_->count() > 0 ? wtext::kOtherTool : wtext::kNoTools)), {}, 0);

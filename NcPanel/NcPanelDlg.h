@@ -30,6 +30,7 @@
 #include "NcProgramEditor.h"
 #include "Nodes.h"
 #include "PaletteDlg.h"
+#include "PaletteFailures.h"
 #include "PanelSite.h"
 #include "Profile.h"
 #include "PropertyEdits.h"
@@ -418,6 +419,10 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   QPointer<QPushButton> reset_;
   QPointer<QCheckBox> autoapply_;
   QPointer<common::CStatusCtrl> progress_;
+  // The failures noted while the palette shows: on its status line, counted, the last kept.
+  std::unique_ptr<FailureNotes> notes_;
+  int failureNotes_ = 0;
+  QString lastFailureNote_;
   QPointer<common::CToolBarEx> viewBar_;
   QPointer<common::CToolBarEx> operationsBar_;
   std::array<QPointer<common::CSplitter>, 3> splitters_;

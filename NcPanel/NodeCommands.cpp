@@ -5,6 +5,7 @@
 #include "Lingo.h"
 #include "MessageSink.h"
 #include "NcPanelDlg.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "StoreAccess.h"
 #include "WindowTexts.h"
@@ -99,8 +100,8 @@ void CNcPanelDlg::MoveOperation(CCAMBlockSet* node, CCAMBlockSet* target) {
       to = from < at ? at - 1 : at;
     }
     if (to != from) dragged->SetIndex(to);
-  } catch (const com::ComError&) {
-    // An operation the store no longer knows stays where it is.
+  } catch (const com::ComError& e) {
+    WarnOfFailure("The operation could not be moved", e);
   }
 }
 
@@ -198,8 +199,8 @@ void CNcPanelDlg::OnHighlight() {
         store->SelectBlockSetByID(id, com::Variant(kHighlightState));
         highlighted_ = id;
       }
-    } catch (const com::ComError&) {
-      // An operation the store no longer knows: nothing to light.
+    } catch (const com::ComError& e) {
+      NoteFailure("The operation could not be lit", e);
     }
   }
   PlaceTreeMarker();
@@ -231,15 +232,20 @@ void CNcPanelDlg::RenameNode(HTREEITEM item) {
     // The part of the group's own operations, which need not be the store's selected one;
     // its operations that carried the old name follow it.
     std::shared_ptr<jobstore::CAMPart> part;
+    std::string unread;  // why an operation could not name its part
     for (CCAMBlockSet* node : nodes) {
       try {
         if (const auto bs = store->GetBlockSetByID(static_cast<int32_t>(node->m_nID)))
           if ((part = bs->GetPart())) break;
-      } catch (const com::ComError&) {
-        // An operation the store no longer knows has no part; the next one may.
+      } catch (const com::ComError& e) {
+        // The next operation may name it.
+        if (unread.empty()) unread = com::CauseText(e);
       }
     }
-    if (!part) return;
+    if (!part) {
+      if (!unread.empty()) WarnOfFailure("The part could not be renamed", unread);
+      return;
+    }
     const auto record = OpenUndoRecord(store, "Rename Part");
     RecordPartForModify(store, record, part);
     part->SetPropertyByName("CAM_PartName", com::Variant(*name));
@@ -311,8 +317,9 @@ void CNcPanelDlg::ShowSubtree(HTREEITEM item, bool body, bool show) {
         else
           bs->ShowToolpath(show);
       }
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
       // One operation that fails to switch leaves the others switched.
+      NoteFailure("The display of operation " + node->m_strName + " could not be switched", e);
     }
   }
 }

@@ -10,11 +10,12 @@
 #include "FocusRedirector.h"
 #include "HostHelpers.h"
 #include "HostWindow.h"
+#include "MessageSink.h"
 #include "NcPanelDlg.h"
 #include "NcToolDb.h"
 #include "NcToolDbUi.h"
-#include "MessageSink.h"
 #include "ObjectFactory.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "StoreAccess.h"
 #include "ToolSetFiles.h"
@@ -82,21 +83,23 @@ void CNcPanelDlg::OnEditViewTools() {
       // The user's tool database (made from the shipped one the first time); an open one
       // stays open.
       toolDb_->OpenDefaultDataBase();
-    } catch (const com::ComError&) {
-      // The dialogs say themselves what a database that cannot be read keeps from them.
+    } catch (const com::ComError& e) {
+      NoteFailure("The tool database could not be opened", e);
     }
     try {
       dialogs->SetNcToolDb(toolDb_);
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
       // The dialogs object keeps the database it was given first.
+      NoteFailure("The tool database could not be given to the tool dialogs", e);
     }
   }
   jobstore::CAMToolSetPtr toolSet;
   if (const auto store = CreateJobStore()) {
     try {
       toolSet = store->GetToolSet();
-    } catch (const com::ComError&) {
-      // No tool set: the dialogs show the database alone, as for a job without one.
+    } catch (const com::ComError& e) {
+      // The dialogs show the database alone, as for a job without a tool set.
+      NoteFailure("The job's tool set could not be read", e);
     }
   }
   jobstore::CAMToolPtr tool;
@@ -110,8 +113,8 @@ void CNcPanelDlg::OnEditViewTools() {
   try {
     dialogs->RunToolSelection(toolSet, tool, 0, parent, &material, -1, 1, 1, 1, -1, -1, -1, nullptr,
                               -1);
-  } catch (const com::ComError&) {
-    // The dialogs object tells the user itself what kept it from running.
+  } catch (const com::ComError& e) {
+    WarnOfFailure("The tool dialogs could not be run", e);
   }
 }
 
@@ -121,8 +124,8 @@ void CNcPanelDlg::WriteToolMagazine() {
   jobstore::CAMToolSetPtr toolSet;
   try {
     if (store) toolSet = store->GetToolSet();
-  } catch (const com::ComError&) {
-    // No tool set: no magazine to write, as for a job without one.
+  } catch (const com::ComError& e) {
+    NoteFailure("The tool magazine could not be written", e);
   }
   if (!folder.empty() && toolSet) {
     nctooldbui::CCAMToolSetInfo info(nctooldbui::ToolSetVariant::Palette);

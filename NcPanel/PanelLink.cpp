@@ -5,6 +5,7 @@
 #include "HostWindow.h"
 #include "Mnemonics.h"
 #include "NcPanelDlg.h"
+#include "PaletteFailures.h"
 #include "StoreAccess.h"
 #include "WindowTexts.h"
 
@@ -150,8 +151,9 @@ void CNcPanelDlg::EndRunningCommand() {
     if (id != 0 && App()) {
       try {
         App()->Tools().RunToolByID(id);
-      } catch (const com::ComError&) {
-        // The host reports a tool that fails to end; the palette lets the panel go.
+      } catch (const com::ComError& e) {
+        // The palette lets the panel go.
+        NoteFailure("The command could not be ended", e);
       }
     }
   }
@@ -197,8 +199,9 @@ void CNcPanelDlg::OnPartChosen(int index) {
   if (const auto store = CreateJobStore()) {
     try {
       store->SelectPartByID(static_cast<int32_t>(objects_.Parts()[part]->m_nID), true);
-    } catch (const com::ComError&) {
-      // A part the store no longer knows: the box is refilled at the next refresh.
+    } catch (const com::ComError& e) {
+      // The box is refilled at the next refresh.
+      NoteFailure("The part could not be selected", e);
     }
   }
   SetRunningToolProperty("CAM_PartName", com::Variant(partsBox_->itemText(index).toStdString()));
@@ -216,8 +219,9 @@ void CNcPanelDlg::OnToolChosen(int index) {
   if (const auto store = CreateJobStore()) {
     try {
       if (const auto toolSet = store->GetToolSet()) toolSet->SelectToolByPosition(number);
-    } catch (const com::ComError&) {
-      // A tool set that cannot select keeps its choice; the command still hears the number.
+    } catch (const com::ComError& e) {
+      // The tool set keeps its choice; the command still hears the number.
+      NoteFailure("The tool could not be selected", e);
     }
   }
   if (SetRunningToolProperty("ToolNumber", com::Variant(number)) && panel_) {

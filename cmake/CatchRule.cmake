@@ -50,16 +50,7 @@ set(KCAM_SILENT_CATCHES
   Draggers/NcCutSim/window/SimWindow.cpp=1
   Include/CAMProps.cpp=2
   Include/OperationEngine.h=1
-  NcPanel/CommandRouting.cpp=1
-  NcPanel/NcPanelDlg.cpp=6
-  NcPanel/NodeCommands.cpp=4
-  NcPanel/PaletteCommands.cpp=5
-  NcPanel/PanelLink.cpp=3
-  NcPanel/core/Calculator.cpp=3
-  NcPanel/core/Nodes.cpp=8
-  NcPanel/core/OperationTypes.cpp=3
-  NcPanel/core/StoreAccess.cpp=3
-  NcPanel/gcode/GCodePane.cpp=4
+  NcPanel/core/OperationTypes.cpp=1
   NcPostApi/MachineBlockSet.cpp=1
   Regens/NcOpRegen/Operation.cpp=1
   Regens/NcOpRegen/OperationTime.cpp=1
@@ -70,9 +61,6 @@ set(KCAM_SILENT_CATCHES
   Servers/NcToolDbUi/NcToolDbUiObj.cpp=2
   Servers/NcToolDbUi/ToolInfo.cpp=1
   Servers/NcToolDbUi/ToolsList.cpp=3
-  Ties/NcBlockSetTie/BlockSetTie.cpp=3
-  Ties/NcJoinTie/JoinContourTie.cpp=8
-  Ties/common/TieCommon.cpp=5
   common/HostHelpers.cpp=1
   common/IniStrings.cpp=1
   common/Numbers.cpp=1

@@ -9,6 +9,7 @@
 #include "NcToolDb.h"
 #include "NcToolDbUi.h"
 #include "ObjectFactory.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "StoreAccess.h"
 #include "ToolData.h"
@@ -62,9 +63,10 @@ void OpenFeedSpeedCalculator(const std::shared_ptr<jobstore::NcJobStore>& store)
   if (toolDb) {
     try {
       toolDb->Call("OpenDefaultDataBase");
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // Without the database the calculator opens on its own defaults, which the user edits
       // there; nothing is computed from them here.
+      NoteFailure("The tool database could not be opened", e);
     }
   }
   const bool inch = GetStoreUnitsSystem() == 1;
@@ -75,8 +77,9 @@ void OpenFeedSpeedCalculator(const std::shared_ptr<jobstore::NcJobStore>& store)
   jobstore::CAMPartPtr part;
   try {
     part = store ? store->GetSelectedPart() : nullptr;
-  } catch (const ComError&) {
-    // No part selected: the calculator opens on its default material.
+  } catch (const ComError& e) {
+    // The calculator opens on its default material.
+    DisplayReadFailed(e);
   }
   if (part) {
     partMaterial = TextOf(part->GetPropertyByName("CAM_Material"));
@@ -91,8 +94,9 @@ void OpenFeedSpeedCalculator(const std::shared_ptr<jobstore::NcJobStore>& store)
   try {
     if (store)
       if (const auto toolSet = store->GetToolSet()) tool = toolSet->GetSelectedTool();
-  } catch (const ComError&) {
-    // No tool selected: the calculator opens on its default tool.
+  } catch (const ComError& e) {
+    // The calculator opens on its default tool.
+    DisplayReadFailed(e);
   }
   if (tool) {
     diameter = common::calcGetToolDiameter(tool.get());

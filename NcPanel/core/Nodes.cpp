@@ -5,11 +5,12 @@
 #include <cctype>
 #include <cmath>
 
+#include "GCGenerator.h"
 #include "LatheKit.h"
 #include "Lingo.h"
 #include "Numbers.h"
-#include "GCGenerator.h"
 #include "OperationTypes.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "StoreAccess.h"
 
@@ -91,6 +92,15 @@ std::string ValueText(const Variant& v) {
   return text;
 }
 
+// A count stored as a number within a Long's range after rounding; nothing for another value,
+// so that the conversion cannot fail.
+std::optional<int32_t> WholeCount(const Variant& v) {
+  if (!v.IsNumeric()) return std::nullopt;
+  const double d = v.ToDouble();
+  if (!std::isfinite(d) || d < -2147483647.5 || d >= 2147483647.5) return std::nullopt;
+  return v.ToI4();
+}
+
 // Converts one text into the type of the current value, with the checks every edit gets.
 std::optional<Variant> Converted(std::string_view key, const std::string& text,
                                  const Variant& current, std::vector<Refusal>& refusals) {
@@ -150,8 +160,9 @@ ToolLookup ToolLookup::Read(const std::shared_ptr<jobstore::NcJobStore>& store) 
       if (tool)
         lookup.byPosition.emplace(tool->Position(), ToolEntry{tool->Name(), ToolKind(tool)});
     }
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
     // The tools read so far are named; the others show by their number.
+    DisplayReadFailed(e);
   }
   return lookup;
 }
@@ -176,8 +187,9 @@ std::string PartLabel(const jobstore::CAMBlockSetPtr& blockSet, const std::strin
   try {
     if (const auto part = blockSet->GetPart())
       if (const Variant name = part->GetPropertyByName("CAM_PartName"); name.IsString()) return name.ToString();
-  } catch (const ComError&) {
-    // A part that cannot be read leaves the label as the operation keeps it.
+  } catch (const ComError& e) {
+    // The label stays as the operation keeps it.
+    DisplayReadFailed(e);
   }
   return parentName;
 }
@@ -221,17 +233,14 @@ int CCAMBlockSet::GetProps(const StringArray* names, StringArray* values,
     Variant v;
     try {
       v = blockSet->GetPropertyByName(name);
-    } catch (const ComError&) {
-      // A value that cannot be read shows as none.
+    } catch (const ComError& e) {
+      // The value shows as none.
+      DisplayReadFailed(e);
     }
     if (types) (*types)[i] = static_cast<DWORD>(v.Type());
-    if (name == kInfeed && !v.IsEmpty()) {
-      try {
-        v = Variant(v.ToI4() - 1);
-      } catch (const ComError&) {
-        // A count that is no number shows as it is stored.
-      }
-    }
+    // A count that is no whole number shows as it is stored.
+    if (name == kInfeed)
+      if (const auto count = WholeCount(v)) v = Variant(*count - 1);
     // A lathe operation stores the side of its work contour's run; the user reads and
     // edits the side picked.
     if (name == kTurningDirection && v.IsString()) v = Variant(lathekit::DirectionAsPicked(*blockSet, v.ToString()));
@@ -257,8 +266,12 @@ Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* n
     Variant current;
     try {
       current = blockSet->GetPropertyByName(name);
-    } catch (const ComError&) {
-      // A value that cannot be read is compared as none.
+    } catch (const ComError& e) {
+      // Without the stored value the text has no type to be checked against.
+      refusals.push_back(
+          {name, (*values)[i],
+           "cannot be checked: the stored value could not be read (" + com::CauseText(e) + ")"});
+      continue;
     }
     auto v = Converted(name, (*values)[i], current, refusals);
     if (!v) continue;
@@ -445,8 +458,9 @@ int CCAMPart::GetProps(const StringArray* names, StringArray* values, std::vecto
     Variant v;
     try {
       v = part->GetPropertyByName((*names)[i]);
-    } catch (const ComError&) {
-      // A value that cannot be read shows as none.
+    } catch (const ComError& e) {
+      // The value shows as none.
+      DisplayReadFailed(e);
     }
     (*values)[i] = ValueText(v);
   }
@@ -649,8 +663,9 @@ int32_t PaletteObjects::LoadObjects(const PropertyFormat& format, const Progress
         if (auto node = MakePartObject(store->GetPartByInd(i), true, &changed, format))
           m_partObjects.push_back(std::move(node));
       }
-    } catch (const ComError&) {
-      // The parts read so far are listed.
+    } catch (const ComError& e) {
+      // The operations and parts read so far are listed.
+      NoteFailure("The job could not be read whole", e);
     }
   }
   if (progress) progress(previousText, 0);
@@ -668,8 +683,9 @@ int32_t PaletteObjects::ReloadParts(const PropertyFormat& format) {
       if (auto node = MakePartObject(store->GetPartByInd(i), false, &changed, format))
         m_partObjects.push_back(std::move(node));
     }
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
     // The parts read so far are listed.
+    NoteFailure("The job's parts could not be read whole", e);
   }
   return static_cast<int32_t>(m_partObjects.size());
 }

@@ -7,6 +7,7 @@
 #include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 
 namespace ncpanel {
@@ -72,9 +73,10 @@ void RefreshOperationDisplay(const jobstore::CAMBlockSetPtr& blockSet) {
   try {
     if (auto record = g->Drawing()->OpenUndoRecord()) record->AddGraphic(g, host::UndoAction::Modified);
     g->Update();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The toolpath is stored already: a display that cannot be refreshed keeps its old
     // pens and time, and the edit has not failed.
+    NoteFailure("The operation's display could not be refreshed", e);
   }
 }
 
@@ -164,8 +166,9 @@ void ShowRegenerationFailure(jobstore::CAMBlockSet& blockSet, std::string_view c
   try {
     const Variant value = blockSet.GetPropertyByName("OperationType");
     if (value.IsString()) type = value.ToString();
-  } catch (const com::ComError&) {
-    // An operation whose type cannot be read is named by its number and ID alone.
+  } catch (const com::ComError& e) {
+    // The operation is named by its number and ID alone.
+    DisplayReadFailed(e);
   }
   ui::MessageBox(OperationLabel(blockSet, CurrentOperationType(type)) + ": " + std::string(cause),
                  PanelText(text::kModify), ui::Buttons::OK, ui::Icon::Warning);

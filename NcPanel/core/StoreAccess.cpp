@@ -9,6 +9,7 @@
 #include "HostHelpers.h"
 #include "MessageSink.h"
 #include "ObjectFactory.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 
 namespace ncpanel {
@@ -208,12 +209,12 @@ KeepDrawingMark::KeepDrawingMark()
 
 void SelectOnlyBlockSetByID(const StorePtr& store, int32_t id, bool select) {
   if (!store) return;
-  const KeepDrawingMark browsing;
   try {
+    const KeepDrawingMark browsing;
     if (select) DeselectCurrent(store);
     if (id != 0) store->SelectBlockSetByID(id, Variant(select));
-  } catch (const ComError&) {
-    // An operation the store no longer knows is not selected.
+  } catch (const ComError& e) {
+    NoteFailure("The operation could not be selected", e);
   }
 }
 
@@ -222,8 +223,8 @@ void SelectOnlyBlockSetByInd(const StorePtr& store, int32_t index, bool select) 
   try {
     if (select) DeselectCurrent(store);
     if (index >= 0) store->SelectBlockSetByInd(index, Variant(select));
-  } catch (const ComError&) {
-    // An operation the store no longer knows is not selected.
+  } catch (const ComError& e) {
+    NoteFailure("The operation could not be selected", e);
   }
 }
 
@@ -420,8 +421,9 @@ void DiscardUndoRecord(const StorePtr& store, const UndoRecordPtr& record) {
   if (!store) return;
   try {
     store->DeleteUndoRecord(record);
-  } catch (const ComError&) {
-    // A record the store no longer holds is gone already; nothing of the drawing changes.
+  } catch (const ComError& e) {
+    // A record left open would take the user's next changes into this failed edit's step.
+    WarnOfStoreFailure("The undo step could not be dropped: ", e);
   }
 }
 

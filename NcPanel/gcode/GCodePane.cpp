@@ -12,9 +12,10 @@
 #include "Lingo.h"
 #include "MessageSink.h"
 #include "NcPanelDlg.h"
+#include "Palette.h"
+#include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "Paths.h"
-#include "Palette.h"
 #include "Profile.h"
 #include "ProgramFileTypes.h"
 #include "StoreAccess.h"
@@ -77,8 +78,9 @@ std::optional<std::string> RegenerationRefusal(const StorePtr& store, const jobs
   try {
     for (const int32_t count = store->GetBlockSetsCount(); index < count; ++index)
       if (const auto at = store->GetBlockSetByInd(index); at && at->ID() == blockSet->ID()) break;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // The operation is numbered by the place the search reached; its ID names it.
+    DisplayReadFailed(e);
   }
   std::vector<std::string> reasons;
   std::optional<std::string> refused;
@@ -246,8 +248,9 @@ void CNcPanelDlg::OnCurrentLineChange(int32_t nLine, const std::string& cszLine)
       bool shown = false;
       try {
         blockSet->ShowToolPathSegment(nLine, shown);
-      } catch (const com::ComError&) {
-        // No segment marked for this line: the caret moves on, the views show no mark.
+      } catch (const com::ComError& e) {
+        // The caret moves on; the views show no mark.
+        NoteFailure("The toolpath segment of the line could not be marked", e);
       }
       // Marking a segment changes no graphic: the views are asked to show the new mark.
       if (const auto app = App() ? App() : host::Application::Instance())
@@ -410,13 +413,15 @@ void CNcPanelDlg::OnApplyGCodeChanges() {
     CloseStoreUndoRecord(store, record);
     return;
   }
-  const UndoRecordPtr record = OpenUndoRecord(store, title);
+  // The new operations take the old one's place; without it nothing is replaced.
   int32_t index = -1;
   try {
     index = blockSet->Index() - 1;
-  } catch (const com::ComError&) {
-    // An operation the store no longer knows has no place: -1, as the store answers for one.
+  } catch (const com::ComError& e) {
+    WarnOfFailure(title, e);
+    return;
   }
+  const UndoRecordPtr record = OpenUndoRecord(store, title);
   GraphicSetPtr contours;
   DeleteBlockSetWithContours(store, id, &contours);
   SelectOnlyBlockSetByInd(store, index, true);
@@ -427,13 +432,11 @@ void CNcPanelDlg::OnApplyGCodeChanges() {
     RevertUndoRecordAndRestore(store, record, contours);
     // A record the revert could not end is closed without keeping it.
     if (record && record->IsOpen()) DiscardUndoRecord(store, record);
-    try {
-      if (const auto graphic = blockSet->GetGraphic()) SetGraphicDeleted(graphic, 0);
-    } catch (const com::ComError&) {
-      // The box below tells the user the operation could not be replaced.
-    }
-    ui::MessageBox(error.empty() ? PanelText(text::kUnknownError) : error, title, ui::Buttons::OK,
-                   ui::Icon::Error);
+    std::string said = error.empty() ? PanelText(text::kUnknownError) : error;
+    if (const auto graphic = blockSet->GetGraphic();
+        graphic && com::Failed(SetGraphicDeleted(graphic, 0)))
+      said += "\n\nThe operation could not be put back into the drawing.";
+    ui::MessageBox(said, title, ui::Buttons::OK, ui::Icon::Error);
   }
   if (highlighted_ != 0) SelectOnlyBlockSetByID(store, highlighted_, true);
 }

@@ -4,6 +4,7 @@
 #include "AdvancedTree.h"
 #include "Application.h"
 #include "Commands.h"
+#include "FaultInjection.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
 #include "PaletteFixture.h"
@@ -137,6 +138,43 @@ INSTANTIATE_TEST_SUITE_P(Drops, DropTest,
                                            Drop{"FirstToEnd", "A", "", "BCDA"},
                                            Drop{"GroupOntoA", "BC", "A", "BCAD"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each store read of a refresh failed in turn: the tree shows what could be read and the
+// status line, once the refresh is done, says what could not and why; a refresh that shows
+// no failure shows the whole job. The next refresh shows the whole job again.
+TEST_F(FourOperationsTest, ARefreshThatCannotReadAValueSaysWhyOnTheStatusLine) {
+  const QString quiet = Dlg().Progress()->GetText();
+  const std::vector<std::string> whole = TreeLines();
+  int reads = 0;
+  {
+    com::faults::Scope counting;
+    ASSERT_TRUE(Dlg().Refresh());
+    reads = com::faults::Counted()["store read"];
+  }
+  ASSERT_GT(reads, 0);
+  EXPECT_EQ(Dlg().Progress()->GetText(), quiet);
+  int noted = 0;
+  for (int n = 1; n <= reads; ++n) {
+    const std::string injected = com::faults::InjectedText("store read", n);
+    Dlg().Progress()->SetText(quiet);
+    {
+      com::faults::Scope armed("store read", n);
+      ASSERT_TRUE(Dlg().Refresh());
+    }
+    const std::string said = Dlg().Progress()->GetText().toStdString();
+    if (said.find(injected) != std::string::npos) {
+      ++noted;
+      EXPECT_TRUE(said.starts_with("A display value could not be read: ") ||
+                  said.starts_with("The job could not be read whole: "))
+          << said;
+    } else {
+      EXPECT_EQ(TreeLines(), whole) << "read " << n << " failed unseen";
+    }
+    ASSERT_TRUE(Dlg().Refresh());
+    EXPECT_EQ(TreeLines(), whole);
+  }
+  EXPECT_GT(noted, 0);
+}
 
 TEST_F(FourOperationsTest, DroppingAGroupOntoItsOwnMemberBeepsAndChangesNothing) {
   HTREEITEM group = ItemOf("B")->parent();

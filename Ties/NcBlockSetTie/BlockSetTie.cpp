@@ -24,13 +24,10 @@ std::string Text(const Graphic& g, const char* name) {
   return v.IsString() ? v.StringRef() : std::string();
 }
 
+// A number converts to a truth value without fail.
 bool Flag(const Graphic& g, const char* name) {
-  try {
-    Variant v = g.Properties().Get(name);
-    return v.IsNumeric() && v.ToBool();
-  } catch (const com::ComError&) {
-    return false;  // unreadable: not set
-  }
+  Variant v = g.Properties().Get(name);
+  return v.IsNumeric() && v.ToBool();
 }
 
 // Selected by its property or by the host's selection (the window selects without it).
@@ -41,14 +38,9 @@ bool IsSelected(host::GraphicSet& selection, const Graphic& g) {
   return false;
 }
 
+// The count the operation keeps; none when it keeps no whole number.
 std::optional<int32_t> StoredCount(jobstore::CAMBlockSet& op) {
-  try {
-    Variant v = op.GetPropertyByName(camprops::key::CAM_ContoursCount);
-    if (v.IsNumeric()) return v.ToI4();
-  } catch (const com::ComError&) {
-    // A count that cannot be read is none: the contours are counted afresh.
-  }
-  return std::nullopt;
+  return ties::WholeNumber(op.GetPropertyByName(camprops::key::CAM_ContoursCount));
 }
 
 void WriteCount(jobstore::CAMBlockSet& op, int32_t count) {
@@ -126,6 +118,16 @@ void TellContourLost(const Drawing& d, jobstore::CAMBlockSet& op, int32_t contou
   ui::MessageBox(text, "CAM", ui::Buttons::OK, regenerated ? ui::Icon::Warning : ui::Icon::Error);
 }
 
+// A step of the tie on the pair failed: its operation (the subordinate) may no longer cut
+// what its contours show, so it is marked failed with the cause and the palette is told.
+// False when the subordinate is no operation of the store: the failure is the host's to keep.
+bool FailTiedOperation(Drawing& d, int32_t idSbd, const std::string& what,
+                       const std::exception& e) {
+  GraphicPtr subordinate = d.GraphicByID(idSbd);
+  if (!subordinate || subordinate->TypeName() != ties::kOperationType) return false;
+  return ties::FailOperationByID(idSbd, what + com::CauseText(e));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- attach
@@ -158,8 +160,11 @@ bool clsCAMBSetTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t
   record_ = {};  // every call starts from a cleared working record
   try {
     UpdateFromContour(*pIDispDwg, *set, idSbj, idSbd);
-  } catch (const std::exception&) {
-    // A failing step ends the update; the tie reports nothing (what changed stays).
+  } catch (const std::exception& e) {
+    // A failing step ends the update; what changed before it stays.
+    const std::string what =
+        "it could not follow the change of contour " + std::to_string(idSbj) + ": ";
+    if (!FailTiedOperation(*pIDispDwg, idSbd, what, e)) throw;
   }
   return false;
 }
@@ -181,11 +186,18 @@ void clsCAMBSetTie::RegenerateAtClose(Drawing& d, int32_t operationId) {
     auto d = drawing.lock();
     if (!d || !ties::IsWaiting(*d, operationId)) return;
     ties::ClearWaiting(*d, operationId);
-    auto store = ties::Store();
-    auto op = store->GetBlockSetByID(operationId);
-    auto toolSet = op ? store->GetToolSet() : nullptr;
-    if (!toolSet) return;
-    ties::RegenerateWithStock(*d, *op, ties::IsLatheJob(*toolSet), self->writing_);
+    try {
+      auto store = ties::Store();
+      auto op = store->GetBlockSetByID(operationId);
+      auto toolSet = op ? store->GetToolSet() : nullptr;
+      if (!toolSet) return;
+      ties::RegenerateWithStock(*d, *op, ties::IsLatheJob(*toolSet), self->writing_);
+    } catch (const std::exception& e) {
+      // The operation waited for this close to follow its contours' change.
+      if (!ties::FailOperationByID(
+              operationId, "it could not follow its contours' change: " + com::CauseText(e)))
+        throw;
+    }
   });
 }
 
@@ -273,8 +285,11 @@ bool clsCAMBSetTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_t
     const bool ok = ties::RegenerateWithStock(d, *op, toolSet && ties::IsLatheJob(*toolSet), writing_);
     WriteCount(*op, ties::ContourCount(*op));
     TellContourLost(d, *op, idSbj, ok);
-  } catch (const std::exception&) {
-    // Every step of the clean-up may fail on its own; none reaches the host.
+  } catch (const std::exception& e) {
+    // The clean-up ends at the failing step; the operation carries its cause.
+    const std::string what =
+        "it could not follow the deletion of contour " + std::to_string(idSbj) + ": ";
+    if (!FailTiedOperation(d, idSbd, what, e)) throw;
   }
   return false;
 }

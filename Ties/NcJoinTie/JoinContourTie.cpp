@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <optional>
+#include <string>
 #include <unordered_set>
 
 #include "Application.h"
@@ -112,6 +115,19 @@ std::vector<Operation> OperationsOn(Drawing& d, jobstore::NcJobStore& store,
   return out;
 }
 
+// A step on the joined contour failed: each operation that machines it may no longer cut
+// what the drawing shows, so it is marked failed with the cause and the palette is told.
+// False when no operation machines it: the failure is the host's to keep.
+bool FailOperationsOn(Drawing& d, int32_t joinedId, const std::string& what,
+                      const std::exception& e) {
+  GraphicPtr joined = d.GraphicByID(joinedId);
+  auto store = joined ? ties::Store() : nullptr;
+  if (!store) return false;
+  const std::vector<Operation> operations = OperationsOn(d, *store, *joined);
+  for (const Operation& o : operations) ties::FailOperation(*o.op, what + com::CauseText(e));
+  return !operations.empty();
+}
+
 bool IsLathe(jobstore::NcJobStore& store) {
   auto toolSet = store.GetToolSet();
   return toolSet && ties::IsLatheJob(*toolSet);
@@ -205,7 +221,10 @@ class JoinContourTie::InCall {
 void JoinContourTie::RunReshapedTies(Drawing& d) {
   // A contour rebuilt by the ties run here (one joined from this one) comes next; each
   // contour's ties run once, so that contours joined from one another cannot go round.
+  // A contour whose update fails keeps its marker where it was; the others still run, and
+  // the first failure goes back to the host.
   std::set<int32_t> done;
+  std::exception_ptr first;
   while (!reshaped_.empty()) {
     const int32_t id = reshaped_.front();
     reshaped_.erase(reshaped_.begin());
@@ -216,9 +235,10 @@ void JoinContourTie::RunReshapedTies(Drawing& d) {
       // own ties towards its sources find nothing to follow.
       g->Update();
     } catch (const std::exception&) {
-      // A tie that fails leaves its subordinate as it was; the contour stays rebuilt.
+      if (!first) first = std::current_exception();
     }
   }
+  if (first) std::rethrow_exception(first);
 }
 
 bool JoinContourTie::UpdateSideContour(int32_t idSbj, int32_t idSbd) {
@@ -269,12 +289,18 @@ bool JoinContourTie::UpdateTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
   auto set = pIDispDwg->TieSets().Item(idSbj, idSbd);
   if (!set) return false;
   InCall call(*this, *pIDispDwg);
+  std::exception_ptr unanswered;
   try {
     RefreshJoinedContour(*pIDispDwg, *set, idSbj, idSbd);
-  } catch (const std::exception&) {
-    // A failing step ends the refresh; what it changed before stays, the host hears nothing.
+  } catch (const std::exception& e) {
+    // A failing step ends the refresh; what it changed before stays.
+    const std::string what = "its joined contour " + std::to_string(idSbd) +
+                             " could not follow the change of graphic " + std::to_string(idSbj) +
+                             ": ";
+    if (!FailOperationsOn(*pIDispDwg, idSbd, what, e)) unanswered = std::current_exception();
   }
   if (call.Outermost()) RunReshapedTies(*pIDispDwg);
+  if (unanswered) std::rethrow_exception(unanswered);
   return false;
 }
 
@@ -342,34 +368,31 @@ void JoinContourTie::RegenerateDependentOperations(Drawing& d, Graphic& joined) 
       const bool ok = ties::RegenerateWithStock(d, *o.op, lathe, writing_);
       for (const auto& c : o.contours)
         if (c->InDrawing() && !c->Deleted()) PutOnLayer(*c, ok ? hidden : shown);
-    } catch (const std::exception&) {
-      // That operation stays as it was; the next one still runs.
+    } catch (const std::exception& e) {
+      // That operation no longer cuts what its contours show; the next one still runs.
+      ties::FailOperation(*o.op, "it could not follow its joined contour " +
+                                     std::to_string(joinedId) + ": " + com::CauseText(e));
     }
   }
   if (operations.empty() && joined.Layer() == hidden) PutOnLayer(joined, shown);
 }
 
 void JoinContourTie::SideBorder(int32_t idContour, int32_t idBorder) {
-  try {
-    UpdateSideContour(idContour, idBorder);
-  } catch (const std::exception&) {
-    // A border that cannot be placed stays where it is; the operation still regenerates.
-  }
+  // A border without a side tie has no place on the contour to follow.
+  std::shared_ptr<Drawing> d = inCall_.lock();
+  if (d && !d->TieSets().Item(idContour, idBorder)) return;
+  UpdateSideContour(idContour, idBorder);
 }
 
 void JoinContourTie::RebuildOtherJoinedContour(Drawing& d, Graphic& g) {
-  try {
-    const std::vector<int32_t> ids = JoinSourceIds(g);
-    if (ids.empty()) return;
-    Sources sources = LiveSources(d, ids, g.ID());
-    // Without a source left the contour keeps its shape, list and ties.
-    if (sources.empty()) return;
-    RecordSources(d, sources, g);
-    GraphicPtr joined = g.Self();
-    RebuildJoinedContour(d, sources, joined, ids);
-  } catch (const std::exception&) {
-    // That contour stays as it was; the operation regenerates from it.
-  }
+  const std::vector<int32_t> ids = JoinSourceIds(g);
+  if (ids.empty()) return;
+  Sources sources = LiveSources(d, ids, g.ID());
+  // Without a source left the contour keeps its shape, list and ties.
+  if (sources.empty()) return;
+  RecordSources(d, sources, g);
+  GraphicPtr joined = g.Self();
+  RebuildJoinedContour(d, sources, joined, ids);
 }
 
 // ---------------------------------------------------------------- delete
@@ -379,6 +402,7 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
   if (writing_.busy || !pIDispDwg) return false;
   Drawing& d = *pIDispDwg;
   InCall call(*this, d);
+  std::exception_ptr unanswered;
   try {
     GraphicPtr joined = d.GraphicByID(idSbd);
     if (d.GraphicByID(idSbj) || !joined || !HasJoinList(*joined)) return false;
@@ -406,6 +430,8 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
     const std::vector<int32_t> oldIds = JoinSourceIds(*joined);
     Sources sources = LiveSources(d, oldIds, joined->ID());
     bool accepted = false;
+    // A contour that kept the deleted source's shape: its operations would cut it still.
+    std::optional<std::string> unfollowed;
     if (!sources.empty()) {
       const std::vector<int32_t> ids = IdsOf(sources);
       WriteList(*joined, ids);
@@ -415,8 +441,10 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
       if (accepted && n < nOld) {
         try {
           RebuildJoinedContour(d, sources, joined, ids);
-        } catch (const std::exception&) {
-          // The contour keeps its shape; the operations still regenerate from it.
+        } catch (const std::exception& e) {
+          unfollowed = "its joined contour " + std::to_string(idSbd) +
+                       " could not be rebuilt without graphic " + std::to_string(idSbj) + ": " +
+                       com::CauseText(e);
         }
       }
     }
@@ -432,19 +460,30 @@ bool JoinContourTie::DeleteTie(const std::shared_ptr<Drawing>& pIDispDwg, int32_
     }
     for (const Operation& o : operations) {
       if (!booking.Take(o.op->ID())) continue;  // it regenerated on the way
+      if (unfollowed) {
+        ties::FailOperation(*o.op, *unfollowed);
+        continue;
+      }
       if (!ties::RegenerateOperation(*o.op)) ties::NotifyOperationFailed(o.op->ID());
       try {
         // The records of its contours show the regenerated state, so that the ties of a
         // rebuilt contour find nothing to regenerate again.
         ties::RefreshContourRecords(d, *o.op, writing_);
-      } catch (const std::exception&) {
-        // The records stay as they were; the next change measures again.
+      } catch (const std::exception& e) {
+        // Records left behind would hide a later change back to their shape.
+        ties::FailOperation(*o.op,
+                            "its contour records could not be written: " + com::CauseText(e));
       }
     }
-  } catch (const std::exception&) {
-    // Every step of the clean-up may fail on its own; none reaches the host.
+  } catch (const std::exception& e) {
+    // The clean-up ends at the failing step; the operations carry its cause.
+    const std::string what = "its joined contour " + std::to_string(idSbd) +
+                             " could not follow the deletion of graphic " + std::to_string(idSbj) +
+                             ": ";
+    if (!FailOperationsOn(d, idSbd, what, e)) unanswered = std::current_exception();
   }
   if (call.Outermost()) RunReshapedTies(d);
+  if (unanswered) std::rethrow_exception(unanswered);
   return false;
 }
 

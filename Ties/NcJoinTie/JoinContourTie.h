@@ -53,9 +53,11 @@ class JoinContourTie : public ties::RecordTieServer {
   // Regenerates every operation that machines the joined contour, once each, after the
   // other joined contours of each are brought up to date.
   void RegenerateDependentOperations(host::Drawing& d, host::Graphic& joined);
-  // UpdateSideContour for one border of a side operation, its failure passed over.
+  // UpdateSideContour for one border of a side operation that has a side tie; a border that
+  // cannot follow raises, so that its operation is marked failed.
   void SideBorder(int32_t idContour, int32_t idBorder);
-  // Another joined contour of an operation: rebuilt from its sources, nothing regenerated.
+  // Another joined contour of an operation: rebuilt from its sources, nothing regenerated;
+  // a failure raises.
   void RebuildOtherJoinedContour(host::Drawing& d, host::Graphic& g);
   // The list rewritten from the sources found, and each source's record refreshed.
   void RecordSources(host::Drawing& d, const Sources& sources, host::Graphic& joined);

@@ -62,24 +62,20 @@ bool MeasureText(host::Graphic& g, Signature& s) {
   return true;
 }
 
+// A number converts to a double without fail.
 double Number(const Variant& v, double otherwise) {
-  try {
-    return v.IsNumeric() ? v.ToDouble() : otherwise;
-  } catch (const com::ComError&) {
-    return otherwise;
-  }
-}
-
-std::optional<int32_t> Whole(const Variant& v) {
-  try {
-    if (v.IsNumeric()) return v.ToI4();
-  } catch (const com::ComError&) {
-    // A number beyond a whole number's range is no whole number.
-  }
-  return std::nullopt;
+  return v.IsNumeric() ? v.ToDouble() : otherwise;
 }
 
 }  // namespace
+
+std::optional<int32_t> WholeNumber(const Variant& v) {
+  if (!v.IsNumeric()) return std::nullopt;
+  // The range a Long takes after rounding half to even, so that the conversion cannot fail.
+  const double d = v.ToDouble();
+  if (!std::isfinite(d) || d < -2147483648.5 || d >= 2147483647.5) return std::nullopt;
+  return v.ToI4();
+}
 
 bool IsFinite(const Signature& s) {
   if (!std::isfinite(s.xc) || !std::isfinite(s.yc) || !std::isfinite(s.zc) || !std::isfinite(s.xyLen))
@@ -249,11 +245,7 @@ std::shared_ptr<jobstore::NcJobStore> Store() {
 }
 
 bool IsLatheJob(jobstore::CAMToolSet& toolSet) {
-  try {
-    return Whole(toolSet.GetPropertyByName(camprops::key::CAM_CNCControlKind)) == 1;
-  } catch (const std::exception&) {
-    return false;  // unreadable: not a lathe
-  }
+  return WholeNumber(toolSet.GetPropertyByName(camprops::key::CAM_CNCControlKind)) == 1;
 }
 
 int32_t ContourCount(jobstore::CAMBlockSet& op) {
@@ -265,48 +257,66 @@ int32_t ContourCount(jobstore::CAMBlockSet& op) {
 }
 
 bool RestoreOperationBody(jobstore::CAMBlockSet& op) {
-  try {
-    auto part = op.GetPart();
-    return part && part->AddBodyToPart(std::static_pointer_cast<jobstore::CAMBlockSet>(op.shared_from_this()));
-  } catch (const std::exception&) {
-    return false;
-  }
+  auto part = op.GetPart();
+  return part && part->AddBodyToPart(
+                     std::static_pointer_cast<jobstore::CAMBlockSet>(op.shared_from_this()));
+}
+
+void FailOperation(jobstore::CAMBlockSet& op, const std::string& cause) {
+  op.MarkUpdateFailure(cause);
+  NotifyOperationFailed(op.ID());
+}
+
+bool FailOperationByID(int32_t operationId, const std::string& cause) {
+  const auto store = Store();
+  const auto op = store ? store->GetBlockSetByID(operationId) : nullptr;
+  if (!op) return false;
+  FailOperation(*op, cause);
+  return true;
 }
 
 namespace {
 
-// Runs `step` on every operation after `op` in job order; a failing one is passed over.
+// Runs `step` on every operation after `op` in job order. One whose step fails is marked
+// failed with the cause (what it shows is no longer what it cuts) and the next one still
+// runs; its ID joins `failed`.
 template <class Step>
-void ForLaterOperations(jobstore::CAMBlockSet& op, Step step) {
-  try {
-    if (!op.GetPart()) return;
-    auto store = Store();
-    const int32_t n = store->GetBlockSetsCount();
-    const int32_t k = op.Index();
-    if (k < 0) return;
-    for (int32_t i = k + 1; i < n; ++i) {
-      try {
-        if (auto later = store->GetBlockSetByInd(i)) step(later);
-      } catch (const std::exception&) {
-        // That operation is passed over; the next one still runs.
-      }
+void ForLaterOperations(jobstore::CAMBlockSet& op, Step step, std::set<int32_t>* failed = nullptr) {
+  if (!op.GetPart()) return;
+  auto store = Store();
+  const int32_t n = store->GetBlockSetsCount();
+  const int32_t k = op.Index();
+  if (k < 0) return;
+  for (int32_t i = k + 1; i < n; ++i) {
+    auto later = store->GetBlockSetByInd(i);
+    if (!later) continue;
+    try {
+      step(later);
+    } catch (const std::exception& e) {
+      FailOperation(*later, com::CauseText(e));
+      if (failed) failed->insert(later->ID());
     }
-  } catch (const std::exception&) {
-    // No store or no part: nothing to do.
   }
 }
 
 }  // namespace
 
-void RestoreLaterOperationBodies(jobstore::CAMBlockSet& op) {
+std::set<int32_t> RestoreLaterOperationBodies(jobstore::CAMBlockSet& op) {
   // Each later operation's body goes back into the part it machines.
-  ForLaterOperations(op, [](const jobstore::CAMBlockSetPtr& later) {
-    if (auto part = later->GetPart()) part->AddBodyToPart(later);
-  });
+  std::set<int32_t> failed;
+  ForLaterOperations(
+      op,
+      [](const jobstore::CAMBlockSetPtr& later) {
+        if (auto part = later->GetPart()) part->AddBodyToPart(later);
+      },
+      &failed);
+  return failed;
 }
 
-void RegenerateLaterOperations(jobstore::CAMBlockSet& op) {
-  ForLaterOperations(op, [](const jobstore::CAMBlockSetPtr& later) {
+void RegenerateLaterOperations(jobstore::CAMBlockSet& op, const std::set<int32_t>& skipped) {
+  ForLaterOperations(op, [&skipped](const jobstore::CAMBlockSetPtr& later) {
+    // Its material is still cut from the stock: computed again it would be cut twice.
+    if (skipped.count(later->ID())) return;
     auto mark = [&] {
       const Variant failure = later->GetPropertyByName(camprops::key::CAM_UpdateFailure);
       return failure.IsString() ? std::optional<std::string>(failure.StringRef()) : std::nullopt;
@@ -321,12 +331,11 @@ void RegenerateLaterOperations(jobstore::CAMBlockSet& op) {
 
 namespace {
 
+// No host application (a program without a window): no palette to tell.
 std::shared_ptr<com::Object> HostApplication() {
-  try {
-    return com::ObjectFactory::Instance().Create(host::kApplicationProgId);
-  } catch (const std::exception&) {
-    return nullptr;  // no host application: no palette to tell
-  }
+  const auto& factory = com::ObjectFactory::Instance();
+  return factory.IsRegistered(host::kApplicationProgId) ? factory.Create(host::kApplicationProgId)
+                                                        : nullptr;
 }
 
 }  // namespace
@@ -339,11 +348,8 @@ bool RegenerateOperation(jobstore::CAMBlockSet& op) {
   try {
     return op.Update(true, false);
   } catch (const std::exception& e) {
-    try {
-      op.MarkUpdateFailure(com::CauseText(e));
-    } catch (const std::exception&) {
-      // An operation gone from the drawing has no mark to carry; it is told as failed.
-    }
+    // A mark that cannot be written raises: the toolpath would show as good.
+    op.MarkUpdateFailure(com::CauseText(e));
     return false;
   }
 }
@@ -371,21 +377,26 @@ bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe
   const int32_t opId = op.ID();
   ClearWaiting(d, opId);
   bool ownBack = false;
+  std::set<int32_t> stuck;
   if (!lathe) {
-    ownBack = RestoreOperationBody(op);
-    if (ownBack) RestoreLaterOperationBodies(op);
+    try {
+      ownBack = RestoreOperationBody(op);
+    } catch (const std::exception& e) {
+      // Computed on a stock that still lacks its material, it would cut that material twice.
+      FailOperation(op, "its material could not go back to the part's stock: " + com::CauseText(e));
+      return false;
+    }
+    if (ownBack) stuck = RestoreLaterOperationBodies(op);
   }
   const bool wasFailed = op.GetPropertyByName(camprops::key::CAM_UpdateFailure).IsString();
   const bool ok = RegenerateOperation(op);
   // The later operations stand on the stock this one leaves, even when it failed.
-  if (ownBack) RegenerateLaterOperations(op);
+  if (ownBack) RegenerateLaterOperations(op, stuck);
   if (!ok) NotifyOperationFailed(opId);
   else if (wasFailed) NotifyOperationComputedAgain(opId);
-  try {
-    RefreshContourRecords(d, op, writing);
-  } catch (const std::exception&) {
-    // The records stay as they were; the next change measures again.
-  }
+  // Records left behind would hide a later change back to their shape: a failure here
+  // reaches the tie, which marks the operation.
+  RefreshContourRecords(d, op, writing);
   return ok;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,21 +138,34 @@ class RecordTieServer : public com::Object, public host::IWrenfieldSmartTieServe
 
 // The job store of the active drawing.
 std::shared_ptr<jobstore::NcJobStore> Store();
-// A lathe job exactly when the tool set's CAM_CNCControlKind equals 1; a value that
-// cannot be read is no lathe.
+// A lathe job exactly when the tool set's CAM_CNCControlKind equals 1; a value that is no
+// whole number is no lathe, and a read that fails raises.
 bool IsLatheJob(jobstore::CAMToolSet& toolSet);
 // The number of live graphics in the operation's contour set (0 when it has none).
 int32_t ContourCount(jobstore::CAMBlockSet& op);
 
-// The stock procedures. Each skips a failing step and goes on.
+// A whole number (Long) of a value, or nothing for a value that is no number or lies
+// beyond a Long's range.
+std::optional<int32_t> WholeNumber(const com::Variant& v);
+
+// Marks the operation failed with the cause, as a failed regeneration does (the palette
+// shows why, its toolpath is hidden and no program is written from it until it is
+// computed again), and tells the palette. A mark that cannot be written raises.
+void FailOperation(jobstore::CAMBlockSet& op, const std::string& cause);
+// The same for the operation of that ID; false when the store has none.
+bool FailOperationByID(int32_t operationId, const std::string& cause);
+
+// The stock procedures. A later operation whose step fails is marked failed (FailOperation)
+// and the next one still runs; a failure of the operation's own step raises.
 // The operation's removed body back into its part's blank; true when the part took it.
 bool RestoreOperationBody(jobstore::CAMBlockSet& op);
 // The removed body of every operation after this one back into that operation's own
-// part (nothing when this one has no part).
-void RestoreLaterOperationBodies(jobstore::CAMBlockSet& op);
-// Regenerates every operation after this one, in job order (nothing without a part); the
-// palette is told of each whose failure mark changed.
-void RegenerateLaterOperations(jobstore::CAMBlockSet& op);
+// part (nothing when this one has no part); the IDs of those whose body could not go back.
+std::set<int32_t> RestoreLaterOperationBodies(jobstore::CAMBlockSet& op);
+// Regenerates every operation after this one, in job order (nothing without a part), but
+// those `skipped` (their material is still cut from the stock); the palette is told of each
+// whose failure mark changed.
+void RegenerateLaterOperations(jobstore::CAMBlockSet& op, const std::set<int32_t>& skipped = {});
 
 // Tells the palette's event site that the operation could not be regenerated; without a
 // site nothing happens.
@@ -167,10 +182,11 @@ void NotifyOperationComputedAgain(int32_t operationId);
 // Regenerates a changed operation with its stock: on a job that is not a lathe job its
 // removed body and, when the part took it, those of the later operations go back to their
 // parts; the operation regenerates; when its body went back, the later operations
-// regenerate too, whether or not it succeeded. A failure is told to the palette. Then the
-// records of all the operation's contour ties are rewritten from their current geometry
-// (with `busy` set), so that a tie queued for them in the same change finds nothing
-// changed, and the operation no longer waits for the close of the edit.
+// regenerate too, whether or not it succeeded. A failure is told to the palette; a body
+// that cannot go back fails the operation with that cause, uncomputed. Then the records of
+// all the operation's contour ties are rewritten from their current geometry (with `busy`
+// set), so that a tie queued for them in the same change finds nothing changed, and the
+// operation no longer waits for the close of the edit. A failure to rewrite them raises.
 bool RegenerateWithStock(host::Drawing& d, jobstore::CAMBlockSet& op, bool lathe, RecordWriting& writing);
 // Rewrites the records of the operation's contour ties from the contours' geometry.
 void RefreshContourRecords(host::Drawing& d, jobstore::CAMBlockSet& op, RecordWriting& writing);

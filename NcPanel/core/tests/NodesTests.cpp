@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "FaultInjection.h"
 #include "Nodes.h"
+#include "PaletteFailures.h"
 #include "PropertyEdits.h"
 #include "StandIns.h"
 #include "StoreFixture.h"
@@ -270,6 +272,83 @@ TEST_F(NodesTest, PutPropsChecksEveryValueFirst) {
   const common::StringArray texts{"x", "-5"};
   EXPECT_FALSE(node.PutProps(&names, &texts, 0));
   EXPECT_NE(op->GetPropertyByName("CAM_Name"), Variant("x"));
+}
+
+// Each property read of a display failed in turn: the value shows as none and the status
+// line says why; every other value shows as it does without the failure.
+TEST_F(NodesTest, AValueThatCannotBeReadShowsAsNoneAndIsNoted) {
+  AddPart();
+  auto op = AddOperation("LatheThread", 1);
+  op->SetPropertyByName("Feed", Variant(4.0));
+  op->SetPropertyByName("CAM_LatheThreadInfeed", Variant(int32_t{3}));
+  CCAMBlockSet node;
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  const common::StringArray names{"Feed", "CAM_LatheThreadInfeed", "CAM_Name"};
+  common::StringArray shown;
+  int reads = 0;
+  {
+    com::faults::Scope counting;
+    node.GetProps(&names, &shown);
+    reads = com::faults::Counted()["store read"];
+  }
+  ASSERT_EQ(shown.size(), names.size());
+  EXPECT_EQ(shown[1], "2");
+  ASSERT_GE(reads, static_cast<int>(names.size()));
+  for (int n = 1; n <= reads; ++n) {
+    std::vector<std::string> notes;
+    FailureNotes statusLine([&](const std::string& text) { notes.push_back(text); });
+    common::StringArray values;
+    {
+      com::faults::Scope armed("store read", n);
+      node.GetProps(&names, &values);
+    }
+    ASSERT_EQ(notes.size(), 1u) << "read " << n;
+    EXPECT_EQ(notes[0],
+              "A display value could not be read: " + com::faults::InjectedText("store read", n));
+    ASSERT_EQ(values.size(), names.size());
+    int differ = 0;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (values[i] != shown[i]) {
+        ++differ;
+        EXPECT_EQ(values[i], "") << names[i];
+      }
+    EXPECT_LE(differ, 1) << "read " << n;
+  }
+}
+
+// An edit whose stored value cannot be read has no type to be checked against: it is
+// refused with the cause and nothing is written, never stored as a bare text.
+TEST_F(NodesTest, AnEditWhoseStoredValueCannotBeReadIsRefusedWithItsCause) {
+  AddPart();
+  auto op = AddOperation("Drilling", 1);
+  op->SetPropertyByName("Feed", Variant(4.0));
+  CCAMBlockSet node;
+  ASSERT_TRUE(node.InitFromBlockSet(op));
+  const common::StringArray names{"Feed"};
+  const common::StringArray texts{"12.5"};
+  int reads = 0;
+  {
+    com::faults::Scope counting;
+    node.CheckProps(names, texts);
+    reads = com::faults::Counted()["store read"];
+  }
+  ASSERT_GE(reads, 1);
+  for (int n = 1; n <= reads; ++n) {
+    SCOPED_TRACE("read " + std::to_string(n));
+    BOOL written = 0;
+    {
+      com::faults::Scope armed("store read", n);
+      written = node.PutProps(&names, &texts, 0);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(op->GetPropertyByName("Feed"), Variant(4.0));
+    ASSERT_EQ(node.Refusals().size(), 1u);
+    EXPECT_NE(node.Refusals()[0].reason.find(com::faults::InjectedText("store read", n)),
+              std::string::npos)
+        << node.Refusals()[0].reason;
+  }
+  EXPECT_TRUE(node.PutProps(&names, &texts, 0));
+  EXPECT_EQ(op->GetPropertyByName("Feed"), Variant(12.5));
 }
 
 TEST_F(NodesTest, ChangedReportsAndToolKey) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "CAMProps.h"
 #include "ContourGraphic.h"
 #include "EntryPointTie.h"
+#include "FaultInjection.h"
 #include "HostBuilders.h"
 #include "JoinContourTie.h"
 #include "JoinTieData.h"
@@ -645,6 +648,122 @@ TEST_F(JoinDelete, ATieWhoseSubjectLivesOrWhoseSubordinateIsNoJoinChangesNothing
   EXPECT_FALSE(Server().DeleteTie(d_, lines_[0]->ID(), joined_->ID(), nullptr));
   EXPECT_FALSE(Server().DeleteTie(d_, 999999, lines_[0]->ID(), nullptr));
   EXPECT_TRUE(host::testing::Snapshot(*d_) == before);
+}
+
+// ---------------------------------------------------------------- failing steps
+
+// One job per trial, so that each injected failure meets the job as it stood before the edit.
+class JoinTrial : public JoinDelete {
+ public:
+  void TestBody() override {}
+  void Start() { SetUp(); }
+
+  // A line, joined, under two operations.
+  void Copy() {
+    lines_ = {Line(0, 0, 10, 0)};
+    joined_ = Joined(lines_, {{0, 0}, {10, 0}});
+    ops_ = {AddRecorded({joined_}), AddRecorded({joined_})};
+  }
+  // An open chain of three lines, joined, under two operations.
+  void Chain() {
+    lines_ = {Line(0, 0, 10, 0), Line(10, 0, 10, 10), Line(10, 10, 0, 10)};
+    joined_ = Joined(lines_, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    ops_ = {AddRecorded({joined_}), AddRecorded({joined_})};
+  }
+  // A joined square under a side operation whose border is tied to it.
+  void Side() {
+    lines_ = {Poly({{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}})};
+    joined_ = Joined(lines_, {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}}, true);
+    joined_->SetName("ExternalSideContour");
+    auto border = Poly({{5, 0}, {10, 0}, {15, 0}}, false);
+    border->SetName(ties::kOutBorderName);
+    ties::SideRecord r{5, 0, 15, 0, 10, 0, 5.0 / 80, 15.0 / 80, 10.0 / 80};
+    d_->TieSets()
+        .Ensure(joined_->ID(), border->ID(), ties::kSideTieProgId)
+        ->Add("side", 1.0, Variant(std::static_pointer_cast<com::Object>(ties::SideTieRecord(r))));
+    ops_ = {AddRecorded({joined_, border})};
+  }
+  void MoveSource(double dx, double dy) { lines_[0]->Move(dx, dy, 0); }
+  void RemoveLast() { Delete(lines_.back()); }
+
+  static std::string Mark(jobstore::CAMBlockSet& op) {
+    const Variant v = op.GetPropertyByName(camprops::key::CAM_UpdateFailure);
+    return v.IsString() ? v.StringRef() : std::string();
+  }
+  // Whether the user gets to read `text`: a failure mark, the drawing's tie error or a box.
+  bool Told(const std::string& text) {
+    const auto has = [&](const std::string& where) {
+      return where.find(text) != std::string::npos;
+    };
+    if (has(d_->LastTieError())) return true;
+    for (const auto& op : ops_)
+      if (has(Mark(*op))) return true;
+    for (const auto& box : sink_->Boxes())
+      if (has(box.request.text)) return true;
+    return false;
+  }
+  std::vector<jobstore::CAMBlockSetPtr> ops_;
+};
+
+struct JoinFaultCase {
+  const char* name;
+  void (JoinTrial::*job)();
+  std::function<void(JoinTrial&)> edit;
+};
+
+// Every call of every step the edit reaches, failed in turn: the failure reaches the user,
+// or a later step made good what it left, so that each operation shows no failure, is what
+// its contours give and its contours are those of the edit without the failure. Never a
+// stale operation that passes for a good one.
+TEST(JoinTieFaults, EveryFailingStepOfAMoveOrDeleteReachesTheUser) {
+  const std::vector<JoinFaultCase> cases = {
+      {"moved source", &JoinTrial::Copy, [](JoinTrial& t) { t.MoveSource(2, 3); }},
+      {"deleted last source", &JoinTrial::Chain, [](JoinTrial& t) { t.RemoveLast(); }},
+      {"side border", &JoinTrial::Side, [](JoinTrial& t) { t.MoveSource(0, 3); }},
+  };
+  const auto contours = [](JoinTrial& t) {
+    std::vector<std::string> out;
+    for (const auto& op : t.ops_) out.push_back(blocksettie::testing::ContourText(*op));
+    return out;
+  };
+  for (const JoinFaultCase& c : cases) {
+    com::faults::Calls reached;
+    std::vector<std::string> edited;
+    {
+      JoinTrial t;
+      t.Start();
+      (t.*c.job)();
+      com::faults::Scope counting;
+      c.edit(t);
+      reached = com::faults::Counted();
+      edited = contours(t);
+      // (The side border's own tie has no server in this program: its error is the host's.)
+      for (const auto& op : t.ops_) ASSERT_EQ(JoinTrial::Mark(*op), "") << c.name;
+    }
+    int failed = 0;
+    for (const auto& [step, n] : reached) {
+      for (int i = 1; i <= n; ++i) {
+        JoinTrial t;
+        t.Start();
+        (t.*c.job)();
+        const std::string injected = com::faults::InjectedText(step, i);
+        {
+          com::faults::Scope armed(step, i);
+          c.edit(t);
+          if (!com::faults::Tripped()) continue;  // a path an earlier failure left
+        }
+        ++failed;
+        if (t.Told(injected)) continue;
+        EXPECT_EQ(contours(t), edited) << c.name << ": " << injected << " reached no user";
+        for (const auto& op : t.ops_) {
+          EXPECT_EQ(JoinTrial::Mark(*op), "") << c.name << ": " << injected;
+          EXPECT_EQ(op->GetPropertyByName("Made"), Variant(blocksettie::testing::ContourText(*op)))
+              << c.name << ": " << injected << " reached no user";
+        }
+      }
+    }
+    EXPECT_GT(failed, 0) << c.name << " reached no step";
+  }
 }
 
 }  // namespace
