@@ -42,15 +42,8 @@ set(KCAM_CATCH_EDGES
 set(KCAM_SILENT_CATCHES
   Draggers/LatheCommandKit/CycleCommand.cpp=1
   Draggers/LatheCommandKit/RegionEntries.cpp=3
-  Draggers/NcCutSim/MillToolBody.cpp=1
   Draggers/NcPartOffCmd/PartOffCmd.cpp=1
   Draggers/NcCutSim/SimPlayer.cpp=1
-  Draggers/NcCutSim/SimRender.cpp=2
-  Draggers/NcCutSim/SimulatedTool.cpp=2
-  Draggers/NcCutSim/Simulator.cpp=1
-  Draggers/NcCutSim/SimulatorCommand.cpp=1
-  Draggers/NcCutSim/ToolBodies.cpp=2
-  Draggers/NcCutSim/window/SimWindow.cpp=1
   Draggers/kit/CheckMessages.cpp=1
   Draggers/kit/HoleCommand.cpp=2
   Draggers/kit/OperationSelection.cpp=1

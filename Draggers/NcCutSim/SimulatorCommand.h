@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CommandBase.h"
+#include "NcJobStore.h"
 #include "Simulator.h"
 #include "SimulatorState.h"
 
@@ -36,6 +38,10 @@ class Simulator : public cmdkit::CommandBase {
   std::optional<host::Picture> GetLMPicture() override { return std::nullopt; }
 
  private:
+  // A run of the operations of the palette's chosen part or group.
+  void RunOperations(const std::shared_ptr<host::Drawing>& drawing, jobstore::NcJobStore& store,
+                     const std::vector<int32_t>& ids);
+
   ShowWindow showWindow_;
   CloseWindow close_;
   SimulatorState state_;
