@@ -225,8 +225,8 @@ int32_t SimPlayer::FirstMoveOfOperation() const {
   return std::clamp(ops[static_cast<size_t>(op_)].firstMove, 0, std::max(0, Count() - 1));
 }
 
-void SimPlayer::ShowStock(int32_t done) {
-  if (state_.SimShowStock) state_.SimShowStock(done);
+void SimPlayer::ShowStock(int32_t done, int32_t movesDone) {
+  if (state_.SimShowStock) state_.SimShowStock(done, movesDone);
 }
 
 void SimPlayer::EnterOperation(int32_t k) {
@@ -303,7 +303,11 @@ void SimPlayer::Step(bool forward) {
   const auto& ops = state_.SimOperations;
   if (!ops.empty()) {
     const auto& op = ops[static_cast<size_t>(k)];
-    ShowStock(index_ == op.firstMove + op.moveCount - 1 ? k + 1 : k);
+    const int32_t done = index_ - op.firstMove + 1;
+    if (done >= op.moveCount)
+      ShowStock(k + 1);
+    else
+      ShowStock(k, done);
   }
   const geometry::Segment& m = MoveAt(index_);
   ShowMove(m);
@@ -398,6 +402,8 @@ bool SimPlayer::StartMove(Play& play) {
         return false;
       }
     }
+    // The stock as the moves before this one leave it.
+    ShowStock(k, play.k - FirstMoveOfOperation());
   }
   const geometry::Segment& m = MoveAt(play.k);
   ShowMove(m);

@@ -101,7 +101,7 @@ class SimPlayer {
   // Changes to the tool of operation k of the run (its body replaces the one before) and
   // shows the stock as the operations before it leave it; nothing in a run of one.
   void EnterOperation(int32_t k);
-  void ShowStock(int32_t done);
+  void ShowStock(int32_t done, int32_t movesDone = 0);
   // The position length of a play through the current operation; 0 when none can be formed.
   double PositionLength() const;
   void Step(bool forward);

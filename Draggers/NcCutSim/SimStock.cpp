@@ -1,6 +1,7 @@
 #include "SimStock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -30,11 +31,22 @@ void Place(const host::GraphicPtr& stage, const host::GraphicPtr& like) {
   stage->SetVisible(false);
 }
 
+// An operation's stock is looked at about this often while it plays, never after fewer
+// moves than the least.
+constexpr int32_t kLooksPerOperation = 6, kLeastMovesPerLook = 4;
+// How long one look may take, in seconds.
+constexpr double kLookSeconds = 1.5;
+
 }  // namespace
 
-SimStock SimStock::ForMilling(const host::GraphicPtr& partBlank, std::vector<host::GraphicPtr> removed) {
+SimStock SimStock::ForMilling(const host::GraphicPtr& partBlank, std::vector<host::GraphicPtr> removed,
+                              std::vector<int32_t> moveCounts, SweepMaker sweep) {
   SimStock stock;
   stock.pieces_ = std::move(removed);
+  if (moveCounts.size() == stock.pieces_.size()) {
+    stock.moveCounts_ = std::move(moveCounts);
+    stock.sweep_ = std::move(sweep);
+  }
   if (!Live(partBlank) || !solids::IsSolid(*partBlank)) return stock;
   std::vector<host::GraphicPtr> back;
   for (const auto& piece : stock.pieces_)
@@ -85,14 +97,26 @@ SimStock::SimStock(SimStock&& other) noexcept
       stages_(std::move(other.stages_)),
       made_(std::move(other.made_)),
       revealed_(std::move(other.revealed_)),
+      moveCounts_(std::move(other.moveCounts_)),
+      sweep_(std::move(other.sweep_)),
+      partial_(std::move(other.partial_)),
+      shownGraphic_(std::move(other.shownGraphic_)),
+      gaveUp_(std::move(other.gaveUp_)),
       shown_(other.shown_),
       problem_(std::move(other.problem_)) {
   other.stages_.clear();
   other.made_.clear();
   other.revealed_.clear();
+  other.partial_.clear();
 }
 
 SimStock::~SimStock() {
+  for (const auto& [key, entry] : partial_)
+    if (entry.second && Live(entry.first)) {
+      entry.first->SetVisible(false);
+      entry.first->Draw();
+      entry.first->Delete();
+    }
   for (size_t k = 0; k < stages_.size(); ++k)
     if (made_[k] && Live(stages_[k])) {
       stages_[k]->SetVisible(false);
@@ -159,21 +183,68 @@ void SimStock::Reveal(const host::GraphicPtr& g, bool on) {
   g->Draw();
 }
 
-host::GraphicPtr SimStock::ShownGraphic() {
-  if (shown_ < 0) return nullptr;
-  return Stage(static_cast<size_t>(shown_));
+int32_t SimStock::MovesPerLook(size_t op) const {
+  if (op >= moveCounts_.size()) return 0;
+  return std::max(kLeastMovesPerLook, (moveCounts_[op] + kLooksPerOperation - 1) / kLooksPerOperation);
 }
 
-void SimStock::Show(int32_t done) {
+host::GraphicPtr SimStock::Partial(size_t k, int32_t looks) {
+  if (looks <= 0 || !sweep_ || (k < gaveUp_.size() && gaveUp_[k])) return Stage(k);
+  const auto key = std::make_pair(k, looks);
+  if (auto it = partial_.find(key); it != partial_.end()) return it->second.first;
+  // From the operation's start stock each time: the walls of what an earlier look cut would
+  // lie on the walls of the next one and make the boolean slow.
+  host::GraphicPtr start = Stage(k);
+  host::GraphicPtr after = Partial(k, looks - 1);
+  if (k < gaveUp_.size() && gaveUp_[k]) return after;
+  bool made = false;
+  if (start) {
+    // A look may hold the play up only so long: past it, this operation's stock waits for
+    // its end, which its removed-material body gives exactly.
+    const auto deadline = solids::Boolean3D::Clock::now() + std::chrono::duration_cast<solids::Boolean3D::Clock::duration>(
+                                                              std::chrono::duration<double>(kLookSeconds));
+    const int32_t n = MovesPerLook(k);
+    std::vector<host::GraphicPtr> cuts = sweep_(k, 0, looks * n);
+    host::GraphicPtr cut;
+    if (!cuts.empty() && solids::Boolean3D::Clock::now() < deadline) {
+      solids::Boolean3D server;
+      server.SetSwitchA(false);
+      server.SetSwitchB(false);
+      server.SetDeadline(deadline);
+      cut = server.SubtractAll(start, cuts);
+    }
+    for (const auto& piece : cuts)
+      if (Live(piece)) piece->Delete();
+    if (cut) {
+      Place(cut, start);
+      after = cut;
+      made = true;
+    } else if (!cuts.empty()) {
+      if (gaveUp_.size() < pieces_.size()) gaveUp_.resize(pieces_.size(), false);
+      gaveUp_[k] = true;
+    }
+  }
+  partial_[key] = {after, made};
+  return after;
+}
+
+host::GraphicPtr SimStock::ShownGraphic() { return shownGraphic_; }
+
+void SimStock::Show(int32_t done, int32_t movesDone) {
   if (!shows_) return;
   done = std::clamp<int32_t>(done, 0, static_cast<int32_t>(pieces_.size()));
-  if (done == shown_) return;
-  host::GraphicPtr next = Stage(static_cast<size_t>(done));
-  host::GraphicPtr now = shown_ >= 0 ? Stage(static_cast<size_t>(shown_)) : nullptr;
-  if (lathe_ && shown_ < 0) Reveal(blank_, false);  // the finished profile waits for the end
-  if (now && now != next) Reveal(now, false);
-  if (next) Reveal(next, true);
+  const size_t k = static_cast<size_t>(done);
+  const int32_t perLook = MovesPerLook(k);
+  const int32_t looks = perLook > 0 && k < moveCounts_.size()
+                            ? std::clamp(movesDone, 0, moveCounts_[k]) / perLook
+                            : 0;
+  host::GraphicPtr next = lathe_ ? Stage(k) : Partial(k, looks);
   shown_ = done;
+  if (next == shownGraphic_ && shownGraphic_) return;
+  if (lathe_ && !shownGraphic_) Reveal(blank_, false);  // the finished profile waits for the end
+  if (shownGraphic_ && shownGraphic_ != next) Reveal(shownGraphic_, false);
+  if (next) Reveal(next, true);
+  shownGraphic_ = next;
   Repaint(next ? next : blank_);
 }
 

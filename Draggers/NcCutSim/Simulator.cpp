@@ -6,6 +6,7 @@
 #include "ComError.h"
 #include "HostReport.h"
 #include "SimStock.h"
+#include "SimSweep.h"
 
 namespace cutsim {
 
@@ -157,12 +158,23 @@ void SimulateRun(SimulatorState& state, const ShowWindow& showWindow, const Move
         pieces.push_back(state.SimLatheMachine ? ChildNamed(*op.graphic, "LastPartBlank") : removed);
       hidden.push_back(std::make_unique<HiddenBody>(removed));
     }
-    SimStock stock = state.SimLatheMachine ? SimStock::ForLathe(state.SimPartBlank, std::move(pieces))
-                                           : SimStock::ForMilling(state.SimPartBlank, std::move(pieces));
+    std::vector<int32_t> counts;
+    for (const auto& op : ops) counts.push_back(op.moveCount);
+    // The tool's sweep reaches up past the top of the stock.
+    const host::GraphicPtr blank = state.SimPartBlank;
+    const double zTop = blank && blank->InDrawing() ? blank->BoundingBox().max.z + 1 : 0;
+    SimStock::SweepMaker sweep = [&state, blank, zTop](size_t k, int32_t from, int32_t count) {
+      const auto& op = state.SimOperations[k];
+      if (!blank || !op.values) return std::vector<host::GraphicPtr>{};
+      return SweptSolids(*blank, state.SimMoves, op.firstMove + from, count, *op.values, zTop);
+    };
+    SimStock stock = state.SimLatheMachine
+                         ? SimStock::ForLathe(state.SimPartBlank, std::move(pieces))
+                         : SimStock::ForMilling(state.SimPartBlank, std::move(pieces), std::move(counts), std::move(sweep));
     if (!stock.Problem().empty())
       cmdkit::ReportOnce(first->Application(), kSimulateReport,
                          "the simulation shows no stock: " + stock.Problem());
-    if (stock.Shows()) state.SimShowStock = [&stock](int32_t done) { stock.Show(done); };
+    if (stock.Shows()) state.SimShowStock = [&stock](int32_t done, int32_t moves) { stock.Show(done, moves); };
     auto drawing = first->Drawing();
     if (!drawing) return;
     state.SimDrawingGraphics = &drawing->Graphics();

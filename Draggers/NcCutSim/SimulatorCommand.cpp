@@ -218,9 +218,7 @@ bool Simulator::Run(const std::shared_ptr<host::Tool>& tool) {
     DrawingGuard guard(drawing);
     EndRender(*drawing);
     drawing->SetUcs(host::Matrix4::Identity());
-    TellUnread(app, state_.SimToolNumber,
-               ReadToolValues(state_, [camTool](std::string_view key) { return camTool->GetPropByName(key); }));
-    NormaliseTool(state_, DrawingUnit(*drawing));
+    ReadTool(camTool, DrawingUnit(*drawing));
     auto operations = drawing->Layers().Item(camprops::OperationsLayer());
     auto simulation = drawing->Layers().Item(camprops::SimulationLayer());
     auto graphic = op->GetGraphic();
@@ -268,9 +266,7 @@ void Simulator::RunOperations(const std::shared_ptr<host::Drawing>& drawing, job
                              " has no tool at its tool number " + std::to_string(state_.SimToolNumber));
       return;
     }
-    TellUnread(App(), state_.SimToolNumber,
-               ReadToolValues(state_, [camTool](std::string_view key) { return camTool->GetPropByName(key); }));
-    NormaliseTool(state_, unit);
+    ReadTool(camTool, unit);
     SimulatorState::Operation entry;
     entry.graphic = op->GetGraphic();
     entry.name = RunName(*op, state_.SimToolNumber);
@@ -302,6 +298,31 @@ void Simulator::RunOperations(const std::shared_ptr<host::Drawing>& drawing, job
   state_.SimPartBlank = partBlank;
   SimulateRun(state_, showWindow_);
   EndRender(*drawing);
+}
+
+void Simulator::ReadTool(const jobstore::CAMToolPtr& tool, const std::string& drawingUnit) {
+  // A value that cannot be read keeps the one read before, as the tool stores it: the
+  // normalised value (an angle in radians, a length in the drawing's unit) would be
+  // normalised a second time.
+  const auto readings = [](const SimulatorState& from, SimulatorState& to) {
+    to.SimToolType = from.SimToolType;
+    to.SimToolSubType = from.SimToolSubType;
+    to.SimToolUnit = from.SimToolUnit;
+    to.SimDiameter = from.SimDiameter;
+    to.SimPointAngle = from.SimPointAngle;
+    to.SimPitch = from.SimPitch;
+    to.SimCornerRadius = from.SimCornerRadius;
+    to.SimPilotDiameter = from.SimPilotDiameter;
+    to.SimPilotLength = from.SimPilotLength;
+    to.SimTopDiameter = from.SimTopDiameter;
+    to.SimBottomDiameter = from.SimBottomDiameter;
+    to.SimFluteLength = from.SimFluteLength;
+  };
+  readings(readings_, state_);
+  TellUnread(App(), state_.SimToolNumber,
+             ReadToolValues(state_, [tool](std::string_view key) { return tool->GetPropByName(key); }));
+  readings(state_, readings_);
+  NormaliseTool(state_, drawingUnit);
 }
 
 std::string SimulatorText(int32_t id) { return cmdkit::Texts(kSimulatorComponent, kEnglish).Text(id); }

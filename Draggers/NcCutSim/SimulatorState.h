@@ -72,8 +72,9 @@ struct SimulatorState {
   // The part's stock graphic ("PartBlank") of such a run.
   host::GraphicPtr SimPartBlank;
   // Shows the stock as it stands once `done` operations of the run are machined (0: the
-  // blank); set while the window is open, none when the stock is not shown.
-  std::function<void(int32_t done)> SimShowStock;
+  // blank) and `movesDone` moves of the next; set while the window is open, none when the
+  // stock is not shown.
+  std::function<void(int32_t done, int32_t movesDone)> SimShowStock;
 };
 
 // Copies what the command read for an operation and its tool (every value above but the

@@ -412,20 +412,28 @@ TEST_F(SimulatorShotTest, SimulatorRunsTheWholeJob) {
 
     // The stock the view shows now: the one shown solid (milling) or stock profile (lathe)
     // that is not the tool.
-    const auto shownStock = [&](const cutsim::SimulatorState& s) -> std::optional<double> {
-      std::vector<double> found;
+    // The stock the view shows now: the one shown solid (milling) or stock profile (lathe)
+    // that is not the tool, with its volume or area.
+    struct Shown {
+      host::GraphicPtr graphic;
+      double measure = 0;
+    };
+    const auto shownStock = [&](const cutsim::SimulatorState& s) -> std::optional<Shown> {
+      std::vector<host::GraphicPtr> found;
       for (const auto& g : ShownGraphics(*drawing)) {
         if (g == s.SimToolBody) continue;
-        if (job.lathe && (g->Name() == "LastPartBlank" || g->Name() == "PartBlank")) found.push_back(ProfileArea(*g));
-        if (!job.lathe && solids::DrawsAsSolid(*g) && g->Parent() == nullptr) found.push_back(*solids::Volume(*g));
-        if (!job.lathe && g == partBlank) found.push_back(-1);  // the finished part must not show
+        if (job.lathe && (g->Name() == "LastPartBlank" || g->Name() == "PartBlank")) found.push_back(g);
+        if (!job.lathe && ((solids::DrawsAsSolid(*g) && g->Parent() == nullptr) || g == partBlank)) found.push_back(g);
       }
-      if (found.size() != 1) return std::nullopt;
-      return found.front();
+      if (found.size() != 1 || (!job.lathe && found.front() == partBlank)) return std::nullopt;
+      return Shown{found.front(), job.lathe ? ProfileArea(*found.front()) : *solids::Volume(*found.front())};
     };
 
     int opened = 0, reachedEnd = 0, ticks = 0;
-    std::optional<double> atStart, atSecond, atEnd;
+    std::optional<Shown> atStart, atSecond, atEnd;
+    // Every stock shown while the run plays, with the operation whose tool was on.
+    std::vector<std::pair<size_t, double>> looks;
+    bool alwaysOneStock = true;
     std::string firstTitle, secondTitle;
     int32_t firstTool = 0, secondTool = 0;
     double firstDiameter = 0, secondDiameter = 0;
@@ -450,8 +458,17 @@ TEST_F(SimulatorShotTest, SimulatorRunsTheWholeJob) {
       Grab().save(QString::fromStdString((fs::path(KCAM_BINARY_DIR) / ("simulator-run-" + name + "-start.png")).string()));
       progressMax = w.Progress()->maximum();
       int previous = w.Progress()->value();
+      size_t op = 0;
+      host::GraphicPtr last = atStart ? atStart->graphic : nullptr;
+      int32_t tool = s.SimToolNumber;
       while (w.RunTick()) {
         ++ticks;
+        if (s.SimToolNumber != tool) ++op;
+        tool = s.SimToolNumber;
+        const auto now = shownStock(s);
+        alwaysOneStock = alwaysOneStock && now.has_value();
+        if (now && now->graphic != last) looks.emplace_back(op, now->measure);
+        if (now) last = now->graphic;
         const int value = w.Progress()->value();
         if (value == progressMax && previous != progressMax) ++reachedEnd;
         previous = value;
@@ -486,12 +503,12 @@ TEST_F(SimulatorShotTest, SimulatorRunsTheWholeJob) {
 
     // The blank at the start, not the finished part.
     ASSERT_TRUE(atStart.has_value());
-    EXPECT_NEAR(*atStart, expected[0], tolerance);
+    EXPECT_NEAR(atStart->measure, expected[0], tolerance);
     // When the second tool is on, the first operation's material is gone and the second's
     // is not.
     ASSERT_TRUE(secondSeen);
     ASSERT_TRUE(atSecond.has_value());
-    EXPECT_NEAR(*atSecond, expected[1], tolerance);
+    EXPECT_NEAR(atSecond->measure, expected[1], tolerance);
     // The tool changed with its body, and the strip names the operation being played.
     EXPECT_NE(secondTool, firstTool);
     EXPECT_NE(secondBody, firstBody);
@@ -505,7 +522,22 @@ TEST_F(SimulatorShotTest, SimulatorRunsTheWholeJob) {
     EXPECT_GT(ticks, static_cast<int>(job.operations) * 10);
     // At the end every operation's material is gone, and the bar stands full, reached once.
     ASSERT_TRUE(atEnd.has_value());
-    EXPECT_NEAR(*atEnd, expected.back(), tolerance);
+    EXPECT_NEAR(atEnd->measure, expected.back(), tolerance);
+    // While an operation plays, the stock only loses material, and never more than that
+    // operation removes; a milling operation's stock goes while its tool moves, not only
+    // when it ends.
+    EXPECT_TRUE(alwaysOneStock);
+    double previousLook = expected[0];
+    size_t within = 0;
+    for (const auto& [k, measure] : looks) {
+      ASSERT_LT(k, ops.size());
+      EXPECT_LE(measure, previousLook + tolerance) << "operation " << k;
+      EXPECT_GE(measure, expected[k + 1] - tolerance) << "operation " << k;
+      EXPECT_LE(measure, expected[k] + tolerance) << "operation " << k;
+      if (measure < expected[k] - tolerance && measure > expected[k + 1] + tolerance) ++within;
+      previousLook = measure;
+    }
+    if (!job.lathe) EXPECT_GE(within, 1u);
     EXPECT_EQ(reachedEnd, 1);
     EXPECT_EQ(progressEnd, progressMax);
 
