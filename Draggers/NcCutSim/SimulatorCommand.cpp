@@ -93,7 +93,10 @@ std::string RunName(const jobstore::CAMBlockSet& op, int32_t toolNumber) {
 // A tool value that cannot be read keeps the earlier run's: the body may then not be the
 // tool's, and the user reads which values those are.
 void TellUnread(const std::shared_ptr<com::Object>& app, int32_t toolNumber, const std::vector<std::string>& keys) {
-  if (keys.empty()) return;
+  if (keys.empty()) {
+    cmdkit::ClearReport(app, "NcCutSim.ToolValues");
+    return;
+  }
   std::string line = "the simulator shows tool " + std::to_string(toolNumber) + " with earlier values of";
   for (size_t i = 0; i < keys.size(); ++i) line += (i ? ", " : " ") + keys[i];
   line += ", which cannot be read from the tool";
