@@ -1071,6 +1071,14 @@ std::vector<CCAMBlockSet*> CNcPanelDlg::NodesBelow(HTREEITEM item) const {
   return nodes;
 }
 
+std::vector<int32_t> CNcPanelDlg::ChosenOperations() const {
+  HTREEITEM item = tree_ ? tree_->currentItem() : nullptr;
+  if (!item || dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item))) return {};
+  std::vector<int32_t> ids;
+  for (CCAMBlockSet* node : NodesBelow(item)) ids.push_back(static_cast<int32_t>(node->m_nID));
+  return ids;
+}
+
 void CNcPanelDlg::ShowSelection() {
   if (!tree_ || !propList_ || state_.batch) return;
   HTREEITEM item = tree_->currentItem();

@@ -113,6 +113,7 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   void PanelChange(const std::shared_ptr<com::Object>& tool, int32_t window, bool set,
                    bool show) override;
   bool HasPanel() const override { return !panel_.isNull(); }
+  std::vector<int32_t> ChosenOperations() const override;
   void SendPanelCommand(int32_t command) override;
   void Apply() override;
 

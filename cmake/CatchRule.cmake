@@ -40,14 +40,7 @@ set(KCAM_CATCH_EDGES
 # palette's and commands' reads of a value for a display, not yet answered one by one; the
 # numbers only go down.
 set(KCAM_SILENT_CATCHES
-  Draggers/NcCutSim/MillToolBody.cpp=1
   Draggers/NcCutSim/SimPlayer.cpp=1
-  Draggers/NcCutSim/SimRender.cpp=2
-  Draggers/NcCutSim/SimulatedTool.cpp=2
-  Draggers/NcCutSim/Simulator.cpp=1
-  Draggers/NcCutSim/SimulatorCommand.cpp=1
-  Draggers/NcCutSim/ToolBodies.cpp=2
-  Draggers/NcCutSim/window/SimWindow.cpp=1
   Include/CAMProps.cpp=2
   Include/OperationEngine.h=1
   NcPanel/core/OperationTypes.cpp=1

@@ -185,12 +185,15 @@ host::GraphicPtr LatheBody(SimulatorState& s, const LatheBodyMaker& make) {
 geometry::Contour MillingToolProfile(SimulatorState& s) {
   const ProfileSizes z = SizesOf(s);
   if (!PositiveFinite(z.D) || !PositiveFinite(z.L)) return {};
+  bool sound = false;
+  geometry::Contour profile;
   try {
-    geometry::Contour profile = ProfileOfSubType(s, z);
-    if (OutlineIsSound(profile)) return profile;
+    profile = ProfileOfSubType(s, z);
+    sound = OutlineIsSound(profile);
   } catch (const com::ComError&) {
-    // A point that is not a finite number: the plain cylinder stands in for the tool.
+    sound = false;  // a point that is not a finite number: the plain cylinder stands in
   }
+  if (sound) return profile;
   try {
     geometry::Contour cylinder = Cylinder(z);
     return OutlineIsSound(cylinder) ? cylinder : geometry::Contour{};

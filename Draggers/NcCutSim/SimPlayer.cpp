@@ -5,8 +5,10 @@
 #include <exception>
 
 #include "ContourGeometry.h"
+#include "HostReport.h"
 #include "Drawing.h"
 #include "MathConstants.h"
+#include "ComError.h"
 #include "MoveReader.h"
 
 namespace cutsim {
@@ -44,9 +46,9 @@ double Distance(const host::Point3& a, const host::Point3& b) {
   return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
 }
 
-double TotalLength(const geometry::Contour& moves) {
+double TotalLength(const geometry::Contour& moves, int32_t first, int32_t count) {
   double t = 0;
-  for (int32_t i = 0; i < moves.NumSegm; ++i) {
+  for (int32_t i = first; i < first + count && i < moves.NumSegm; ++i) {
     const auto& m = moves.Segm[i];
     if (m.IsLine()) t += Distance(P(m.xyBeg), P(m.xyEnd));
     else if (m.IsArc()) t += std::fabs(m.R);
@@ -116,7 +118,9 @@ PlayerSession::~PlayerSession() {
   try {
     player_.Unload();
   } catch (const std::exception&) {
-    // A host call failing while the window closes: the run's guards restore the rest.
+    // A destructor has no one to tell: a host call failing while the window closes (a
+    // body the user deleted) leaves the rest to the run's guards, which give the drawing
+    // back all the same.
   }
 }
 
@@ -146,7 +150,7 @@ void SimPlayer::MoveBodyTo(const host::Point3& target) {
 void SimPlayer::MakeSureOfBody() {
   if (BodyPresent() || Count() == 0) return;
   state_.SimToolBody = nullptr;
-  position_ = P(MoveAt(0).xyBeg);
+  position_ = P(MoveAt(FirstMoveOfOperation()).xyBeg);
   BuildToolBody(state_, latheBody_);
   if (!BodyPresent()) return;
   ColourBody(MoveAt(std::clamp(index_, 0, Count() - 1)).UpDown);
@@ -158,6 +162,9 @@ void SimPlayer::Load() {
   index_ = 0;
   mode_ = SimMode::None;
   delay_ = kStartDelay;
+  op_ = -1;
+  playedToEnd_ = false;
+  if (!state_.SimOperations.empty()) EnterOperation(0);
   MakeSureOfBody();
 }
 
@@ -202,6 +209,70 @@ void SimPlayer::ShowMove(const geometry::Segment& m) {
   Highlight(m);
 }
 
+// ---------------------------------------------------------------- operations of a run
+
+int32_t SimPlayer::OperationOf(int32_t i) const {
+  const auto& ops = state_.SimOperations;
+  int32_t k = 0;
+  for (size_t j = 1; j < ops.size(); ++j)
+    if (ops[j].firstMove <= i) k = static_cast<int32_t>(j);
+  return k;
+}
+
+int32_t SimPlayer::FirstMoveOfOperation() const {
+  const auto& ops = state_.SimOperations;
+  if (op_ < 0 || static_cast<size_t>(op_) >= ops.size()) return 0;
+  return std::clamp(ops[static_cast<size_t>(op_)].firstMove, 0, std::max(0, Count() - 1));
+}
+
+void SimPlayer::ShowStock(int32_t done, int32_t movesDone) {
+  if (state_.SimShowStock) state_.SimShowStock(done, movesDone);
+}
+
+void SimPlayer::EnterOperation(int32_t k) {
+  const auto& ops = state_.SimOperations;
+  if (k < 0 || static_cast<size_t>(k) >= ops.size() || k == op_) return;
+  op_ = k;
+  ShowStock(k);
+  const auto& values = ops[static_cast<size_t>(k)].values;
+  if (values) CopyOperationValues(*values, state_);
+  // The tool change: the next tool's body takes the place of the one before.
+  if (BodyPresent()) {
+    state_.SimToolBody->SetVisible(false);
+    state_.SimToolBody->Draw();
+    state_.SimToolBody->Delete();
+  }
+  state_.SimToolBody = nullptr;
+  MakeSureOfBody();
+  if (!BodyPresent()) {
+    // The moves still play, without a tool to watch: the user reads why.
+    const auto& graphic = ops[static_cast<size_t>(k)].graphic;
+    cmdkit::ReportOnce(graphic && graphic->InDrawing() ? graphic->Application() : nullptr,
+                       "NcCutSim.RunBody." + std::to_string(state_.SimToolNumber),
+                       "the simulator shows no body for tool " + std::to_string(state_.SimToolNumber) + " (" +
+                           state_.SimToolSubType + "): its values give no outline to draw");
+  }
+}
+
+double SimPlayer::PositionLength() const {
+  int32_t first = 0, count = Count();
+  if (op_ >= 0 && static_cast<size_t>(op_) < state_.SimOperations.size()) {
+    first = state_.SimOperations[static_cast<size_t>(op_)].firstMove;
+    count = state_.SimOperations[static_cast<size_t>(op_)].moveCount;
+  }
+  const double T = TotalLength(state_.SimMoves, first, count), D = state_.SimToolDiameter;
+  const double ratio = T / D;
+  // In a run of several operations, one tool without a body of known diameter (a body
+  // that could not be built) plays its moves at the coarse pace rather than ending the
+  // run: the operations after it are still to be seen.
+  if (!state_.SimOperations.empty() && IsFinitePositive(T) && std::isfinite(T) &&
+      (!IsFinitePositive(D) || !std::isfinite(ratio)))
+    return T / kCoarsePositions;
+  if (!IsFinitePositive(D) || !IsFinitePositive(T) || !std::isfinite(ratio)) return 0;
+  const double s = std::floor(ratio) > kFineRatio ? T / kFinePositions : T / kCoarsePositions;
+  return IsFinitePositive(s) ? s : 0;
+}
+
 // ---------------------------------------------------------------- steps
 
 void SimPlayer::SetSlider(int value) {
@@ -216,13 +287,28 @@ void SimPlayer::Step(bool forward) {
     index_ = forward ? std::min(index_ + 2, n - 1) : std::max(index_ - 2, 0);
   if (play_ || mode_ == SimMode::PlayForward || mode_ == SimMode::PlayBackward) Stop();
   play_.reset();
+  playedToEnd_ = false;
   mode_ = forward ? SimMode::StepForward : SimMode::StepBackward;
   if (!BodyPresent()) {
     index_ = 0;
+    EnterOperation(0);
     MakeSureOfBody();
   }
   if (index_ > n - 1) index_ = forward ? 0 : n - 1;
   if (index_ < 0) index_ = forward ? 0 : n - 1;
+  const int32_t k = OperationOf(index_);
+  EnterOperation(k);
+  // The body stands at the end of the move shown: past an operation's last move, that
+  // operation's material is gone.
+  const auto& ops = state_.SimOperations;
+  if (!ops.empty()) {
+    const auto& op = ops[static_cast<size_t>(k)];
+    const int32_t done = index_ - op.firstMove + 1;
+    if (done >= op.moveCount)
+      ShowStock(k + 1);
+    else
+      ShowStock(k, done);
+  }
   const geometry::Segment& m = MoveAt(index_);
   ShowMove(m);
   const host::Point3 target = m.IsCircle() ? P(m.xyBeg) : P(m.xyEnd);
@@ -238,8 +324,11 @@ void SimPlayer::BeginPoint() {
   if (Count() == 0) return;
   Stop();
   play_.reset();
+  playedToEnd_ = false;
   index_ = 0;
   Unhighlight();
+  EnterOperation(0);
+  ShowStock(0);
   MoveBodyTo(P(MoveAt(0).xyBeg));
 }
 
@@ -247,8 +336,11 @@ void SimPlayer::EndPoint() {
   if (Count() == 0) return;
   Stop();
   play_.reset();
+  playedToEnd_ = false;
   index_ = Count() - 1;
   Unhighlight();
+  EnterOperation(OperationOf(index_));
+  ShowStock(static_cast<int32_t>(state_.SimOperations.size()));
   MoveBodyTo(P(MoveAt(Count() - 1).xyEnd));
 }
 
@@ -270,20 +362,21 @@ void SimPlayer::PlayBackward() {
 
 void SimPlayer::StartPlay(bool forward) {
   play_.reset();  // a running play ends before this one starts
+  playedToEnd_ = false;
   BeginPlay(state_);
   mode_ = forward ? SimMode::PlayForward : SimMode::PlayBackward;
   delay_ = SliderDelay(slider_);
   Unhighlight();
-  MakeSureOfBody();
-  const double T = TotalLength(state_.SimMoves), D = state_.SimToolDiameter;
-  const double ratio = T / D;
-  if (!IsFinitePositive(D) || !IsFinitePositive(T) || !std::isfinite(ratio)) {
-    EndPlay(false);  // no position length can be formed
-    return;
+  // A play from the first move starts from the blank with the first tool.
+  if (forward && index_ == 0 && !state_.SimOperations.empty()) {
+    EnterOperation(0);
+    ShowStock(0);
   }
-  const double s = std::floor(ratio) > kFineRatio ? T / kFinePositions : T / kCoarsePositions;
-  if (!IsFinitePositive(s)) {
-    EndPlay(false);
+  EnterOperation(OperationOf(index_));
+  MakeSureOfBody();
+  const double s = PositionLength();
+  if (s == 0) {
+    EndPlay(false);  // no position length can be formed
     return;
   }
   Play play;
@@ -298,6 +391,20 @@ bool SimPlayer::StartMove(Play& play) {
   play.k += play.forward ? 1 : -1;
   if (play.k < 0 || play.k > Count() - 1) return false;
   index_ = play.k;
+  if (!state_.SimOperations.empty()) {
+    const int32_t k = OperationOf(play.k);
+    if (k != op_) {
+      // The next operation: its tool, its stock and its own pace.
+      EnterOperation(k);
+      play.s = PositionLength();
+      if (play.s == 0) {
+        EndPlay(false);
+        return false;
+      }
+    }
+    // The stock as the moves before this one leave it.
+    ShowStock(k, play.k - FirstMoveOfOperation());
+  }
   const geometry::Segment& m = MoveAt(play.k);
   ShowMove(m);
   play.next = 0;
@@ -315,7 +422,7 @@ bool SimPlayer::Tick() {
   }
   while (play_->next >= play_->positions.size()) {
     if (!StartMove(*play_)) {
-      EndPlay(true);
+      if (play_) EndPlay(true);  // else the move could not be started and the play ended
       return false;
     }
   }
@@ -330,6 +437,9 @@ void SimPlayer::EndPlay(bool complete) {
   Unhighlight();
   if (!complete) return;
   index_ = forward ? 0 : Count() - 1;
+  playedToEnd_ = forward;
+  if (!state_.SimOperations.empty())
+    ShowStock(forward ? static_cast<int32_t>(state_.SimOperations.size()) : 0);
   Stop();
 }
 
@@ -346,7 +456,11 @@ void SimPlayer::SetView(StandardView v) {
   if (!state_.SimOperationGraphic || !state_.SimCamera || !state_.SimView) return;
   if (view_ == v) return;
   view_ = v;
-  const host::Box3 box = state_.SimOperationGraphic->BoundingBox();
+  host::Box3 box = state_.SimOperationGraphic->BoundingBox();
+  for (const auto& op : state_.SimOperations)
+    if (op.graphic && op.graphic != state_.SimOperationGraphic) {
+      box.AddBox(op.graphic->BoundingBox());
+    }
   const host::Point3 c{(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2};
   switch (v) {
     case StandardView::Front:

@@ -66,6 +66,11 @@ class SimPlayer {
 
   int32_t MoveIndex() const { return index_; }
   int32_t MoveCount() const { return Count(); }
+  // The last play ran to its end (till the next motion command).
+  bool PlayedToEnd() const { return playedToEnd_; }
+  // In a run of several operations, the one whose tool is on (its index in the run's
+  // list); -1 in a run of one.
+  int32_t OperationIndex() const { return op_; }
   SimMode Mode() const { return mode_; }
   const std::string& GCodeText() const { return gcode_; }
   const host::Point3& BodyPosition() const { return position_; }
@@ -90,6 +95,15 @@ class SimPlayer {
   void Unhighlight();
   void Highlight(const geometry::Segment& m);
   void ShowMove(const geometry::Segment& m);
+  // The operation of a run that holds move `i` (0 in a run of one), and its first move.
+  int32_t OperationOf(int32_t i) const;
+  int32_t FirstMoveOfOperation() const;
+  // Changes to the tool of operation k of the run (its body replaces the one before) and
+  // shows the stock as the operations before it leave it; nothing in a run of one.
+  void EnterOperation(int32_t k);
+  void ShowStock(int32_t done, int32_t movesDone = 0);
+  // The position length of a play through the current operation; 0 when none can be formed.
+  double PositionLength() const;
   void Step(bool forward);
   void StartPlay(bool forward);
   bool StartMove(Play& play);
@@ -109,6 +123,8 @@ class SimPlayer {
   std::optional<Play> play_;
   double pause_ = 0;
   std::optional<StandardView> view_;
+  int32_t op_ = -1;
+  bool playedToEnd_ = false;
 };
 
 // Opens the player for the time it lives and closes it on every way out (a window that

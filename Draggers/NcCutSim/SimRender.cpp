@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Application.h"
+#include "ComError.h"
+#include "HostReport.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "Render.h"
@@ -32,6 +34,16 @@ constexpr ModeName kModes[] = {{"Flat", 0},
                                {"LWOpenGL_Hidden", 15},
                                {"LWOpenGL_Hidden_Color", 16}};
 constexpr int32_t kNoModeName = 9;
+// The key of the render buttons' report: told once until a render succeeds.
+constexpr const char* kRenderReport = "NcCutSim.Render";
+
+// The application the report goes to; null (the report then goes to the standard error)
+// when the body's drawing cannot name it.
+std::shared_ptr<com::Object> AppOf(const SimulatorState& state) {
+  if (state.SimOperationGraphic && state.SimOperationGraphic->InDrawing()) return state.SimOperationGraphic->Application();
+  if (state.SimToolBody && state.SimToolBody->InDrawing()) return state.SimToolBody->Application();
+  return nullptr;
+}
 
 // The render job of the view the render buttons act on, or null when they do nothing.
 std::shared_ptr<host::RenderJob> ButtonRenderJob(const SimulatorState& state,
@@ -77,9 +89,11 @@ void ImageRenderInClick(SimulatorState& state, const JobSettingReader& readSetti
     if (modeName.empty()) return;
     type->SetMode(RenderModeFromName(modeName));
     type->RenderView(*view);
-  } catch (const std::exception&) {
-    // A render that cannot be made leaves the view as it was: the picture is the user's
-    // own look at the drawing, and the simulation goes on without it.
+    cmdkit::ClearReport(AppOf(state), kRenderReport);
+  } catch (const std::exception& e) {
+    // A render that cannot be made leaves the view as it was and the simulation goes on
+    // without it; the user reads why the button did nothing.
+    cmdkit::ReportOnce(AppOf(state), kRenderReport, "the view cannot be rendered: " + com::CauseText(e));
   }
 }
 
@@ -88,8 +102,10 @@ void ImageRenderOutClick(SimulatorState& state) {
     std::shared_ptr<host::View> view;
     auto job = ButtonRenderJob(state, view);
     if (job && job->Status() == 1) job->EndRender();
-  } catch (const std::exception&) {
-    // A render that cannot be ended leaves the picture it made; the drawing is untouched.
+  } catch (const std::exception& e) {
+    // A render that cannot be ended leaves the picture it made; the drawing is untouched,
+    // and the user reads why.
+    cmdkit::ReportOnce(AppOf(state), kRenderReport, "the rendered view cannot be ended: " + com::CauseText(e));
   }
 }
 

@@ -24,23 +24,25 @@ constexpr double kDefaultPitchDivisor = 10;
 
 }  // namespace
 
-void ReadNumberValue(const ToolPropertyReader& read, std::string_view key, double& field) {
+bool ReadNumberValue(const ToolPropertyReader& read, std::string_view key, double& field) {
   try {
     const com::Variant v = read(key);
-    if (v.IsEmpty() || !(v.IsNumeric() || v.IsString())) return;
+    if (v.IsEmpty() || !(v.IsNumeric() || v.IsString())) return true;
     field = v.ToDouble();
+    return true;
   } catch (const std::exception&) {
-    // A value that does not convert keeps the one held before.
+    return false;  // the field keeps the value held before; the caller tells which
   }
 }
 
-void ReadTextValue(const ToolPropertyReader& read, std::string_view key, std::string& field) {
+bool ReadTextValue(const ToolPropertyReader& read, std::string_view key, std::string& field) {
   try {
     const com::Variant v = read(key);
-    if (v.IsEmpty()) return;
+    if (v.IsEmpty()) return true;
     field = v.ToString();
+    return true;
   } catch (const std::exception&) {
-    // As above: the earlier text stays.
+    return false;  // as above: the earlier text stays
   }
 }
 
@@ -124,20 +126,22 @@ void ConvertLengths(SimulatorState& s, std::string_view drawingUnit) {
 
 }  // namespace
 
-void ReadToolValues(SimulatorState& s, const ToolPropertyReader& read) {
-  if (!read) return;
-  ReadNumberValue(read, "Diameter", s.SimDiameter);
-  ReadTextValue(read, "CAM_ToolType", s.SimToolType);
-  ReadTextValue(read, "CAM_ToolSubType", s.SimToolSubType);
-  ReadTextValue(read, "Measure", s.SimToolUnit);
-  ReadNumberValue(read, "Angle", s.SimPointAngle);
-  ReadNumberValue(read, "CAM_ToolPitch", s.SimPitch);
-  ReadNumberValue(read, "CAM_ToolCornerRadius", s.SimCornerRadius);
-  ReadNumberValue(read, "CAM_ToolPilotDiameter", s.SimPilotDiameter);
-  ReadNumberValue(read, "CAM_ToolPilotLength", s.SimPilotLength);
-  ReadNumberValue(read, "CAM_ToolTopDiameter", s.SimTopDiameter);
-  ReadNumberValue(read, "CAM_ToolBottomDiameter", s.SimBottomDiameter);
-  ReadNumberValue(read, "Flute_Length", s.SimFluteLength);
+std::vector<std::string> ReadToolValues(SimulatorState& s, const ToolPropertyReader& read) {
+  std::vector<std::string> unread;
+  if (!read) return unread;
+  if (!ReadNumberValue(read, "Diameter", s.SimDiameter)) unread.emplace_back("Diameter");
+  if (!ReadTextValue(read, "CAM_ToolType", s.SimToolType)) unread.emplace_back("CAM_ToolType");
+  if (!ReadTextValue(read, "CAM_ToolSubType", s.SimToolSubType)) unread.emplace_back("CAM_ToolSubType");
+  if (!ReadTextValue(read, "Measure", s.SimToolUnit)) unread.emplace_back("Measure");
+  if (!ReadNumberValue(read, "Angle", s.SimPointAngle)) unread.emplace_back("Angle");
+  if (!ReadNumberValue(read, "CAM_ToolPitch", s.SimPitch)) unread.emplace_back("CAM_ToolPitch");
+  if (!ReadNumberValue(read, "CAM_ToolCornerRadius", s.SimCornerRadius)) unread.emplace_back("CAM_ToolCornerRadius");
+  if (!ReadNumberValue(read, "CAM_ToolPilotDiameter", s.SimPilotDiameter)) unread.emplace_back("CAM_ToolPilotDiameter");
+  if (!ReadNumberValue(read, "CAM_ToolPilotLength", s.SimPilotLength)) unread.emplace_back("CAM_ToolPilotLength");
+  if (!ReadNumberValue(read, "CAM_ToolTopDiameter", s.SimTopDiameter)) unread.emplace_back("CAM_ToolTopDiameter");
+  if (!ReadNumberValue(read, "CAM_ToolBottomDiameter", s.SimBottomDiameter)) unread.emplace_back("CAM_ToolBottomDiameter");
+  if (!ReadNumberValue(read, "Flute_Length", s.SimFluteLength)) unread.emplace_back("Flute_Length");
+  return unread;
 }
 
 void NormaliseTool(SimulatorState& s, std::string_view drawingUnit) {

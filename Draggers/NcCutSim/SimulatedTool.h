@@ -4,6 +4,7 @@
 // angle in radians, the lengths in the drawing's unit).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "SimulatorState.h"
 #include "ToolBodies.h"
@@ -11,13 +12,13 @@
 namespace cutsim {
 
 // A number or a text by key into `field`; one that cannot be read or converted keeps the
-// field as it was.
-void ReadNumberValue(const ToolPropertyReader& read, std::string_view key, double& field);
-void ReadTextValue(const ToolPropertyReader& read, std::string_view key, std::string& field);
+// field as it was and answers false (a missing value answers true).
+bool ReadNumberValue(const ToolPropertyReader& read, std::string_view key, double& field);
+bool ReadTextValue(const ToolPropertyReader& read, std::string_view key, std::string& field);
 
 // Reads the tool's values, each on its own: one that does not convert keeps what the
-// state held before (the previous run's value).
-void ReadToolValues(SimulatorState& state, const ToolPropertyReader& read);
+// state held before (the previous run's value). Answers the keys of those.
+std::vector<std::string> ReadToolValues(SimulatorState& state, const ToolPropertyReader& read);
 
 // Derives D and L from what was read and converts the lengths from the tool's unit into
 // `drawingUnit` (the drawing's "LinearUnitName"). Names the unit table does not know

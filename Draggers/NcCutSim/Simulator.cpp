@@ -5,6 +5,8 @@
 #include "Application.h"
 #include "ComError.h"
 #include "HostReport.h"
+#include "SimStock.h"
+#include "SimSweep.h"
 
 namespace cutsim {
 
@@ -30,12 +32,8 @@ class HiddenBody {
     body_->SetLayer(kHideLayer);
   }
   ~HiddenBody() {
-    if (!body_) return;
-    try {
-      body_->SetLayer(layer_);
-    } catch (const std::exception&) {
-      // Only a body deleted during the run refuses its layer back, and it is gone anyway.
-    }
+    // A body deleted during the run has no layer to go back to.
+    if (body_ && body_->InDrawing() && !body_->Deleted()) body_->SetLayer(layer_);
   }
   HiddenBody(const HiddenBody&) = delete;
   HiddenBody& operator=(const HiddenBody&) = delete;
@@ -91,6 +89,106 @@ void SimulateOperationGraphic(SimulatorState& state, const host::GraphicPtr& ope
     // the user reads why.
     cmdkit::ReportOnce(operation->Application(), kSimulateReport,
                        "the simulation cannot run: " + com::CauseText(e));
+  }
+}
+
+void CopyOperationValues(const SimulatorState& from, SimulatorState& to) {
+  to.SimBlankBodyType = from.SimBlankBodyType;
+  to.SimLatheMachine = from.SimLatheMachine;
+  to.SimToolNumber = from.SimToolNumber;
+  to.SimToolSubType = from.SimToolSubType;
+  to.SimTrajectorySubType = from.SimTrajectorySubType;
+  to.SimThreadDirection = from.SimThreadDirection;
+  to.SimThreadPitch = from.SimThreadPitch;
+  to.SimMaterialTop = from.SimMaterialTop;
+  to.SimFinalDepth = from.SimFinalDepth;
+  to.SimCutDepth = from.SimCutDepth;
+  to.SimToolType = from.SimToolType;
+  to.SimToolUnit = from.SimToolUnit;
+  to.SimDiameter = from.SimDiameter;
+  to.SimToolDiameter = from.SimToolDiameter;
+  to.SimPointAngle = from.SimPointAngle;
+  to.SimPitch = from.SimPitch;
+  to.SimCornerRadius = from.SimCornerRadius;
+  to.SimPilotDiameter = from.SimPilotDiameter;
+  to.SimPilotLength = from.SimPilotLength;
+  to.SimTopDiameter = from.SimTopDiameter;
+  to.SimBottomDiameter = from.SimBottomDiameter;
+  to.SimFluteLength = from.SimFluteLength;
+  to.SimToolLength = from.SimToolLength;
+}
+
+void SimulateRun(SimulatorState& state, const ShowWindow& showWindow, const MoveChildSource& source) {
+  OpenReferences references(state);
+  // The run's list and stock go with the run, however it ends.
+  struct RunList {
+    SimulatorState& s;
+    ~RunList() {
+      s.SimShowStock = nullptr;
+      s.SimOperations.clear();
+      s.SimPartBlank.reset();
+    }
+  } list{state};
+  state.SimMoves = {};
+  auto& ops = state.SimOperations;
+  if (ops.empty() || !ops.front().graphic) return;
+  const host::GraphicPtr first = ops.front().graphic;
+  try {
+    state.SimOperationGraphic = first;
+    geometry::Contour moves;
+    for (size_t k = 0; k < ops.size(); ++k) {
+      auto& op = ops[k];
+      auto trajectory = op.graphic ? ChildNamed(*op.graphic, "Trajectory") : nullptr;
+      geometry::Contour own;
+      if (!trajectory || !ReadTrajectoryMoves(*trajectory, own, source) || own.NumSegm == 0)
+        throw com::ComError(com::E_FAIL, "operation " + std::to_string(k + 1) + " of the run (" + op.name +
+                                             ") has no toolpath that can be read; compute it first");
+      op.firstMove = moves.NumSegm;
+      op.moveCount = own.NumSegm;
+      for (int32_t i = 0; i < own.NumSegm; ++i) moves.AddSegment(own.Segm[i]);
+    }
+    state.SimMoves = std::move(moves);
+    std::vector<std::unique_ptr<HiddenBody>> hidden;
+    std::vector<host::GraphicPtr> pieces;
+    for (const auto& op : ops) {
+      auto removed = ChildNamed(*op.graphic, "RemovedMaterial");
+      if (op.partId != ops.front().partId)
+        pieces.push_back(nullptr);  // another part's stock: not the one shown
+      else
+        pieces.push_back(state.SimLatheMachine ? ChildNamed(*op.graphic, "LastPartBlank") : removed);
+      hidden.push_back(std::make_unique<HiddenBody>(removed));
+    }
+    std::vector<int32_t> counts;
+    for (const auto& op : ops) counts.push_back(op.moveCount);
+    // The tool's sweep reaches up past the top of the stock.
+    const host::GraphicPtr blank = state.SimPartBlank;
+    const double zTop = blank && blank->InDrawing() ? blank->BoundingBox().max.z + 1 : 0;
+    SimStock::SweepMaker sweep = [&state, blank, zTop](size_t k, int32_t from, int32_t count) {
+      const auto& op = state.SimOperations[k];
+      if (!blank || !op.values) return std::vector<host::GraphicPtr>{};
+      return SweptSolids(*blank, state.SimMoves, op.firstMove + from, count, *op.values, zTop);
+    };
+    SimStock stock = state.SimLatheMachine
+                         ? SimStock::ForLathe(state.SimPartBlank, std::move(pieces))
+                         : SimStock::ForMilling(state.SimPartBlank, std::move(pieces), std::move(counts), std::move(sweep));
+    if (!stock.Problem().empty())
+      cmdkit::ReportOnce(first->Application(), kSimulateReport,
+                         "the simulation shows no stock: " + stock.Problem());
+    if (stock.Shows()) state.SimShowStock = [&stock](int32_t done, int32_t moves) { stock.Show(done, moves); };
+    auto drawing = first->Drawing();
+    if (!drawing) return;
+    state.SimDrawingGraphics = &drawing->Graphics();
+    state.SimView = drawing->ActiveView();
+    if (state.SimView) state.SimCamera = state.SimView->Camera();
+    if (ops.front().values) CopyOperationValues(*ops.front().values, state);
+    if (showWindow) showWindow(state);
+    state.SimShowStock = nullptr;
+    if (stock.Problem().empty()) cmdkit::ClearReport(first->Application(), kSimulateReport);
+  } catch (const std::exception& e) {
+    // A window or host call that fails ends the run; the guards above put things back and
+    // the user reads why.
+    state.SimShowStock = nullptr;
+    cmdkit::ReportOnce(first->Application(), kSimulateReport, "the simulation cannot run: " + com::CauseText(e));
   }
 }
 

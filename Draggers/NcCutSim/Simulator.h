@@ -25,4 +25,13 @@ void SimulateBlockSet(SimulatorState& state, const jobstore::CAMBlockSetPtr& blo
 void SimulateOperationGraphic(SimulatorState& state, const host::GraphicPtr& operation,
                               const ShowWindow& showWindow, const MoveChildSource& source = {});
 
+// Simulates the operations of state.SimOperations (their graphics, names and values filled,
+// in program order) one after another: their moves joined into one list, each operation's
+// first move and count noted, every removed-material body hidden and the part's stock
+// shown from the blank (SimShowStock) while `showWindow` runs. An operation whose
+// toolpath cannot be read whole ends the run before the window opens, and the user reads
+// which. However it ends, everything is put back and the run's list is emptied. Nothing
+// is thrown.
+void SimulateRun(SimulatorState& state, const ShowWindow& showWindow, const MoveChildSource& source = {});
+
 }  // namespace cutsim

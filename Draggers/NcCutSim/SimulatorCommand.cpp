@@ -1,5 +1,6 @@
 #include "SimulatorCommand.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "CAMProps.h"
+#include "ComError.h"
+#include "HostReport.h"
 #include "Lingo.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
@@ -56,6 +59,48 @@ void EndRender(host::Drawing& drawing) {
   auto view = drawing.ActiveView();
   auto job = view ? view->RenderJob() : nullptr;
   if (job) job->EndRender();
+}
+
+// The operations of the palette's chosen node, by ID, when that node is a part, the job or
+// a group of them: the run is theirs. Empty when an operation is chosen, or without a
+// palette (its site then answers no such question).
+std::vector<int32_t> ChosenOperations() {
+  std::shared_ptr<com::Object> site;
+  com::Variant ids;
+  try {
+    site = com::ObjectFactory::Instance().Create(jobstore::kDataStoreEventsSiteProgId);
+    std::vector<com::Variant> none;
+    if (site) ids = site->Invoke("ChosenOperations", com::InvokeKind::PropertyGet, none);
+  } catch (const com::ComError&) {
+    return {};  // no palette, or one that chooses no more than one operation
+  }
+  std::vector<int32_t> out;
+  if (ids.IsArray())
+    for (const auto& id : ids.ArrayRef())
+      if (id.IsNumeric()) out.push_back(id.ToI4());
+  return out;
+}
+
+// How the window names an operation of a run: its type as the CAM menu names it and its
+// tool's place.
+std::string RunName(const jobstore::CAMBlockSet& op, int32_t toolNumber) {
+  const com::Variant type = op.GetPropertyByName("OperationType");
+  std::string name(camprops::OperationDisplayName(type.IsString() ? type.StringRef() : std::string()));
+  if (name.empty()) name = "operation " + std::to_string(op.ID());
+  return name + ", tool " + std::to_string(toolNumber);
+}
+
+// A tool value that cannot be read keeps the earlier run's: the body may then not be the
+// tool's, and the user reads which values those are.
+void TellUnread(const std::shared_ptr<com::Object>& app, int32_t toolNumber, const std::vector<std::string>& keys) {
+  if (keys.empty()) {
+    cmdkit::ClearReport(app, "NcCutSim.ToolValues");
+    return;
+  }
+  std::string line = "the simulator shows tool " + std::to_string(toolNumber) + " with earlier values of";
+  for (size_t i = 0; i < keys.size(); ++i) line += (i ? ", " : " ") + keys[i];
+  line += ", which cannot be read from the tool";
+  cmdkit::ReportOnce(app, "NcCutSim.ToolValues", line);
 }
 
 std::string DrawingUnit(const host::Drawing& drawing) {
@@ -113,7 +158,7 @@ class DrawingGuard {
   ~DrawingGuard() {
     drawing_->SetUcs(ucs_);
     for (const auto& [layer, visible] : layers_) layer->SetVisible(visible);
-    if (operation_) operation_->SetLayer(operationLayer_);
+    for (const auto& [operation, layer] : operations_) operation->SetLayer(layer);
     if (shaded_) {
       shaded_->Start(shadedType_, shadedMode_);
       drawing_->RequestRepaint();
@@ -122,10 +167,7 @@ class DrawingGuard {
   DrawingGuard(const DrawingGuard&) = delete;
   DrawingGuard& operator=(const DrawingGuard&) = delete;
   void Keep(const std::shared_ptr<host::Layer>& layer) { layers_.emplace_back(layer, layer->Visible()); }
-  void Keep(const host::GraphicPtr& operation) {
-    operation_ = operation;
-    operationLayer_ = operation->Layer();
-  }
+  void Keep(const host::GraphicPtr& operation) { operations_.emplace_back(operation, operation->Layer()); }
 
  private:
   // First, so that it is given back after everything else.
@@ -136,8 +178,7 @@ class DrawingGuard {
   std::string shadedType_;
   int32_t shadedMode_ = 0;
   std::vector<std::pair<std::shared_ptr<host::Layer>, bool>> layers_;
-  host::GraphicPtr operation_;
-  std::string operationLayer_;
+  std::vector<std::pair<host::GraphicPtr, std::string>> operations_;
 };
 
 }  // namespace
@@ -170,13 +211,17 @@ bool Simulator::Run(const std::shared_ptr<host::Tool>& tool) {
     auto store = Store();
     auto op = store ? store->GetSelectedBlockSet() : nullptr;
     if (!op) return false;
+    const std::vector<int32_t> chosen = ChosenOperations();
+    if (!chosen.empty()) {
+      RunOperations(drawing, *store, chosen);
+      return false;
+    }
     jobstore::CAMToolPtr camTool;
     if (!ReadOperation(state_, op, *store, camTool)) return false;
     DrawingGuard guard(drawing);
     EndRender(*drawing);
     drawing->SetUcs(host::Matrix4::Identity());
-    ReadToolValues(state_, [camTool](std::string_view key) { return camTool->GetPropByName(key); });
-    NormaliseTool(state_, DrawingUnit(*drawing));
+    ReadTool(camTool, DrawingUnit(*drawing));
     auto operations = drawing->Layers().Item(camprops::OperationsLayer());
     auto simulation = drawing->Layers().Item(camprops::SimulationLayer());
     auto graphic = op->GetGraphic();
@@ -191,11 +236,96 @@ bool Simulator::Run(const std::shared_ptr<host::Tool>& tool) {
     graphic->Draw();
     SimulateBlockSet(state_, op, showWindow_);
     EndRender(*drawing);
-  } catch (const std::exception&) {
-    // The command shows no message: a store or host call that fails ends the run, and the
-    // guard has put the drawing back.
+  } catch (const std::exception& e) {
+    // A store or host call that fails ends the run; the guard has put the drawing back and
+    // the user reads why once.
+    cmdkit::ReportOnce(app, "NcCutSim.Simulate", "the simulation cannot run: " + com::CauseText(e));
   }
   return false;
+}
+
+void Simulator::RunOperations(const std::shared_ptr<host::Drawing>& drawing, jobstore::NcJobStore& store,
+                              const std::vector<int32_t>& ids) {
+  // In program order, each once.
+  std::vector<jobstore::CAMBlockSetPtr> ops;
+  for (int32_t id : ids)
+    if (auto op = store.GetBlockSetByID(id))
+      if (op->Index() >= 0 &&
+          std::none_of(ops.begin(), ops.end(), [&](const auto& o) { return o->ID() == op->ID(); }))
+        ops.push_back(op);
+  std::stable_sort(ops.begin(), ops.end(), [](const auto& a, const auto& b) { return a->Index() < b->Index(); });
+  if (ops.empty()) return;
+  DrawingGuard guard(drawing);
+  EndRender(*drawing);
+  drawing->SetUcs(host::Matrix4::Identity());
+  const std::string unit = DrawingUnit(*drawing);
+  std::vector<SimulatorState::Operation> run;
+  host::GraphicPtr partBlank;
+  for (const auto& op : ops) {
+    jobstore::CAMToolPtr camTool;
+    if (!ReadOperation(state_, op, store, camTool)) {
+      cmdkit::ReportOnce(App(), "NcCutSim.Simulate",
+                         "the simulation cannot run: operation " + std::to_string(op->Index() + 1) +
+                             " has no tool at its tool number " + std::to_string(state_.SimToolNumber));
+      return;
+    }
+    ReadTool(camTool, unit);
+    SimulatorState::Operation entry;
+    entry.graphic = op->GetGraphic();
+    entry.name = RunName(*op, state_.SimToolNumber);
+    auto values = std::make_shared<SimulatorState>();
+    CopyOperationValues(state_, *values);
+    entry.values = std::move(values);
+    if (!entry.graphic) return;
+    if (auto part = op->GetPart()) {
+      entry.partId = part->ID();
+      if (!partBlank)
+        if (auto g = part->GetGraphic()) partBlank = g->Graphics().Find("PartBlank");
+    }
+    run.push_back(std::move(entry));
+  }
+  auto operations = drawing->Layers().Item(camprops::OperationsLayer());
+  auto simulation = drawing->Layers().Item(camprops::SimulationLayer());
+  if (!operations) return;
+  guard.Keep(operations);
+  if (simulation) {
+    guard.Keep(simulation);
+    simulation->SetVisible(true);
+  }
+  for (const auto& entry : run) {
+    guard.Keep(entry.graphic);
+    entry.graphic->SetLayer(camprops::SimulationLayer());
+    entry.graphic->Draw();
+  }
+  state_.SimOperations = std::move(run);
+  state_.SimPartBlank = partBlank;
+  SimulateRun(state_, showWindow_);
+  EndRender(*drawing);
+}
+
+void Simulator::ReadTool(const jobstore::CAMToolPtr& tool, const std::string& drawingUnit) {
+  // A value that cannot be read keeps the one read before, as the tool stores it: the
+  // normalised value (an angle in radians, a length in the drawing's unit) would be
+  // normalised a second time.
+  const auto readings = [](const SimulatorState& from, SimulatorState& to) {
+    to.SimToolType = from.SimToolType;
+    to.SimToolSubType = from.SimToolSubType;
+    to.SimToolUnit = from.SimToolUnit;
+    to.SimDiameter = from.SimDiameter;
+    to.SimPointAngle = from.SimPointAngle;
+    to.SimPitch = from.SimPitch;
+    to.SimCornerRadius = from.SimCornerRadius;
+    to.SimPilotDiameter = from.SimPilotDiameter;
+    to.SimPilotLength = from.SimPilotLength;
+    to.SimTopDiameter = from.SimTopDiameter;
+    to.SimBottomDiameter = from.SimBottomDiameter;
+    to.SimFluteLength = from.SimFluteLength;
+  };
+  readings(readings_, state_);
+  TellUnread(App(), state_.SimToolNumber,
+             ReadToolValues(state_, [tool](std::string_view key) { return tool->GetPropByName(key); }));
+  readings(state_, readings_);
+  NormaliseTool(state_, drawingUnit);
 }
 
 std::string SimulatorText(int32_t id) { return cmdkit::Texts(kSimulatorComponent, kEnglish).Text(id); }

@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CommandBase.h"
+#include "NcJobStore.h"
 #include "Simulator.h"
 #include "SimulatorState.h"
 
@@ -36,9 +38,18 @@ class Simulator : public cmdkit::CommandBase {
   std::optional<host::Picture> GetLMPicture() override { return std::nullopt; }
 
  private:
+  // A run of the operations of the palette's chosen part or group.
+  void RunOperations(const std::shared_ptr<host::Drawing>& drawing, jobstore::NcJobStore& store,
+                     const std::vector<int32_t>& ids);
+
+  // Reads the tool's values into the state and normalises them.
+  void ReadTool(const jobstore::CAMToolPtr& tool, const std::string& drawingUnit);
+
   ShowWindow showWindow_;
   CloseWindow close_;
   SimulatorState state_;
+  // The tool's values as the last read left them, before they were normalised.
+  SimulatorState readings_;
 };
 
 // A text of the simulator by number: the language file's, else the English one.

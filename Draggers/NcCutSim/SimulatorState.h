@@ -4,8 +4,10 @@
 // command reads from the operation and its tool. The command owns one of these for its
 // run and hands it to the others by reference.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ContourRecords.h"
 #include "Drawing.h"
@@ -53,7 +55,31 @@ struct SimulatorState {
 
   // Set by the stop button; a play loop ends when it finds it set.
   bool StopRequested = false;
+
+  // A run of several operations: the moves of each, one after another in program order,
+  // with the values its tool was read into (the moves of those values are empty). Empty
+  // for a run of one operation, which the values above describe.
+  struct Operation {
+    host::GraphicPtr graphic;
+    int32_t firstMove = 0, moveCount = 0;
+    // The ID of its part; the stock shown is that of the first operation's part.
+    int32_t partId = 0;
+    // How the window names it: its type as the user knows it and its tool.
+    std::string name;
+    std::shared_ptr<const SimulatorState> values;
+  };
+  std::vector<Operation> SimOperations;
+  // The part's stock graphic ("PartBlank") of such a run.
+  host::GraphicPtr SimPartBlank;
+  // Shows the stock as it stands once `done` operations of the run are machined (0: the
+  // blank) and `movesDone` moves of the next; set while the window is open, none when the
+  // stock is not shown.
+  std::function<void(int32_t done, int32_t movesDone)> SimShowStock;
 };
+
+// Copies what the command read for an operation and its tool (every value above but the
+// moves, the references into the drawing and the run's list).
+void CopyOperationValues(const SimulatorState& from, SimulatorState& to);
 
 // A play loop clears the flag when it starts and ends once StopRequested reads true.
 inline void BeginPlay(SimulatorState& state) {

@@ -34,22 +34,23 @@ using kcam::kPi;
 // The body is a picture of the tool: the engines refuse a tool whose values cannot be read,
 // so no toolpath cut with such a tool reaches the simulator.
 template <class T, class Convert>
-void LoadField(const ToolPropertyReader& read, std::string_view key, T& field, Convert convert) {
+bool LoadField(const ToolPropertyReader& read, std::string_view key, T& field, Convert convert) {
   try {
     const com::Variant v = read(key);
     if (!v.IsEmpty() && !v.IsNull()) field = convert(v);
+    return true;
   } catch (const com::ComError&) {
-    // As above: the default shape stands in for a value that is no number or text.
+    return false;  // as above: the default shape stands in, and the key is told
   }
 }
-void LoadText(const ToolPropertyReader& read, std::string_view key, std::string& field) {
-  LoadField(read, key, field, [](const com::Variant& v) { return v.ToString(); });
+bool LoadText(const ToolPropertyReader& read, std::string_view key, std::string& field) {
+  return LoadField(read, key, field, [](const com::Variant& v) { return v.ToString(); });
 }
-void LoadNumber(const ToolPropertyReader& read, std::string_view key, double& field) {
-  LoadField(read, key, field, [](const com::Variant& v) { return v.ToDouble(); });
+bool LoadNumber(const ToolPropertyReader& read, std::string_view key, double& field) {
+  return LoadField(read, key, field, [](const com::Variant& v) { return v.ToDouble(); });
 }
-void LoadFlag(const ToolPropertyReader& read, std::string_view key, bool& field) {
-  LoadField(read, key, field, [](const com::Variant& v) { return v.ToBool(); });
+bool LoadFlag(const ToolPropertyReader& read, std::string_view key, bool& field) {
+  return LoadField(read, key, field, [](const com::Variant& v) { return v.ToBool(); });
 }
 
 // The drawing unit as the tool conversion reads it: the inch sign counts as "in".
@@ -110,25 +111,25 @@ ToolPropertyReader StoreTool(int32_t toolNumber) {
 
 LatheToolData LoadLatheToolData(const ToolPropertyReader& read) {
   LatheToolData d;
-  LoadText(read, "CAM_ToolType", d.ToolType);
-  LoadText(read, "CAM_ToolSubType", d.ToolSubType);
-  LoadText(read, "Measure", d.Measure);
-  LoadNumber(read, "Angle", d.Angle);
-  LoadNumber(read, "CAM_ToolFrontAngle", d.FrontAngle);
-  LoadNumber(read, "CAM_ToolCornerRadius", d.CornerRadius);
-  LoadNumber(read, "CAM_ToolWidth", d.Width);
-  LoadNumber(read, "CAM_ToolInscribedCircle", d.InscribedCircle);
-  LoadText(read, "CAM_ToolHand", d.Hand);
+  if (!LoadText(read, "CAM_ToolType", d.ToolType)) d.Unread.emplace_back("CAM_ToolType");
+  if (!LoadText(read, "CAM_ToolSubType", d.ToolSubType)) d.Unread.emplace_back("CAM_ToolSubType");
+  if (!LoadText(read, "Measure", d.Measure)) d.Unread.emplace_back("Measure");
+  if (!LoadNumber(read, "Angle", d.Angle)) d.Unread.emplace_back("Angle");
+  if (!LoadNumber(read, "CAM_ToolFrontAngle", d.FrontAngle)) d.Unread.emplace_back("CAM_ToolFrontAngle");
+  if (!LoadNumber(read, "CAM_ToolCornerRadius", d.CornerRadius)) d.Unread.emplace_back("CAM_ToolCornerRadius");
+  if (!LoadNumber(read, "CAM_ToolWidth", d.Width)) d.Unread.emplace_back("CAM_ToolWidth");
+  if (!LoadNumber(read, "CAM_ToolInscribedCircle", d.InscribedCircle)) d.Unread.emplace_back("CAM_ToolInscribedCircle");
+  if (!LoadText(read, "CAM_ToolHand", d.Hand)) d.Unread.emplace_back("CAM_ToolHand");
   d.HolderWidth = 0;
   d.OverallLength = 0;
-  LoadNumber(read, "CAM_ToolOverallLength", d.OverallLength);
-  LoadNumber(read, "CAM_ToolHeadLength", d.HeadLength);
-  LoadNumber(read, "CAM_ToolHeight", d.Height);
-  LoadFlag(read, "CAM_ToolIsSide", d.IsSide);
-  LoadNumber(read, "Diameter", d.Diameter);
-  LoadNumber(read, "Flute_Length", d.FluteLength);
-  LoadNumber(read, "CAM_ToolTopDiameter", d.TopDiameter);
-  LoadNumber(read, "CAM_ToolBottomDiameter", d.BottomDiameter);
+  if (!LoadNumber(read, "CAM_ToolOverallLength", d.OverallLength)) d.Unread.emplace_back("CAM_ToolOverallLength");
+  if (!LoadNumber(read, "CAM_ToolHeadLength", d.HeadLength)) d.Unread.emplace_back("CAM_ToolHeadLength");
+  if (!LoadNumber(read, "CAM_ToolHeight", d.Height)) d.Unread.emplace_back("CAM_ToolHeight");
+  if (!LoadFlag(read, "CAM_ToolIsSide", d.IsSide)) d.Unread.emplace_back("CAM_ToolIsSide");
+  if (!LoadNumber(read, "Diameter", d.Diameter)) d.Unread.emplace_back("Diameter");
+  if (!LoadNumber(read, "Flute_Length", d.FluteLength)) d.Unread.emplace_back("Flute_Length");
+  if (!LoadNumber(read, "CAM_ToolTopDiameter", d.TopDiameter)) d.Unread.emplace_back("CAM_ToolTopDiameter");
+  if (!LoadNumber(read, "CAM_ToolBottomDiameter", d.BottomDiameter)) d.Unread.emplace_back("CAM_ToolBottomDiameter");
   return d;
 }
 
@@ -519,6 +520,12 @@ host::GraphicPtr CreateToolGraphic::Build(host::Graphics& graphics) {
       readTool_ ? readTool_(state_.SimToolNumber) : StoreTool(state_.SimToolNumber);
   if (!read) return nullptr;
   data_ = LoadLatheToolData(read);
+  if (!data_.Unread.empty()) {
+    std::string line = "the simulator's lathe tool body leaves out";
+    for (size_t i = 0; i < data_.Unread.size(); ++i) line += (i ? ", " : " ") + data_.Unread[i];
+    cmdkit::ReportOnce(state_.SimOperationGraphic ? state_.SimOperationGraphic->Application() : nullptr,
+                       "NcCutSim.ToolValues", line + ", which cannot be read from the tool");
+  }
   if (!ConvertToolLengths(data_, DrawingUnit(graphics))) return nullptr;
   if (data_.ToolSubType == "Twist Drill") return BuildTwistDrillBody(data_, graphics);
   if (data_.ToolSubType == "Groove" || data_.ToolSubType == "Cut")
@@ -544,13 +551,10 @@ host::GraphicPtr CreateToolGraphic::CreateToolContour() {
                        "NcCutSim.ToolBody", "the simulator's tool body cannot be built: " + com::CauseText(e));
   }
   if (body) return body;
-  // A builder that gave up leaves nothing of its work in the user's drawing.
-  try {
-    for (const auto& g : graphics.Live())
-      if (!before.count(g->ID())) g->Delete();
-  } catch (const std::exception&) {
-    // Only a graphic that a host call took away meanwhile refuses to go: it is gone.
-  }
+  // A builder that gave up leaves nothing of its work in the user's drawing (a graphic a
+  // host call took away meanwhile is gone already).
+  for (const auto& g : graphics.Live())
+    if (!before.count(g->ID()) && g->InDrawing() && !g->Deleted()) g->Delete();
   return nullptr;
 }
 

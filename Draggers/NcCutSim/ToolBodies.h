@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ContourRecords.h"
 #include "Graphic.h"
@@ -23,6 +24,8 @@ struct LatheToolData {
   double HolderWidth = 0, OverallLength = 0, HeadLength = 0, Height = 0;
   bool IsSide = false;
   double BackAngle = 0, Diameter = 0, FluteLength = 0, TopDiameter = 0, BottomDiameter = 0;
+  // The keys of the properties that could not be converted (their fields keep the default).
+  std::vector<std::string> Unread;
 };
 
 // A tool property by its store key; empty when it cannot be read.

@@ -58,6 +58,15 @@ int32_t CNcPanelSite::AwaitedTool() const {
   return awaited_;
 }
 
+com::Variant CNcPanelSite::Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) {
+  if (name != "ChosenOperations") return EventSiteBase::Invoke(name, kind, args);
+  IPaletteTarget* target = Target();
+  std::vector<com::Variant> ids;
+  if (target)
+    for (int32_t id : target->ChosenOperations()) ids.emplace_back(id);
+  return com::Variant(std::move(ids));
+}
+
 void CNcPanelSite::OnAddPart(int32_t partId) {
   IPaletteTarget* target = Target();
   if (!target) return;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "EventSite.h"
 
@@ -41,6 +42,9 @@ class IPaletteTarget {
   virtual void SendPanelCommand(int32_t command) = 0;
   // The palette's Apply.
   virtual void Apply() = 0;
+  // The operations of the chosen node when it is a part, the job or a group of them, by
+  // ID; empty when an operation (or nothing) is chosen. The simulator plays them all.
+  virtual std::vector<int32_t> ChosenOperations() const { return {}; }
 };
 
 class CNcPanelSite : public EventSiteBase {
@@ -70,6 +74,9 @@ class CNcPanelSite : public EventSiteBase {
   void OnDeleteBlockSet(int32_t operationId) override;
   void OnAddToolSet(int32_t toolSetId) override;
   void OnDeleteToolSet(int32_t toolSetId) override;
+  // Answers "ChosenOperations" (an array of operation IDs, empty without a palette) besides
+  // the nine notices.
+  com::Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<com::Variant>& args) override;
 
  private:
   // The palette's OnPendingOperation: 64 awaits a tool, 16 runs one, 32 ends it.

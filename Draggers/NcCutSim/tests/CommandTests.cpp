@@ -227,3 +227,46 @@ TEST_F(CommandNormaliseTable, TheLengthAndTheBodiesOfAbsurdAngles) {
 
 }  // namespace
 }  // namespace cutsim
+
+namespace cutsim {
+namespace {
+
+// A value the second run cannot read keeps the one the first run read, as the tool stores
+// it: normalised once, not a second time (an angle taken for degrees again, a length
+// converted twice).
+TEST_F(CommandNormaliseTable, AnUnreadValueKeepsTheEarlierReadingNormalisedOnce) {
+  const struct {
+    const char* name;
+    const char* unit;
+    testing::ToolValues first;
+    const char* unreadable;
+    double SimulatorState::*field;
+    double expected;
+  } cases[] = {
+      {"angle", "mm", {{"Angle", com::Variant(90.0)}, {"Diameter", com::Variant(6.0)}}, "Angle",
+       &SimulatorState::SimPointAngle, std::acos(-1.0) / 2},
+      {"flute length", "in",
+       {{"Diameter", com::Variant(6.0)}, {"Flute_Length", com::Variant(25.4)}, {"Measure", com::Variant("mm")}},
+       "Flute_Length", &SimulatorState::SimFluteLength, 1},
+  };
+  auto op = Pocket();
+  ASSERT_NE(op, nullptr);
+  auto tool = ToolOf(op);
+  ASSERT_NE(tool, nullptr);
+  for (const auto& c : cases) {
+    driver.job.drawing->Properties().Set("LinearUnitName", com::Variant(c.unit));
+    std::vector<double> seen;
+    record = [&](SimulatorState& s) { seen.push_back(s.*c.field); };
+    ASSERT_TRUE(RunWith(tool, c.first)) << c.name;
+    testing::ToolValues second = c.first;
+    for (auto& [key, value] : second)
+      if (key == c.unreadable) value = com::Variant("not a number");
+    ASSERT_TRUE(RunWith(tool, second)) << c.name;
+    ASSERT_EQ(seen.size(), 2u) << c.name;
+    EXPECT_NEAR(seen[0], c.expected, 1e-9) << c.name;
+    EXPECT_NEAR(seen[1], c.expected, 1e-9) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace cutsim

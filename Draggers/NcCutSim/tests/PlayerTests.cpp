@@ -337,3 +337,104 @@ TEST_F(PlayerTest, CirclesStepByOneMoveAndPlayInTheirOwnSense) {
 
 }  // namespace
 }  // namespace cutsim
+
+namespace cutsim {
+namespace {
+
+// A run of two operations over the fixture's toolpath of four lines 250 long: moves 0 and
+// 1 with a tool of diameter 10, moves 2 and 3 with one of 1; the stock calls the player
+// makes are kept.
+class RunTest : public PlayerTest {
+ protected:
+  SimPlayer& OpenRun() {
+    solids::Register();
+    for (double x : {0.0, 250.0, 500.0, 750.0}) Line({x, 0, 0}, {x + 250, 0, 0});
+    OpenReferences(1);
+    const double diameters[] = {10, 1};
+    for (int k = 0; k < 2; ++k) {
+      SimulatorState::Operation op;
+      op.graphic = operation;
+      op.firstMove = 2 * k;
+      op.moveCount = 2;
+      op.name = "operation " + std::to_string(k + 1);
+      auto values = std::make_shared<SimulatorState>();
+      CopyOperationValues(state, *values);
+      values->SimToolDiameter = diameters[k];
+      values->SimToolNumber = k + 1;
+      op.values = values;
+      state.SimOperations.push_back(op);
+    }
+    state.SimShowStock = [this](int32_t done, int32_t moves) {
+      if (stock.empty() || stock.back() != std::make_pair(done, moves)) stock.emplace_back(done, moves);
+    };
+    player = std::make_unique<SimPlayer>(state);
+    player->Load();
+    return *player;
+  }
+  double BodyWidth() const {
+    const host::Box3 b = state.SimToolBody->BoundingBox();
+    return b.max.x - b.min.x;
+  }
+  std::vector<std::pair<int32_t, int32_t>> stock;
+};
+
+TEST_F(RunTest, APlayRunsTheOperationsOneAfterAnotherWithTheirToolsAndPace) {
+  SimPlayer& p = OpenRun();
+  ASSERT_NE(state.SimToolBody, nullptr);
+  EXPECT_EQ(p.OperationIndex(), 0);
+  EXPECT_NEAR(BodyWidth(), 10, 1e-6);
+  p.PlayForward();
+  // Each operation at its own pace: the first's 500 over D 10 plays in hundredths of its
+  // length, the second's 500 over D 1 in five-hundredths.
+  std::vector<double> widths;
+  size_t positions[2] = {0, 0};
+  host::GraphicPtr firstBody = state.SimToolBody;
+  while (p.Tick()) {
+    ++positions[p.OperationIndex()];
+    widths.push_back(BodyWidth());
+    ExpectAt(p.BodyPosition(), p.BodyPosition().x, 0);
+  }
+  EXPECT_EQ(positions[0], 2u * 51);
+  EXPECT_EQ(positions[1], 2u * 251);
+  // The tool changes once, between the operations: the first body is gone.
+  EXPECT_NEAR(widths.front(), 10, 1e-6);
+  EXPECT_NEAR(widths.back(), 1, 1e-6);
+  EXPECT_FALSE(firstBody->InDrawing() && !firstBody->Deleted());
+  ExpectAt(p.BodyPosition(), 1000, 0);
+  EXPECT_TRUE(p.PlayedToEnd());
+  // The stock from the blank, move by move, each operation's material gone at its end.
+  const std::vector<std::pair<int32_t, int32_t>> seen{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}};
+  EXPECT_EQ(stock, seen);
+}
+
+TEST_F(RunTest, StepsAndEndsShowTheStockTheBodyLeaves) {
+  SimPlayer& p = OpenRun();
+  stock.clear();
+  const struct {
+    std::pair<int32_t, int32_t> stock;
+    double width;
+  } steps[] = {{{0, 1}, 10}, {{1, 0}, 10}, {{1, 1}, 1}, {{2, 0}, 1}};
+  for (const auto& s : steps) {
+    p.StepForward();
+    ASSERT_FALSE(stock.empty());
+    EXPECT_EQ(stock.back(), s.stock);
+    EXPECT_NEAR(BodyWidth(), s.width, 1e-6);
+  }
+  p.BeginPoint();
+  EXPECT_EQ(stock.back(), std::make_pair(0, 0));
+  EXPECT_NEAR(BodyWidth(), 10, 1e-6);
+  ExpectAt(Tip(), 0, 0);
+  p.EndPoint();
+  EXPECT_EQ(stock.back(), std::make_pair(2, 0));
+  EXPECT_NEAR(BodyWidth(), 1, 1e-6);
+  ExpectAt(Tip(), 1000, 0);
+  // A play from the first move starts again from the blank with the first tool.
+  p.BeginPoint();
+  p.PlayForward();
+  ASSERT_TRUE(p.Tick());
+  EXPECT_EQ(stock.back(), std::make_pair(0, 0));
+  EXPECT_NEAR(BodyWidth(), 10, 1e-6);
+}
+
+}  // namespace
+}  // namespace cutsim

@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "Application.h"
+#include "ComError.h"
 #include "HelpRouter.h"
 #include "SimRender.h"
 #include "SimulatorCommand.h"
@@ -188,21 +189,32 @@ QToolButton* SimWindow::Button(const char* objectName) const {
 void SimWindow::Guarded(const std::function<void()>& action) {
   try {
     action();
-  } catch (const std::exception&) {
+    failure_.clear();
+  } catch (const std::exception& e) {
     // A host call that failed (a graphic the user deleted meanwhile): the window stays
-    // usable, and the next step or play rebuilds what is missing.
+    // usable, the next step or play rebuilds what is missing, and the line under the
+    // buttons tells why this one did nothing.
+    failure_ = com::CauseText(e);
   }
   Refresh();
 }
 
 void SimWindow::Refresh() {
-  gcode_->setText(QString::fromStdString(player_.GCodeText()));
+  gcode_->setText(QString::fromStdString(failure_.empty() ? player_.GCodeText() : "Not done: " + failure_));
   // The moves begun: the one a play is drawing counts, a step has left the body at the
-  // end of the moves before the index.
+  // end of the moves before the index; a play that ran to its end has played them all.
   const int count = player_.MoveCount();
-  const int begun = player_.MoveIndex() + (player_.Playing() ? 1 : 0);
+  const int begun = player_.PlayedToEnd() ? count : player_.MoveIndex() + (player_.Playing() ? 1 : 0);
   progress_->setRange(0, std::max(1, count));
   progress_->setValue(std::clamp(begun, 0, std::max(1, count)));
+  // A run of several operations names the one whose tool is on.
+  const auto& ops = state_.SimOperations;
+  const int32_t k = player_.OperationIndex();
+  QString title = QString::fromStdString(SimulatorText(110));
+  if (k >= 0 && static_cast<size_t>(k) < ops.size())
+    title += QString::fromStdString(" - " + std::to_string(k + 1) + "/" + std::to_string(ops.size()) + ": " +
+                                    ops[static_cast<size_t>(k)].name);
+  if (windowTitle() != title) setWindowTitle(title);
 }
 
 // ---------------------------------------------------------------- plays

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "SimPlayer.h"
@@ -68,6 +69,8 @@ class SimWindow : public QDialog {
   QProgressBar* progress_ = nullptr;
   std::array<QToolButton*, 4> views_{};
   bool closed_ = false;
+  // Why the last action did nothing; empty after one that worked.
+  std::string failure_;
   // Hears the simulated drawing being closed (by a script) while the window is open.
   std::shared_ptr<host::Application> app_;
   uint32_t closeCookie_ = 0;

@@ -4,10 +4,12 @@
 // the view's pictures at the places the tool and the moves project to; two of them against
 // committed golden images; and the view as it was once the strip has closed.
 #include <QApplication>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "Commands.h"
 #include "DrawnLines.h"
@@ -17,6 +19,7 @@
 #include "OperationTypes.h"
 #include "SimWindow.h"
 #include "SimulatorCommand.h"
+#include "Solids.h"
 #include "ViewPainter.h"
 #include "ViewWidget.h"
 
@@ -67,6 +70,32 @@ double DistanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
   return std::hypot(q.x(), q.y());
 }
 
+// What the view shows, by its own rule: a graphic shows when it, its layer and the
+// graphics above it do.
+void CollectShown(const host::Drawing& d, const host::GraphicPtr& g, std::vector<host::GraphicPtr>& out) {
+  if (!g->Visible() || g->Deleted()) return;
+  if (auto layer = d.Layers().Item(g->Layer()); layer && !layer->Visible()) return;
+  out.push_back(g);
+  for (const auto& child : g->Graphics().Live())
+    if (host::DrawsAsChild(*child)) CollectShown(d, child, out);
+}
+std::vector<host::GraphicPtr> ShownGraphics(const host::Drawing& d) {
+  std::vector<host::GraphicPtr> out;
+  for (const auto& g : d.Graphics().Live()) CollectShown(d, g, out);
+  return out;
+}
+
+// The area a closed profile bounds, from the lines it is drawn with.
+double ProfileArea(const host::Graphic& g) {
+  std::vector<host::Point3> points;
+  for (const auto& stroke : host::DrawnLines(g)) points.insert(points.end(), stroke.begin(), stroke.end());
+  double twice = 0;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    twice += points[i].x * points[i + 1].y - points[i + 1].x * points[i].y;
+  if (!points.empty()) twice += points.back().x * points.front().y - points.front().x * points.back().y;
+  return std::fabs(twice) / 2;
+}
+
 class SimulatorShotTest : public hostapp::HostAppTest {
  protected:
   // The plate with its 3D model on and every operation computed once (so the pocket has its
@@ -99,6 +128,14 @@ class SimulatorShotTest : public hostapp::HostAppTest {
     };
     for (int i = 0; i < Dlg().Tree()->topLevelItemCount(); ++i) walk(Dlg().Tree()->topLevelItem(i));
     return out;
+  }
+  // The node of the part the operations belong to (the top of the tree above them).
+  QTreeWidgetItem* PartItem() {
+    std::vector<QTreeWidgetItem*> ops = OperationItems();
+    if (ops.empty()) return nullptr;
+    QTreeWidgetItem* item = ops.front();
+    while (item->parent()) item = item->parent();
+    return item;
   }
   // The pocket's item: the operation of the plate's second tool.
   QTreeWidgetItem* PocketItem() {
@@ -289,6 +326,229 @@ TEST_F(SimulatorShotTest, StepsTheEndPointAndARenderedViewThenTheViewAsItWas) {
   EXPECT_EQ(again, 1);
   EXPECT_TRUE(messages->Boxes().empty());
   EXPECT_TRUE(messages->Beeps().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A job of several operations with different tools, run from its part's node: the stock
+// shown is the blank when the play starts, loses each operation's material when that
+// operation has been played and not before, the tool changes between the operations, and
+// the bar under the strip follows the whole run to its end once. A milling job shows its
+// stock as a solid (measured by its volume), a lathe job as the profile each operation
+// starts from (measured by its area).
+struct WholeJob {
+  const char* drawing;
+  bool lathe;
+  size_t operations;
+};
+
+TEST_F(SimulatorShotTest, SimulatorRunsTheWholeJob) {
+  const WholeJob jobs[] = {{"plate.kcd", false, 2}, {"shaft.kcd", true, 5}};
+  for (const WholeJob& job : jobs) {
+    SCOPED_TRACE(job.drawing);
+    const fs::path copy = work / job.drawing;
+    fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / job.drawing, copy, fs::copy_options::overwrite_existing);
+    StartWindow({copy});
+    window->showNormal();
+    window->setGeometry(QRect(window->geometry().topLeft(), kSimShotSize));
+    QTest::qWait(600);
+    Dlg().Refresh();
+    Pump();
+    if (!job.lathe) {
+      // The plate's operations computed with the 3D model on, so each has its removed body.
+      Dlg().OnCommand(ncpanel::cmd::kCreate3D);
+      Pump();
+      for (QTreeWidgetItem* item : OperationItems()) {
+        auto* node = dynamic_cast<ncpanel::CCAMBlockSet*>(Dlg().Tree()->GetItemDwgObject(item));
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(ncpanel::RegenerateBlockSet(ncpanel::CreateJobStore()->GetBlockSetByID(node->m_nID)));
+      }
+      Dlg().Refresh();
+      Pump();
+    }
+    auto store = ncpanel::CreateJobStore();
+    auto drawing = host::Application::Instance()->ActiveDrawing();
+    ASSERT_TRUE(store && drawing);
+    // The operations in program order, and the stock each leaves, as the job holds them.
+    std::vector<jobstore::CAMBlockSetPtr> ops;
+    for (int32_t i = 0; i < store->GetBlockSetsCount(); ++i) ops.push_back(store->GetBlockSetByInd(i));
+    ASSERT_EQ(ops.size(), job.operations);
+    const host::GraphicPtr partBlank = ops.front()->GetPart()->GetGraphic()->Graphics().Find("PartBlank");
+    ASSERT_NE(partBlank, nullptr);
+    // expected[k]: the stock once k operations are machined.
+    std::vector<double> expected(ops.size() + 1);
+    if (job.lathe) {
+      for (size_t k = 0; k < ops.size(); ++k) {
+        auto start = ops[k]->GetGraphic()->Graphics().Find("LastPartBlank");
+        ASSERT_NE(start, nullptr) << k;
+        expected[k] = ProfileArea(*start);
+      }
+      expected.back() = ProfileArea(*partBlank);
+    } else {
+      ASSERT_TRUE(solids::IsSolid(*partBlank));
+      expected.back() = *solids::Volume(*partBlank);
+      std::vector<double> removed;
+      for (const auto& op : ops) {
+        auto body = op->GetGraphic()->Graphics().Find("RemovedMaterial");
+        ASSERT_NE(body, nullptr);
+        removed.push_back(*solids::Volume(*body));
+      }
+      expected[0] = expected.back();
+      for (double v : removed) expected[0] += v;
+      for (size_t k = 0; k < ops.size(); ++k) expected[k + 1] = expected[k] - removed[k];
+    }
+    // Every operation removes material: no two stages look alike.
+    for (size_t k = 0; k + 1 < expected.size(); ++k) ASSERT_GT(expected[k] - expected[k + 1], 1e-3 * expected[0]) << k;
+    const double tolerance = 1e-3 * expected[0];
+
+    QTreeWidgetItem* part = PartItem();
+    ASSERT_NE(part, nullptr);
+    Dlg().SelectNodeItem(part);
+    Pump();
+    ASSERT_EQ(Dlg().ChosenOperations().size(), job.operations);
+    messages->Clear();
+
+    // The stock the view shows now: the one shown solid (milling) or stock profile (lathe)
+    // that is not the tool.
+    // The stock the view shows now: the one shown solid (milling) or stock profile (lathe)
+    // that is not the tool, with its volume or area.
+    struct Shown {
+      host::GraphicPtr graphic;
+      double measure = 0;
+    };
+    const auto shownStock = [&](const cutsim::SimulatorState& s) -> std::optional<Shown> {
+      std::vector<host::GraphicPtr> found;
+      for (const auto& g : ShownGraphics(*drawing)) {
+        if (g == s.SimToolBody) continue;
+        if (job.lathe && (g->Name() == "LastPartBlank" || g->Name() == "PartBlank")) found.push_back(g);
+        if (!job.lathe && ((solids::DrawsAsSolid(*g) && g->Parent() == nullptr) || g == partBlank)) found.push_back(g);
+      }
+      if (found.size() != 1 || (!job.lathe && found.front() == partBlank)) return std::nullopt;
+      return Shown{found.front(), job.lathe ? ProfileArea(*found.front()) : *solids::Volume(*found.front())};
+    };
+
+    int opened = 0, reachedEnd = 0, ticks = 0;
+    std::optional<Shown> atStart, atSecond, atEnd;
+    // Every stock shown while the run plays, with the operation whose tool was on.
+    std::vector<std::pair<size_t, double>> looks;
+    bool alwaysOneStock = true;
+    std::string firstTitle, secondTitle;
+    int32_t firstTool = 0, secondTool = 0;
+    double firstDiameter = 0, secondDiameter = 0;
+    host::GraphicPtr firstBody, secondBody;
+    bool secondSeen = false;
+    int progressMax = 0, progressEnd = -1;
+    const std::string name = job.lathe ? "lathe" : "mill";
+    cutsim::SimWindow::SetOpenedHook([&](cutsim::SimWindow& w) {
+      ++opened;
+      const cutsim::SimulatorState& s = Command().State();
+      ASSERT_EQ(s.SimOperations.size(), job.operations);
+      w.Button(job.lathe ? "ImageTop" : "ImageIsoSE")->click();
+      // The timer waits for ever: the test plays tick by tick.
+      w.SetDelayScale(1e5);
+      w.Button("Play")->click();
+      Pump();
+      atStart = shownStock(s);
+      firstTitle = w.windowTitle().toStdString();
+      firstTool = s.SimToolNumber;
+      firstDiameter = s.SimToolDiameter;
+      firstBody = s.SimToolBody;
+      Grab().save(QString::fromStdString((fs::path(KCAM_BINARY_DIR) / ("simulator-run-" + name + "-start.png")).string()));
+      progressMax = w.Progress()->maximum();
+      int previous = w.Progress()->value();
+      size_t op = 0;
+      host::GraphicPtr last = atStart ? atStart->graphic : nullptr;
+      int32_t tool = s.SimToolNumber;
+      while (w.RunTick()) {
+        ++ticks;
+        if (s.SimToolNumber != tool) ++op;
+        tool = s.SimToolNumber;
+        const auto now = shownStock(s);
+        alwaysOneStock = alwaysOneStock && now.has_value();
+        if (now && now->graphic != last) looks.emplace_back(op, now->measure);
+        if (now) last = now->graphic;
+        const int value = w.Progress()->value();
+        if (value == progressMax && previous != progressMax) ++reachedEnd;
+        previous = value;
+        if (!secondSeen && s.SimToolNumber != firstTool) {
+          secondSeen = true;
+          atSecond = shownStock(s);
+          secondTitle = w.windowTitle().toStdString();
+          secondTool = s.SimToolNumber;
+          secondDiameter = s.SimToolDiameter;
+          secondBody = s.SimToolBody;
+          Grab().save(QString::fromStdString((fs::path(KCAM_BINARY_DIR) / ("simulator-run-" + name + "-middle.png")).string()));
+        }
+      }
+      const int value = w.Progress()->value();
+      if (value == progressMax && previous != progressMax) ++reachedEnd;
+      progressEnd = value;
+      atEnd = shownStock(s);
+      Grab().save(QString::fromStdString((fs::path(KCAM_BINARY_DIR) / ("simulator-run-" + name + "-end.png")).string()));
+      QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    const bool modified = drawing->Modified();
+    const auto before = ShownGraphics(*drawing);
+    const bool partShown = std::find(before.begin(), before.end(), partBlank) != before.end();
+    QAction* entry = window->ToolAction(kSimulatorPath);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    Pump();
+    cutsim::SimWindow::SetOpenedHook({});
+    ASSERT_EQ(opened, 1);
+    for (const auto& box : messages->Boxes()) ADD_FAILURE() << box.request.text;
+
+    // The blank at the start, not the finished part.
+    ASSERT_TRUE(atStart.has_value());
+    EXPECT_NEAR(atStart->measure, expected[0], tolerance);
+    // When the second tool is on, the first operation's material is gone and the second's
+    // is not.
+    ASSERT_TRUE(secondSeen);
+    ASSERT_TRUE(atSecond.has_value());
+    EXPECT_NEAR(atSecond->measure, expected[1], tolerance);
+    // The tool changed with its body, and the strip names the operation being played.
+    EXPECT_NE(secondTool, firstTool);
+    EXPECT_NE(secondBody, firstBody);
+    EXPECT_FALSE(firstBody->InDrawing() && !firstBody->Deleted());
+    EXPECT_NE(firstTitle, secondTitle);
+    EXPECT_NE(firstTitle.find("1/" + std::to_string(job.operations)), std::string::npos) << firstTitle;
+    EXPECT_NE(secondTitle.find("2/" + std::to_string(job.operations)), std::string::npos) << secondTitle;
+    if (!job.lathe) EXPECT_NE(secondDiameter, firstDiameter);
+    EXPECT_NE(firstBody, nullptr);
+    EXPECT_NE(secondBody, nullptr);
+    EXPECT_GT(ticks, static_cast<int>(job.operations) * 10);
+    // At the end every operation's material is gone, and the bar stands full, reached once.
+    ASSERT_TRUE(atEnd.has_value());
+    EXPECT_NEAR(atEnd->measure, expected.back(), tolerance);
+    // While an operation plays, the stock only loses material, and never more than that
+    // operation removes; a milling operation's stock goes while its tool moves, not only
+    // when it ends.
+    EXPECT_TRUE(alwaysOneStock);
+    double previousLook = expected[0];
+    size_t within = 0;
+    for (const auto& [k, measure] : looks) {
+      ASSERT_LT(k, ops.size());
+      EXPECT_LE(measure, previousLook + tolerance) << "operation " << k;
+      EXPECT_GE(measure, expected[k + 1] - tolerance) << "operation " << k;
+      EXPECT_LE(measure, expected[k] + tolerance) << "operation " << k;
+      if (measure < expected[k] - tolerance && measure > expected[k + 1] + tolerance) ++within;
+      previousLook = measure;
+    }
+    if (!job.lathe) EXPECT_GE(within, 1u);
+    EXPECT_EQ(reachedEnd, 1);
+    EXPECT_EQ(progressEnd, progressMax);
+
+    // Closed: the finished part shows as it did, and nothing the run made is left.
+    const auto after = ShownGraphics(*drawing);
+    EXPECT_EQ(std::find(after.begin(), after.end(), partBlank) != after.end(), partShown);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& g : drawing->Graphics().Live()) EXPECT_NE(g->Layer(), "CAMSimulation") << g->TypeName();
+    EXPECT_EQ(drawing->Modified(), modified);
+    EXPECT_TRUE(messages->Beeps().empty());
+  }
 }
 
 }  // namespace
