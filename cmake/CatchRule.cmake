@@ -67,16 +67,9 @@ set(KCAM_SILENT_CATCHES
   NcPanel/core/OperationTypes.cpp=3
   NcPanel/core/StoreAccess.cpp=3
   NcPanel/gcode/GCodePane.cpp=4
-  NcPostApi/MachineBlockSet.cpp=1
   Regens/NcOpRegen/Operation.cpp=1
   Regens/NcOpRegen/OperationTime.cpp=1
-  Regens/NcOpRegen/ui/OperationPage.cpp=1
-  Servers/NcPostGen/GCGenerator.cpp=1
   Servers/NcPostGen/ReadBack.cpp=1
-  Servers/NcToolDbUi/CuttingData.cpp=1
-  Servers/NcToolDbUi/NcToolDbUiObj.cpp=2
-  Servers/NcToolDbUi/ToolInfo.cpp=1
-  Servers/NcToolDbUi/ToolsList.cpp=3
   Ties/NcBlockSetTie/BlockSetTie.cpp=3
   Ties/NcJoinTie/JoinContourTie.cpp=8
   Ties/common/TieCommon.cpp=5
@@ -99,10 +92,6 @@ set(KCAM_SILENT_CATCHES
   Tools/NcProgramFiles/JobPages.cpp=6
   Tools/NcProgramFiles/LoadWizard.cpp=1
   Tools/NcProgramFiles/MachinePage.cpp=2
-  common/HostHelpers.cpp=1
-  common/IniStrings.cpp=1
-  common/Numbers.cpp=1
-  common/ToolData.cpp=2
   engines/LatheKit/LatheKit.cpp=4
   engines/NcDrilling/HoleFamily.cpp=1
   engines/NcSideMill/BorderRebuild.cpp=1
@@ -120,20 +109,12 @@ set(KCAM_SILENT_CATCHES
   engines/kit/ParameterSet.cpp=1
   engines/kit/RemovedMaterialDisplay.cpp=2
   engines/kit/TrajectoryGraphic.cpp=1
-  geometry/camcontours/CAMContours.cpp=3
+  geometry/camcontours/CAMContours.cpp=1
   geometry/init/InitializeText.cpp=1
   platform/host/Curves.cpp=1
-  platform/host/DrawingFile.cpp=1
   platform/host/HostObjects.cpp=1
-  platform/host/TieRecord.cpp=1
-  platform/host/Tools.cpp=1
   platform/host/Undo.cpp=1
-  platform/settings/Settings.cpp=1
-  platform/solids/Boolean3D.cpp=1
-  platform/solids/SolidBuild.cpp=1
-  platform/solids/SolidShape.cpp=1
-  store/CAMObjects.cpp=1
-  store/StoreCommon.cpp=4
+  store/StoreCommon.cpp=3
 )
 
 # The line of `offset` in `text`.
