@@ -130,7 +130,6 @@ void NcToolDbObj::SetMdbFile(Text fileName) {
   db_.emplace(std::move(opened.db));
   file_ = p;
   readOnly_ = opened.readOnly;
-  whyReadOnly_ = std::move(opened.whyReadOnly);
   try {
     Load();
   } catch (const std::exception&) {
@@ -203,7 +202,9 @@ Connection& NcToolDbObj::Db() {
 
 void NcToolDbObj::RequireWritable() {
   Db();
-  if (readOnly_) DbFail("the tool database " + file_.string() + " " + whyReadOnly_);
+  if (readOnly_)
+    DbFail("the tool database " + file_.string() +
+           " was made by a newer Kelvor CAM; opened read-only");
 }
 
 NcToolDbObj::ToolTable* NcToolDbObj::FindTable(const std::string& name) {
