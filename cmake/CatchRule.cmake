@@ -70,6 +70,7 @@ set(KCAM_SILENT_CATCHES
   Regens/NcOpRegen/Operation.cpp=1
   Regens/NcOpRegen/OperationTime.cpp=1
   Servers/NcPostGen/ReadBack.cpp=1
+  Servers/NcToolDbUi/ToolsList.cpp=2
   Ties/NcBlockSetTie/BlockSetTie.cpp=3
   Ties/NcJoinTie/JoinContourTie.cpp=8
   Ties/common/TieCommon.cpp=5

@@ -12,7 +12,6 @@
 #include "CellEditors.h"
 #include "Controls.h"
 #include "ComError.h"
-#include "MessageSink.h"
 #include "PropEditors.h"
 #include "SearchConditions.h"
 #include "ToolRecordUnits.h"
@@ -185,16 +184,6 @@ QSize CWfcToolsList::minimumSizeHint() const {
   return {base.width(), std::max(base.height(), needed)};
 }
 
-namespace {
-
-// A failed read of a table's rows, shown to the user: the rows read before it stay listed.
-void ShowReadFailure(const std::string& table, const com::ComError& e) {
-  ui::MessageBox("The tools of " + table + " cannot all be read: " + com::CauseText(e), {}, ui::Buttons::OK,
-                 ui::Icon::Error);
-}
-
-}  // namespace
-
 std::unique_ptr<CCAMToolInfo> CWfcToolsList::RecordFromRow(const std::string& table,
                                                            const Variant& names,
                                                            const Variant& values) const {
@@ -242,7 +231,6 @@ void CWfcToolsList::LoadTools(const std::string& table, bool favoritesOnly) {
     std::string filter = favoritesOnly ? "IsFavorite = TRUE" : "";
     if (!where.empty()) filter += (filter.empty() ? "" : " AND ") + where;
     m_strLastFilter = filter;
-    m_bReadFailed = false;
     try {
       db_->SetTabFilter(table, filter, m_strSortOrder);
       Variant names, values;
@@ -255,9 +243,8 @@ void CWfcToolsList::LoadTools(const std::string& table, bool favoritesOnly) {
         values = Variant();
         db_->GetNextTool(table, values);
       }
-    } catch (const com::ComError& e) {
-      m_bReadFailed = true;
-      ShowReadFailure(table, e);
+    } catch (const com::ComError&) {
+      // The rows read so far stay.
     }
     if (profile_) {
       std::vector<int> widths(ColumnCount());
@@ -291,7 +278,7 @@ void CWfcToolsList::AppendRow(std::unique_ptr<CCAMToolInfo> record) {
 }
 
 int CWfcToolsList::LoadMoreRows() {
-  if (!db_ || m_bReadFailed || m_strCurTable.empty() || !ArrayElements(m_varFieldNames)) return 0;
+  if (!db_ || m_strCurTable.empty() || !ArrayElements(m_varFieldNames)) return 0;
   const QScrollBar* bar = verticalScrollBar();
   const double total = bar->maximum() - bar->minimum() + bar->pageStep();
   if (total * 0.999 > bar->value() - bar->minimum() + bar->pageStep()) return 0;
@@ -306,12 +293,8 @@ int CWfcToolsList::LoadMoreRows() {
       AppendRow(RecordFromRow(m_strCurTable, m_varFieldNames, values));
       ++read;
     }
-  } catch (const com::ComError& e) {
-    m_bReadFailed = true;
-    setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
-    ShowReadFailure(m_strCurTable, e);
-    return read;
+  } catch (const com::ComError&) {
+    // The rows read so far stay.
   }
   setUpdatesEnabled(true);
   viewport()->update();

@@ -84,8 +84,6 @@ class CWfcToolsList : public common::CListCtrlWithCustomDraw {
   std::string m_strCurTable;
   int32_t m_nRowLimit = 2147483647;
   com::Variant m_varFieldNames;
-  // A read of the table's rows failed (and was shown): no more rows are asked for.
-  bool m_bReadFailed = false;
   bool m_bFavoritesOnly = false;
   int32_t m_nIdToSelect = -1;
   bool m_bSelChanged = true;

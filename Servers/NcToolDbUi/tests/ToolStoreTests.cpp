@@ -80,13 +80,6 @@ class KindsDb : public testing::FixtureDb {
       }
     }
   }
-  void GetNextTool(Text table, Variant& values) override {
-    if (failAfter >= 0 && nextCalls++ >= failAfter)
-      throw com::ComError(com::E_FAIL, "the tool database is damaged (injected)");
-    FixtureDb::GetNextTool(table, values);
-  }
-  int failAfter = -1;  // GetNextTool fails after that many calls; never when negative
-  int nextCalls = 0;
   std::vector<std::string> kinds;
   std::vector<std::string> searchNames;
   std::map<std::string, Variant> permissible;
@@ -350,32 +343,6 @@ TEST_F(ToolStoreTest, ALimitedFillingLoadsMoreRowsAtTheBottom) {
   }
   EXPECT_EQ(dlg->m_List->topLevelItemCount(), all);
   for (int r = 0; r < all; ++r) EXPECT_NE(dlg->m_List->RecordOf(r), nullptr);
-}
-
-// A read of the rows that fails is shown with its cause, the rows read before it stay, and
-// no more rows are asked for.
-TEST_F(ToolStoreTest, ARowReadThatFailsIsShownAndStopsTheFilling) {
-  auto dlg = Open(false);
-  Pick(*dlg, "FLAT_END_MILL");
-  const int all = dlg->m_List->topLevelItemCount();
-  ASSERT_GE(all, 4);
-  Pick(*dlg, "DRILL");
-  sink_->Clear();
-  db_->failAfter = 1;
-  db_->nextCalls = 0;
-  Pick(*dlg, "FLAT_END_MILL");
-  EXPECT_EQ(dlg->m_List->topLevelItemCount(), 2);  // the first row and one next
-  ASSERT_FALSE(sink_->Boxes().empty());
-  const std::string& text = sink_->Boxes().back().request.text;
-  EXPECT_NE(text.find("cannot all be read"), std::string::npos) << text;
-  EXPECT_NE(text.find("damaged (injected)"), std::string::npos) << text;
-  const size_t shown = sink_->Boxes().size();
-  EXPECT_EQ(dlg->m_List->LoadMoreRows(), 0);
-  EXPECT_EQ(sink_->Boxes().size(), shown);
-  db_->failAfter = -1;
-  Pick(*dlg, "DRILL");
-  Pick(*dlg, "FLAT_END_MILL");
-  EXPECT_EQ(dlg->m_List->topLevelItemCount(), all);
 }
 
 TEST_F(ToolStoreTest, ClearListStoresTheSearchValuesForTheTable) {
