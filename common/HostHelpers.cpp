@@ -607,7 +607,8 @@ std::string GetCurrentDrawingUnits(unsigned short* system) {
     // Not a unit system number: the default stays.
     const com::Variant unitSystem = drawing->Properties().Get("LinearUnitSystem");
     if (!unitSystem.IsEmpty())
-      if (auto number = com::TryChangeType(unitSystem, com::VarType::UI2)) *system = number->ToUI2();
+      if (auto number = com::TryChangeType(unitSystem, com::VarType::UI2))
+        *system = number->ToUI2();
   }
   return name;
 }

@@ -7,11 +7,11 @@
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
-#include <optional>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "ComError.h"
 #include "HostHelpers.h"

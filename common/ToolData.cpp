@@ -151,7 +151,8 @@ std::optional<double> CarbideThreadTurningSpeed(nctooldb::INcToolDbObj& db, cons
   const auto& n = names.ArrayRef();
   const auto& v = values.ArrayRef();
   for (size_t i = 0; i < n.size() && i < v.size(); ++i)
-    if (n[i].IsString() && n[i].StringRef() == "Carbide_Turning_Speed" && v[i].IsNumeric() && v[i].ToDouble() > 0)
+    if (n[i].IsString() && n[i].StringRef() == "Carbide_Turning_Speed" && v[i].IsNumeric() &&
+        v[i].ToDouble() > 0)
       return v[i].ToDouble() * kShareOfTurning * correction;
   return std::nullopt;
 }
@@ -174,8 +175,10 @@ bool AllPositive(double speed, double feed, double zFeed) {
 // No store or no tool set: the limit is not set. A store or tool set that fails the read
 // fails the check with its cause: a limit read as unset would let any feed pass.
 double ToolSetLimit(const char* name) {
-  if (!com::ObjectFactory::Instance().IsRegistered(jobstore::progid::kNcJobStore)) return kNotANumber;
-  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  if (!com::ObjectFactory::Instance().IsRegistered(jobstore::progid::kNcJobStore))
+    return kNotANumber;
+  auto store =
+      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
   if (!store) return kNotANumber;
   auto toolSet = store->GetToolSet();
   if (!toolSet) return kNotANumber;

@@ -451,7 +451,8 @@ bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
     } catch (const ComError& e) {
       // An engine outside the contract has no such names and gives no reason beyond its
       // messages; any other failure of the question is the cause there is.
-      if (e.Hr() != com::DISP_E_UNKNOWNNAME && e.Hr() != com::DISP_E_MEMBERNOTFOUND && cause.empty())
+      if (e.Hr() != com::DISP_E_UNKNOWNNAME && e.Hr() != com::DISP_E_MEMBERNOTFOUND &&
+          cause.empty())
         cause = e.Description();
     }
     if (!cause.empty()) updateFailure_ = com::Failure{com::E_FAIL, 0, cause, row->engineProgId};

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "CellEditors.h"
-#include "Controls.h"
 #include "ComError.h"
+#include "Controls.h"
 #include "PropEditors.h"
 #include "SearchConditions.h"
 #include "ToolRecordUnits.h"

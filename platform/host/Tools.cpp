@@ -431,7 +431,8 @@ int32_t Tools::Load(const ObjectPtr& command, const std::string& name) {
     description = tool->Description();
   } catch (const std::exception& e) {
     // No description: the ProgID stands for it, and the log says why.
-    std::fprintf(stderr, "%s: no description (%s)\n", ReadableName(name).c_str(), com::CauseText(e).c_str());
+    std::fprintf(stderr, "%s: no description (%s)\n", ReadableName(name).c_str(),
+                 com::CauseText(e).c_str());
   }
   if (!description.empty()) gate.SetName(command.get(), description);
   for (int32_t i = 0; i < count; ++i) {

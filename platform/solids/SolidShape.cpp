@@ -24,7 +24,6 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
-#include <gp_Pln.hxx>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -33,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <gp_Pln.hxx>
 #include <locale>
 #include <mutex>
 #include <sstream>
