@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
+#include "TryConvert.h"
 
 namespace enginekit {
 
@@ -35,14 +36,17 @@ bool KnownUpDown(const geometry::Segment& s) {
 double ReadMaxArcAngle() {
   double degrees = 0;
   jobstore::CAMToolSetPtr toolSet;
-  try {
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    toolSet = store->GetToolSet();
-    if (toolSet) degrees = toolSet->GetPropertyByName(camprops::key::CAM_MaxArcAngle).ToDouble();
-  } catch (const com::ComError&) {
-    degrees = 0;  // an angle that cannot be read is repaired below like one out of range
-  }
+  // No store or no tool set, or an angle that is no number: repaired below like one out of
+  // range. A tool set that fails the read fails the path with its cause, rather than
+  // splitting the program's arcs at another angle than the job's.
+  if (com::ObjectFactory::Instance().IsRegistered(jobstore::progid::kNcJobStore))
+    if (auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+            jobstore::progid::kNcJobStore))
+      toolSet = store->GetToolSet();
+  if (toolSet)
+    if (auto v = com::TryChangeType(toolSet->GetPropertyByName(camprops::key::CAM_MaxArcAngle),
+                                    com::VarType::R8))
+      degrees = v->ToDouble();
   double radians = std::isfinite(degrees) ? DegToRad(degrees) : 0;
   if (radians > kTwoPi || radians < 1e-6) {
     try {
