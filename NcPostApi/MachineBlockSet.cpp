@@ -20,6 +20,7 @@
 #include "PostTolerance.h"
 #include "Text.h"
 #include "TrajectoryGraphicCodec.h"
+#include "TryConvert.h"
 
 using Known = CGPropertyMap;
 
@@ -232,12 +233,9 @@ bool CGMachine::AddBlockSet(const std::shared_ptr<jobstore::CAMBlockSet>& blockS
   if (auto g = blockSet->GetGraphic()) {
     jGetProperty(g.get(), "OperationGroupName", name);
     com::Variant n;
-    try {
-      if (jGetProperty(g.get(), "OperationNumber", n) == com::S_OK)
-        number = n.ChangeType(com::VarType::I4).ToI4();
-    } catch (const com::ComError&) {
-      // Only the failure's entry names the number: without one it names the operation.
-    }
+    // Only the failure's entry names the number: without one it names the operation.
+    if (jGetProperty(g.get(), "OperationNumber", n) == com::S_OK)
+      if (auto whole = com::TryChangeType(n, com::VarType::I4)) number = whole->ToI4();
   }
   // Take the machine back to where it was before the block set.
   props_.RemoveAll();

@@ -36,44 +36,26 @@ set(KCAM_CATCH_EDGES
 # records it where the user sees it. Dropping one is right only where nothing the user sees
 # or gets depends on it (a destructor, an optional refresh); the comment in the catch says
 # why. Each file may hold at most its listed number; a file not listed holds none, so a new
-# silent catch fails the configure and the CatchRule test. Most entries are the windows',
-# palette's and commands' reads of a value for a display, not yet answered one by one; the
-# numbers only go down.
+# silent catch fails the configure and the CatchRule test. Each entry left is a destructor,
+# a clean-up of scratch objects the user never sees, or a display refresh that the next one
+# repeats; the comment in each catch says which. The numbers only go down.
 set(KCAM_SILENT_CATCHES
   Draggers/NcCutSim/SimPlayer.cpp=1
   Include/CAMProps.cpp=2
   Include/OperationEngine.h=1
   NcPanel/core/OperationTypes.cpp=1
-  NcPostApi/MachineBlockSet.cpp=1
   Regens/NcOpRegen/Operation.cpp=1
   Regens/NcOpRegen/OperationTime.cpp=1
-  Regens/NcOpRegen/ui/OperationPage.cpp=1
-  Servers/NcPostGen/GCGenerator.cpp=1
   Servers/NcPostGen/ReadBack.cpp=1
-  Servers/NcToolDbUi/CuttingData.cpp=1
-  Servers/NcToolDbUi/NcToolDbUiObj.cpp=2
-  Servers/NcToolDbUi/ToolInfo.cpp=1
-  Servers/NcToolDbUi/ToolsList.cpp=3
-  common/HostHelpers.cpp=1
-  common/IniStrings.cpp=1
-  common/Numbers.cpp=1
-  common/ToolData.cpp=2
+  Servers/NcToolDbUi/ToolsList.cpp=2
   engines/NcToolMove/ToolMove.cpp=1
   engines/kit/RemovedMaterialDisplay.cpp=1
-  geometry/camcontours/CAMContours.cpp=3
+  geometry/camcontours/CAMContours.cpp=1
   geometry/init/InitializeText.cpp=1
   platform/host/Curves.cpp=1
-  platform/host/DrawingFile.cpp=1
   platform/host/HostObjects.cpp=1
-  platform/host/TieRecord.cpp=1
-  platform/host/Tools.cpp=1
   platform/host/Undo.cpp=1
-  platform/settings/Settings.cpp=1
-  platform/solids/Boolean3D.cpp=1
-  platform/solids/SolidBuild.cpp=1
-  platform/solids/SolidShape.cpp=1
-  store/CAMObjects.cpp=1
-  store/StoreCommon.cpp=4
+  store/StoreCommon.cpp=3
 )
 
 # The line of `offset` in `text`.

@@ -13,6 +13,7 @@
 #include "Drawing.h"
 #include "Graphic.h"
 #include "Numbers.h"
+#include "TryConvert.h"
 
 namespace common {
 
@@ -603,12 +604,11 @@ std::string GetCurrentDrawingUnits(unsigned short* system) {
   const com::Variant unitName = PropertyValue(drawing->Properties(), "LinearUnitName");
   if (!unitName.IsEmpty()) name = Lower(PropertyText(drawing->Properties(), "LinearUnitName"));
   if (system) {
-    try {
-      const com::Variant unitSystem = drawing->Properties().Get("LinearUnitSystem");
-      if (!unitSystem.IsEmpty()) *system = unitSystem.ToUI2();
-    } catch (const com::ComError&) {
-      // Not a unit system number: the default stays.
-    }
+    // Not a unit system number: the default stays.
+    const com::Variant unitSystem = drawing->Properties().Get("LinearUnitSystem");
+    if (!unitSystem.IsEmpty())
+      if (auto number = com::TryChangeType(unitSystem, com::VarType::UI2))
+        *system = number->ToUI2();
   }
   return name;
 }

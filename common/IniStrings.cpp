@@ -110,7 +110,7 @@ BOOL LoadIniDWORD(const char* section, const char* key, DWORD& value, const char
     value = static_cast<DWORD>(iniFile ? settings::IniFile(iniFile).GetInt(section, key, def)
                                        : ModuleProfile().GetInt(section, key, def));
   } catch (const com::ComError&) {
-    // An unreadable settings file keeps the default.
+    return 0;  // an unreadable settings file: the value keeps the default, and the call fails
   }
   return 1;
 }

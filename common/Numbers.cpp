@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "ComError.h"
 #include "HostHelpers.h"
@@ -537,11 +538,14 @@ namespace {
 // Reads the variant converted to `vt` with `read`; the output stays on failure.
 template <class T, class Read>
 void ReadAs(T& out, const com::Variant& var, VARTYPE vt, Read read) {
+  // Callers give values of the right kind; a value that does not convert is not read.
+  std::optional<com::Variant> converted;
   try {
-    out = static_cast<T>(read(ChangeVariantType(var, vt)));
-  } catch (const com::ComError&) {
-    // Callers give values of the right kind; a value that does not convert is not read.
+    converted = ChangeVariantType(var, vt);
+  } catch (const com::ComError& e) {
+    if (e.Hr() != com::DISP_E_TYPEMISMATCH && e.Hr() != com::DISP_E_OVERFLOW) throw;
   }
+  if (converted) out = static_cast<T>(read(*converted));
 }
 
 }  // namespace

@@ -143,18 +143,17 @@ double InsertFeedPerRev(double noseRadiusInch) {
 std::optional<double> CarbideThreadTurningSpeed(nctooldb::INcToolDbObj& db, const std::string& material,
                                                 double hardness, double correction) {
   constexpr double kShareOfTurning = 0.5;
-  try {
-    com::Variant names, values;
-    db.GetRowByMaterialHardness("RECOMMENDED_FS", material, hardness, names, values);
-    if (!names.IsArray() || !values.IsArray()) return std::nullopt;
-    const auto& n = names.ArrayRef();
-    const auto& v = values.ArrayRef();
-    for (size_t i = 0; i < n.size() && i < v.size(); ++i)
-      if (n[i].IsString() && n[i].StringRef() == "Carbide_Turning_Speed" && v[i].IsNumeric() && v[i].ToDouble() > 0)
-        return v[i].ToDouble() * kShareOfTurning * correction;
-  } catch (const com::ComError&) {
-    // No row for the material: the calculator's own threading speed stands.
-  }
+  // No row for the material (empty answers): the calculator's own threading speed stands. A
+  // database that fails the read fails the calculation with its cause.
+  com::Variant names, values;
+  db.GetRowByMaterialHardness("RECOMMENDED_FS", material, hardness, names, values);
+  if (!names.IsArray() || !values.IsArray()) return std::nullopt;
+  const auto& n = names.ArrayRef();
+  const auto& v = values.ArrayRef();
+  for (size_t i = 0; i < n.size() && i < v.size(); ++i)
+    if (n[i].IsString() && n[i].StringRef() == "Carbide_Turning_Speed" && v[i].IsNumeric() &&
+        v[i].ToDouble() > 0)
+      return v[i].ToDouble() * kShareOfTurning * correction;
   return std::nullopt;
 }
 
@@ -173,20 +172,20 @@ bool AllPositive(double speed, double feed, double zFeed) {
 }
 
 // A machine limit of the job's tool set: a positive double, else not set.
+// No store or no tool set: the limit is not set. A store or tool set that fails the read
+// fails the check with its cause: a limit read as unset would let any feed pass.
 double ToolSetLimit(const char* name) {
-  try {
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    if (!store) return kNotANumber;
-    auto toolSet = store->GetToolSet();
-    if (!toolSet) return kNotANumber;
-    const com::Variant v = toolSet->GetPropertyByName(name);
-    // A limit of zero or below would set every feed to it: such a machine setup limits
-    // nothing.
-    if (v.Type() == com::VarType::R8 && v.ToDouble() > 0) return v.ToDouble();
-  } catch (const com::ComError&) {
-    // No store or no tool set: the limit is not set.
-  }
+  if (!com::ObjectFactory::Instance().IsRegistered(jobstore::progid::kNcJobStore))
+    return kNotANumber;
+  auto store =
+      com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  if (!store) return kNotANumber;
+  auto toolSet = store->GetToolSet();
+  if (!toolSet) return kNotANumber;
+  const com::Variant v = toolSet->GetPropertyByName(name);
+  // A limit of zero or below would set every feed to it: such a machine setup limits
+  // nothing.
+  if (v.Type() == com::VarType::R8 && v.ToDouble() > 0) return v.ToDouble();
   return kNotANumber;
 }
 

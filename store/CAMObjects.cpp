@@ -448,8 +448,12 @@ bool CAMBlockSetImpl::Update(bool bUpdToolPath, bool bUseUndo) {
       // The check it showed is the mark's cause when it recorded none; the false answer's
       // reason stays what it recorded, as the user has read the check already.
       check = engine->Get("CheckFailure").ToString();
-    } catch (const ComError&) {
-      // An engine outside the contract gives no reason beyond its messages.
+    } catch (const ComError& e) {
+      // An engine outside the contract has no such names and gives no reason beyond its
+      // messages; any other failure of the question is the cause there is.
+      if (e.Hr() != com::DISP_E_UNKNOWNNAME && e.Hr() != com::DISP_E_MEMBERNOTFOUND &&
+          cause.empty())
+        cause = e.Description();
     }
     if (!cause.empty()) updateFailure_ = com::Failure{com::E_FAIL, 0, cause, row->engineProgId};
     MarkUpdateFailure(!cause.empty() ? cause

@@ -5,6 +5,7 @@
 #include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "StoreImpl.h"
+#include "TryConvert.h"
 
 namespace jobstore {
 
@@ -177,13 +178,9 @@ void AddCamLayers(host::Drawing& d) {
 
 int32_t UnitsSystem(const host::Drawing& d) {
   Variant v = d.Properties().Get("$LUNITSYS");
-  if (!v.IsEmpty()) {
-    try {
-      return v.ToI4();
-    } catch (const ComError&) {
-      // A unit word that cannot be read: the unit's name below decides.
-    }
-  }
+  // A unit word that is no number: the unit's name below decides.
+  if (!v.IsEmpty())
+    if (auto system = com::TryChangeType(v, com::VarType::I4)) return system->ToI4();
   Variant unit = d.Properties().Get("LinearUnitName");
   if (unit.IsString() && (unit.StringRef() == "in" || unit.StringRef() == "\"")) return 1;
   return 2;

@@ -175,6 +175,7 @@ bool CAMToolSetImpl::SelectToolByPosition(int32_t position) {
 }
 
 Variant CAMToolSetImpl::GetPropertyByName(std::string_view name) const {
+  com::FaultPoint("store read");
   if (!g_) {
     if (name == key::CAM_CNCControl) return Variant(camprops::RegistryCncControl());
     if (name == key::CAM_CNCControlKind) return Variant(camprops::RegistryCncControlKind());

@@ -130,6 +130,7 @@ void NcToolDbObj::SetMdbFile(Text fileName) {
   db_.emplace(std::move(opened.db));
   file_ = p;
   readOnly_ = opened.readOnly;
+  whyReadOnly_ = std::move(opened.whyReadOnly);
   try {
     Load();
   } catch (const std::exception&) {
@@ -202,9 +203,7 @@ Connection& NcToolDbObj::Db() {
 
 void NcToolDbObj::RequireWritable() {
   Db();
-  if (readOnly_)
-    DbFail("the tool database " + file_.string() +
-           " was made by a newer Kelvor CAM; opened read-only");
+  if (readOnly_) DbFail("the tool database " + file_.string() + " " + whyReadOnly_);
 }
 
 NcToolDbObj::ToolTable* NcToolDbObj::FindTable(const std::string& name) {

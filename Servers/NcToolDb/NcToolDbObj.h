@@ -143,6 +143,7 @@ class NcToolDbObj : public INcToolDbObj {
   std::optional<Connection> db_;
   fs::path file_;
   bool readOnly_ = false;
+  std::string whyReadOnly_;  // what a refused write says after the file's name
   std::vector<std::string> typeRows_;  // table names in catalogue order
   std::map<std::string, ToolTable> tables_;
   std::optional<int64_t> stockPlace_;

@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 
 #include "ComError.h"
 #include "NcToolDb.h"
@@ -59,6 +61,20 @@ void ThrowSqlite(sqlite3* db, const std::string& file, int rc, std::string_view 
   }
   if (!during.empty()) what += " while " + std::string(during);
   DbFail(what);
+}
+
+std::string ReadOnlyUri(const fs::path& file, bool unchanging) {
+  std::string out = "file:";
+  for (unsigned char ch : file.string()) {
+    if (std::isalnum(ch) || ch == '/' || ch == '.' || ch == '-' || ch == '_') {
+      out += static_cast<char>(ch);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", ch);
+      out += buf;
+    }
+  }
+  return out + (unchanging ? "?mode=ro&immutable=1" : "?mode=ro");
 }
 
 // ---- Statement ---------------------------------------------------------------------------
@@ -185,20 +201,26 @@ std::string Statement::Text(int i) const {
 // ---- Connection --------------------------------------------------------------------------
 
 Connection::Connection(const fs::path& file, OpenMode mode) : file_(file) {
+  // URIs stay on for every mode: ATTACH opens the reference data by one.
   int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-  if (mode == OpenMode::ReadOnly)
+  std::string name = file.string();
+  if (mode == OpenMode::Unchanging) {
     flags |= SQLITE_OPEN_READONLY;
-  else
+    name = ReadOnlyUri(file, true);
+  } else if (mode == OpenMode::ReadOnly) {
+    flags |= SQLITE_OPEN_READONLY;
+  } else {
     flags |= SQLITE_OPEN_READWRITE;
+  }
   if (mode == OpenMode::Create) flags |= SQLITE_OPEN_CREATE;
-  readOnly_ = mode == OpenMode::ReadOnly;
+  readOnly_ = mode == OpenMode::ReadOnly || mode == OpenMode::Unchanging;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string f = file.string();
     try {
       ThrowSqlite(db, f, rc, "opening it");
-    } catch (const std::exception&) {
+    } catch (const com::ComError&) {
       sqlite3_close(db);
       throw;
     }

@@ -79,7 +79,14 @@ class Statement {
   std::string sql_;
 };
 
-enum class OpenMode { ReadWrite, ReadOnly, Create };
+// Unchanging: read-only on a file nothing can change, because its folder cannot be written
+// (a read-only file system or folder): no locks are taken and no -shm file is made, which a
+// WAL file in such a folder could not be read without.
+enum class OpenMode { ReadWrite, ReadOnly, Create, Unchanging };
+
+// A path as an SQLite URI ("file:" with every byte but letters, digits and "/.-_" escaped)
+// that opens the file read-only, taking no locks when `unchanging`.
+std::string ReadOnlyUri(const fs::path& file, bool unchanging = false);
 
 class Connection {
  public:

@@ -5,8 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -38,6 +37,18 @@ std::string FileProblem(const fs::path& file) {
   if (in.gcount() == 0) return "is empty";
   if (in.gcount() < 16 || std::memcmp(header, "SQLite format 3", 16) != 0)
     return "is not a tool database (it is not an SQLite file)";
+  return {};
+}
+
+// Why the file cannot be written, or empty when it can: a database is written only where
+// the file and its folder (for the journal, the WAL file and the backups) can be.
+std::string WriteProblem(const fs::path& file) {
+  if (::access(file.c_str(), W_OK) != 0)
+    return errno == EROFS ? "it lies on a read-only file system" : "the file is read-only";
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  if (::access(folder.c_str(), W_OK) != 0)
+    return errno == EROFS ? "it lies on a read-only file system" : "its folder is read-only";
   return {};
 }
 
@@ -272,7 +283,7 @@ struct Reference {
 Reference FindReference(const ToolDbPaths& paths, const fs::path& tmpDir, int than) {
   Reference r;
   if (FileProblem(paths.ShippedFile()).empty()) {
-    Connection shipped(paths.ShippedFile(), OpenMode::ReadOnly);
+    Connection shipped = OpenForReading(paths.ShippedFile());
     r.version = MetaInt(shipped, "data_version");
     r.file = paths.ShippedFile();
     return r;
@@ -284,21 +295,6 @@ Reference FindReference(const ToolDbPaths& paths, const fs::path& tmpDir, int th
   r.temporary = true;
   BuildToolDatabase(paths.camTools, r.file);
   return r;
-}
-
-// A path as an SQLite URI that opens the file read-only.
-std::string ReadOnlyUri(const fs::path& file) {
-  std::string out = "file:";
-  for (unsigned char ch : file.string()) {
-    if (std::isalnum(ch) || ch == '/' || ch == '.' || ch == '-' || ch == '_') {
-      out += static_cast<char>(ch);
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", ch);
-      out += buf;
-    }
-  }
-  return out + "?mode=ro";
 }
 
 void RefreshReferenceData(Connection& c, const ToolDbPaths& paths) {
@@ -372,7 +368,7 @@ fs::path EnsureUserDatabase(const ToolDbPaths& paths) {
       Connection out(tmp, OpenMode::Create);
       ::chmod(tmp.c_str(), 0600);
       if (FileProblem(paths.ShippedFile()).empty()) {
-        Connection shipped(paths.ShippedFile(), OpenMode::ReadOnly);
+        Connection shipped = OpenForReading(paths.ShippedFile());
         out.RestoreFrom(shipped);
       } else {
         BuildInto(out, paths.camTools);
@@ -390,11 +386,27 @@ fs::path EnsureUserDatabase(const ToolDbPaths& paths) {
   return user;
 }
 
+Connection OpenForReading(const fs::path& file) {
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  fs::path wal = file;
+  wal += "-wal";
+  std::error_code ec;
+  // Where the folder cannot be written, nothing can change the file (a writer needs its
+  // journal or WAL file there), and a WAL file could not be read with locks (they live in
+  // a -shm file made beside it). A WAL file left there holds rows the file lacks: it is read
+  // with the locks it already has.
+  if (::access(folder.c_str(), W_OK) != 0 && !fs::exists(wal, ec))
+    return Connection(file, OpenMode::Unchanging);
+  return Connection(file, OpenMode::ReadOnly);
+}
+
 OpenedDatabase OpenToolDatabase(const fs::path& file, const ToolDbPaths& paths) {
   if (std::string why = FileProblem(file); !why.empty())
     DbFail("the tool database " + file.string() + " " + why);
   OpenedDatabase out;
-  out.db = Connection(file, OpenMode::ReadWrite);
+  const std::string cannotWrite = WriteProblem(file);
+  out.db = cannotWrite.empty() ? Connection(file, OpenMode::ReadWrite) : OpenForReading(file);
   SetConnectionPragmas(out.db);
   QuickCheck(out.db);
   int version = SchemaVersionOf(out.db);
@@ -404,14 +416,25 @@ OpenedDatabase OpenToolDatabase(const fs::path& file, const ToolDbPaths& paths) 
   // one is checked inside its upgrade, which is undone when the tables are not there.
   if (version >= paths.schemaVersion) RequireObjects(out.db);
   if (version > paths.schemaVersion) {
-    out.db = Connection(file, OpenMode::ReadOnly);
-    SetConnectionPragmas(out.db);
+    if (cannotWrite.empty()) {
+      out.db = OpenForReading(file);
+      SetConnectionPragmas(out.db);
+    }
     out.readOnly = true;
+    out.whyReadOnly = "was made by a newer Kelvor CAM; opened read-only";
+  } else if (!cannotWrite.empty()) {
+    // An older file is upgraded before use, and this one cannot be: its tables may lack what
+    // this program reads.
+    if (version < paths.schemaVersion)
+      DbFail("the tool database " + file.string() + " is of an older version (" +
+             std::to_string(version) + ") and cannot be upgraded: " + cannotWrite);
+    out.readOnly = true;
+    out.whyReadOnly = "cannot be written: " + cannotWrite;
   } else if (version < paths.schemaVersion) {
     Migrate(out.db, version, paths);
     out.schemaVersion = paths.schemaVersion;
   }
-  if (!out.readOnly && ::access(file.c_str(), W_OK) == 0) {
+  if (!out.readOnly) {
     auto mode = out.db.Scalar("PRAGMA journal_mode");
     if (auto* m = std::get_if<std::string>(&mode); m && *m != "wal")
       out.db.Exec("PRAGMA journal_mode = WAL");
@@ -424,7 +447,7 @@ OpenedDatabase OpenToolDatabase(const fs::path& file, const ToolDbPaths& paths) 
 std::string CheckToolDatabase(const fs::path& file) {
   try {
     if (std::string why = FileProblem(file); !why.empty()) return file.string() + " " + why;
-    Connection c(file, OpenMode::ReadOnly);
+    Connection c = OpenForReading(file);
     c.Exec("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs));
     QuickCheck(c);
     SchemaVersionOf(c);

@@ -29,14 +29,19 @@ fs::path EnsureUserDatabase(const ToolDbPaths& paths);
 
 struct OpenedDatabase {
   Connection db;
-  bool readOnly = false;  // made by a newer program
+  bool readOnly = false;    // made by a newer program, or its file or folder cannot be written
+  std::string whyReadOnly;  // what a refused write says after the file's name
   int schemaVersion = 0;
 };
 
+// A tool database file opened read-only, also where its folder cannot be written.
+Connection OpenForReading(const fs::path& file);
+
 // Checks and opens a tool database file for use: the SQLite header, PRAGMA quick_check and
 // KCAM_META; a file of an older schema is migrated (after a backup tools.db.v<old>.bak),
-// one of a newer schema is opened read-only. A damaged, foreign or unreadable file fails
-// with its path and the reason, and is left as it was.
+// one of a newer schema, or one whose file or folder cannot be written, is opened read-only
+// (an older one that cannot be written fails, as it cannot be upgraded). A damaged, foreign
+// or unreadable file fails with its path and the reason, and is left as it was.
 OpenedDatabase OpenToolDatabase(const fs::path& file, const ToolDbPaths& paths);
 
 // The checks of OpenToolDatabase without opening for use or changing anything: "ok" or

@@ -69,16 +69,12 @@ Variant PartProperty(const jobstore::CAMPartPtr& part, const char* name) {
 
 double MachineFactor(double given, const char* property) {
   if (given >= 0) return given;
+  // No store, no tool set or no factor scales by 1; a tool set that fails the read fails the
+  // cutting data with its cause, rather than giving the speed unscaled.
   auto store = CreateJobStore();
   if (!store) return 1.0;
-  try {
-    auto toolSet = store->GetToolSet();
-    if (toolSet) {
-      if (auto v = ReadDouble(toolSet->GetPropertyByName(property))) return *v;
-    }
-  } catch (const com::ComError&) {
-    // A tool set that cannot be read scales by 1, as one without the factor.
-  }
+  if (auto toolSet = store->GetToolSet())
+    if (auto v = ReadDouble(toolSet->GetPropertyByName(property))) return *v;
   return 1.0;
 }
 

@@ -61,27 +61,20 @@ ToolSelectionRunner& Runner() {
 }
 
 // The query and blank size a tool set gives: its control kind picks the query, and the first
-// part's blank width replaces the caller's.
+// part's blank width replaces the caller's. Without a kind every tool type is offered; a part
+// without a width keeps the caller's size. A tool set or part that fails the read fails the
+// selection with its cause, rather than offering tools of the other machine kind.
 void FromToolSet(const jobstore::CAMToolSetPtr& toolSet, std::string& query, double& blankSize) {
   query.clear();
-  Variant kind;
-  try {
-    kind = toolSet->GetPropertyByName("CAM_CNCControlKind");
-  } catch (const com::ComError&) {
-    // No kind: every tool type is offered, as for a tool set without one.
-  }
+  const Variant kind = toolSet->GetPropertyByName("CAM_CNCControlKind");
   if (kind.Type() == com::VarType::I4) {
     if (kind.ToI4() == 0) query = kMillToolTypesQuery;
     if (kind.ToI4() == 1) query = kLatheToolTypesQuery;
   }
   auto part = GetFirstPart(CreateJobStore());
   if (!part) return;
-  try {
-    Variant width = part->GetPropertyByName("CAM_PartBlankBodyWidth");
-    if (width.Type() == com::VarType::R8) blankSize = width.ToDouble();
-  } catch (const com::ComError&) {
-    // The caller's blank size stays, as for a part without a width.
-  }
+  const Variant width = part->GetPropertyByName("CAM_PartBlankBodyWidth");
+  if (width.Type() == com::VarType::R8) blankSize = width.ToDouble();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "ComError.h"
 #include "NameMap.h"
+#include "TryConvert.h"
 
 namespace nctooldbui {
 
@@ -163,11 +164,8 @@ bool CCAMToolInfo::FillFromRecord(nctooldb::INcToolDbObj* db) {
     if (name == "Name") {
       Name = IsBlank(value) ? std::string() : value.ToString();
     } else if (name == idColumn) {
-      try {
-        DBToolID = value.ToI4();
-      } catch (const com::ComError&) {
-        // An ID that is no number leaves the record's ID as it was.
-      }
+      // An ID that is no number leaves the record's ID as it was.
+      if (auto id = com::TryChangeType(value, com::VarType::I4)) DBToolID = id->ToI4();
     }
     if (IsAuxiliaryName(name)) continue;
     auto p = std::make_unique<common::CCommonProperty>();

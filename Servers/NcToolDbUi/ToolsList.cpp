@@ -10,11 +10,12 @@
 #include <algorithm>
 
 #include "CellEditors.h"
-#include "Controls.h"
 #include "ComError.h"
+#include "Controls.h"
 #include "PropEditors.h"
 #include "SearchConditions.h"
 #include "ToolRecordUnits.h"
+#include "TryConvert.h"
 
 namespace nctooldbui {
 
@@ -196,11 +197,8 @@ std::unique_ptr<CCAMToolInfo> CWfcToolsList::RecordFromRow(const std::string& ta
     const std::string name = (*n)[i].IsString() ? (*n)[i].StringRef() : std::string();
     const Variant& value = (*v)[i];
     if (name == idField) {
-      try {
-        record->DBToolID = value.ToI4();
-      } catch (const com::ComError&) {
-        // An ID that is no number leaves the record's ID as it was.
-      }
+      // An ID that is no number leaves the record's ID as it was.
+      if (auto id = com::TryChangeType(value, com::VarType::I4)) record->DBToolID = id->ToI4();
     }
     if (name == "Name") record->Name = IsBlankValue(value) ? std::string() : value.ToString();
     if (name == "AUX_THToolUnit" && value.Type() == com::VarType::UI1)

@@ -89,7 +89,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     fs::path file = TargetFile(args, 1);
     std::string result = nctooldb::CheckToolDatabase(file);
     if (result != "ok") return err << "kcam: " << OneLine(result) << "\n", 2;
-    nctooldb::Connection c(file, nctooldb::OpenMode::ReadOnly);
+    nctooldb::Connection c = nctooldb::OpenForReading(file);
     out << nctooldb::DumpDatabase(c);
     return 0;
   }

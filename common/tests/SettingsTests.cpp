@@ -101,6 +101,10 @@ TEST(IniFileSettings, WriteReadDeleteAndSurviveGarbage) {
   EXPECT_EQ(n, 1u);
   // A file name that is a folder cannot be written: 0, no exception.
   EXPECT_EQ(SaveIniString("Sec", "K", "v", dir.Str().c_str()), 0);
+  // Nor read: a number asked of it fails the call, and the value keeps the caller's default.
+  DWORD kept = 9;
+  EXPECT_EQ(LoadIniDWORD("Sec", "K", kept, dir.Str().c_str()), 0);
+  EXPECT_EQ(kept, 9u);
 }
 
 TEST(Spaces, ReplaceAndRestoreInBothForms) {

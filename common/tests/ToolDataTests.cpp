@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CommonStrings.h"
+#include "FaultInjection.h"
 #include "StoreFixture.h"
 #include "ToolData.h"
 
@@ -237,6 +238,39 @@ TEST_F(CheckerTest, LimitsFromTheToolSet) {
   EXPECT_EQ(own.m_dMaxSpeed, 100);
   EXPECT_EQ(own.m_dMaxZFeed, 300);
   EXPECT_EQ(CWfcFSChecker(-1, 2, 3).m_dMaxFeed, kNotANumber);
+}
+
+// Each read of the tool set's limits the checker makes, failed in turn, fails the check with
+// its cause and leaves the values as they were: a limit read as unset would let any feed pass.
+TEST_F(CheckerTest, AToolSetLimitThatFailsToReadFailsTheCheck) {
+  auto ts = AddToolSet();
+  ts->SetPropertyByName("CAM_MaxFeed_XY", Variant(800.0));
+  ts->SetPropertyByName("CAM_MaxFeed_Z", Variant(300.0));
+  ts->SetPropertyByName("CAM_MaxSpeed", Variant(6000.0));
+  CWfcFSChecker checker;
+  int reads = 0;
+  {
+    com::faults::Scope counting;
+    double a = 1e6, b = 1e6, c = 1e6;
+    checker.CheckCNCFeedSpeed("End milling", a, b, c, 1, 57346);
+    ASSERT_EQ(a, 800);
+    reads = com::faults::Counted()["store read"];
+  }
+  ASSERT_GE(reads, 3);
+  for (int n = 1; n <= reads; ++n) {
+    SCOPED_TRACE(n);
+    com::faults::Scope armed("store read", n);
+    double a = 1e6, b = 1e6, c = 1e6;
+    try {
+      checker.CheckCNCFeedSpeed("End milling", a, b, c, 1, 57346);
+      ADD_FAILURE() << "the check passed";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Description(), com::faults::InjectedText("store read", n));
+    }
+    EXPECT_EQ(a, 1e6);
+    EXPECT_EQ(b, 1e6);
+    EXPECT_EQ(c, 1e6);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
+#include "TryConvert.h"
 
 namespace enginekit {
 
@@ -33,19 +34,19 @@ bool KnownUpDown(const geometry::Segment& s) {
 }  // namespace
 
 double ReadMaxArcAngle() {
-  // A store that cannot be read or written raises its cause: the angle shapes every arc of
-  // the program, and a job whose value could not be read must not have it replaced.
-  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-      jobstore::progid::kNcJobStore);
-  jobstore::CAMToolSetPtr toolSet = store->GetToolSet();
-  const Variant stored =
-      toolSet ? toolSet->GetPropertyByName(camprops::key::CAM_MaxArcAngle) : Variant();
   double degrees = 0;
-  try {
-    degrees = stored.IsEmpty() ? 0 : stored.ToDouble();
-  } catch (const com::ComError&) {
-    degrees = 0;  // a value that is no number is repaired below like one out of range
-  }
+  jobstore::CAMToolSetPtr toolSet;
+  // No store or no tool set, or an angle that is no number: repaired below like one out of
+  // range. A tool set that fails the read or the repair fails the path with its cause,
+  // rather than splitting the program's arcs at another angle than the job's.
+  if (com::ObjectFactory::Instance().IsRegistered(jobstore::progid::kNcJobStore))
+    if (auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+            jobstore::progid::kNcJobStore))
+      toolSet = store->GetToolSet();
+  if (toolSet)
+    if (auto v = com::TryChangeType(toolSet->GetPropertyByName(camprops::key::CAM_MaxArcAngle),
+                                    com::VarType::R8))
+      degrees = v->ToDouble();
   double radians = std::isfinite(degrees) ? DegToRad(degrees) : 0;
   if (radians > kTwoPi || radians < 1e-6) {
     if (toolSet) toolSet->SetPropertyByName(camprops::key::CAM_MaxArcAngle, Variant(180.0));

@@ -53,13 +53,11 @@ bool GraphicPlane(const host::GraphicPtr& g, std::array<double, 4>& plane) {
 // The IDs listed in the contour lists of the drawing's operations. False when a list
 // cannot be read, so that nothing is deleted on a guess.
 bool OperationContourIds(const std::vector<host::GraphicPtr>& operations, std::set<int32_t>& ids) {
+  // No store: each operation's list is read from its own property below.
   std::shared_ptr<jobstore::CAMBlockSet> reader;
-  try {
+  if (com::ObjectFactory::Instance().IsRegistered(jobstore::progid::kCAMBlockSet))
     reader = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(
         com::ObjectFactory::Instance().Create(jobstore::progid::kCAMBlockSet));
-  } catch (const com::ComError&) {
-    // No store: each operation's list is read from its own property below.
-  }
   for (const auto& op : operations) {
     // A list too long or with an ID out of range cannot be told apart from one that
     // names our copies: keep everything.
@@ -75,7 +73,7 @@ bool OperationContourIds(const std::vector<host::GraphicPtr>& operations, std::s
           for (const auto& v : list.ArrayRef()) ids.insert(v.ToI4());
         continue;
       } catch (const com::ComError&) {
-        // Not an operation the store binds: its list as read above.
+        return false;  // a list the store cannot read: nothing is deleted on a guess
       }
     }
     ids.insert(found.begin(), found.end());

@@ -1062,7 +1062,7 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
       return read(Json::parse(lists.rest), &lists);
     } catch (const ComError&) {
       if (Json::accept(text)) throw;
-    } catch (const std::exception&) {
+    } catch (const Json::exception&) {
       // What is left does not parse: the whole text is read below.
     }
   }

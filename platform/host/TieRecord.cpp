@@ -78,8 +78,11 @@ Variant TieRecord::Convert(const Variant& value, FieldType type) {
         return Variant(std::move(out));
       }
     }
-  } catch (const ComError&) {
-    // A value that does not convert is refused below like one of the wrong shape.
+  } catch (const ComError& e) {
+    // A value that does not convert is refused like one of the wrong shape, with its cause.
+    throw ComError(com::E_INVALIDARG,
+                   std::string("the value does not fit a tie record field of type ") +
+                       TypeTag(type) + " (" + e.Description() + ")");
   }
   throw ComError(com::E_INVALIDARG, std::string("the value does not fit a tie record field of type ") +
                                         TypeTag(type));

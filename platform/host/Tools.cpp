@@ -429,7 +429,10 @@ int32_t Tools::Load(const ObjectPtr& command, const std::string& name) {
   std::string description;
   try {
     description = tool->Description();
-  } catch (const std::exception&) {  // no description: the ProgID stands for it
+  } catch (const std::exception& e) {
+    // No description: the ProgID stands for it, and the log says why.
+    std::fprintf(stderr, "%s: no description (%s)\n", ReadableName(name).c_str(),
+                 com::CauseText(e).c_str());
   }
   if (!description.empty()) gate.SetName(command.get(), description);
   for (int32_t i = 0; i < count; ++i) {

@@ -32,8 +32,8 @@ struct Key {
 
 using Tree = std::map<std::string, Key>;  // by lower-case path
 
-// "software/Kelvor\\CAM\\" -> "software\\Kelvor\\CAM"; an empty path is refused.
-std::string NormalizeKey(std::string_view key) {
+// "software/Kelvor\\CAM\\" -> "software\\Kelvor\\CAM"; empty for a path of no names.
+std::string KeyPath(std::string_view key) {
   std::string out;
   size_t i = 0;
   while (i <= key.size()) {
@@ -46,6 +46,12 @@ std::string NormalizeKey(std::string_view key) {
     }
     i = j + 1;
   }
+  return out;
+}
+
+// KeyPath, refusing an empty path.
+std::string NormalizeKey(std::string_view key) {
+  std::string out = KeyPath(key);
   if (out.empty()) throw com::ComError(com::E_INVALIDARG, "Empty settings key", "settings");
   return out;
 }
@@ -167,15 +173,13 @@ Tree Parse(std::string_view text) {
     if (line.empty() || line[0] == ';') return;
     if (line.front() == '[' && line.back() == ']') {
       current = nullptr;
-      try {
-        std::string path = NormalizeKey(line.substr(1, line.size() - 2));
-        Key& k = tree[Lower(path)];
-        if (k.path.empty()) k.path = path;
-        current = &k;
-      } catch (const com::ComError&) {
-        // A section whose name is no key holds nothing anyone can ask for: its lines are
-        // passed over up to the next section, as profile files are read.
-      }
+      // A section whose name is no key holds nothing anyone can ask for: its lines are
+      // passed over up to the next section, as profile files are read.
+      std::string path = KeyPath(line.substr(1, line.size() - 2));
+      if (path.empty()) return;
+      Key& k = tree[Lower(path)];
+      if (k.path.empty()) k.path = path;
+      current = &k;
       return;
     }
     Value v;

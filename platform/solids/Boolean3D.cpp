@@ -164,8 +164,6 @@ TopoDS_Shape RunOp(Op op, const TopoDS_Shape& a, const TopTools_ListOfShape& too
       return r;
     } catch (const Standard_Failure&) {
       // This attempt failed: the next one is fuzzier; after the last, no result.
-    } catch (const std::exception&) {
-      // As above.
     }
   }
   return {};

@@ -432,11 +432,9 @@ struct Hasher {
   }
   void Value(const com::Variant& v) {
     Int(static_cast<int>(v.Type()));
-    try {
-      Text(v.ToString());
-    } catch (const std::exception&) {
-      // A value with no text adds its type alone to the fingerprint.
-    }
+    // A value with no text (null, an object, an array, a missing argument) adds its type
+    // alone to the fingerprint.
+    if (!v.IsNull() && !v.IsObject() && !v.IsArray() && !v.IsMissing()) Text(v.ToString());
   }
 };
 

@@ -24,7 +24,6 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
-#include <gp_Pln.hxx>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -33,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <gp_Pln.hxx>
 #include <locale>
 #include <mutex>
 #include <sstream>
@@ -46,6 +46,7 @@
 #include "ObjectFactory.h"
 #include "SolidBuild.h"
 #include "Solids.h"
+#include "TryConvert.h"
 
 namespace solids {
 
@@ -774,11 +775,9 @@ bool DrawsAsSolid(const Graphic& g) {
       // "Solid" as a number or a text of a number, as the display reads it.
       const com::Variant flag = g.GetProperty("Solid");
       if (flag.IsNumeric() || flag.IsString()) {
-        try {
-          double d = flag.ToDouble();
-          solidKind = std::isfinite(d) && d != 0;
-        } catch (const com::ComError&) {  // a text that is no number
-        }
+        // A text that is no number is no solid flag.
+        if (auto d = com::TryChangeType(flag, com::VarType::R8))
+          solidKind = std::isfinite(d->ToDouble()) && d->ToDouble() != 0;
       }
     }
     return solidKind && HoldsShape(g);

@@ -1,5 +1,7 @@
 // Operation and part members: contours, toolpath, visibility, regeneration through the
 // engine and the stock kept by the 3D boolean server (both fakes in the factory).
+#include <functional>
+
 #include "CAMProps.h"
 #include "StoreFixture.h"
 
@@ -168,6 +170,63 @@ TEST_F(Operations, WhatTheDrawingLacksOrNamesInVainIsNamedAndALackingValueStopsU
   EXPECT_EQ(op->StoredReferenceRefusal(), std::nullopt);
   EXPECT_TRUE(op->Update(true, false));
   EXPECT_EQ(FakeEngine::updates, 1);
+}
+
+// An engine whose regeneration fails and that answers the questions after it as a test says.
+struct FailingEngine : com::Object {
+  // The answer to LastFailure and CheckFailure: a text, or a failure raised with its code.
+  static inline std::function<Variant(std::string_view)> answer;
+  Variant Invoke(std::string_view name, com::InvokeKind kind, std::vector<Variant>& args) override {
+    if (name == "UseUndo" && kind == com::InvokeKind::PropertyPut) return {};
+    if (name == "UpdateBlockSet") return Variant(false);
+    if ((name == "LastFailure" || name == "CheckFailure") && answer) return answer(name);
+    return com::Object::Invoke(name, kind, args);
+  }
+};
+
+// A failed regeneration keeps the cause the engine gives; an engine without the questions
+// gives none and the operation is marked with its kind, while a question that fails for any
+// other reason gives that reason as the cause rather than none.
+TEST_F(Operations, AFailedUpdateKeepsTheEnginesCauseAndAFailedQuestionIsACauseToo) {
+  com::ObjectFactory::ScopedRegistration reg("NcPocketMill.MillPocket", "",
+                                             [] { return std::make_shared<FailingEngine>(); });
+  AddPart();
+  auto contour = AddRectangle(d_->Graphics(), 0, 0, 10, 10);
+  const auto raising = [](com::HRESULT hr, const char* text) {
+    return [hr, text](std::string_view) -> Variant { throw com::ComError(hr, text, "engine"); };
+  };
+  const std::string computed = "Pocket Milling could not be computed from its contours and values";
+  const struct {
+    const char* what;
+    std::function<Variant(std::string_view)> answer;
+    std::optional<std::string> cause;  // the failure kept; nothing when none is
+    std::string mark;
+  } cases[] = {
+      {"no such names", nullptr, std::nullopt, computed},
+      {"member not found", raising(com::DISP_E_MEMBERNOTFOUND, "not here"), std::nullopt, computed},
+      {"a cause",
+       [](std::string_view n) { return Variant(n == "LastFailure" ? "the offset failed" : ""); },
+       "the offset failed", "the offset failed"},
+      {"only a check",
+       [](std::string_view n) { return Variant(n == "CheckFailure" ? "too deep" : ""); },
+       std::nullopt, "too deep"},
+      {"the question fails", raising(com::E_FAIL, "the engine's state is lost"),
+       "the engine's state is lost", "the engine's state is lost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingEngine::answer = c.answer;
+    auto op = AddOperation("PocketMilling", 1, {contour});
+    EXPECT_FALSE(op->Update(true, false));
+    if (c.cause) {
+      ASSERT_TRUE(op->UpdateFailure());
+      EXPECT_EQ(op->UpdateFailure()->Text(), *c.cause);
+    } else {
+      EXPECT_FALSE(op->UpdateFailure());
+    }
+    EXPECT_EQ(op->GetPropertyByName("CAM_UpdateFailure"), Variant(c.mark));
+  }
+  FailingEngine::answer = nullptr;
 }
 
 TEST_F(Operations, AddBodyToPartLeavesExactlyOneBlankAndConsumesTheRemovedMaterial) {

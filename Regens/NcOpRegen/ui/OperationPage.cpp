@@ -58,10 +58,14 @@ class DialogPage : public opregen::OperationPage {
       ui::MessageBox(std::string("Error in PageControls: ") + e.what(), opregen::kPageCaption);
       return false;
     }
-    if (save)
-      Save(*graphic);
-    else
+    if (save) {
+      if (const std::string failure = Save(*graphic); !failure.empty()) {
+        ui::MessageBox("Error in PageControls: " + failure, opregen::kPageCaption);
+        return false;
+      }
+    } else {
       Fill(*graphic, QString::fromStdString(unit));
+    }
     return true;
   }
 
@@ -117,16 +121,19 @@ class DialogPage : public opregen::OperationPage {
   }
 
   // Only what the page lets the user change goes back: the labels are a read-out, and
-  // parsing their texts again would lose digits, signs and types.
-  void Save(host::Graphic& g) {
+  // parsing their texts again would lose digits, signs and types. A write the host refuses
+  // leaves the other switch saved; the first refusal is the answer ("" when both are saved).
+  std::string Save(host::Graphic& g) {
     Form1& f = Dialog();
+    std::string failure;
     for (auto [name, box] : {std::pair{"ShowTrajectory", f.ShowTrajectory()}, {"ShowBody", f.ShowBody()}}) {
       try {
         g.SetProperty(name, Variant(int16_t{box->isChecked() ? int16_t{1} : int16_t{0}}));
-      } catch (const com::ComError&) {
-        // A write the host refuses is passed over; the other switch is still saved.
+      } catch (const com::ComError& e) {
+        if (failure.empty()) failure = std::string(name) + ": " + e.Description();
       }
     }
+    return failure;
   }
 
   std::unique_ptr<Form1> dialog_;

@@ -1,7 +1,9 @@
 // The shipped database: its content serves the store's tool kinds, the bridge's field
 // names and the calculator's tables; the job store lists its materials; kcam tooldb.
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <optional>
 #include <set>
 
 #include "Application.h"
@@ -258,6 +260,110 @@ TEST(KcamToolDb, CommandsWorkOnATemporaryDataFolder) {
     KcamRun r = Kcam(data, bad);
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << bad << ": " << r.err;
+  }
+}
+
+
+// A tool database that cannot be written is listed, checked, dumped and exported as it is,
+// and a write to it is refused naming the file, leaving every byte. Modes bind every user
+// but root, so under root the commands run as nobody (setpriv), who owns the folder.
+TEST(KcamToolDb, AReadOnlyDatabaseIsListedAndRefusesWrites) {
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (root && !testrun::OnPath("setpriv")) GTEST_SKIP() << "root without setpriv: modes bind no one";
+  TempDir tmp;
+  fs::permissions(tmp.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  auto run = [&](const fs::path& data, const std::string& args) {
+    testrun::Options options;
+    options.env = {"KCAM_DATA_DIR=" + data.string(), "HOME=" + tmp.path.string(),
+                   "KCAM_CONFIG_DIR=" + (tmp.path / "config").string()};
+    std::vector<std::string> argv = testrun::Words("tooldb " + args);
+    argv.insert(argv.begin(), KCAM_EXE);
+    if (root)
+      argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    const testrun::Result r = testrun::Run(argv, options);
+    return KcamRun{r.status, r.out, r.err};
+  };
+  auto own = [&](const fs::path& p) {
+    if (root && ::chown(p.c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown " << p;
+  };
+  fs::create_directories(tmp.path / "config");
+  own(tmp.path / "config");
+  fs::path out = tmp.path / "out";
+  fs::create_directories(out);
+  own(out);
+  if (root && run(tmp.path, "frobnicate").status != 2)
+    GTEST_SKIP() << "nobody cannot run " << KCAM_EXE;
+  // Someone's export of the taps, to import.
+  fs::path taps = out / "taps.tdb";
+  {
+    fs::path scratch = tmp.path / "scratch";
+    fs::create_directories(scratch);
+    own(scratch);
+    ASSERT_EQ(run(scratch, "export TAP " + Quote(taps)).status, 0);
+  }
+  using P = fs::perms;
+  const P folderRo = P::owner_read | P::owner_exec | P::group_read | P::group_exec |
+                     P::others_read | P::others_exec;
+  const P fileRo = P::owner_read | P::group_read | P::others_read;
+  struct Case {
+    const char* name;
+    bool folderWritable, fileWritable;
+    const char* why;
+  } cases[] = {
+      {"read-only folder and file", false, false, "the file is read-only"},
+      {"read-only file", true, false, "the file is read-only"},
+      {"read-only folder", false, true, "its folder is read-only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path data = tmp.path / c.name;
+    fs::create_directories(data);
+    own(data);
+    ASSERT_EQ(run(data, "list").status, 0);  // makes the user's database, in WAL mode
+    const fs::path db = data / "tools.db";
+    ASSERT_TRUE(fs::exists(db));
+    ASSERT_FALSE(fs::exists(data / "tools.db-wal"));
+    if (!c.fileWritable) fs::permissions(db, fileRo);
+    if (!c.folderWritable) fs::permissions(data, folderRo);
+    struct Restore {
+      fs::path data;
+      ~Restore() {
+        std::error_code ec;
+        fs::permissions(data, P::owner_all, fs::perm_options::add, ec);
+        fs::permissions(data / "tools.db", P::owner_read | P::owner_write, fs::perm_options::add, ec);
+      }
+    } restore{data};
+    const std::string bytes = ReadAll(db);
+
+    KcamRun list = run(data, "list");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("FLAT_END_MILL\tEnd Mill\tFlat End Mill"), std::string::npos);
+    KcamRun listed = run(data, "list TAP");
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("Tap M6x1"), std::string::npos);
+    KcamRun check = run(data, "check");
+    EXPECT_EQ(check.status, 0) << check.err;
+    KcamRun dump = run(data, "dump");
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_NE(dump.out.find("Tap M6x1"), std::string::npos);
+    fs::path exported = out / (std::string(c.name) + ".tdb");
+    KcamRun exportRun = run(data, "export TAP " + Quote(exported));
+    EXPECT_EQ(exportRun.status, 0) << exportRun.err;
+    EXPECT_EQ(ReadAll(exported), ReadAll(taps));
+
+    KcamRun import = run(data, "import " + Quote(taps));
+    EXPECT_EQ(import.status, 2);
+    EXPECT_NE(import.err.find(db.string()), std::string::npos) << import.err;
+    EXPECT_NE(import.err.find(std::string("cannot be written: ") + c.why), std::string::npos)
+        << import.err;
+    EXPECT_EQ(std::count(import.err.begin(), import.err.end(), '\n'), 1) << import.err;
+    EXPECT_EQ(ReadAll(db), bytes);
+    if (!c.folderWritable) {
+      EXPECT_FALSE(fs::exists(data / "tools.db-shm"));
+      EXPECT_FALSE(fs::exists(data / "tools.db-wal"));
+    }
   }
 }
 

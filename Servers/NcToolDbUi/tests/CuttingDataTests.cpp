@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CuttingData.h"
+#include "FaultInjection.h"
 #include "ToolDbUiFixture.h"
 
 namespace nctooldbui {
@@ -299,6 +300,61 @@ TEST_F(CuttingDataTest, JobContextDefaultsAndStoreValues) {
   ASSERT_EQ(Calc(mill, s, f), 1);
   EXPECT_EQ(calc_.in.partMaterial, "Gray cast iron");
   EXPECT_EQ(calc_.in.hardness, 180.0);
+}
+
+// A machine factor the tool set fails to read fails what asks for it with its cause, rather
+// than scaling the speeds and feeds by 1.
+TEST_F(CuttingDataTest, AMachineFactorTheToolSetFailsToReadFailsWithItsCause) {
+  auto toolSet = AddToolSet();
+  toolSet->SetPropertyByName("CAM_FeedFactor", Variant(0.8));
+  const ToolSelectionContext none;
+  const struct {
+    const char* factor;
+    double (*get)(const ToolSelectionContext&);
+  } factors[] = {{"speed", GetMachineSpeedFactor},
+                 {"feed", GetMachineFeedFactor},
+                 {"Z feed", GetMachineZFeedFactor}};
+  for (const auto& c : factors) {
+    SCOPED_TRACE(c.factor);
+    com::faults::Scope armed("store read", 1);
+    try {
+      c.get(none);
+      ADD_FAILURE() << "the factor was read";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Description(), com::faults::InjectedText("store read", 1));
+    }
+    EXPECT_TRUE(com::faults::Tripped());
+  }
+  EXPECT_EQ(GetMachineFeedFactor(none), 0.8);
+}
+
+// A carbide threading insert on the lathe turns at a share of the database's carbide turning
+// speed; a database that fails that read fails the computation with its cause rather than
+// computing the speed without it.
+TEST_F(CuttingDataTest, AThreadingInsertsSpeedTheDatabaseFailsToReadFailsTheComputation) {
+  db_->primaryOps["LATHE_THREAD"] = "Threading";
+  auto insert = [] {
+    CCAMToolInfo r = Tool("LATHE_THREAD", "in");
+    Put(r, "Material", Variant("Carbide"));
+    Put(r, "Pitch", Variant(20.0));
+    r.BlankSize = 2;
+    return r;
+  };
+  CCAMToolInfo plain = insert();
+  double s = 0, f = 0;
+  ASSERT_EQ(Calc(plain, s, f), 1);
+  db_->rowFailure = "the tool database is damaged (injected)";
+  CCAMToolInfo failing = insert();
+  s = 0, f = 0;
+  calc_.calls = 0;
+  try {
+    Calc(failing, s, f);
+    ADD_FAILURE() << "the speed was computed";
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Description(), db_->rowFailure);
+  }
+  EXPECT_EQ(calc_.calls, 0);
+  EXPECT_EQ(failing.Feed, -1);
 }
 
 }  // namespace

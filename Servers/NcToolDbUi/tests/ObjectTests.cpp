@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "FaultInjection.h"
 #include "NcToolDbUiObj.h"
 #include "ToolDbBridge.h"
 #include "ToolDbUiFixture.h"
@@ -146,6 +147,38 @@ TEST_F(ObjectTest, ControlKindPicksTheQueryAndTheFirstPartTheBlank) {
   EXPECT_EQ(runs_[0].query, "Q_OTHER");
   EXPECT_EQ(runs_[0].blankSize, 12.5);
   EXPECT_EQ(runs_[1].query, "");
+}
+
+// Every read of the tool set and the part the selection makes, failed in turn, fails the
+// selection with its cause before it is shown, rather than offering the tools of every
+// machine kind or the caller's blank size.
+TEST_F(ObjectTest, AToolSetOrPartReadThatFailsFailsTheSelection) {
+  auto toolSet = AddToolSet();
+  toolSet->SetPropertyByName("CAM_CNCControlKind", Variant(int32_t{1}));
+  AddPart()->SetPropertyByName("CAM_PartBlankBodyWidth", Variant(40.0));
+  CNcToolDbUiObj obj;
+  obj.SetNcToolDb(db_);
+  int reads = 0;
+  {
+    com::faults::Scope counting;
+    Run(obj, toolSet, nullptr, -1);
+    reads = com::faults::Counted()["store read"];
+  }
+  ASSERT_EQ(runs_.size(), 1u);
+  ASSERT_GE(reads, 2);  // the control kind and the blank width at least
+  for (int n = 1; n <= reads; ++n) {
+    SCOPED_TRACE(n);
+    runs_.clear();
+    com::faults::Scope armed("store read", n);
+    try {
+      Run(obj, toolSet, nullptr, -1);
+      ADD_FAILURE() << "the selection ran";
+    } catch (const com::ComError& e) {
+      EXPECT_NE(e.Description().find(com::faults::InjectedText("store read", n)), std::string::npos)
+          << e.Description();
+    }
+    EXPECT_TRUE(runs_.empty());
+  }
 }
 
 TEST_F(ObjectTest, MissingBlankWidthKeepsTheArgument) {

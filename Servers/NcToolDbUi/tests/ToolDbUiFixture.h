@@ -22,8 +22,14 @@ class FixtureDb : public nctooldb::NcToolDbObj {
     if (it == previews.end()) return NcToolDbObj::GetToolSubtypePreview(table, preview);
     preview = it->second;
   }
+  void GetRowByMaterialHardness(Text table, Text material, double hardness, Variant& names,
+                                Variant& values) override {
+    if (!rowFailure.empty()) throw com::ComError(com::E_FAIL, rowFailure);
+    NcToolDbObj::GetRowByMaterialHardness(table, material, hardness, names, values);
+  }
   std::map<std::string, std::string> primaryOps;
   std::map<std::string, Variant> previews;
+  std::string rowFailure;  // what a failed row read raises; none when empty
 };
 
 class JobAndDbTest : public jobstore::testing::StoreTest {

@@ -114,6 +114,16 @@ TEST_F(TieRecords, OnlyRecordsAreAcceptedAsObjectsAndTheTieKeepsItsOwnCopy) {
   EXPECT_EQ(record->Value("Kind").Type(), com::VarType::I2);
   EXPECT_THROW(record->Put("New", Variant("text")), com::ComError);
   EXPECT_FALSE(record->Has("New"));
+  // A text that is no number is refused for a number field with the conversion's cause, and
+  // the field keeps its value.
+  try {
+    record->Put("Kind", Variant("many"));
+    ADD_FAILURE() << "a text that is no number was taken";
+  } catch (const com::ComError& e) {
+    EXPECT_NE(e.Description().find("does not fit a tie record field of type"), std::string::npos);
+    EXPECT_NE(e.Description().find("\"many\""), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(record->Value("Kind"), Variant(int16_t{3}));
   // Plain tie data is written as before.
   tie->SetData(Variant(int32_t{0}));
   EXPECT_EQ(tie->Data(), Variant(int32_t{0}));
