@@ -46,22 +46,7 @@ class Trial : public TieJob {
     ops_ = {op_, later_};
   }
 
-  static std::string Mark(jobstore::CAMBlockSet& op) {
-    const Variant v = op.GetPropertyByName(camprops::key::CAM_UpdateFailure);
-    return v.IsString() ? v.StringRef() : std::string();
-  }
-  // Whether the user gets to read `text`: a failure mark, the drawing's tie error or a box.
-  bool Told(const std::string& text) {
-    const auto has = [&](const std::string& where) {
-      return where.find(text) != std::string::npos;
-    };
-    if (has(d_->LastTieError())) return true;
-    for (const auto& op : ops_)
-      if (has(Mark(*op))) return true;
-    for (const auto& box : sink_->Boxes())
-      if (has(box.request.text)) return true;
-    return false;
-  }
+  bool Told(const std::string& text) { return TieJob::Told(text, ops_); }
 
   const std::string& TieError() const { return d_->LastTieError(); }
 
@@ -87,7 +72,7 @@ void FailEachStep(const Case& c) {
     c.edit(t);
     reached = com::faults::Counted();
     ASSERT_TRUE(t.TieError().empty()) << t.TieError();
-    for (const auto& op : t.ops_) ASSERT_EQ(Trial::Mark(*op), "") << c.name;
+    for (const auto& op : t.ops_) ASSERT_EQ(FailureMark(*op), "") << c.name;
   }
   int failed = 0;
   for (const char* step : c.steps) {
@@ -106,7 +91,7 @@ void FailEachStep(const Case& c) {
       EXPECT_TRUE(t.Told(injected)) << c.name << ": " << injected << " reached no user";
       // An operation the tie left marked neither shows a toolpath nor passes as good.
       for (const auto& op : t.ops_) {
-        const std::string mark = Trial::Mark(*op);
+        const std::string mark = FailureMark(*op);
         if (mark.empty()) continue;
         for (const auto& child : op->GetGraphic()->Graphics().Live())
           if (child->Name() == "Trajectory") {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "CAMProps.h"
 #include "MillPocket.h"
 #include "MillSide.h"
 #include "Solids.h"
@@ -64,7 +65,8 @@ std::string ContourText(jobstore::CAMBlockSet& op) {
 }
 
 TieJob::TieJob()
-    : recording_(kRecordedEngine, "", [r = recorder_] { return std::make_shared<RecordingEngine>(r); }) {
+    : recording_(kRecordedEngine, "",
+                 [r = recorder_] { return std::make_shared<RecordingEngine>(r); }) {
   EXPECT_TRUE(kRegistered);
 }
 
@@ -122,7 +124,8 @@ jobstore::CAMBlockSetPtr TieJob::AddEngineOperation(const char* progId, int32_t 
       {"CAM_MillFinishPass", Variant("Return To Start")},
       {"CAM_MillBoundaryType", Variant(boundary)},
       {"CAM_MillLineLineFillet", Variant(int16_t{1})}};
-  for (const auto& [name, value] : parameters) EXPECT_TRUE(engine->SetParameter(name, value)) << name;
+  for (const auto& [name, value] : parameters)
+    EXPECT_TRUE(engine->SetParameter(name, value)) << name;
   auto bs = engine->CreateBlockSet(*SetOf(contours));
   EXPECT_TRUE(bs);
   if (!bs) return nullptr;
@@ -167,6 +170,21 @@ void TieJob::Select(const std::vector<host::GraphicPtr>& graphics) {
     d_->Selection().AddGraphic(g);
     g->SetProperty("Selected", Variant(true));
   }
+}
+
+std::string FailureMark(jobstore::CAMBlockSet& op) {
+  const Variant v = op.GetPropertyByName(camprops::key::CAM_UpdateFailure);
+  return v.IsString() ? v.StringRef() : std::string();
+}
+
+bool TieJob::Told(const std::string& text, const std::vector<jobstore::CAMBlockSetPtr>& ops) {
+  const auto has = [&](const std::string& where) { return where.find(text) != std::string::npos; };
+  if (has(d_->LastTieError())) return true;
+  for (const auto& op : ops)
+    if (has(FailureMark(*op))) return true;
+  for (const auto& box : sink_->Boxes())
+    if (has(box.request.text)) return true;
+  return false;
 }
 
 }  // namespace blocksettie::testing

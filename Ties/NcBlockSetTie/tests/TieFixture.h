@@ -26,6 +26,9 @@ struct Recorder {
 // Text of the operation's contours: the x and y of every vertex, as the engine sees them.
 std::string ContourText(jobstore::CAMBlockSet& op);
 
+// The failure an operation is marked with ("" when none).
+std::string FailureMark(jobstore::CAMBlockSet& op);
+
 class TieJob : public jobstore::testing::StoreTest {
  protected:
   TieJob();
@@ -45,6 +48,9 @@ class TieJob : public jobstore::testing::StoreTest {
   std::shared_ptr<host::TieRecord> Record(int32_t subject, int32_t subordinate);
   // Selects the graphics in that order and marks them "Selected".
   void Select(const std::vector<host::GraphicPtr>& graphics);
+  // Whether the user gets to read `text`: a failure mark of one of `ops`, the drawing's tie
+  // error or a box.
+  bool Told(const std::string& text, const std::vector<jobstore::CAMBlockSetPtr>& ops);
 
   std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
   com::ObjectFactory::ScopedRegistration recording_;

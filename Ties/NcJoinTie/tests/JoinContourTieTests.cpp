@@ -686,22 +686,7 @@ class JoinTrial : public JoinDelete {
   void MoveSource(double dx, double dy) { lines_[0]->Move(dx, dy, 0); }
   void RemoveLast() { Delete(lines_.back()); }
 
-  static std::string Mark(jobstore::CAMBlockSet& op) {
-    const Variant v = op.GetPropertyByName(camprops::key::CAM_UpdateFailure);
-    return v.IsString() ? v.StringRef() : std::string();
-  }
-  // Whether the user gets to read `text`: a failure mark, the drawing's tie error or a box.
-  bool Told(const std::string& text) {
-    const auto has = [&](const std::string& where) {
-      return where.find(text) != std::string::npos;
-    };
-    if (has(d_->LastTieError())) return true;
-    for (const auto& op : ops_)
-      if (has(Mark(*op))) return true;
-    for (const auto& box : sink_->Boxes())
-      if (has(box.request.text)) return true;
-    return false;
-  }
+  bool Told(const std::string& text) { return TieJob::Told(text, ops_); }
   std::vector<jobstore::CAMBlockSetPtr> ops_;
 };
 
@@ -738,7 +723,7 @@ TEST(JoinTieFaults, EveryFailingStepOfAMoveOrDeleteReachesTheUser) {
       reached = com::faults::Counted();
       edited = contours(t);
       // (The side border's own tie has no server in this program: its error is the host's.)
-      for (const auto& op : t.ops_) ASSERT_EQ(JoinTrial::Mark(*op), "") << c.name;
+      for (const auto& op : t.ops_) ASSERT_EQ(blocksettie::testing::FailureMark(*op), "") << c.name;
     }
     int failed = 0;
     for (const auto& [step, n] : reached) {
@@ -756,7 +741,7 @@ TEST(JoinTieFaults, EveryFailingStepOfAMoveOrDeleteReachesTheUser) {
         if (t.Told(injected)) continue;
         EXPECT_EQ(contours(t), edited) << c.name << ": " << injected << " reached no user";
         for (const auto& op : t.ops_) {
-          EXPECT_EQ(JoinTrial::Mark(*op), "") << c.name << ": " << injected;
+          EXPECT_EQ(blocksettie::testing::FailureMark(*op), "") << c.name << ": " << injected;
           EXPECT_EQ(op->GetPropertyByName("Made"), Variant(blocksettie::testing::ContourText(*op)))
               << c.name << ": " << injected << " reached no user";
         }
