@@ -521,7 +521,11 @@ class Drawing : public com::Object, public PropertyOwner {
   bool Modified() const { return markHolds_ > 0 ? heldMark_ : modified_; }
   void SetModified(bool on) { modified_ = on; }
 
-  // Saves to a drawing file (.kcd) atomically; sets the path and clears Modified.
+  // Saves to a drawing file (.kcd) atomically; sets the path and clears Modified. A drawing
+  // whose file would be larger than `largestFile` (the largest file a drawing is opened
+  // from) is not saved: the save fails and the old file stays, rather than leave a file
+  // that cannot be opened again.
+  void Save(const std::filesystem::path& path, size_t largestFile);
   void Save(const std::filesystem::path& path);
   void Save() { Save(path_); }
 

@@ -368,10 +368,23 @@ std::string WriteDrawing(const Drawing& d) {
   return text;
 }
 
-void Drawing::Save(const std::filesystem::path& path) {
+void Drawing::Save(const std::filesystem::path& path) { Save(path, kMaxDrawingFileBytes); }
+
+void Drawing::Save(const std::filesystem::path& path, size_t largestFile) {
   if (path.empty()) throw ComError(com::E_INVALIDARG, "the drawing has no file name");
   try {
-    files::WriteFileAtomicFrom(path, [&](const FileSink& out) { WriteDrawing(*this, out); });
+    files::WriteFileAtomicFrom(path, [&](const FileSink& out) {
+      size_t written = 0;
+      WriteDrawing(*this, [&](std::string_view piece) {
+        written += piece.size();
+        if (written > largestFile)
+          throw ComError(com::E_OUTOFMEMORY,
+                         "the drawing's file would be larger than the " +
+                             std::to_string(largestFile >> 20) +
+                             " MB a drawing can be opened from; nothing was written");
+        out(piece);
+      });
+    });
   } catch (const ComError& e) {
     // A value that cannot be saved names the file; a failed write names it already.
     if (e.Source() == "files") throw;

@@ -182,6 +182,35 @@ TEST_F(TempDir, ObjectsCannotBeSavedAndTheOldFileStays) {
   EXPECT_EQ(files::ReadFile(file), before);
 }
 
+// A drawing whose file would pass the largest size a drawing is opened from is not saved:
+// the old file stays whole and no temporary is left, instead of a file that cannot be
+// opened again.
+TEST_F(TempDir, ADrawingTooLargeToOpenAgainIsNotSavedAndTheOldFileStays) {
+  auto d = Drawing::Create();
+  fs::path file = dir_ / "keep.kcd";
+  d->Save(file);
+  const std::string before = files::ReadFile(file);
+  const size_t largest = before.size() + 2000;
+  auto line = d->Graphics().Add("WFW50Polyline");
+  for (int i = 0; i < 100; ++i) line->Vertices().Add(i, i % 7, 0);
+  ASSERT_GT(WriteDrawing(*d).size(), largest);
+  try {
+    d->Save(file, largest);
+    FAIL() << "saved";
+  } catch (const com::ComError& e) {
+    EXPECT_NE(std::string(e.what()).find("keep.kcd"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("can be opened from"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(files::ReadFile(file), before);
+  EXPECT_TRUE(d->Modified());
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 1) << "a temporary was left";
+  // Within the size the same drawing saves and opens again.
+  d->Save(file, WriteDrawing(*d).size());
+  EXPECT_EQ(OpenDrawing(file)->Graphics().Count(), 1);
+}
+
 // A file written before the narrow and unsigned kinds existed reads as it did, and those
 // kinds written by hand read back with their own types.
 TEST_F(TempDir, IntegerKindsOfEveryFileFormReadBack) {
