@@ -471,7 +471,8 @@ class HealedCoverageTest : public PocketJobs {
     const auto program =
         machining::RunOperationProgram(store_, bs, "LINUXCNC", dir_ / name, {{tool, j.D}});
     EXPECT_TRUE(program.error.empty()) << j << ": " << program.error;
-    EXPECT_TRUE(!program.run.available || program.run.status == 0) << j << ": " << program.run.messages;
+    EXPECT_TRUE(!program.run.available || program.run.status == 0)
+        << j << ": " << program.run.messages;
     return program.run;
   }
 
