@@ -54,10 +54,10 @@ void ShowHeals(jobstore::CAMBlockSet& blockSet) {
   std::string report;
   try {
     report = HealReport(blockSet);
-  } catch (const com::ComError& e) {
+  } catch (const std::exception& e) {
     // The operation stands as computed; only the report of what was mended is missing,
     // and the user is told so instead.
-    report = "What was healed in the operation's contours cannot be read: " + e.Description();
+    report = "What was healed in the operation's contours cannot be read: " + com::CauseText(e);
   }
   if (!report.empty()) ui::ShowStatus(report, "Contours healed");
 }
