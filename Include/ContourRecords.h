@@ -103,11 +103,14 @@ struct ContourHeal {
     DoubledVertex,  // two vertices on one place: the zero-length piece between them dropped
     ShortPiece,     // a piece shorter than the accuracy (a back-step, a spike) taken out
     Overlap,        // a piece running back along the one before it, merged with it
-    Gap             // ends that missed each other by less than the accuracy, joined
+    Gap,            // ends that missed each other by less than the accuracy, joined
+    SplitArc        // arcs of one circle meeting end to end, made the one arc they stand for
   };
   Kind kind = Kind::ShortPiece;
-  double size = 0;  // the piece's length, the overlap's length or the gap's width
+  // The piece's length, the overlap's length, the gap's width or the split arc's radius.
+  double size = 0;
   double x = 0, y = 0;
+  int32_t pieces = 0;  // how many arcs a split arc was in
   bool operator==(const ContourHeal&) const = default;
 };
 

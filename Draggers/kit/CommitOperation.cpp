@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ComError.h"
+#include "HealNotes.h"
 #include "PaletteNotices.h"
 #include "UndoScope.h"
 
@@ -143,11 +144,12 @@ std::variant<CommittedOperation, CommitFailure> CommitOperation(
     return CommitFailure{e.Description()};
   }
   CommittedOperation done;
+  jobstore::CAMBlockSetPtr blockSet;
   const auto setsBefore = drawing->GraphicSets().All();
   try {
     // Opened before the engine makes anything, so that nothing it makes outlives a failure.
     UndoScope scope(drawing, request.undoName);
-    jobstore::CAMBlockSetPtr blockSet = ComputeBlockSet(scope, *drawing, store, engine, request);
+    blockSet = ComputeBlockSet(scope, *drawing, store, engine, request);
     done = Insert(scope, store, blockSet);
     Select(store, done);
     if (auto g = blockSet->GetGraphic()) g->Draw();
@@ -160,6 +162,9 @@ std::variant<CommittedOperation, CommitFailure> CommitOperation(
   // The palette hears of the operation once it is in the job: after the previous one, or
   // as the first (0).
   NotifyBlockSetAdded(application, done.blockSetId, done.previousId);
+  // The user hears what the contour reader mended in the picked contours, as `kcam info`
+  // lists it: the operation machines the mended outline.
+  enginekit::ShowHeals(*blockSet);
   return done;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ComError.h"
 #include "Drawing.h"
+#include "HealNotes.h"
 #include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "OperationEngine.h"
@@ -154,7 +155,11 @@ bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
       : !cause.empty() ? cause
                        : std::string(camprops::OperationDisplayName(row->operationType)) +
                              " could not be computed from its contours and values");
-  if (ok) RefreshOperationDisplay(blockSet);
+  if (ok) {
+    RefreshOperationDisplay(blockSet);
+    // Computed again from its contours: what the reader mended there is told again.
+    enginekit::ShowHeals(*blockSet);
+  }
   // The engine has shown what failed; the cause goes with the operation, as the command
   // line gives it.
   if (!cause.empty()) ShowRegenerationFailure(*blockSet, cause);

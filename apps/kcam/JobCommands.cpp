@@ -14,13 +14,12 @@
 #include "BlockSetTie.h"
 #include "Bore.h"
 #include "ComError.h"
-#include "ContourHealing.h"
 #include "Drill.h"
 #include "EntryPointTie.h"
 #include "Files.h"
 #include "GCGenerator.h"
 #include "Groove.h"
-#include "InitializeContour.h"
+#include "HealNotes.h"
 #include "JoinContourTie.h"
 #include "LatheDrill.h"
 #include "LatheThread.h"
@@ -161,32 +160,6 @@ void RegisterComponents() {
   sidetie::RegisterNcSideTie();
 }
 
-namespace {
-
-// The operation's contours that the reader mends below the drawing's accuracy, one line
-// each ("contour 12: healed ..."); a contour it cannot read is the engine's to report.
-std::vector<std::string> HealLines(jobstore::CAMBlockSet& bs) {
-  std::vector<std::string> lines;
-  auto contours = bs.ContourGraphics();
-  if (!contours) return lines;
-  geometry::InitializeContour reader;
-  for (int32_t i = 0; i < contours->Count(); ++i) {
-    auto g = contours->Item(i);
-    if (!g || (g->TypeName() != "WFW50Polyline" && g->TypeName() != "GRAPHIC")) continue;
-    geometry::Contour c;
-    try {
-      reader.RunInitialize(*g, c, 0, 0);
-    } catch (const com::ComError&) {
-      continue;  // unreadable: the operation's own computation says why
-    }
-    if (const std::string healed = geometry::DescribeHeals(c.Heals); !healed.empty())
-      lines.push_back("contour " + std::to_string(g->ID()) + ": " + OneLine(healed));
-  }
-  return lines;
-}
-
-}  // namespace
-
 void PrintJob(const host::Drawing& d, std::ostream& out) {
   auto store = Store();
   std::shared_ptr<jobstore::CAMToolSet> toolSet = store->GetToolSet();
@@ -261,7 +234,7 @@ void PrintJob(const host::Drawing& d, std::ostream& out) {
     // 0, is named now, not only when a program is written.
     if (auto attention = ncpostgen::OperationAttention(bs)) out << ", needs attention: " << OneLine(*attention);
     out << "\n";
-    for (const auto& line : HealLines(*bs)) out << "     " << line << "\n";
+    for (const auto& line : enginekit::HealLines(*bs)) out << "     " << line << "\n";
   }
   (void)d;
 }
@@ -366,7 +339,7 @@ int RunGCode(const std::string& drawing, const std::optional<std::string>& outpu
   // program that machines the mended outline.
   for (int32_t i = 0; i < count; ++i)
     if (auto bs = store->GetBlockSetByInd(i))
-      for (const auto& line : HealLines(*bs))
+      for (const auto& line : enginekit::HealLines(*bs))
         err << "kcam: operation " << i + 1 << " (" << OneLine(Text(Read(bs, "OperationType")))
             << ", ID " << bs->ID() << "): " << line << "\n";
   auto program = ncpostgen::BuildRegeneratedJobGCode(store, generator, true);

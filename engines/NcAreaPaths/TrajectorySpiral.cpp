@@ -7,6 +7,7 @@
 #include "AreaPaths.h"
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
+#include "FaultPoint.h"
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
 #include "TrajectoryBuilder.h"
@@ -90,9 +91,10 @@ Contour AreaTrajectory::Builder::CutPass(int32_t i, Link link) {
   parts.Cont[i].TakePart = true;
   if (t.Dropped(i)) return Contour();
   // A pass that does not close cannot be cut around: it is passed over, and kept in
-  // UncutPasses for the engine to answer.
+  // UncutPasses for the engine to answer. The closure test is a step of its own for the
+  // fault points, as no sound drawing gives an open offset pass to prove the answer with.
   if (c.NumSegm <= 0) return Contour();
-  if (!geometry::IsContourClosed(c)) {
+  if (!geometry::IsContourClosed(c) || com::Fault("pass closure")) {
     t.UncutPasses.push_back(i);
     return Contour();
   }

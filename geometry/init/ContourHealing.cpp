@@ -1,9 +1,10 @@
 // Healing a contour read from a drawing of its defects below the drawing's accuracy, in
-// four steps over the chain:
+// five steps over the chain:
 //   1. take out pieces shorter than the accuracy, joining their neighbours;
 //   2. merge two lines that fold back on each other (a collinear overlap, a spike) into one;
 //   3. join consecutive ends that miss each other;
-//   4. close a chain whose ends lie within the accuracy of each other.
+//   4. close a chain whose ends lie within the accuracy of each other;
+//   5. make arcs of one circle that follow each other the one arc they stand for.
 // Each step is one walk over the chain, so that a dense polyline costs no more than its
 // length.
 #include "ContourHealing.h"
@@ -180,6 +181,47 @@ void JoinInnerGaps(std::vector<Segment>& segs, double accuracy, std::vector<Cont
   }
 }
 
+// Whether `v` goes on along the circle of `u`: both arcs turn the same way about centres and
+// with radii within the accuracy of each other, and `v` starts where `u` ends.
+bool SameCircle(const Segment& u, const Segment& v, double accuracy) {
+  return u.IsArc() && v.IsArc() && u.Rot == v.Rot && Gap(u.xyCent, v.xyCent) < accuracy &&
+         std::fabs(std::fabs(u.R) - std::fabs(v.R)) < accuracy && Gap(u.xyEnd, v.xyBeg) < accuracy;
+}
+
+// Step 5. Each run of arcs on one circle becomes one arc from the run's start to its end,
+// through the point where its first two pieces met; a run short of a whole turn only, so
+// that the arc's ends never meet. The chain keeps its start: a run across a closed chain's
+// joint stays in two.
+void MergeSplitArcs(std::vector<Segment>& segs, double accuracy, std::vector<ContourHeal>& heals) {
+  constexpr double kMostSweep = kTwoPi - 1e-3;
+  std::vector<Segment> out;
+  out.reserve(segs.size());
+  for (size_t i = 0; i < segs.size();) {
+    Segment arc = std::move(segs[i]);
+    size_t next = i + 1;
+    if (arc.IsArc()) {
+      double sweep = ArcSweep(arc);
+      const std::array<double, 3> joint = arc.xyEnd;
+      while (next < segs.size() && SameCircle(arc, segs[next], accuracy) &&
+             sweep + ArcSweep(segs[next]) < kMostSweep) {
+        sweep += ArcSweep(segs[next]);
+        arc.xyEnd = segs[next].xyEnd;
+        ++next;
+      }
+      if (next > i + 1) {
+        heals.push_back({Kind::SplitArc, std::fabs(arc.R), arc.xyBeg[0], arc.xyBeg[1],
+                         static_cast<int32_t>(next - i)});
+        // The circle through the run's ends and a point of it.
+        arc.xyMid = joint;
+        Refresh(arc);
+      }
+    }
+    out.push_back(std::move(arc));
+    i = next;
+  }
+  segs = std::move(out);
+}
+
 std::string Number(double v) {
   std::ostringstream out;
   out.imbue(std::locale::classic());
@@ -220,6 +262,7 @@ std::vector<ContourHeal> HealBelowAccuracy(std::vector<Segment>& segs, double ac
     else
       MoveEnd(segs.back(), segs.front().xyBeg);
   }
+  MergeSplitArcs(segs, accuracy, heals);
   return heals;
 }
 
@@ -232,11 +275,17 @@ std::string DescribeHeals(const std::vector<ContourHeal>& heals) {
       ++doubled;
       continue;
     }
-    const char* what = h.kind == Kind::ShortPiece ? "a piece of "
-                       : h.kind == Kind::Overlap  ? "an overlap of "
-                                                  : "a gap of ";
-    out += (out.empty() ? "" : ", ") + std::string(what) + Number(h.size) + " at (" +
-           Number(h.x) + ", " + Number(h.y) + ")";
+    const std::string point = "(" + Number(h.x) + ", " + Number(h.y) + ")";
+    std::string what;
+    if (h.kind == Kind::SplitArc)
+      what = "an arc of radius " + Number(h.size) + " in " + std::to_string(h.pieces) +
+             " pieces from " + point;
+    else
+      what = std::string(h.kind == Kind::ShortPiece ? "a piece of "
+                         : h.kind == Kind::Overlap  ? "an overlap of "
+                                                    : "a gap of ") +
+             Number(h.size) + " at " + point;
+    out += (out.empty() ? "" : ", ") + what;
   }
   if (doubled > 0) {
     const std::string vertices =

@@ -26,7 +26,9 @@ double DrawingAccuracy(const host::Graphic& g);
 // line from the first's start to the second's end; consecutive ends that miss each other by
 // less than `accuracy` are joined; and when the chain's own ends lie closer than `accuracy`
 // it is closed exactly. Where an end moves, a line keeps its other end and an arc stays the
-// arc through its other end and its middle. A chain with a "Circle", of fewer than two
+// arc through its other end and its middle. Arcs that follow each other on one circle
+// (centres and radii within `accuracy`, turning the same way) become one arc, short of a
+// whole turn and not across a closed chain's start. A chain with a "Circle", of fewer than two
 // segments or no longer in all than a few times the accuracy, is left as it is.
 std::vector<ContourHeal> HealBelowAccuracy(std::vector<Segment>& segs, double accuracy);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "HealNotes.h"
 #include "ObjectFactory.h"
 #include "OpDialogsTexts.h"
 #include "OpPanelTexts.h"
@@ -205,6 +206,8 @@ bool OperationEdit::Commit() {
     return false;
   }
   store->CloseUndoRecord(record);
+  // Computed again from its contours: what the reader mended there is told again.
+  enginekit::ShowHeals(*blockSet_);
   // What was written is the operation's value from now on.
   for (size_t k = 0; k < changed.size(); ++k) items_[changed[k]].value = changes[k].second;
   ResetTool();

@@ -6,6 +6,7 @@
 // operation, holes at the circle centres.
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "Controls.h"
@@ -29,6 +31,7 @@
 #include "NcJobStore.h"
 #include "PlateJob.h"
 #include "PropertySheet.h"
+#include "QtMessageSink.h"
 #include "SetupPages.h"
 #include "SetupSheet.h"
 #include "ViewWidget.h"
@@ -741,6 +744,117 @@ TEST_F(WindowPlate, ANewOperationProposesItsOwnValuesNotThoseOfAnotherKind) {
       << "a pocket after a pocket starts from its values";
   EXPECT_DOUBLE_EQ(value(kPocket, "Depth/Pass"), kOwnPass);
   Escape();
+}
+
+// The window's own message sink, so that a report reaches the status line as the user sees
+// it; a box is recorded and answered by its default instead of waiting for a click.
+class StatusLineSink : public hostwin::QtMessageSink {
+ public:
+  using hostwin::QtMessageSink::QtMessageSink;
+  int ShowMessage(const ui::MessageBoxRequest& request) override {
+    boxes += request.text + "\n";
+    return ui::DefaultAnswer(request);
+  }
+  void Beep(ui::BeepKind) override {}
+  std::string boxes;
+};
+
+// The plate as a drawing program leaves it: on the lower edge of the pocket's wall a vertex
+// at (60, 20) is followed by one 0.00015 behind it before the edge goes on to (85, 20).
+class WindowHealedPlate : public WindowPlate {
+ protected:
+  std::string Dxf() const override {
+    std::string dxf = PlateDxf(17);
+    const std::string wallStart = "90\n8\n70\n1\n10\n35\n20\n20\n42\n0\n";
+    const size_t at = dxf.find(wallStart);
+    if (at == std::string::npos) return dxf;  // the test below then finds nothing healed
+    return dxf.replace(
+        at, wallStart.size(),
+        "90\n10\n70\n1\n10\n35\n20\n20\n42\n0\n10\n60\n20\n20\n42\n0\n10\n59.99985\n20\n"
+        "20\n42\n0\n");
+  }
+};
+
+// What the contour reader mended in an operation's contours is on the status line when the
+// operation is made and when it is computed again after an edit in the palette: the lines
+// `kcam info` lists under the operation, after its name. Holes on sound circles say nothing
+// of it.
+TEST_F(WindowHealedPlate, TheStatusLineTellsWhatWasHealedWhenAnOperationIsMadeOrComputedAgain) {
+  auto sink = std::make_shared<StatusLineSink>(window.get());
+  ui::ScopedSink windowSink(sink);
+  window->ShowStatusReport({});
+  MakePocketRoundIsland();
+  ASSERT_EQ(Operations(), 1u) << sink->boxes;
+  auto pocket = store->GetSelectedBlockSet();
+  ASSERT_TRUE(pocket);
+  const std::string made = window->StatusReportText().toStdString();
+  Shot("healed-pocket");
+
+  const fs::path saved = work / "healed-plate.kcd";
+  ASSERT_TRUE(window->SaveAs(saved));
+  const Result info = Kcam("info " + Quote(saved));
+  ASSERT_EQ(info.status, 0) << info.err;
+  std::vector<std::string> listed;
+  std::istringstream lines(info.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("     contour ", 0) == 0) listed.push_back(line.substr(5));
+  // The wall, not the island's circle.
+  ASSERT_EQ(listed.size(), 1u) << info.out;
+  EXPECT_NE(listed[0].find("healed below the drawing's accuracy: a piece of 0.00015 at (60, 20)"),
+            std::string::npos)
+      << listed[0];
+  const std::string name = "operation 1 (" + pocket->GetPropertyByName("OperationType").ToString() +
+                           ", ID " + std::to_string(pocket->ID()) + "): ";
+  EXPECT_EQ(made, name + listed[0]);
+
+  // Computed again: a new depth per pass typed into the palette's property list.
+  window->ShowStatusReport({});
+  Dlg().Refresh();
+  Pump(20);
+  Dlg().ShowCodeView(false);
+  Dlg().ShowPropertyList(true);
+  Dlg().AutoapplyBox()->setChecked(true);
+  auto* node = Dlg().FindNodeItem(Dlg().Objects().FindObjectById(pocket->ID()));
+  ASSERT_TRUE(node) << "the operation is not in the palette's tree";
+  Dlg().SelectNodeItem(node);
+  Pump(20);
+  auto* list = Dlg().PropList();
+  int row = -1;
+  for (int r = 0; r < list->GetItemCount(); ++r) {
+    const size_t index = list->topLevelItem(r)->data(0, Qt::UserRole).toULongLong();
+    if (index < Dlg().Rows().size() && Dlg().Rows()[index].key == "CAM_MillDepthOnPass") row = r;
+  }
+  std::string keys;
+  for (const auto& r : Dlg().Rows()) keys += r.key + " ";
+  ASSERT_GE(row, 0) << "no depth per pass in the palette: " << keys << list->GetItemCount();
+  list->EditSubItem(row, 1);
+  auto* edit = qobject_cast<QLineEdit*>(list->ItemControl());
+  ASSERT_TRUE(edit);
+  edit->setText("1");
+  list->DeleteItemControl();
+  Pump(20);
+  EXPECT_DOUBLE_EQ(pocket->GetPropertyByName("CAM_MillDepthOnPass").ToDouble(), 1.0) << sink->boxes;
+  EXPECT_EQ(window->StatusReportText().toStdString(), name + listed[0]);
+
+  // Holes on the plate's circles: nothing healed, nothing said of it.
+  window->ShowStatusReport({});
+  QComboBox* tools = Dlg().ToolsBox();
+  ASSERT_TRUE(tools);
+  const int drill = tools->findText("T2", Qt::MatchStartsWith);
+  ASSERT_GE(drill, 0);
+  tools->setCurrentIndex(drill);
+  emit tools->activated(drill);
+  Pump(20);
+  Start(kDrill);
+  Set(kDrill, "Depth", Variant(kDrillDepth));
+  Set(kDrill, "CAM_DrillCicle", Variant("G81"));
+  for (const auto& h : kHoles) Click({h.x + kHoleRadius, h.y, 0});
+  Choose("Finish");
+  Escape();
+  ASSERT_EQ(Operations(), 2u) << sink->boxes;
+  EXPECT_EQ(window->StatusReportText().toStdString().find("healed"), std::string::npos)
+      << window->StatusReportText().toStdString();
+  EXPECT_EQ(sink->boxes, "");
 }
 
 }  // namespace

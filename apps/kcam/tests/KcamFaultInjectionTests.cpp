@@ -17,16 +17,23 @@
 #include "FaultInjection.h"
 #include "IniFile.h"
 #include "NcPostApi.h"
+#include "OperationEngine.h"
 
 namespace {
 
 using namespace kcamtest;
 
-// What the user reads of the injected failure of the `n`th call of `step`: its text, or for
-// a file's write the system's reason, as a full disk gives it.
+// An offset pass that does not close, as the area engines tell it.
+constexpr const char* kOpenPass =
+    ": an offset pass round it does not close and cannot be cut round; nothing is machined";
+
+// What the user reads of the injected failure of the `n`th call of `step`: its text, for a
+// file's write the system's reason, as a full disk gives it, and for a pass's closure test
+// the open pass, named by its contour.
 std::string Cause(const std::string& step, int n) {
-  return step == "file write" ? std::string(std::strerror(ENOSPC))
-                              : com::faults::InjectedText(step, n);
+  if (step == "file write") return std::strerror(ENOSPC);
+  if (step == "pass closure") return kOpenPass;
+  return com::faults::InjectedText(step, n);
 }
 
 // The steps whose failure a family still drops somewhere, so that a call failed there can
@@ -240,5 +247,105 @@ TEST(FileWriterFaults, AFailedWriteFailsWithItsCauseAndLeavesTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FaultInjection, ::testing::ValuesIn(KindWords()),
                          [](const auto& info) { return std::string(info.param); });
+
+// A pocket of 100 x 60 round a 20 x 20 island, cut in a spiral by a 6 mm end mill at a
+// stepover of 3, saved with its toolpath. Each offset pass whose closure test fails in turn:
+// kcam gcode ends with a non-zero status, names the contour the pass runs round (the
+// outline or the island, each for some pass) with what could not be machined, writes no
+// program and leaves the drawing as it was.
+TEST(OpenPocketPass, KcamGCodeFailsNamingTheContourAndWritesNoProgram) {
+  kcamjob::RegisterComponents();
+  auto app = host::Application::Instance();
+  const fs::path drawing = Scratch() / "open-pass.kcd";
+  {
+    auto d = app->NewDrawing();
+    d->Properties().Set("$LUNITSYS", int16_t{2});
+    d->Properties().Set("LinearUnitName", "mm");
+    auto store = Store();
+    auto part =
+        com::ObjectFactory::Instance().CreateAs<jobstore::CAMPart>(jobstore::progid::kCAMPart);
+    part->Init();
+    part->SetPropertyByName("CAM_PartName", com::Variant("Pocket"));
+    part->SetPropertyByName("MaterialZTop", com::Variant(0.0));
+    part = store->InsertPart(part);
+    store->SelectPartByID(part->ID(), true);
+    auto tools = com::ObjectFactory::Instance().CreateAs<jobstore::CAMToolSet>(
+        jobstore::progid::kCAMToolSet);
+    tools->Init();
+    tools->SetPropertyByName("CAM_CNCControl", com::Variant("LINUXCNC"));
+    auto tool =
+        com::ObjectFactory::Instance().CreateAs<jobstore::CAMTool>(jobstore::progid::kCAMTool);
+    tool->Init();
+    tool->SetPosition(1);
+    const std::pair<const char*, com::Variant> toolValues[] = {
+        {"CAM_ToolType", com::Variant("Mill")}, {"CAM_ToolSubType", com::Variant("Flat End Mill")},
+        {"Diameter", com::Variant(6.0)},        {"Measure", com::Variant("mm")},
+        {"Speed", com::Variant(int32_t{8000})}, {"Feed", com::Variant(400.0)}};
+    for (const auto& [key, value] : toolValues) tool->SetPropByName(key, value);
+    tools->AddTool(tool);
+    store->AddToolSet(tools);
+    auto polyline = [&](std::vector<std::pair<double, double>> pts) {
+      auto g = d->Graphics().Add("WFW50Polyline");
+      g->Vertices().Add(pts[0].first, pts[0].second, 0, false);
+      for (size_t i = 1; i < pts.size(); ++i) g->Vertices().Add(pts[i].first, pts[i].second, 0);
+      g->Vertices().Close();
+      return g;
+    };
+    auto set = d->CreateGraphicSet();
+    set->AddGraphic(polyline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}));
+    set->AddGraphic(polyline({{40, 20}, {60, 20}, {60, 40}, {40, 40}}));
+    auto engine = com::ObjectFactory::Instance().CreateAs<engines::OperationEngine>(
+        engines::EngineProgId("PocketMilling"));
+    ASSERT_TRUE(engine);
+    const std::pair<const char*, com::Variant> parameters[] = {
+        {"ToolNumber", com::Variant(int32_t{1})},
+        {"Diameter", com::Variant(6.0)},
+        {"RapidZPlane", com::Variant(20.0)},
+        {"ClearPlaneHeight", com::Variant(2.0)},
+        {"MaterialZTop", com::Variant(0.0)},
+        {"FinalZDepth", com::Variant(-2.0)},
+        {"CAM_MillDepthOnPass", com::Variant(1.0)},
+        {"CAM_MillOffsetAmount", com::Variant(3.0)},
+        {"CAM_MillTrajectoryType", com::Variant("Spiral")},
+        {"CAM_MillEntryMethod", com::Variant("Plunge")}};
+    for (const auto& [key, value] : parameters)
+      EXPECT_TRUE(engine->SetParameter(key, value)) << key;
+    auto bs = engine->CreateBlockSet(*set);
+    ASSERT_TRUE(bs);
+    bs->SetPropertyByName("ToolNumber", com::Variant(int32_t{1}));
+    ASSERT_TRUE(engine->Do(*bs));
+    ASSERT_TRUE(store->InsertBlockSet(bs));
+    store->SetPropertyByName("CAM_OperationsCount", com::Variant(int32_t{1}));
+    bs->SetPropertyByName("OperationNumber", com::Variant(int32_t{1}));
+    d->Save(drawing);
+    CloseAll();
+  }
+  const std::string saved = files::ReadFile(drawing);
+  int passes = 0;
+  {
+    com::faults::Scope counting;
+    const GCodeRun sound = GCode(drawing);
+    ASSERT_EQ(sound.status, 0) << sound.messages;
+    ASSERT_FALSE(sound.program.empty());
+    passes = com::faults::Counted()["pass closure"];
+  }
+  // Two levels, each with passes round the outline and round the island.
+  ASSERT_GE(passes, 4);
+  std::set<std::string> named;
+  for (int n = 1; n <= passes; ++n) {
+    SCOPED_TRACE("pass " + std::to_string(n));
+    com::faults::Scope armed("pass closure", n);
+    const GCodeRun r = GCode(drawing);
+    EXPECT_TRUE(com::faults::Tripped());
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(r.program.empty()) << r.program.size() << " bytes of program";
+    EXPECT_EQ(files::ReadFile(drawing), saved);
+    for (const char* contour : {"contour 1", "contour 2"})
+      if (r.messages.find(contour + std::string(kOpenPass)) != std::string::npos)
+        named.insert(contour);
+    EXPECT_NE(r.messages.find(kOpenPass), std::string::npos) << r.messages;
+  }
+  EXPECT_EQ(named, (std::set<std::string>{"contour 1", "contour 2"}));
+}
 
 }  // namespace

@@ -4,18 +4,25 @@
 // gaps around the stepover, several islands, bosses with acute corners, necks narrower
 // and wider than the tool, with every trajectory kind, entry, direction and finish.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "DrawingDefects.h"
+#include "GCGenerator.h"
 #include "MachiningOracle.h"
+#include "OperationProgram.h"
 #include "PocketFixture.h"
+#include "Rs274Test.h"
+#include "TravelOracle.h"
 
 namespace pocketmill::testing {
 namespace {
 
+namespace fs = std::filesystem;
 using com::Variant;
 using Points = std::vector<std::pair<double, double>>;
 
@@ -99,7 +106,8 @@ class PocketJobs : public PocketTest {
     host::testing::PolylineBuilder b(d_->Graphics());
     b.MoveTo(s.pts[0].first, s.pts[0].second);
     for (size_t i = 1; i < s.pts.size(); ++i) {
-      const Arc& a = s.arcs[i - 1];
+      // Edges beyond the list are lines, as RingOf takes them.
+      const Arc a = i - 1 < s.arcs.size() ? s.arcs[i - 1] : Arc{};
       if (a.r > 0)
         b.ArcTo(s.pts[i].first, s.pts[i].second, a.cx, a.cy, a.ccw);
       else
@@ -259,7 +267,8 @@ TEST_F(PocketJobs, ASplineEdgedPocketIsMilledAsItsLineDrawnTwin) {
     const double chord = std::hypot(dx, dy), h = std::sqrt(radius * radius - chord * chord / 4);
     curved.arcs.push_back({cx - dy / chord * h, cy + dx / chord * h, radius, true});
   }
-  curved.arcs.pop_back();  // the closing edge is a line
+  // The closing edge, from the curve's end down to the start, is a line: the list holds
+  // the edges before it.
   int32_t tool = 2;
   size_t twinMoves = 0;
   for (const Shape* outline : {&lines, &curved}) {
@@ -403,10 +412,73 @@ INSTANTIATE_TEST_SUITE_P(Generated, CoverageTest, ::testing::ValuesIn(Generated(
 
 // A pocket of convex and concave stretches round two islands, drawn as polylines, with
 // every defect below the drawing's accuracy at random vertices of the outline or of an
-// island, at sizes from 1e-9 to half the accuracy: the tool cuts all it can reach of the
-// pocket as drawn without the defect and nothing else, and goes where it goes in the
-// sound pocket, within the accuracy.
-class HealedCoverageTest : public CoverageTest {};
+// island, at sizes from 1e-9 to half the accuracy. Each LINUXCNC program, read back by
+// rs274, cuts all the tool can reach of the pocket as drawn without the defect and nothing
+// else, travels clear of the material, and goes where the sound pocket's program goes,
+// within the accuracy and the program's three decimals.
+class HealedCoverageTest : public PocketJobs {
+ protected:
+  HealedCoverageTest() {
+    ncpostgen::RegisterNcPostGen();
+    d_->Properties().Set("$LUNITSYS", int16_t{2});
+    toolSet_->SetPropertyByName("CAM_CNCControl", Variant("LINUXCNC"));
+    part_->SetPropertyByName("MaterialZTop", Variant(0.0));
+    store_->GetGCodeUnit()->SetPropertyByName("CAM_GCodeUnitsSystem", Variant(int32_t{1}));
+    // The program needs no removed-material body, which for these outlines costs seconds:
+    // without a blank to cut it from, none is built.
+    if (auto g = part_->GetGraphic())
+      while (auto blank = g->Graphics().Find("PartBlank")) blank->Delete();
+  }
+  ~HealedCoverageTest() override {
+    std::error_code ec;
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir_, ec);
+  }
+
+  // The job's operation made and stored by the engine with tool `tool`, its program written
+  // for LINUXCNC and read back; not `available` without the interpreter.
+  machining::Rs274Run Program(const Job& j, int32_t tool, const std::string& name) {
+    auto t = AddTool(tool, "Flat End Mill", j.D);
+    t->SetPropByName("CAM_ToolType", Variant("Mill"));
+    t->SetPropByName("Speed", Variant(int32_t{8000}));
+    t->SetPropByName("Feed", Variant(400.0));
+    std::vector<host::GraphicPtr> g{Graphic(j.outline)};
+    for (const Shape& s : j.islands) g.push_back(Graphic(s));
+    auto e = NewEngine();
+    const std::pair<const char*, Variant> parameters[] = {
+        {"ToolNumber", Variant(tool)},
+        {"Diameter", Variant(j.D)},
+        {"RapidZPlane", Variant(kRapidZ)},
+        {"ClearPlaneHeight", Variant(kClearZ)},
+        {"MaterialZTop", Variant(0.0)},
+        {"FinalZDepth", Variant(j.finalZ)},
+        {"CAM_MillDepthOnPass", Variant(j.depth)},
+        {"CAM_MillOffsetAmount", Variant(j.step)},
+        {"CAM_MillTrajectoryType", Variant(j.trajectory)},
+        {"CAM_MillEntryMethod", Variant(j.entry)},
+        {"CAM_MillCutDirection", Variant(j.direction)}};
+    for (const auto& [key, value] : parameters) EXPECT_TRUE(e->SetParameter(key, value)) << key;
+    auto bs = e->CreateBlockSet(*SetOf(g));
+    if (!bs) {
+      ADD_FAILURE() << j << ": no operation";
+      return {};
+    }
+    sink_->Clear();
+    if (!e->DoMillPocket(*bs)) {
+      ADD_FAILURE() << j << ": refused " << ::testing::PrintToString(Texts());
+      return {};
+    }
+    fs::create_directories(dir_);
+    const auto program =
+        machining::RunOperationProgram(store_, bs, "LINUXCNC", dir_ / name, {{tool, j.D}});
+    EXPECT_TRUE(program.error.empty()) << j << ": " << program.error;
+    EXPECT_TRUE(!program.run.available || program.run.status == 0)
+        << j << ": " << program.run.messages;
+    return program.run;
+  }
+
+  static constexpr double kRapidZ = 10, kClearZ = 2;
+  fs::path dir_ = fs::temp_directory_path() / ("kcam-pocketheal-" + std::to_string(::getpid()));
+};
 
 TEST_F(HealedCoverageTest, DefectsBelowTheAccuracyCutWhatTheSoundPocketCuts) {
   namespace defects = geometry::testing;
@@ -424,10 +496,30 @@ TEST_F(HealedCoverageTest, DefectsBelowTheAccuracyCutWhatTheSoundPocketCuts) {
   Job clean("sound pocket");
   clean.outline = shape(sound[0]);
   clean.islands = {shape(sound[1]), shape(sound[2])};
+  clean.finalZ = -2;  // two levels: the entry between them as well as the first one
+  machining::Job oracle = OracleJob(clean);
+  oracle.gougeTolerance = 1e-3;  // the program's coordinates have three decimals
+  oracle.depthTolerance = 1e-4;
+  machining::TravelJob travel;
+  travel.blocks = {{machining::RectRing(-1e4, -1e4, 1e4, 1e4), 0}};
+  travel.operations = {{kRapidZ, kClearZ, 0}};
+  travel.tolerance = 2e-3;
+
+  // The sound pocket's programs, entered by plunging and by a zig-zag ramp; each meets the
+  // check, or the comparisons below prove nothing.
   int32_t tool = 2;
-  geometry::Contour reference;
-  ASSERT_TRUE(Compute(clean, tool++, reference));
-  const auto referenceMoves = machining::MovesOfToolpath(reference);
+  std::vector<machining::Move> reference[2];
+  for (int entry = 0; entry < 2; ++entry) {
+    Job j = clean;
+    j.entry = entry == 0 ? "Plunge" : "Zig-Zag";
+    const machining::Rs274Run run = Program(j, tool, "sound.ngc");
+    KCAM_REQUIRE_RS274(run);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    reference[entry] = machining::MovesOfTool(machining::MovesOfCanon(run.canon), tool++);
+    const machining::Verdict v = machining::Judge(reference[entry], oracle);
+    ASSERT_TRUE(v.Clean()) << j << ": " << v.Describe();
+  }
+
   std::mt19937 rng(1162);
   std::uniform_int_distribution<size_t> which(0, sound.size() - 1);
   std::uniform_real_distribution<double> exponent(-9, std::log10(0.0005)), unit(0, 1);
@@ -440,14 +532,20 @@ TEST_F(HealedCoverageTest, DefectsBelowTheAccuracyCutWhatTheSoundPocketCuts) {
       Job j = clean;
       j.name = std::string(defects::DefectName(defect)) + " of " + std::to_string(size) +
                " at vertex " + std::to_string(k) + " of contour " + std::to_string(c);
+      j.entry = round == 0 ? "Plunge" : "Zig-Zag";
       (c == 0 ? j.outline : j.islands[c - 1]) =
           shape(defects::WithDefect(sound[c], defect, k, size));
-      geometry::Contour path;
-      ASSERT_TRUE(Compute(j, tool++, path)) << j;
-      const auto moves = machining::MovesOfToolpath(path);
-      const machining::Verdict v = machining::Judge(moves, OracleJob(clean));
+      const machining::Rs274Run run = Program(j, tool, "defect.ngc");
+      const auto moves = machining::MovesOfTool(machining::MovesOfCanon(run.canon), tool++);
+      if (moves.empty()) {
+        ADD_FAILURE() << j << ": the program cuts nothing";
+        continue;
+      }
+      const machining::Verdict v = machining::Judge(moves, oracle);
       EXPECT_TRUE(v.Clean()) << j << ": " << v.Describe();
-      EXPECT_LT(machining::PathGap(moves, referenceMoves), 2e-3) << j;
+      const auto t = machining::JudgeTravel(machining::TravelOfCanon(run.canon), travel);
+      EXPECT_TRUE(t.Clean()) << j << ": " << t.Describe();
+      EXPECT_LT(machining::PathGap(moves, reference[round]), 3e-3) << j;
     }
 }
 

@@ -157,6 +157,110 @@ TEST_F(Healing, ASplitArcLosesItsPieceBelowTheAccuracy) {
   EXPECT_FALSE(FindSelfIntersections(c));
 }
 
+// The plate's first corner arc, about (55, 5) from (55, 0) to (60, 5), drawn in pieces split
+// at the angles given (one piece's centre moved by `shift`, below the accuracy), the rest of
+// the plate as drawn whole: the reader gives the plate's own outline, the corner one arc
+// again with the drawn arc's centre, radius and ends, and records the split once.
+TEST_F(Healing, AnArcSplitIntoPiecesBecomesTheOneArc) {
+  const double r = 5, cx = 55, cy = 5, kHalfTurn = 3.14159265358979 / 2;
+  auto sound = host::testing::AddRoundedRectangle(d->Graphics(), 0, 0, 60, 40, r);
+  const Contour reference = testing::Read(*sound, O::ForSideMill()).cont;
+  ASSERT_TRUE(reference.Heals.empty());
+  const struct {
+    std::vector<double> splits;  // in degrees from the arc's start
+    double shift;                // of the last piece's centre
+    double within;               // of the drawn arc
+  } cases[] = {
+      {{45}, 0, 1e-9}, {{30, 60}, 0, 1e-9}, {{1, 10, 89}, 0, 1e-9}, {{50}, 4e-4, kAccuracy}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::PrintToString(k.splits) + " shift " + std::to_string(k.shift));
+    host::testing::PolylineBuilder b(d->Graphics());
+    b.MoveTo(5, 0).LineTo(55, 0);
+    for (double deg : k.splits) {
+      const double a = -kHalfTurn + deg / 90 * kHalfTurn;
+      b.ArcTo(cx + r * std::cos(a), cy + r * std::sin(a), cx, cy, true);
+    }
+    b.ArcTo(60, 5 + k.shift, cx, cy + k.shift, true).LineTo(60, 35).ArcTo(55, 40, 55, 35, true);
+    b.LineTo(5, 40).ArcTo(0, 35, 5, 35, true).LineTo(0, 5).ArcTo(5, 0, 5, 5, true).Close();
+    Contour c = testing::Read(*b.Graphic(), O::ForSideMill()).cont;
+    ASSERT_EQ(c.NumSegm, reference.NumSegm);
+    ASSERT_EQ(c.Heals.size(), 1u);
+    EXPECT_EQ(c.Heals[0].kind, ContourHeal::Kind::SplitArc);
+    EXPECT_EQ(c.Heals[0].pieces, static_cast<int32_t>(k.splits.size() + 1));
+    EXPECT_EQ(DescribeHeals(c.Heals),
+              "healed below the drawing's accuracy: an arc of radius 5 in " +
+                  std::to_string(k.splits.size() + 1) + " pieces from (55, 0)");
+    for (int32_t i = 0; i < c.NumSegm; ++i) {
+      const Segment& s = c.Segm[i];
+      const Segment& want = reference.Segm[i];
+      ASSERT_EQ(s.SegType, want.SegType) << i;
+      EXPECT_EQ(s.Rot, want.Rot) << i;
+      for (int axis = 0; axis < 2; ++axis) {
+        EXPECT_NEAR(s.xyBeg[axis], want.xyBeg[axis], k.within) << i;
+        EXPECT_NEAR(s.xyEnd[axis], want.xyEnd[axis], k.within) << i;
+        if (s.IsArc()) {
+          EXPECT_NEAR(s.xyCent[axis], want.xyCent[axis], k.within) << i;
+          EXPECT_NEAR(s.xyMid[axis], want.xyMid[axis], k.within) << i;
+        }
+      }
+      if (s.IsArc()) EXPECT_NEAR(s.R, want.R, k.within) << i;
+      const Segment& next = c.Segm[(i + 1) % c.NumSegm];
+      EXPECT_EQ(s.xyEnd[0], next.xyBeg[0]) << i;
+      EXPECT_EQ(s.xyEnd[1], next.xyBeg[1]) << i;
+    }
+    EXPECT_FALSE(FindSelfIntersections(c));
+  }
+}
+
+// Arcs that only look alike stay as drawn: a circle drawn as two half circles (one arc of it
+// would be a whole turn), a corner split where the chain starts (the chain keeps its
+// start), and pieces whose radii differ by more than the accuracy.
+TEST_F(Healing, ArcsOfOtherCirclesOrAWholeTurnStayInPieces) {
+  const double r = 5;
+  struct Drawn {
+    const char* name;
+    host::GraphicPtr g;
+    int32_t arcs;
+  };
+  std::vector<Drawn> drawn;
+  {
+    host::testing::PolylineBuilder b(d->Graphics());
+    b.MoveTo(10, 0).ArcTo(-10, 0, 0, 0, true).ArcTo(10, 0, 0, 0, true).Close();
+    drawn.push_back({"two half circles", b.Graphic(), 2});
+  }
+  {
+    const double a = -3.14159265358979 / 4;
+    host::testing::PolylineBuilder b(d->Graphics());
+    b.MoveTo(55 + r * std::cos(a), 5 + r * std::sin(a)).ArcTo(60, 5, 55, 5, true).LineTo(60, 40);
+    b.LineTo(0, 40).LineTo(0, 0).LineTo(55, 0).ArcTo(55 + r * std::cos(a), 5 + r * std::sin(a), 55,
+                                                     5, true);
+    b.Close();
+    drawn.push_back({"split at the start", b.Graphic(), 2});
+  }
+  {
+    host::testing::PolylineBuilder b(d->Graphics());
+    b.MoveTo(5, 0).LineTo(55, 0).ArcTo(55 + r * std::sqrt(0.5), 5 - r * std::sqrt(0.5), 55, 5,
+                                       true);
+    // About a centre 0.01 lower, of the radius that meets the first piece where it ends.
+    const double r2 = std::hypot(r * std::sqrt(0.5), -r * std::sqrt(0.5) + 0.01);
+    b.ArcTo(55 + r2, 4.99, 55, 4.99, true)
+        .LineTo(60, 40)
+        .LineTo(0, 40)
+        .LineTo(0, 0)
+        .LineTo(5, 0)
+        .Close();
+    drawn.push_back({"two radii", b.Graphic(), 2});
+  }
+  for (const Drawn& k : drawn) {
+    SCOPED_TRACE(k.name);
+    const Contour c = testing::Read(*k.g, O::ForSideMill()).cont;
+    EXPECT_TRUE(c.Heals.empty()) << DescribeHeals(c.Heals);
+    int32_t arcs = 0;
+    for (int32_t i = 0; i < c.NumSegm; ++i) arcs += c.Segm[i].IsArc() ? 1 : 0;
+    EXPECT_EQ(arcs, k.arcs);
+  }
+}
+
 // What lies above the accuracy is not touched: a figure eight still crosses itself, a
 // closing gap of ten accuracies leaves the outline open, and in an inch drawing the
 // accuracy is 0.001 mm in inch.
