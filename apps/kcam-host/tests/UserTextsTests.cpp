@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolBar>
@@ -18,7 +20,12 @@
 #include "Inspector.h"
 #include "Lingo.h"
 #include "Mnemonics.h"
+#include "AdvancedToolTip.h"
+#include "Commands.h"
+#include "EditListCtrl.h"
 #include "NcPanelDlg.h"
+#include "Nodes.h"
+#include "StoreAccess.h"
 #include "ResizingDialog.h"
 
 namespace usertexts {
@@ -272,6 +279,120 @@ TEST_F(UserTextsTest, MessagesNameNoInternalKeys) {
   for (const auto& b : messages->Boxes())
     for (const std::string& shown : {b.request.title, b.request.text})
       EXPECT_EQ(shown.find("NcPocketMill"), std::string::npos) << shown;
+}
+
+// A box the window shows: its title and text as the user reads them.
+struct ShownBox {
+  QString title, text;
+};
+
+// The boxes the window's own message sink shows while `act` runs, each closed as it shows.
+std::vector<ShownBox> BoxesShownWhile(const std::shared_ptr<ui::MessageSink>& windowSink,
+                                      const std::function<void()>& act) {
+  std::vector<ShownBox> shown;
+  ui::ScopedSink sink(windowSink);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    shown.push_back({box->windowTitle(), box->text()});
+    box->done(0);
+  });
+  closer.start(20);
+  act();
+  Pump(200);
+  return shown;
+}
+
+// The words of a shown text that are keys or internal names.
+std::vector<std::string> KeysIn(const QString& text) {
+  std::vector<std::string> keys;
+  static const QRegularExpression word("[A-Za-z_][A-Za-z0-9_.]*");
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    const QString w = it.next().captured();
+    if (w.contains(kKeyLike)) keys.push_back(w.toStdString());
+  }
+  return keys;
+}
+
+class ShownWordsTest : public UserTextsTest {
+ protected:
+  // The palette's property pane on the operation of that ID.
+  void ShowOperationInThePane(int32_t id) {
+    Dlg().OnCommand(ncpanel::cmd::kViewProperties);
+    Dlg().SelectNodeItem(Dlg().FindNodeItem(Dlg().Objects().FindObjectById(id)));
+    Pump();
+  }
+  // The pane's row of a key, or -1.
+  int PaneRow(const char* key) {
+    auto* list = Dlg().PropList();
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+      const size_t index = list->topLevelItem(r)->data(0, Qt::UserRole).toULongLong();
+      if (index < Dlg().Rows().size() && Dlg().Rows()[index].key == key) return r;
+    }
+    return -1;
+  }
+  // Types `text` into the pane's row of the key and presses Return, as the user does.
+  void TypeInThePane(const char* key, const QString& text) {
+    auto* list = Dlg().PropList();
+    const int row = PaneRow(key);
+    ASSERT_GE(row, 0) << key;
+    list->EditSubItem(row, 1);
+    auto* edit = qobject_cast<QLineEdit*>(list->ItemControl());
+    ASSERT_NE(edit, nullptr) << "no editor on " << key;
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    Pump(300);
+  }
+};
+
+// A refusal of the pocket as the window shows it: an offset amount so small that the pocket
+// would take too many passes names the operation and the value by the names of the CAM menu
+// and of the property pane, in its title and its text, not by the engine's or the key's.
+TEST_F(ShownWordsTest, MessagesNameNoInternalKeysInTheWindowsBoxes) {
+  StartWindow({PlateCopy()});
+  QTest::qWait(600);
+  Pump();
+  ShowOperationInThePane(147);
+  ASSERT_TRUE(Dlg().AutoapplyBox()->isChecked());
+  const auto boxes = BoxesShownWhile(previous, [&] { TypeInThePane("CAM_MillOffsetAmount", "0.0001"); });
+  ASSERT_FALSE(boxes.empty()) << "the pocket took an offset amount of 0.0001";
+  bool engineBox = false;
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.title.toStdString() + ": " + box.text.toStdString());
+    EXPECT_TRUE(KeysIn(box.title).empty()) << KeysIn(box.title).front();
+    EXPECT_TRUE(KeysIn(box.text).empty()) << KeysIn(box.text).front();
+    EXPECT_TRUE(box.text.contains("Offset Amount")) << "the box does not name the value to increase";
+    // The engine's own box keeps its text with the operation's name in it.
+    if (box.title == "Pocket Milling function cannot be performed.") engineBox = true;
+  }
+  EXPECT_TRUE(engineBox) << boxes.front().title.toStdString();
+}
+
+// Where the window shows an operation's kind: the Inspector of a selected operation reads
+// its operation word as the CAM menu names the operation.
+TEST_F(ShownWordsTest, TheOperationsKindReadsAsItsMenuEntry) {
+  StartWindow({PlateCopy()});
+  QTest::qWait(600);
+  Pump();
+  auto d = host::Application::Instance()->ActiveDrawing();
+  ASSERT_TRUE(d);
+  host::GraphicPtr pocket = d->GraphicByID(147);
+  ASSERT_TRUE(pocket);
+  d->Selection().Clear();
+  d->Selection().AddGraphic(pocket);
+  // What the window does after each input.
+  window->findChild<hostwin::Inspector*>()->Refresh();
+  Pump(200);
+  QTableWidget* table = window->findChild<hostwin::Inspector*>()->Table();
+  bool shown = false;
+  for (int row = 0; row < table->rowCount(); ++row) {
+    const QString value = table->item(row, 1) ? table->item(row, 1)->text() : QString();
+    EXPECT_NE(value, "PocketMilling") << table->item(row, 0)->text().toStdString();
+    if (value == "Pocket Milling") shown = true;
+  }
+  EXPECT_TRUE(shown) << "the Inspector shows no operation kind";
 }
 
 }  // namespace usertexts

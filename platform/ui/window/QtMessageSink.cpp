@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "HelpRouter.h"
 #include "HostWindow.h"
+#include "UserWords.h"
 #include "ViewWidget.h"
 
 namespace hostwin {
@@ -75,9 +76,11 @@ int QtMessageSink::ShowMessage(const ui::MessageBoxRequest& request) {
 
 int QtMessageSink::ShowBox(const ui::MessageBoxRequest& request, QWidget* parent) {
   std::cerr << (request.title.empty() ? "" : request.title + ": ") << request.text << std::endl;
-  QString text = QString::fromStdString(request.text).replace("\r\n", "\n");
-  QMessageBox box(IconOf(request.icon), QString::fromStdString(request.title.empty() ? "Kelvor CAM" : request.title),
-                  text, QMessageBox::NoButton, parent);
+  // The user reads the operations and values by the names the menus and the palette give.
+  const QString text = InUserWords(QString::fromStdString(request.text).replace("\r\n", "\n"));
+  const QString title = request.title.empty() ? QString(ui::kProductName)
+                                              : InUserWords(QString::fromStdString(request.title));
+  QMessageBox box(IconOf(request.icon), title, text, QMessageBox::NoButton, parent);
   box.setWindowModality(Qt::WindowModal);
   std::vector<int> answers = ui::Answers(request.buttons);
   for (int answer : answers) box.addButton(ButtonOf(answer));
