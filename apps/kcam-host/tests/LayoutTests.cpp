@@ -20,6 +20,7 @@
 #include <optional>
 #include <regex>
 
+#include "AdvancedToolTip.h"
 #include "CalculatorDlg.h"
 #include "Commands.h"
 #include "ConfigureWindows.h"
@@ -42,6 +43,7 @@
 #include "SimWindow.h"
 #include "Startup.h"
 #include "ToolSetPage.h"
+#include "ToolsBox.h"
 #include "ToolsList.h"
 
 namespace {
@@ -655,6 +657,108 @@ TEST_F(LayoutTest, ThePalettesLayoutStaysSteadyAcrossCommands) {
     EXPECT_EQ(Dlg().Tree()->height(), *treeSteady);
     EXPECT_GT(Dlg().Tree()->height(), treeBefore / 2);
   }
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// The palette's box row keeps one arrangement whichever part and tool are chosen, as each
+// command chooses its own kind of tool: the lathe job's tools, shortest and longest named,
+// chosen in turn while each lathe command runs.
+TEST_F(LayoutTest, ThePartToolAndGroupBoxesKeepOneArrangementAcrossCommands) {
+  StartOnExample("shaft.kcd");
+  QTest::qWait(600);
+  Pump();
+  auto row = [&] {
+    return std::vector<QRect>{Dlg().PartsBox()->geometry(), Dlg().ToolsBox()->geometry(),
+                              Dlg().GroupNameEdit()->geometry()};
+  };
+  for (const int width : {1600, 1000}) {
+    SCOPED_TRACE(width);
+    window->resize(width, 900);
+    Pump(200);
+    std::optional<std::vector<QRect>> first;
+    for (const char* function : {"Lathe Turning", "Lathe Groove", "Lathe Threading", "Lathe PartOff"}) {
+      SCOPED_TRACE(function);
+      QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", function});
+      ASSERT_NE(entry, nullptr);
+      entry->trigger();
+      Pump(200);
+      QComboBox* tools = Dlg().ToolsBox();
+      for (int i = 0; i + 1 < tools->count(); ++i) {
+        tools->setCurrentIndex(i);
+        emit tools->activated(i);
+        Pump(20);
+        if (!first) first = row();
+        EXPECT_TRUE(row() == *first) << tools->itemText(i).toStdString() << ": parts "
+                                     << layoutchecks::Text(row()[0]) << ", tools " << layoutchecks::Text(row()[1])
+                                     << ", group " << layoutchecks::Text(row()[2]) << "; first parts "
+                                     << layoutchecks::Text((*first)[0]) << ", tools " << layoutchecks::Text((*first)[1]);
+      }
+      window->Host().Escape();
+      Pump(100);
+    }
+  }
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// While a command asks for a pick, the fly-out of the chosen tool that the drawing shows
+// stands beside the view, never over it, and shows the chosen tool even when the pointer
+// rested on another in the open list just before.
+TEST_F(LayoutTest, TheToolFlyOutStandsBesideTheDrawingAndShowsTheChosenTool) {
+  StartOnPlate();
+  window->resize(1600, 1000);
+  Pump(200);
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", "Pocket Milling"});
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  Pump(200);
+  ASSERT_TRUE(Dlg().PanelShown());
+  auto* box = Dlg().ToolsCombo();
+  ASSERT_NE(box, nullptr);
+  ASSERT_GT(box->count(), 2) << "the plate has two tools or more";
+  QWidget* view = window->ActiveView();
+  const QRect viewOnScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+  common::AdvancedToolTip_SetHideParams(QPoint(-1, -1), 0xFFFFFFFF);
+  bool overView = false;
+  QPoint at = box->mapToGlobal(QPoint(4, box->height() / 2));
+  Dlg().pointerOverView = [&] { return overView; };
+  Dlg().pointerPos = [&] { return at; };
+  Dlg().pointerPressed = [] { return false; };
+  // The pointer rests on the last tool of the open list: its fly-out shows beside the list.
+  box->setCurrentIndex(0);
+  static_cast<QComboBox*>(box)->showPopup();
+  Pump();
+  const int other = box->count() - 2;
+  box->view()->setCurrentIndex(box->model()->index(other, 0));
+  for (int i = 0; i < 20 && !Dlg().FlyOutVisible(); ++i) Dlg().OnFlyOutWatch();
+  ASSERT_TRUE(Dlg().FlyOutVisible());
+  const QImage otherTip = common::g_AdvancedToolTip.m_bitmap;
+  // The list closes on the first tool, and the pointer goes onto the drawing.
+  static_cast<QComboBox*>(box)->hidePopup();
+  Pump();
+  ASSERT_EQ(box->currentIndex(), 0);
+  overView = true;
+  at = viewOnScreen.center();
+  Dlg().OnFlyOutWatch();
+  ASSERT_TRUE(Dlg().FlyOutVisible()) << "no fly-out for the drawing";
+  QRect tip;
+  common::AdvancedToolTip_GetCurrentRect(tip);
+  EXPECT_FALSE(tip.intersects(viewOnScreen))
+      << "the fly-out at " << layoutchecks::Text(tip) << " covers the view at " << layoutchecks::Text(viewOnScreen);
+  // What it shows is what it draws for the chosen tool now.
+  const QImage shown = common::g_AdvancedToolTip.m_bitmap;
+  ASSERT_TRUE(common::g_AdvancedToolTip.CreateBitmap());
+  EXPECT_TRUE(shown == common::g_AdvancedToolTip.m_bitmap) << "the fly-out shows another tool than the chosen one";
+  EXPECT_FALSE(shown == otherTip) << "the fly-out shows the tool the list rested on";
+  // Kept on the drawing for a while and moved across it, it stays clear of it.
+  for (const QPoint p : {viewOnScreen.topLeft() + QPoint(5, 5), viewOnScreen.bottomRight() - QPoint(5, 5)}) {
+    at = p;
+    Dlg().OnFlyOutWatch();
+    common::AdvancedToolTip_GetCurrentRect(tip);
+    EXPECT_FALSE(Dlg().FlyOutVisible() && tip.intersects(viewOnScreen)) << layoutchecks::Text(tip);
+  }
+  common::AdvancedToolTip_Hide(box, 0);
+  window->Host().Escape();
+  Pump();
   window->Host().ActiveDrawing()->SetModified(false);
 }
 
