@@ -15,8 +15,12 @@ namespace lathecmd {
 
 namespace {
 
-// Writes an entry that exists; a missing one is skipped, as every start step does.
+// Writes an entry that exists; a missing one is skipped, as every start step does. A value
+// the job does not hold (a tool without cutting data, an operation without a work offset)
+// leaves the entry as it is: Finish hands the entry to the engine, which would keep its own
+// value for an empty one, so a blank entry would hide the value the program is written with.
 void Write(host::ToolProperties& props, const std::string& key, const com::Variant& value) {
+  if (value.IsEmpty() || value.IsNull()) return;
   if (auto entry = props.Find(key)) entry->SetValue(value);
 }
 

@@ -16,7 +16,11 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <map>
+#include <set>
+
 #include "HostAppFixture.h"
+#include "HostBuilders.h"
 #include "Inspector.h"
 #include "Lingo.h"
 #include "Mnemonics.h"
@@ -393,6 +397,158 @@ TEST_F(ShownWordsTest, TheOperationsKindReadsAsItsMenuEntry) {
     if (value == "Pocket Milling") shown = true;
   }
   EXPECT_TRUE(shown) << "the Inspector shows no operation kind";
+}
+
+
+// The field of the running command's panel beside the label that reads `name` (without its
+// colon), or none.
+QLineEdit* PanelField(QWidget* panel, const QString& name) {
+  if (!panel) return nullptr;
+  for (QLabel* label : panel->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().remove(':').trimmed() != name) continue;
+    for (QLineEdit* edit : panel->findChildren<QLineEdit*>()) {
+      const QRect l(label->mapTo(panel, QPoint(0, 0)), label->size());
+      const QRect e(edit->mapTo(panel, QPoint(0, 0)), edit->size());
+      if (edit->isVisible() && e.left() >= l.right() && e.top() < l.bottom() && e.bottom() > l.top()) return edit;
+    }
+  }
+  return nullptr;
+}
+
+// What a lathe command shows for its feeds and speeds is what its operation is written
+// with. While each lathe command runs, every feed, speed and factor the Inspector lists
+// reads as a number, and the palette's panel shows the same feed and speed; the turning
+// command, finished on the shaft's profile through clicks in the view and its local menu,
+// writes an operation that holds those very values (the post's S and F words) and whose
+// cutting moves run at the feeds shown, nothing else.
+TEST_F(ShownWordsTest, TheLatheCommandsShowTheFeedsAndSpeedsTheirOperationIsWrittenWith) {
+  const struct {
+    const char* command;
+    const char* tool;
+  } cases[] = {{"Lathe Turning", nullptr},   {"Lathe Groove", "grooving"}, {"Lathe PartOff", "Cut-off"},
+               {"Lathe Drilling", "drill"},  {"Lathe Threading", "thread"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    StartOnExample("shaft.kcd");
+    window->resize(1600, 1000);
+    QTest::qWait(600);
+    Pump();
+    if (c.tool) ChooseTool(c.tool);
+    if (HasFatalFailure()) return;
+    QAction* entry = FunctionEntry(c.command);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    Pump(200);
+    hostwin::Inspector* inspector = window->findChild<hostwin::Inspector*>();
+    QTableWidget* table = inspector->Table();
+    ASSERT_GT(table->rowCount(), 0) << "the command attached no properties";
+    std::map<QString, double> shown;  // the Inspector's feeds, speeds and factors
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const QString name = table->item(row, 0)->text();
+      if (!name.contains("Feed") && !name.contains("Speed")) continue;
+      const QString value = inspector->ValueOf(name);
+      bool number = false;
+      const double v = value.toDouble(&number);
+      EXPECT_TRUE(number && v > 0) << name.toStdString() << " shows \"" << value.toStdString() << "\"";
+      shown[name] = v;
+    }
+    for (const char* name : {"Feed", "Speed", "Feed Factor", "Speed Factor"})
+      EXPECT_TRUE(shown.count(name)) << "the Inspector lists no " << name;
+    for (const char* name : {"Feed", "Speed"}) {
+      QLineEdit* field = PanelField(Dlg().Panel(), name);
+      ASSERT_NE(field, nullptr) << "the panel has no " << name;
+      EXPECT_DOUBLE_EQ(field->text().toDouble(), shown[name]) << name << " reads " << field->text().toStdString();
+    }
+    window->Host().Escape();
+    Pump();
+    window->Host().ActiveDrawing()->SetModified(false);
+    CloseWindow();
+  }
+
+  // The shaft with one more step drawn on what its stock leaves, (20, 30)-(20, 22)-(45, 22),
+  // crossing the stock's top at x 20 and its shoulder at x 40; the turning command runs on it
+  // with the turning tool, which has no cutting data of its own.
+  StartOnExample("shaft.kcd");
+  window->resize(1600, 1000);
+  QTest::qWait(600);
+  Pump();
+  auto d = host::Application::Instance()->ActiveDrawing();
+  ASSERT_TRUE(d);
+  host::testing::PolylineBuilder(d->Graphics()).MoveTo(20, 30).LineTo(20, 22).LineTo(45, 22);
+  d->RequestRepaint();
+  Pump();
+  QAction* turning = FunctionEntry("Lathe Turning");
+  ASSERT_NE(turning, nullptr);
+  turning->trigger();
+  Pump(200);
+  hostwin::Inspector* inspector = window->findChild<hostwin::Inspector*>();
+  std::map<QString, double> shown;
+  for (const char* name : {"Feed", "Speed", "Feed Factor", "Speed Factor", "Semi-Finish Feed", "Finish Feed"}) {
+    bool number = false;
+    shown[name] = inspector->ValueOf(name).toDouble(&number);
+    ASSERT_TRUE(number) << name << " shows \"" << inspector->ValueOf(name).toStdString() << "\"";
+  }
+  // The step, then the side to turn, then Finish.
+  std::set<int32_t> before;
+  for (const auto& g : d->Graphics().All())
+    if (!g->Deleted() && g->TypeName() == "CAM.Operation") before.insert(g->ID());
+  auto* view = window->ActiveView();
+  auto pixel = [&](double x, double y) {
+    auto v = view->View();
+    double px = 0, py = 0;
+    v->ViewToWindow(v->WorldToView(host::Point3{x, y, 0}), px, py);
+    return QPoint(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)));
+  };
+  for (const QPoint at : {pixel(20, 24), pixel(30, 24)}) {
+    QTest::mouseMove(view, at);
+    Pump(10);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    Pump(20);
+  }
+  QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, pixel(30, 24));
+  Pump(20);
+  QMenu* menu = window->findChild<QMenu*>("LocalMenu");
+  ASSERT_NE(menu, nullptr) << "no local menu";
+  QAction* finish = nullptr;
+  for (QAction* a : menu->actions())
+    if (hostwin::WithoutMnemonic(a->text()) == "Finish") finish = a;
+  ASSERT_NE(finish, nullptr);
+  ASSERT_TRUE(finish->isEnabled()) << "the picks left Finish greyed: " << window->PromptText().toStdString();
+  finish->trigger();
+  menu->close();
+  Pump(200);
+  host::GraphicPtr made;
+  for (const auto& g : d->Graphics().All())
+    if (!g->Deleted() && g->TypeName() == "CAM.Operation" && !before.count(g->ID())) made = g;
+  ASSERT_TRUE(made) << "Finish made no operation";
+  const std::pair<const char*, const char*> written[] = {
+      {"Feed", "Feed"}, {"Speed", "Speed"}, {"Feed Factor", "CAM_FeedFactor"}, {"Speed Factor", "CAM_SpeedFactor"},
+      {"Semi-Finish Feed", "CAM_TurningSemiFinishFeed"}, {"Finish Feed", "CAM_TurningFinishFeed"}};
+  for (const auto& [name, key] : written) {
+    const com::Variant value = made->GetProperty(key);
+    ASSERT_TRUE(value.IsNumeric()) << key;
+    EXPECT_DOUBLE_EQ(value.ToDouble(), shown[name]) << name;
+  }
+  // Every feed the operation's moves are cut at is one the Inspector showed.
+  const std::set<double> feeds{shown["Feed"], shown["Semi-Finish Feed"], shown["Finish Feed"]};
+  int cuts = 0;
+  std::vector<host::GraphicPtr> graphics{made};
+  while (!graphics.empty()) {
+    const host::GraphicPtr g = graphics.back();
+    graphics.pop_back();
+    for (const auto& child : g->Graphics().All())
+      if (!child->Deleted()) graphics.push_back(child);
+    if (g == made) continue;
+    const com::Variant feed = g->GetProperty("Feed");
+    if (!feed.IsNumeric()) continue;
+    ++cuts;
+    EXPECT_TRUE(feeds.count(feed.ToDouble())) << "a move at F" << feed.ToDouble();
+  }
+  EXPECT_GT(cuts, 0) << "the operation has no cutting move";
+  window->Host().Escape();
+  Pump();
+  window->Host().ActiveDrawing()->SetModified(false);
+  CloseWindow();
 }
 
 }  // namespace usertexts
