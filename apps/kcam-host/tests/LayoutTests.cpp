@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSet>
 #include <QTimer>
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 
@@ -45,6 +49,7 @@
 #include "ToolSetPage.h"
 #include "ToolsBox.h"
 #include "ToolsList.h"
+#include "ViewWidget.h"
 
 namespace {
 
@@ -758,6 +763,105 @@ TEST_F(LayoutTest, TheToolFlyOutStandsBesideTheDrawingAndShowsTheChosenTool) {
   }
   common::AdvancedToolTip_Hide(box, 0);
   window->Host().Escape();
+  Pump();
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// The pixels of `r` (view coordinates) where the view's image shows geometry: those of
+// another colour than the colour of most of the image.
+int DrawnPixelsIn(const QImage& shown, const QRect& r) {
+  const QImage image = shown.convertToFormat(QImage::Format_RGB32);
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  const QRgb background =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+          ->first;
+  int drawn = 0;
+  const QRect in = r.intersected(image.rect());
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x)
+      if (image.pixel(x, y) != background) ++drawn;
+  return drawn;
+}
+
+// A box a running command shows stands clear of the drawn geometry. The window fills the
+// screen, so the box has no room beside the view, and the shaft is zoomed out towards the
+// view's top right corner, where a box used to open; the turning command's refusal of a
+// profile that crosses the remaining stock more than twice then opens in a corner of the
+// view where it hides none of the drawing.
+TEST_F(LayoutTest, TheRunningCommandsBoxesStandClearOfTheDrawnGeometry) {
+  StartOnExample("shaft.kcd");
+  window->setGeometry(window->screen()->availableGeometry());
+  Pump(200);
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", "Lathe Turning"});
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  Pump(200);
+  // The user closes the docks to see more of the drawing.
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>()) dock->close();
+  Pump(200);
+  hostwin::ViewWidget* view = window->ActiveView();
+  ASSERT_NE(view, nullptr);
+  // The user zooms out twice and drags the shaft's middle towards the top right corner.
+  auto pixelOf = [&](double x, double y) {
+    auto v = view->View();
+    double px = 0, py = 0;
+    v->ViewToWindow(v->WorldToView(host::Point3{x, y, 0}), px, py);
+    return QPoint(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)));
+  };
+  const QPoint middle = view->rect().center();
+  for (int i = 0; i < 2; ++i) {
+    QWheelEvent wheel(middle, view->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    Pump(20);
+  }
+  const QPoint shaft = pixelOf(50, 12), target(view->width() * 3 / 4, view->height() / 6);
+  QTest::mousePress(view, Qt::MiddleButton, Qt::NoModifier, shaft);
+  for (int step = 1; step <= 4; ++step) {
+    QMouseEvent drag(QEvent::MouseMove, shaft + (target - shaft) * step / 4, view->mapToGlobal(shaft + (target - shaft) * step / 4),
+                     Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drag);
+    Pump(10);
+  }
+  QTest::mouseRelease(view, Qt::MiddleButton, Qt::NoModifier, target);
+  Pump(50);
+  view->Render();
+  const QImage drawing = view->Image();
+  ASSERT_FALSE(drawing.isNull());
+  // The shaft's profile (40, 30)-(40, 15)-(110, 15), clicked where it passes (40, 20).
+  const QPoint at = pixelOf(40, 20);
+  ASSERT_TRUE(view->rect().contains(at)) << "the zoom took the profile out of the view";
+  std::optional<QRect> shown;
+  ui::ScopedSink sink(previous);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    shown = box->frameGeometry();
+    box->done(0);
+  });
+  closer.start(20);
+  QTest::mouseMove(view, at);
+  Pump(10);
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+  Pump(200);
+  closer.stop();
+  ASSERT_TRUE(shown) << "the profile was taken: no box";
+  const QRect viewOnScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+  ASSERT_TRUE(shown->intersects(viewOnScreen)) << "the box found room beside the view";
+  // Where the box used to stand, over the view's top right corner, it would hide the drawing.
+  const QRect topRight(view->width() - 8 - shown->width(), 8, shown->width(), shown->height());
+  ASSERT_GT(DrawnPixelsIn(drawing, topRight), 0) << "the zoom left the top right corner empty";
+  const QRect covered = shown->intersected(viewOnScreen).translated(-viewOnScreen.topLeft());
+  EXPECT_EQ(DrawnPixelsIn(drawing, covered), 0)
+      << "the box at " << layoutchecks::Text(*shown) << " hides the drawing in the view at "
+      << layoutchecks::Text(viewOnScreen);
+  window->Host().Escape();
+  Pump();
+  // The docks back, as the next start of the window finds its layout.
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>()) dock->show();
   Pump();
   window->Host().ActiveDrawing()->SetModified(false);
 }
