@@ -15,13 +15,16 @@ namespace lathecmd {
 
 namespace {
 
-// Writes an entry that exists; a missing one is skipped, as every start step does. A value
-// the job does not hold (a tool without cutting data, an operation without a work offset)
-// leaves the entry as it is: Finish hands the entry to the engine, which would keep its own
-// value for an empty one, so a blank entry would hide the value the program is written with.
+// Writes an entry that exists; a missing one is skipped, as every start step does.
 void Write(host::ToolProperties& props, const std::string& key, const com::Variant& value) {
-  if (value.IsEmpty() || value.IsNull()) return;
   if (auto entry = props.Find(key)) entry->SetValue(value);
+}
+
+// A value of the tool's cutting data: one the tool does not hold leaves the entry as it is.
+// Finish hands the entry to the engine, which keeps its own value for an empty one, so a
+// blank entry would hide the feed or speed the operation is written with.
+void WriteToolValue(host::ToolProperties& props, const std::string& key, const com::Variant& value) {
+  if (!value.IsEmpty() && !value.IsNull()) Write(props, key, value);
 }
 
 cmdkit::ToolProperties RowsOf(const RegionDescription& description) {
@@ -61,7 +64,7 @@ void ConvertUnits(host::ToolProperties& props, const RegionDescription& descript
 
 void TakeToolValues(host::ToolProperties& props, const RegionDescription& description, jobstore::CAMTool& tool) {
   for (const auto& e : description.entries) {
-    if (e.toolKey) Write(props, e.row.Key(), tool.GetPropByName(e.toolKey));
+    if (e.toolKey) WriteToolValue(props, e.row.Key(), tool.GetPropByName(e.toolKey));
     if (!e.toolLengthKey) continue;
     const com::Variant length = tool.GetPropByName(e.toolLengthKey);
     try {
