@@ -416,6 +416,50 @@ std::string_view OperationDisplayName(std::string_view operationType) {
   return row ? kNames[row - kOperationTypes] : operationType;
 }
 
+namespace {
+
+// Whether a word joins two or more words ("PocketMilling"): a small letter before a capital.
+bool JoinsWords(std::string_view word) {
+  for (size_t i = 1; i < word.size(); ++i)
+    if (std::islower(static_cast<unsigned char>(word[i - 1])) && std::isupper(static_cast<unsigned char>(word[i])))
+      return true;
+  return false;
+}
+
+// The names of a row's engine and command that its ProgID, class and operation word do not
+// give: the names the texts of the engines and commands were written with.
+constexpr std::pair<std::string_view, std::string_view> kOtherNames[] = {
+    {"CAMOffsetMilling", "ChainOffsetMilling"}, {"NcPartOff", "LathePartOff"},
+    {"NcPartOffCmd", "LathePartOff"},           {"NcLatheDrillCmd", "LatheDrilling"},
+    {"NcLatheThreadCmd", "LatheThread"},        {"NcToolMoveCmd", "ToolMoving"},
+    {"NcGroovingCmd", "Groove"},
+};
+// The milling engines' shared check of a tool is titled with the path milling engine's name
+// whichever of them raises it: it names their family.
+constexpr std::string_view kMillFamilyEngine = "NcMilling", kMillFamilyName = "Milling";
+
+}  // namespace
+
+std::optional<std::string_view> OperationOfInternalName(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  if (name == kMillFamilyEngine) return kMillFamilyName;
+  for (const auto& [other, word] : kOtherNames)
+    if (name == other) return OperationDisplayName(word);
+  for (const auto& row : OperationTypes()) {
+    const std::string_view progId = row.engineProgId;
+    const std::string_view deliverable = progId.substr(0, progId.find('.'));
+    const std::string_view word = row.operationType;
+    auto joined = [&](std::string_view front, std::string_view back) {
+      return name.size() == front.size() + back.size() && name.starts_with(front) && name.ends_with(back);
+    };
+    const bool named = name == progId || name == deliverable || joined(deliverable, "Cmd") ||
+                       joined("CAM", word) || joined("Nc", word) ||
+                       ((name == word || name == row.olderForm || name == row.className) && JoinsWords(name));
+    if (named) return OperationDisplayName(word);
+  }
+  return std::nullopt;
+}
+
 // ---- Tool kinds ---------------------------------------------------------------------
 std::optional<std::span<const char* const>> ToolKindsFor(std::string_view operation) {
   const OperationTypeRow* row = FindOperationType(operation);

@@ -173,6 +173,14 @@ const OperationTypeRow* FindOperationType(std::string_view operationType);
 // The name a user knows an operation word by, as the CAM menu names its command
 // ("PocketMilling" -> "Pocket Milling"); the word itself when it is not one.
 std::string_view OperationDisplayName(std::string_view operationType);
+// The display name of the operation that an internal name stands for: its engine's
+// deliverable, ProgID or class ("NcPocketMill", "NcPocketMill.MillPocket"), its command
+// ("NcPocketMillCmd"), the word of the CAM menu's function the texts carry ("CAMPocketMilling",
+// "NcTurning", "NcPartOff") or an operation word of two or more words ("PocketMilling",
+// "MillingPocket"); nothing for any other name, and for a one-word operation word that is
+// plain English ("Drilling"). "NcMilling", the name the milling engines share in their
+// tool check, is their family, "Milling".
+std::optional<std::string_view> OperationOfInternalName(std::string_view name);
 
 // ---- Tool kinds ---------------------------------------------------------------------
 // The tool kinds (CAM_ToolSubType texts) that can do an operation word, or nothing when

@@ -133,11 +133,11 @@ void CNcPanelDlg::OnFlyOutWatch() {
     QWidget* view = ActiveViewWidget();
     if (!drawingTipDismissed_ && overView &&
         (pointerOverView || (view && view->hasFocus()))) {
-      const QPoint at = view ? view->mapToGlobal(QPoint(1, 1)) : pos;
       showingEntry_ = box->currentIndex();
-      if (common::AdvancedToolTip_Show(box, at, 0, nullptr, 0)) flyOutHide_->start();
-      drawingTipShown_ = true;
-      hide = false;
+      if (ShowFlyOutBesideDrawing(box, view)) {
+        drawingTipShown_ = true;
+        hide = false;
+      }
     }
   }
   if (hide) {
@@ -145,6 +145,29 @@ void CNcPanelDlg::OnFlyOutWatch() {
     drawingTipShown_ = false;
     tipItem_ = -1;
   }
+}
+
+// The running command asks for a pick in the drawing, so the fly-out stands beside the view
+// on the palette's side, its top level with the view's, and never over it: where the screen
+// leaves no room beside the view it is not shown. A tip drawn for another entry (one the
+// pointer rested on in the open list) is drawn again for the chosen tool.
+bool CNcPanelDlg::ShowFlyOutBesideDrawing(CToolsComboBox* box, QWidget* view) {
+  if (!view) return false;
+  const QRect onScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+  const QWidget* palette = Window();
+  const bool paletteLeft = !palette || palette->mapToGlobal(palette->rect().center()).x() < onScreen.center().x();
+  const QPoint at = paletteLeft ? QPoint(onScreen.left() - 1, onScreen.top() + 1)
+                                : QPoint(onScreen.right() + 2, onScreen.top() + 1);
+  const bool shown = common::AdvancedToolTip_Show(box, at, paletteLeft ? common::ATT_RIGHT : 0u, &onScreen,
+                                                  showingEntry_ != tipItem_);
+  QRect tip;
+  common::AdvancedToolTip_GetCurrentRect(tip);
+  if (!common::AdvancedToolTip_IsVisible() || tip.intersects(onScreen)) {
+    common::AdvancedToolTip_Hide(box, 0);
+    return false;
+  }
+  if (shown) flyOutHide_->start();
+  return true;
 }
 
 void CNcPanelDlg::OnFlyOutTimeOut() {

@@ -5,6 +5,7 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include "CAMProps.h"
 #include "CamFolders.h"
 #include "GCGenerator.h"
 #include "HostWindow.h"
@@ -44,6 +45,15 @@ std::string CNcPanelApp::Description() {
 std::string CNcPanelApp::PropertyName(std::string_view key) {
   if (!dialog_) return {};
   return dialog_->Format().DisplayName(key).value_or(std::string());
+}
+
+std::string CNcPanelApp::ComponentName(std::string_view name) {
+  return std::string(camprops::OperationOfInternalName(name).value_or(std::string_view()));
+}
+
+std::string CNcPanelApp::ValueText(std::string_view key, std::string_view value) {
+  if (key != camprops::key::OperationType || !camprops::FindOperationType(value)) return {};
+  return std::string(camprops::OperationDisplayName(value));
 }
 
 QPixmap CNcPanelApp::Picture(bool large) {

@@ -30,6 +30,10 @@ class CNcPanelApp : public hostwin::IPalette {
   QWidget* CreateWindow(QWidget* parent, int32_t id) override;
   // The display name of the property display format.
   std::string PropertyName(std::string_view key) override;
+  // The operation an engine, command or operation word stands for, by its display name.
+  std::string ComponentName(std::string_view name) override;
+  // An operation word as its operation's display name.
+  std::string ValueText(std::string_view key, std::string_view value) override;
 
   // The start-up tasks: the first-run offer of the CAM layout, then the splash screen;
   // answers the palette's version.

@@ -465,8 +465,10 @@ void CNcPanelDlg::PlaceBoxRow() {
   const int right = groupEdit_->geometry().right();
   const int span = right + 1 - left;
   const int gap = splitters_[1]->width();
-  const int parts = common::ComboWidthOfCurrent(partsBox_);
-  const int tools = common::ComboWidthOfCurrent(toolsBox_);
+  // Sized for whichever entry is chosen, so that choosing another part or tool (as each
+  // command does for its own kind of tool) leaves the row arranged as it was.
+  const int parts = common::ComboWidthOfWidest(partsBox_);
+  const int tools = common::ComboWidthOfWidest(toolsBox_);
   // An operation group name of ordinary length stays readable.
   const int group = groupEdit_->fontMetrics().horizontalAdvance(kGroupNameSample) +
                     groupEdit_->minimumSizeHint().width();

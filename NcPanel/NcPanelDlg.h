@@ -316,6 +316,9 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   QWidget* ActiveViewWidget() const;
   bool PointerOverView(QPoint global) const;
   jobstore::CAMToolPtr FlyOutTool() const;
+  // Shows the fly-out of the chosen tool beside the drawing view; false when it cannot
+  // stand clear of the view.
+  bool ShowFlyOutBesideDrawing(CToolsComboBox* box, QWidget* view);
   std::pair<bool, bool> FlyOutParts() const;
   bool FlyOutSize(QPainter* painter, QSize& size);
   bool FlyOutDraw(QPainter* painter, const QSize& size);

@@ -20,6 +20,13 @@ void Write(host::ToolProperties& props, const std::string& key, const com::Varia
   if (auto entry = props.Find(key)) entry->SetValue(value);
 }
 
+// A value of the tool's cutting data: one the tool does not hold leaves the entry as it is.
+// Finish hands the entry to the engine, which keeps its own value for an empty one, so a
+// blank entry would hide the feed or speed the operation is written with.
+void WriteToolValue(host::ToolProperties& props, const std::string& key, const com::Variant& value) {
+  if (!value.IsEmpty() && !value.IsNull()) Write(props, key, value);
+}
+
 cmdkit::ToolProperties RowsOf(const RegionDescription& description) {
   std::vector<cmdkit::ParameterRow> rows;
   for (const auto& e : description.entries) rows.push_back(e.row);
@@ -66,7 +73,7 @@ void ConvertUnits(host::ToolProperties& props, const RegionDescription& descript
 
 void TakeToolValues(host::ToolProperties& props, const RegionDescription& description, jobstore::CAMTool& tool) {
   for (const auto& e : description.entries) {
-    if (e.toolKey) Write(props, e.row.Key(), tool.GetPropByName(e.toolKey));
+    if (e.toolKey) WriteToolValue(props, e.row.Key(), tool.GetPropByName(e.toolKey));
     if (!e.toolLengthKey) continue;
     const com::Variant length = tool.GetPropByName(e.toolLengthKey);
     try {

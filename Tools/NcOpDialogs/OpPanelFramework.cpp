@@ -516,8 +516,11 @@ void COperationPanel::RecomputeFromTool(int32_t toolNumber, uint32_t mask) {
   std::string kind;
   double *feed = nullptr, *zFeed = nullptr, *speed = nullptr;
   LimitValues(kind, feed, zFeed, speed);
-  if ((mask & kMaskSpeed) && speed) *speed = ToolNumber(tool_, "Speed");
-  if ((mask & kMaskFeed) && feed) *feed = ToolNumber(tool_, "Feed");
+  // A tool without cutting data of its own leaves the operation's speed and feed as they
+  // are: a 0 in their place would be refused at Finish, or hide the value the operation
+  // is written with.
+  if ((mask & kMaskSpeed) && speed) *speed = ToolNumber(tool_, "Speed", *speed);
+  if ((mask & kMaskFeed) && feed) *feed = ToolNumber(tool_, "Feed", *feed);
   RecomputeFamily(tool_, mask);
 }
 

@@ -117,7 +117,8 @@ TEST_F(GrooveTest, StartDrawsTheBlankFillsTheEntriesAndShowsPromptMenuAndPanel) 
     EXPECT_EQ(props[i]->Name(), expected[i].first) << i;
     EXPECT_EQ(props[i]->Tag(), expected[i].second) << expected[i].first;
   }
-  // The engine's answers for this blank, then T2's cutting data and empty factors.
+  // The engine's answers for this blank, then T2's cutting data; T2 has no factors, so
+  // theirs stay the engine's.
   grooving::Groove engine;
   for (const char* key : {"CAM_TurningStartPointX", "CAM_TurningStartPointZ", "CAM_TurningDepthOnPass",
                           "CAM_TurningFinishThickness"}) {
@@ -134,8 +135,8 @@ TEST_F(GrooveTest, StartDrawsTheBlankFillsTheEntriesAndShowsPromptMenuAndPanel) 
   EXPECT_DOUBLE_EQ(Entry("Feed").ToDouble(), 100);
   EXPECT_DOUBLE_EQ(Entry("CAM_TurningFinishSpeed").ToDouble(), 800);
   EXPECT_DOUBLE_EQ(Entry("Speed").ToDouble(), 800);
-  EXPECT_TRUE(Entry("CAM_FeedFactor").IsEmpty());
-  EXPECT_TRUE(Entry("CAM_SpeedFactor").IsEmpty());
+  for (const char* factor : {"CAM_FeedFactor", "CAM_SpeedFactor"})
+    EXPECT_DOUBLE_EQ(Entry(factor).ToDouble(), engine.GetParameter(factor).ToDouble()) << factor;
   EXPECT_EQ(Entry("ToolNumber").ToI4(), 2);
   EXPECT_EQ(Entry("ToolNumber").Type(), com::VarType::I4);
 
@@ -158,14 +159,26 @@ TEST_F(GrooveTest, WithoutAnEngineTheEntriesTakeTheirOwnValues) {
   EXPECT_DOUBLE_EQ(Entry("Feed").ToDouble(), 100);
 }
 
-TEST_F(GrooveTest, ToolsWithoutCuttingDataLeaveTheFeedAndSpeedEntriesEmpty) {
+// A tool without cutting data leaves the entries at the engine's values, which are the
+// values the operation is then written with: an empty entry would show nothing while the
+// engine kept its own.
+TEST_F(GrooveTest, ToolsWithoutCuttingDataLeaveTheEntriesTheValuesTheOperationIsWrittenWith) {
   auto t2 = toolSet_->GetToolByPosition(2);
   t2->GetGraphic()->Properties().Remove("Feed");
   t2->GetGraphic()->Properties().Remove("Speed");
-  ASSERT_TRUE(host.Run(kPath));
-  for (const char* entry : {"CAM_TurningFinishFeed", "CAM_TurningFinishSpeed", "Feed", "Speed", "CAM_FeedFactor",
-                            "CAM_SpeedFactor"})
-    EXPECT_TRUE(Entry(entry).IsEmpty()) << entry;
+  PickGroove();
+  grooving::Groove engine;
+  const char* entries[] = {"CAM_TurningFinishFeed", "CAM_TurningFinishSpeed", "Feed", "Speed", "CAM_FeedFactor",
+                           "CAM_SpeedFactor"};
+  for (const char* entry : entries) {
+    ASSERT_TRUE(Entry(entry).IsNumeric()) << entry;
+    EXPECT_DOUBLE_EQ(Entry(entry).ToDouble(), engine.GetParameter(entry).ToDouble()) << entry;
+  }
+  ASSERT_TRUE(Menu("Finish"));
+  auto op = store_->GetSelectedBlockSet();
+  ASSERT_TRUE(op);
+  for (const char* entry : entries)
+    EXPECT_DOUBLE_EQ(op->GetPropertyByName(entry).ToDouble(), Entry(entry).ToDouble()) << entry;
 }
 
 TEST_F(GrooveTest, LengthsEnteredInInchesAreConvertedWhenTheJobTurnsMetric) {
@@ -663,11 +676,11 @@ TEST_F(GrooveTest, ATextThatIsNoNumberIsRefusedBeforeTheEngineSeesIt) {
   ASSERT_TRUE(Menu("Finish"));
   EXPECT_TRUE(Has(host.Entries("box"),
                   "CAM Groove: The value of \"CAM_TurningFinishFeed\" is not a number this operation can use."));
-  // Empty factors pass: the engine keeps its own.
+  // The factors the tool does not give are the engine's own, and go over as they show.
   SetEntry("CAM_TurningFinishFeed", Variant(4.0));
   ASSERT_TRUE(Menu("Finish"));
   EXPECT_EQ(Operations(), 1);
-  EXPECT_TRUE(Has(RecordingGroove::Calls(), "CAM_FeedFactor="));
+  EXPECT_TRUE(Has(RecordingGroove::Calls(), "CAM_FeedFactor=1"));
 }
 
 TEST_F(GrooveTest, ADrawingClosedWhileTheCommandRunsEndsIt) {

@@ -73,8 +73,9 @@ TEST_F(TurningTest, StartFillsTheNineteenEntriesFromTheEngineAndT1) {
     EXPECT_DOUBLE_EQ(Entry(feed).ToDouble(), 100) << feed;
   for (const char* speed : {"CAM_TurningSemiFinishSpeed", "CAM_TurningFinishSpeed", "Speed"})
     EXPECT_DOUBLE_EQ(Entry(speed).ToDouble(), 800) << speed;
-  EXPECT_TRUE(Entry("CAM_FeedFactor").IsEmpty());
-  EXPECT_TRUE(Entry("CAM_SpeedFactor").IsEmpty());
+  // T1 has no factors: theirs stay the engine's, which the operation is written with.
+  for (const char* factor : {"CAM_FeedFactor", "CAM_SpeedFactor"})
+    EXPECT_DOUBLE_EQ(Entry(factor).ToDouble(), engine.GetParameter(factor).ToDouble()) << factor;
   EXPECT_EQ(Entry("ToolNumber").ToI4(), 1);
 
   EXPECT_NE(host.StatusLine().find("Click Turning Contour"), std::string::npos);

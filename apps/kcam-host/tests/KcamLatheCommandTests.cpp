@@ -382,28 +382,34 @@ W* SheetControl(common::CNewPropSheet& sheet, int page, int id) {
   return qobject_cast<W*>(common::FindControl(sheet.GetPage(page), id));
 }
 
-// The blade has no cutting data: the command leaves its feed and speed entries empty. The
-// sheet opens on them, shows them empty and keeps them so, whether cancelled or confirmed,
-// and the drawing is as it was. A feed and a speed typed there reach the entries, and
-// Finish then makes the groove.
-TEST_F(GrooveCommandApp, GrooveSetupOpensOnABladeWithoutCuttingDataAndKeepsItsFeedsEmpty) {
+// The blade has no cutting data: the command's feed and speed entries keep the engine's,
+// which the groove is written with. The sheet opens on them, shows them and keeps them,
+// whether cancelled or confirmed, and the drawing is as it was. A feed and a speed typed
+// there reach the entries, and Finish then makes the groove.
+TEST_F(GrooveCommandApp, GrooveSetupOpensOnABladeWithoutCuttingDataAndShowsTheEnginesFeeds) {
   auto blade = toolSet_->GetToolByPosition(groovecmd::testing::kGrooveTool);
   blade->GetGraphic()->Properties().Remove("Feed");
   blade->GetGraphic()->Properties().Remove("Speed");
   PickGroove();
   ASSERT_EQ(Command().Step(), 2);
   const std::string before = host::testing::Snapshot(*d_);
+  const char* entries[] = {"Feed", "Speed", "CAM_TurningFinishFeed", "CAM_TurningFinishSpeed"};
+  std::map<std::string, double> engines;
+  for (const char* entry : entries) {
+    ASSERT_TRUE(Entry(entry).IsNumeric()) << entry;
+    engines[entry] = Entry(entry).ToDouble();
+    EXPECT_GT(engines[entry], 0) << entry;
+  }
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     ASSERT_TRUE(ChooseSetup(*this, "Groove Setup", [&](common::CNewPropSheet& sheet) {
       const int feedPage = sheet.GetPageCount() - 1;
-      EXPECT_EQ(SheetControl(sheet, feedPage, kFeedField)->text(), "");
-      EXPECT_EQ(SheetControl(sheet, feedPage, kSpeedField)->text(), "");
+      EXPECT_DOUBLE_EQ(SheetControl(sheet, feedPage, kFeedField)->text().toDouble(), engines["Feed"]);
+      EXPECT_DOUBLE_EQ(SheetControl(sheet, feedPage, kSpeedField)->text().toDouble(), engines["Speed"]);
       return ok;
     }));
     EXPECT_TRUE(host.Entries("box").empty()) << LogText();
-    for (const char* entry : {"Feed", "Speed", "CAM_TurningFinishFeed", "CAM_TurningFinishSpeed"})
-      EXPECT_TRUE(Entry(entry).IsEmpty()) << entry;
+    for (const char* entry : entries) EXPECT_DOUBLE_EQ(Entry(entry).ToDouble(), engines[entry]) << entry;
     EXPECT_EQ(host::testing::Snapshot(*d_), before);
   }
   ASSERT_TRUE(ChooseSetup(*this, "Groove Setup", [&](common::CNewPropSheet& sheet) {

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSet>
 #include <QTimer>
@@ -17,9 +20,11 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 
+#include "AdvancedToolTip.h"
 #include "CalculatorDlg.h"
 #include "Commands.h"
 #include "ConfigureWindows.h"
@@ -42,7 +47,9 @@
 #include "SimWindow.h"
 #include "Startup.h"
 #include "ToolSetPage.h"
+#include "ToolsBox.h"
 #include "ToolsList.h"
+#include "ViewWidget.h"
 
 namespace {
 
@@ -655,6 +662,207 @@ TEST_F(LayoutTest, ThePalettesLayoutStaysSteadyAcrossCommands) {
     EXPECT_EQ(Dlg().Tree()->height(), *treeSteady);
     EXPECT_GT(Dlg().Tree()->height(), treeBefore / 2);
   }
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// The palette's box row keeps one arrangement whichever part and tool are chosen, as each
+// command chooses its own kind of tool: the lathe job's tools, shortest and longest named,
+// chosen in turn while each lathe command runs.
+TEST_F(LayoutTest, ThePartToolAndGroupBoxesKeepOneArrangementAcrossCommands) {
+  StartOnExample("shaft.kcd");
+  QTest::qWait(600);
+  Pump();
+  auto row = [&] {
+    return std::vector<QRect>{Dlg().PartsBox()->geometry(), Dlg().ToolsBox()->geometry(),
+                              Dlg().GroupNameEdit()->geometry()};
+  };
+  for (const int width : {1600, 1000}) {
+    SCOPED_TRACE(width);
+    window->resize(width, 900);
+    Pump(200);
+    std::optional<std::vector<QRect>> first;
+    for (const char* function : {"Lathe Turning", "Lathe Groove", "Lathe Threading", "Lathe PartOff"}) {
+      SCOPED_TRACE(function);
+      QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", function});
+      ASSERT_NE(entry, nullptr);
+      entry->trigger();
+      Pump(200);
+      QComboBox* tools = Dlg().ToolsBox();
+      for (int i = 0; i + 1 < tools->count(); ++i) {
+        tools->setCurrentIndex(i);
+        emit tools->activated(i);
+        Pump(20);
+        if (!first) first = row();
+        EXPECT_TRUE(row() == *first) << tools->itemText(i).toStdString() << ": parts "
+                                     << layoutchecks::Text(row()[0]) << ", tools " << layoutchecks::Text(row()[1])
+                                     << ", group " << layoutchecks::Text(row()[2]) << "; first parts "
+                                     << layoutchecks::Text((*first)[0]) << ", tools " << layoutchecks::Text((*first)[1]);
+      }
+      window->Host().Escape();
+      Pump(100);
+    }
+  }
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// While a command asks for a pick, the fly-out of the chosen tool that the drawing shows
+// stands beside the view, never over it, and shows the chosen tool even when the pointer
+// rested on another in the open list just before.
+TEST_F(LayoutTest, TheToolFlyOutStandsBesideTheDrawingAndShowsTheChosenTool) {
+  StartOnPlate();
+  window->resize(1600, 1000);
+  Pump(200);
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", "Pocket Milling"});
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  Pump(200);
+  ASSERT_TRUE(Dlg().PanelShown());
+  auto* box = Dlg().ToolsCombo();
+  ASSERT_NE(box, nullptr);
+  ASSERT_GT(box->count(), 2) << "the plate has two tools or more";
+  QWidget* view = window->ActiveView();
+  const QRect viewOnScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+  common::AdvancedToolTip_SetHideParams(QPoint(-1, -1), 0xFFFFFFFF);
+  bool overView = false;
+  QPoint at = box->mapToGlobal(QPoint(4, box->height() / 2));
+  Dlg().pointerOverView = [&] { return overView; };
+  Dlg().pointerPos = [&] { return at; };
+  Dlg().pointerPressed = [] { return false; };
+  // The pointer rests on the last tool of the open list: its fly-out shows beside the list.
+  box->setCurrentIndex(0);
+  static_cast<QComboBox*>(box)->showPopup();
+  Pump();
+  const int other = box->count() - 2;
+  box->view()->setCurrentIndex(box->model()->index(other, 0));
+  for (int i = 0; i < 20 && !Dlg().FlyOutVisible(); ++i) Dlg().OnFlyOutWatch();
+  ASSERT_TRUE(Dlg().FlyOutVisible());
+  const QImage otherTip = common::g_AdvancedToolTip.m_bitmap;
+  // The list closes on the first tool, and the pointer goes onto the drawing.
+  static_cast<QComboBox*>(box)->hidePopup();
+  Pump();
+  ASSERT_EQ(box->currentIndex(), 0);
+  overView = true;
+  at = viewOnScreen.center();
+  Dlg().OnFlyOutWatch();
+  ASSERT_TRUE(Dlg().FlyOutVisible()) << "no fly-out for the drawing";
+  QRect tip;
+  common::AdvancedToolTip_GetCurrentRect(tip);
+  EXPECT_FALSE(tip.intersects(viewOnScreen))
+      << "the fly-out at " << layoutchecks::Text(tip) << " covers the view at " << layoutchecks::Text(viewOnScreen);
+  // What it shows is what it draws for the chosen tool now.
+  const QImage shown = common::g_AdvancedToolTip.m_bitmap;
+  ASSERT_TRUE(common::g_AdvancedToolTip.CreateBitmap());
+  EXPECT_TRUE(shown == common::g_AdvancedToolTip.m_bitmap) << "the fly-out shows another tool than the chosen one";
+  EXPECT_FALSE(shown == otherTip) << "the fly-out shows the tool the list rested on";
+  // Kept on the drawing for a while and moved across it, it stays clear of it.
+  for (const QPoint p : {viewOnScreen.topLeft() + QPoint(5, 5), viewOnScreen.bottomRight() - QPoint(5, 5)}) {
+    at = p;
+    Dlg().OnFlyOutWatch();
+    common::AdvancedToolTip_GetCurrentRect(tip);
+    EXPECT_FALSE(Dlg().FlyOutVisible() && tip.intersects(viewOnScreen)) << layoutchecks::Text(tip);
+  }
+  common::AdvancedToolTip_Hide(box, 0);
+  window->Host().Escape();
+  Pump();
+  window->Host().ActiveDrawing()->SetModified(false);
+}
+
+// The pixels of `r` (view coordinates) where the view's image shows geometry: those of
+// another colour than the colour of most of the image.
+int DrawnPixelsIn(const QImage& shown, const QRect& r) {
+  const QImage image = shown.convertToFormat(QImage::Format_RGB32);
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  const QRgb background =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+          ->first;
+  int drawn = 0;
+  const QRect in = r.intersected(image.rect());
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x)
+      if (image.pixel(x, y) != background) ++drawn;
+  return drawn;
+}
+
+// A box a running command shows stands clear of the drawn geometry. The window fills the
+// screen, so the box has no room beside the view, and the shaft is zoomed out towards the
+// view's top right corner, where a box used to open; the turning command's refusal of a
+// profile that crosses the remaining stock more than twice then opens in a corner of the
+// view where it hides none of the drawing.
+TEST_F(LayoutTest, TheRunningCommandsBoxesStandClearOfTheDrawnGeometry) {
+  StartOnExample("shaft.kcd");
+  window->setGeometry(window->screen()->availableGeometry());
+  Pump(200);
+  QAction* entry = MenuEntry(window->menuBar(), {"CAM", "Functions", "Lathe Turning"});
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  Pump(200);
+  // The user closes the docks to see more of the drawing.
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>()) dock->close();
+  Pump(200);
+  hostwin::ViewWidget* view = window->ActiveView();
+  ASSERT_NE(view, nullptr);
+  // The user zooms out twice and drags the shaft's middle towards the top right corner.
+  auto pixelOf = [&](double x, double y) {
+    auto v = view->View();
+    double px = 0, py = 0;
+    v->ViewToWindow(v->WorldToView(host::Point3{x, y, 0}), px, py);
+    return QPoint(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)));
+  };
+  const QPoint middle = view->rect().center();
+  for (int i = 0; i < 2; ++i) {
+    QWheelEvent wheel(middle, view->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    Pump(20);
+  }
+  const QPoint shaft = pixelOf(50, 12), target(view->width() * 3 / 4, view->height() / 6);
+  QTest::mousePress(view, Qt::MiddleButton, Qt::NoModifier, shaft);
+  for (int step = 1; step <= 4; ++step) {
+    QMouseEvent drag(QEvent::MouseMove, shaft + (target - shaft) * step / 4, view->mapToGlobal(shaft + (target - shaft) * step / 4),
+                     Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drag);
+    Pump(10);
+  }
+  QTest::mouseRelease(view, Qt::MiddleButton, Qt::NoModifier, target);
+  Pump(50);
+  view->Render();
+  const QImage drawing = view->Image();
+  ASSERT_FALSE(drawing.isNull());
+  // The shaft's profile (40, 30)-(40, 15)-(110, 15), clicked where it passes (40, 20).
+  const QPoint at = pixelOf(40, 20);
+  ASSERT_TRUE(view->rect().contains(at)) << "the zoom took the profile out of the view";
+  std::optional<QRect> shown;
+  ui::ScopedSink sink(previous);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    shown = box->frameGeometry();
+    box->done(0);
+  });
+  closer.start(20);
+  QTest::mouseMove(view, at);
+  Pump(10);
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+  Pump(200);
+  closer.stop();
+  ASSERT_TRUE(shown) << "the profile was taken: no box";
+  const QRect viewOnScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+  ASSERT_TRUE(shown->intersects(viewOnScreen)) << "the box found room beside the view";
+  // Where the box used to stand, over the view's top right corner, it would hide the drawing.
+  const QRect topRight(view->width() - 8 - shown->width(), 8, shown->width(), shown->height());
+  ASSERT_GT(DrawnPixelsIn(drawing, topRight), 0) << "the zoom left the top right corner empty";
+  const QRect covered = shown->intersected(viewOnScreen).translated(-viewOnScreen.topLeft());
+  EXPECT_EQ(DrawnPixelsIn(drawing, covered), 0)
+      << "the box at " << layoutchecks::Text(*shown) << " hides the drawing in the view at "
+      << layoutchecks::Text(viewOnScreen);
+  window->Host().Escape();
+  Pump();
+  // The docks back, as the next start of the window finds its layout.
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>()) dock->show();
+  Pump();
   window->Host().ActiveDrawing()->SetModified(false);
 }
 

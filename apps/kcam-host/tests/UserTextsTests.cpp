@@ -9,16 +9,27 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <map>
+#include <set>
+
 #include "HostAppFixture.h"
+#include "HostBuilders.h"
 #include "Inspector.h"
 #include "Lingo.h"
 #include "Mnemonics.h"
+#include "AdvancedToolTip.h"
+#include "Commands.h"
+#include "EditListCtrl.h"
 #include "NcPanelDlg.h"
+#include "Nodes.h"
+#include "StoreAccess.h"
 #include "ResizingDialog.h"
 
 namespace usertexts {
@@ -272,6 +283,272 @@ TEST_F(UserTextsTest, MessagesNameNoInternalKeys) {
   for (const auto& b : messages->Boxes())
     for (const std::string& shown : {b.request.title, b.request.text})
       EXPECT_EQ(shown.find("NcPocketMill"), std::string::npos) << shown;
+}
+
+// A box the window shows: its title and text as the user reads them.
+struct ShownBox {
+  QString title, text;
+};
+
+// The boxes the window's own message sink shows while `act` runs, each closed as it shows.
+std::vector<ShownBox> BoxesShownWhile(const std::shared_ptr<ui::MessageSink>& windowSink,
+                                      const std::function<void()>& act) {
+  std::vector<ShownBox> shown;
+  ui::ScopedSink sink(windowSink);
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    shown.push_back({box->windowTitle(), box->text()});
+    box->done(0);
+  });
+  closer.start(20);
+  act();
+  Pump(200);
+  return shown;
+}
+
+// The words of a shown text that are keys or internal names.
+std::vector<std::string> KeysIn(const QString& text) {
+  std::vector<std::string> keys;
+  static const QRegularExpression word("[A-Za-z_][A-Za-z0-9_.]*");
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    const QString w = it.next().captured();
+    if (w.contains(kKeyLike)) keys.push_back(w.toStdString());
+  }
+  return keys;
+}
+
+class ShownWordsTest : public UserTextsTest {
+ protected:
+  // The palette's property pane on the operation of that ID.
+  void ShowOperationInThePane(int32_t id) {
+    Dlg().OnCommand(ncpanel::cmd::kViewProperties);
+    Dlg().SelectNodeItem(Dlg().FindNodeItem(Dlg().Objects().FindObjectById(id)));
+    Pump();
+  }
+  // The pane's row of a key, or -1.
+  int PaneRow(const char* key) {
+    auto* list = Dlg().PropList();
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+      const size_t index = list->topLevelItem(r)->data(0, Qt::UserRole).toULongLong();
+      if (index < Dlg().Rows().size() && Dlg().Rows()[index].key == key) return r;
+    }
+    return -1;
+  }
+  // Types `text` into the pane's row of the key and presses Return, as the user does.
+  void TypeInThePane(const char* key, const QString& text) {
+    auto* list = Dlg().PropList();
+    const int row = PaneRow(key);
+    ASSERT_GE(row, 0) << key;
+    list->EditSubItem(row, 1);
+    auto* edit = qobject_cast<QLineEdit*>(list->ItemControl());
+    ASSERT_NE(edit, nullptr) << "no editor on " << key;
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    Pump(300);
+  }
+};
+
+// A refusal of the pocket as the window shows it: an offset amount so small that the pocket
+// would take too many passes names the operation and the value by the names of the CAM menu
+// and of the property pane, in its title and its text, not by the engine's or the key's.
+TEST_F(ShownWordsTest, MessagesNameNoInternalKeysInTheWindowsBoxes) {
+  StartWindow({PlateCopy()});
+  QTest::qWait(600);
+  Pump();
+  ShowOperationInThePane(147);
+  ASSERT_TRUE(Dlg().AutoapplyBox()->isChecked());
+  const auto boxes = BoxesShownWhile(previous, [&] { TypeInThePane("CAM_MillOffsetAmount", "0.0001"); });
+  ASSERT_FALSE(boxes.empty()) << "the pocket took an offset amount of 0.0001";
+  bool engineBox = false;
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.title.toStdString() + ": " + box.text.toStdString());
+    EXPECT_TRUE(KeysIn(box.title).empty()) << KeysIn(box.title).front();
+    EXPECT_TRUE(KeysIn(box.text).empty()) << KeysIn(box.text).front();
+    EXPECT_TRUE(box.text.contains("Offset Amount")) << "the box does not name the value to increase";
+    // The engine's own box keeps its text with the operation's name in it.
+    if (box.title == "Pocket Milling function cannot be performed.") engineBox = true;
+  }
+  EXPECT_TRUE(engineBox) << boxes.front().title.toStdString();
+}
+
+// Where the window shows an operation's kind: the Inspector of a selected operation reads
+// its operation word as the CAM menu names the operation.
+TEST_F(ShownWordsTest, TheOperationsKindReadsAsItsMenuEntry) {
+  StartWindow({PlateCopy()});
+  QTest::qWait(600);
+  Pump();
+  auto d = host::Application::Instance()->ActiveDrawing();
+  ASSERT_TRUE(d);
+  host::GraphicPtr pocket = d->GraphicByID(147);
+  ASSERT_TRUE(pocket);
+  d->Selection().Clear();
+  d->Selection().AddGraphic(pocket);
+  // What the window does after each input.
+  window->findChild<hostwin::Inspector*>()->Refresh();
+  Pump(200);
+  QTableWidget* table = window->findChild<hostwin::Inspector*>()->Table();
+  bool shown = false;
+  for (int row = 0; row < table->rowCount(); ++row) {
+    const QString value = table->item(row, 1) ? table->item(row, 1)->text() : QString();
+    EXPECT_NE(value, "PocketMilling") << table->item(row, 0)->text().toStdString();
+    if (value == "Pocket Milling") shown = true;
+  }
+  EXPECT_TRUE(shown) << "the Inspector shows no operation kind";
+}
+
+
+// The field of the running command's panel beside the label that reads `name` (without its
+// colon), or none.
+QLineEdit* PanelField(QWidget* panel, const QString& name) {
+  if (!panel) return nullptr;
+  for (QLabel* label : panel->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().remove(':').trimmed() != name) continue;
+    for (QLineEdit* edit : panel->findChildren<QLineEdit*>()) {
+      const QRect l(label->mapTo(panel, QPoint(0, 0)), label->size());
+      const QRect e(edit->mapTo(panel, QPoint(0, 0)), edit->size());
+      if (edit->isVisible() && e.left() >= l.right() && e.top() < l.bottom() && e.bottom() > l.top()) return edit;
+    }
+  }
+  return nullptr;
+}
+
+// What a lathe command shows for its feeds and speeds is what its operation is written
+// with. While each lathe command runs, every feed, speed and factor the Inspector lists
+// reads as a number, and the palette's panel shows the same feed and speed; the turning
+// command, finished on the shaft's profile through clicks in the view and its local menu,
+// writes an operation that holds those very values (the post's S and F words) and whose
+// cutting moves run at the feeds shown, nothing else.
+TEST_F(ShownWordsTest, TheLatheCommandsShowTheFeedsAndSpeedsTheirOperationIsWrittenWith) {
+  const struct {
+    const char* command;
+    const char* tool;
+  } cases[] = {{"Lathe Turning", nullptr},   {"Lathe Groove", "grooving"}, {"Lathe PartOff", "Cut-off"},
+               {"Lathe Drilling", "drill"},  {"Lathe Threading", "thread"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    StartOnExample("shaft.kcd");
+    window->resize(1600, 1000);
+    QTest::qWait(600);
+    Pump();
+    if (c.tool) ChooseTool(c.tool);
+    if (HasFatalFailure()) return;
+    QAction* entry = FunctionEntry(c.command);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    Pump(200);
+    hostwin::Inspector* inspector = window->findChild<hostwin::Inspector*>();
+    QTableWidget* table = inspector->Table();
+    ASSERT_GT(table->rowCount(), 0) << "the command attached no properties";
+    std::map<QString, double> shown;  // the Inspector's feeds, speeds and factors
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const QString name = table->item(row, 0)->text();
+      if (!name.contains("Feed") && !name.contains("Speed")) continue;
+      const QString value = inspector->ValueOf(name);
+      bool number = false;
+      const double v = value.toDouble(&number);
+      EXPECT_TRUE(number && v > 0) << name.toStdString() << " shows \"" << value.toStdString() << "\"";
+      shown[name] = v;
+    }
+    for (const char* name : {"Feed", "Speed", "Feed Factor", "Speed Factor"})
+      EXPECT_TRUE(shown.count(name)) << "the Inspector lists no " << name;
+    for (const char* name : {"Feed", "Speed"}) {
+      QLineEdit* field = PanelField(Dlg().Panel(), name);
+      ASSERT_NE(field, nullptr) << "the panel has no " << name;
+      EXPECT_DOUBLE_EQ(field->text().toDouble(), shown[name]) << name << " reads " << field->text().toStdString();
+    }
+    window->Host().Escape();
+    Pump();
+    window->Host().ActiveDrawing()->SetModified(false);
+    CloseWindow();
+  }
+
+  // The shaft with one more step drawn on what its stock leaves, (20, 30)-(20, 22)-(45, 22),
+  // crossing the stock's top at x 20 and its shoulder at x 40; the turning command runs on it
+  // with the turning tool, which has no cutting data of its own.
+  StartOnExample("shaft.kcd");
+  window->resize(1600, 1000);
+  QTest::qWait(600);
+  Pump();
+  auto d = host::Application::Instance()->ActiveDrawing();
+  ASSERT_TRUE(d);
+  host::testing::PolylineBuilder(d->Graphics()).MoveTo(20, 30).LineTo(20, 22).LineTo(45, 22);
+  d->RequestRepaint();
+  Pump();
+  QAction* turning = FunctionEntry("Lathe Turning");
+  ASSERT_NE(turning, nullptr);
+  turning->trigger();
+  Pump(200);
+  hostwin::Inspector* inspector = window->findChild<hostwin::Inspector*>();
+  std::map<QString, double> shown;
+  for (const char* name : {"Feed", "Speed", "Feed Factor", "Speed Factor", "Semi-Finish Feed", "Finish Feed"}) {
+    bool number = false;
+    shown[name] = inspector->ValueOf(name).toDouble(&number);
+    ASSERT_TRUE(number) << name << " shows \"" << inspector->ValueOf(name).toStdString() << "\"";
+  }
+  // The step, then the side to turn, then Finish.
+  std::set<int32_t> before;
+  for (const auto& g : d->Graphics().All())
+    if (!g->Deleted() && g->TypeName() == "CAM.Operation") before.insert(g->ID());
+  auto* view = window->ActiveView();
+  auto pixel = [&](double x, double y) {
+    auto v = view->View();
+    double px = 0, py = 0;
+    v->ViewToWindow(v->WorldToView(host::Point3{x, y, 0}), px, py);
+    return QPoint(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)));
+  };
+  for (const QPoint at : {pixel(20, 24), pixel(30, 24)}) {
+    QTest::mouseMove(view, at);
+    Pump(10);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    Pump(20);
+  }
+  QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, pixel(30, 24));
+  Pump(20);
+  QMenu* menu = window->findChild<QMenu*>("LocalMenu");
+  ASSERT_NE(menu, nullptr) << "no local menu";
+  QAction* finish = nullptr;
+  for (QAction* a : menu->actions())
+    if (hostwin::WithoutMnemonic(a->text()) == "Finish") finish = a;
+  ASSERT_NE(finish, nullptr);
+  ASSERT_TRUE(finish->isEnabled()) << "the picks left Finish greyed: " << window->PromptText().toStdString();
+  finish->trigger();
+  menu->close();
+  Pump(200);
+  host::GraphicPtr made;
+  for (const auto& g : d->Graphics().All())
+    if (!g->Deleted() && g->TypeName() == "CAM.Operation" && !before.count(g->ID())) made = g;
+  ASSERT_TRUE(made) << "Finish made no operation";
+  const std::pair<const char*, const char*> written[] = {
+      {"Feed", "Feed"}, {"Speed", "Speed"}, {"Feed Factor", "CAM_FeedFactor"}, {"Speed Factor", "CAM_SpeedFactor"},
+      {"Semi-Finish Feed", "CAM_TurningSemiFinishFeed"}, {"Finish Feed", "CAM_TurningFinishFeed"}};
+  for (const auto& [name, key] : written) {
+    const com::Variant value = made->GetProperty(key);
+    ASSERT_TRUE(value.IsNumeric()) << key;
+    EXPECT_DOUBLE_EQ(value.ToDouble(), shown[name]) << name;
+  }
+  // Every feed the operation's moves are cut at is one the Inspector showed.
+  const std::set<double> feeds{shown["Feed"], shown["Semi-Finish Feed"], shown["Finish Feed"]};
+  int cuts = 0;
+  std::vector<host::GraphicPtr> graphics{made};
+  while (!graphics.empty()) {
+    const host::GraphicPtr g = graphics.back();
+    graphics.pop_back();
+    for (const auto& child : g->Graphics().All())
+      if (!child->Deleted()) graphics.push_back(child);
+    if (g == made) continue;
+    const com::Variant feed = g->GetProperty("Feed");
+    if (!feed.IsNumeric()) continue;
+    ++cuts;
+    EXPECT_TRUE(feeds.count(feed.ToDouble())) << "a move at F" << feed.ToDouble();
+  }
+  EXPECT_GT(cuts, 0) << "the operation has no cutting move";
+  window->Host().Escape();
+  Pump();
+  window->Host().ActiveDrawing()->SetModified(false);
+  CloseWindow();
 }
 
 }  // namespace usertexts

@@ -317,9 +317,11 @@ QDialog* BuiltForm(const std::string& component, const std::string& form) {
   return it == Registry().end() ? nullptr : it->second.dialog.data();
 }
 
-bool ShowRegisteredForm(const ui::FormRequest& request, QWidget* parent) {
+bool ShowRegisteredForm(const ui::FormRequest& request, QWidget* parent,
+                        const std::function<void(QWidget* form)>& place) {
   QDialog* form = PreparedForm(request, parent);
   if (!form) return false;
+  if (place) place(form);
   form->exec();
   return true;
 }
@@ -360,13 +362,16 @@ std::optional<ui::FormAnswer> AskRegisteredForm(const ui::FormRequest& request, 
       if (failed) held->reject();
       return false;
     });
+    if (hooks.place) hooks.place(held);
     const int result = held->exec();
     held->SetAcceptCheck(nullptr);
     return result == QDialog::Accepted ? answer : cancelled;
   }
   // A form of its own making closes on OK before its inputs are checked: shown again
   // until they pass.
-  while (form->exec() == QDialog::Accepted) {
+  for (;;) {
+    if (hooks.place) hooks.place(form);
+    if (form->exec() != QDialog::Accepted) break;
     if (check()) return answer;
     if (failed) break;
   }

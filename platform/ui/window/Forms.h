@@ -24,14 +24,18 @@ void RegisterForm(const std::string& component, const std::string& form, FormBui
 
 // Shows the registered form of the request, modal to `parent`, with each field's text put
 // into the child of that object name (a label, a line or a text box). False when no form
-// is registered for it; nothing is shown then.
-bool ShowRegisteredForm(const ui::FormRequest& request, QWidget* parent);
+// is registered for it; nothing is shown then. `place`, when given, moves the form to where
+// it opens.
+bool ShowRegisteredForm(const ui::FormRequest& request, QWidget* parent,
+                        const std::function<void(QWidget* form)>& place = {});
 
 // What the sink lends a form it asks: how a refusal of its check is shown over the form,
 // and where F1 in the form goes with the form's help id.
 struct FormHooks {
   std::function<void(const ui::FormRefusal& refusal, QWidget* form)> refuse;
   std::function<void(int32_t helpId, QWidget* form)> help;
+  // Moves the form to where it opens, each time it is shown.
+  std::function<void(QWidget* form)> place;
 };
 
 // Shows the registered form of the request modally to `parent`, with the request's texts

@@ -40,6 +40,7 @@
 #include "Mnemonics.h"
 #include "Palette.h"
 #include "QtMessageSink.h"
+#include "UserWords.h"
 #include "Settings.h"
 #include "ViewWidget.h"
 #include "WindowServices.h"
@@ -563,7 +564,8 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void HostWindow::ShowStatus(const QString& text) { prompt_->setText(text); }
 
-void HostWindow::ShowStatusReport(const QString& text) {
+void HostWindow::ShowStatusReport(const QString& report) {
+  const QString text = InUserWords(report);
   report_->setText(text);
   report_->setToolTip(text);
   report_->setVisible(!text.isEmpty());
@@ -723,7 +725,7 @@ void HostWindow::OnRepaint(const host::Drawing* drawing) {
 
 void HostWindow::OnError(const std::string& line) {
   std::cerr << line << std::endl;
-  ShowStatus(Q(line));
+  ShowStatus(InUserWords(Q(line)));
 }
 
 // ---------------------------------------------------------------- drawings

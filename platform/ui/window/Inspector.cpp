@@ -10,6 +10,7 @@
 #include "HostWindow.h"
 #include "KeyMap.h"
 #include "Palette.h"
+#include "UserWords.h"
 #include "ViewWidget.h"
 #include "WindowServices.h"
 
@@ -26,33 +27,6 @@ QString Text(const com::Variant& v) {
   } catch (const com::ComError&) {  // an object or an array has no text of its own
     return v.IsArray() ? QStringLiteral("(array)") : QStringLiteral("(object)");
   }
-}
-
-// A key as words: without the "CAM_" prefix, split where a capital follows a small letter or
-// begins a word after capitals ("CAM_UnitsSystem" -> "Units System", "ZPartOff" -> "Z Part
-// Off", "PenColor" -> "Pen Color").
-QString Readable(const std::string& key) {
-  QString k = QString::fromStdString(key);
-  if (k.startsWith("CAM_")) k.remove(0, 4);
-  k.replace('_', ' ');
-  QString words;
-  for (int i = 0; i < k.size(); ++i) {
-    const QChar c = k[i];
-    const bool upper = c.isUpper() || c.isDigit();
-    const bool afterLower = i > 0 && k[i - 1].isLower();
-    const bool beforeLower = i > 0 && k[i - 1].isUpper() && i + 1 < k.size() && k[i + 1].isLower();
-    if (upper && (afterLower || beforeLower) && !words.endsWith(' ')) words += ' ';
-    words += c;
-  }
-  return words.simplified();
-}
-
-// The name a property is shown under: the first palette's display name for its key, else
-// the key in words (the tooltip keeps the key).
-QString ShownName(const std::string& key) {
-  for (const auto& palette : Palettes())
-    if (std::string name = palette->PropertyName(key); !name.empty()) return QString::fromStdString(name);
-  return Readable(key);
 }
 
 // The property key of a row (the shown name may differ from it).
@@ -142,7 +116,8 @@ void Inspector::ShowSelection() {
   AddRow("Layer", QString::fromStdString(g->Layer()));
   AddRow("Pen Color", QString::number(g->PenColor()));
   AddRow("Pen Width", QString::number(g->PenWidth()));
-  for (const auto& [name, value] : g->Properties().Entries()) AddRow(ShownName(name), Text(value), QString::fromStdString(name));
+  for (const auto& [name, value] : g->Properties().Entries())
+    AddRow(ShownName(name), ShownValue(name, Text(value)), QString::fromStdString(name));
   table_->resizeColumnToContents(0);
 }
 

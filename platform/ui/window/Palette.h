@@ -25,6 +25,12 @@ class IPalette {
   virtual QWidget* CreateWindow(QWidget* parent, int32_t id) = 0;
   // The name the palette shows a property of that key under; empty when it has none.
   virtual std::string PropertyName(std::string_view key) { return {}; }
+  // The name the palette gives one of its components by an internal name (an engine, a
+  // command, an operation word); empty when the name is none of its own.
+  virtual std::string ComponentName(std::string_view name) { return {}; }
+  // The text the palette shows a value of that key as, when it differs from the value's own
+  // text; empty otherwise.
+  virtual std::string ValueText(std::string_view key, std::string_view value) { return {}; }
 };
 
 // What a palette may ask of the window that docks it.

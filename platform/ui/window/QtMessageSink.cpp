@@ -5,11 +5,14 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <iostream>
 
 #include "Forms.h"
 #include "HelpRouter.h"
 #include "HostWindow.h"
+#include "UserWords.h"
 #include "ViewWidget.h"
 
 namespace hostwin {
@@ -40,20 +43,66 @@ QMessageBox::Icon IconOf(ui::Icon icon) {
   return QMessageBox::NoIcon;
 }
 
-// Where a box of `size` stands so that it leaves the view alone: beside it on the right,
-// else on the left, where the available part of the screen has room; else over the view's
-// top right corner, away from its middle where the picked geometry usually is. Its top is
-// level with the view's top, moved up where the box would pass the screen's bottom.
-QPoint BesideView(const QRect& view, const QSize& size, const QRect& available) {
-  constexpr int kGap = 8;  // pixels between the view's edge and the box
-  int x = view.right() + 1 + kGap;
-  if (x + size.width() - 1 > available.right()) {
-    x = view.left() - kGap - size.width();
-    if (x < available.left()) x = std::max(available.left(), view.right() - kGap - size.width() + 1);
+// The pixels of the view's image that show geometry: those of another colour than the
+// image's background (its commonest colour), counted on a grid of every kStep-th pixel.
+class DrawnPixels {
+ public:
+  static constexpr int kStep = 3;
+  explicit DrawnPixels(const QImage& image) : image_(image.convertToFormat(QImage::Format_RGB32)) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image_.height(); y += kStep)
+      for (int x = 0; x < image_.width(); x += kStep) ++counts[image_.pixel(x, y)];
+    int most = -1;
+    for (const auto& [colour, count] : counts)
+      if (count > most) {
+        most = count;
+        background_ = colour;
+      }
   }
-  int y = std::max(view.top() + kGap, available.top());
-  y = std::max(available.top(), std::min(y, available.bottom() + 1 - size.height()));
-  return {x, y};
+  // How many of the grid's pixels in `r` (image coordinates) show geometry.
+  int Under(const QRect& r) const {
+    const QRect in = r.intersected(image_.rect());
+    int drawn = 0;
+    for (int y = in.top() - in.top() % kStep; y <= in.bottom(); y += kStep)
+      for (int x = in.left() - in.left() % kStep; x <= in.right(); x += kStep)
+        if (y >= in.top() && x >= in.left() && image_.pixel(x, y) != background_) ++drawn;
+    return drawn;
+  }
+
+ private:
+  QImage image_;
+  QRgb background_ = 0;
+};
+
+// Where a box of `size` stands so that it hides as little of the drawn geometry as it can:
+// beside the view on the right, else on the left, where the available part of the screen
+// has room; else in the corner of the view (top right, top left, bottom right, bottom
+// left, in that order where they hide as much) that covers the fewest drawn pixels.
+QPoint ClearOfGeometry(const QRect& view, const QSize& size, const QRect& available,
+                       const std::function<int(const QRect&)>& drawnUnder) {
+  constexpr int kGap = 8;  // pixels between the view's edge and the box
+  auto clamped = [&](QPoint at) {
+    at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - size.width())));
+    at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - size.height())));
+    return at;
+  };
+  const int top = view.top() + kGap;
+  if (view.right() + 1 + kGap + size.width() - 1 <= available.right())
+    return clamped({view.right() + 1 + kGap, top});
+  if (view.left() - kGap - size.width() >= available.left()) return clamped({view.left() - kGap - size.width(), top});
+  const int right = view.right() + 1 - kGap - size.width(), bottom = view.bottom() + 1 - kGap - size.height();
+  const QPoint corners[] = {{right, top}, {view.left() + kGap, top}, {right, bottom}, {view.left() + kGap, bottom}};
+  QPoint best = clamped(corners[0]);
+  int least = -1;
+  for (const QPoint& corner : corners) {
+    const QPoint at = clamped(corner);
+    const int drawn = drawnUnder(QRect(at, size));
+    if (least < 0 || drawn < least) {
+      least = drawn;
+      best = at;
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -66,7 +115,23 @@ QRect QtMessageSink::BoxPlace(const QSize& frame) const {
   const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return {};
   const QRect onScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
-  return QRect(BesideView(onScreen, frame, screen->availableGeometry()), frame);
+  const QImage& image = view->Image().isNull() ? view->Render() : view->Image();
+  const DrawnPixels drawn(image);
+  const double sx = view->width() > 0 ? double(image.width()) / view->width() : 1.0;
+  const double sy = view->height() > 0 ? double(image.height()) / view->height() : 1.0;
+  // A rectangle of the screen as the part of the view's image it covers.
+  auto drawnUnder = [&](const QRect& r) {
+    const QRect in = r.intersected(onScreen).translated(-onScreen.topLeft());
+    if (in.isEmpty()) return 0;
+    return drawn.Under(QRect(int(in.left() * sx), int(in.top() * sy), int(in.width() * sx), int(in.height() * sy)));
+  };
+  return QRect(ClearOfGeometry(onScreen, frame, screen->availableGeometry(), drawnUnder), frame);
+}
+
+void QtMessageSink::PlaceForm(QWidget* form) const {
+  form->adjustSize();
+  const QSize frame = form->frameGeometry().size().expandedTo(form->sizeHint());
+  if (const QRect place = BoxPlace(frame); place.isValid()) form->move(place.topLeft());
 }
 
 int QtMessageSink::ShowMessage(const ui::MessageBoxRequest& request) {
@@ -75,9 +140,11 @@ int QtMessageSink::ShowMessage(const ui::MessageBoxRequest& request) {
 
 int QtMessageSink::ShowBox(const ui::MessageBoxRequest& request, QWidget* parent) {
   std::cerr << (request.title.empty() ? "" : request.title + ": ") << request.text << std::endl;
-  QString text = QString::fromStdString(request.text).replace("\r\n", "\n");
-  QMessageBox box(IconOf(request.icon), QString::fromStdString(request.title.empty() ? "Kelvor CAM" : request.title),
-                  text, QMessageBox::NoButton, parent);
+  // The user reads the operations and values by the names the menus and the palette give.
+  const QString text = InUserWords(QString::fromStdString(request.text).replace("\r\n", "\n"));
+  const QString title = request.title.empty() ? QString(ui::kProductName)
+                                              : InUserWords(QString::fromStdString(request.title));
+  QMessageBox box(IconOf(request.icon), title, text, QMessageBox::NoButton, parent);
   box.setWindowModality(Qt::WindowModal);
   std::vector<int> answers = ui::Answers(request.buttons);
   for (int answer : answers) box.addButton(ButtonOf(answer));
@@ -85,10 +152,8 @@ int QtMessageSink::ShowBox(const ui::MessageBoxRequest& request, QWidget* parent
   if (answers.size() == 1 || std::find(answers.begin(), answers.end(), ui::IDCANCEL) != answers.end())
     box.setEscapeButton(ButtonOf(answers.size() == 1 ? answers.front() : ui::IDCANCEL));
   if (parent == parent_) {
-    // A box of the running command opens beside the view, not over what is being picked.
-    box.adjustSize();
-    const QSize frame = box.frameGeometry().size().expandedTo(box.sizeHint());
-    if (const QRect place = BoxPlace(frame); place.isValid()) box.move(place.topLeft());
+    // A box of the running command opens clear of what is being picked.
+    PlaceForm(&box);
   }
   box.exec();
   auto* clicked = box.clickedButton();
@@ -100,7 +165,8 @@ int QtMessageSink::ShowBox(const ui::MessageBoxRequest& request, QWidget* parent
 void QtMessageSink::Beep(ui::BeepKind) { QApplication::beep(); }
 
 void QtMessageSink::ShowForm(const ui::FormRequest& request) {
-  if (!ShowRegisteredForm(request, parent_)) ui::MessageSink::ShowForm(request);
+  if (!ShowRegisteredForm(request, parent_, [this](QWidget* form) { PlaceForm(form); }))
+    ui::MessageSink::ShowForm(request);
 }
 
 ui::FormAnswer QtMessageSink::AskForm(const ui::FormRequest& request,
@@ -111,6 +177,7 @@ ui::FormAnswer QtMessageSink::AskForm(const ui::FormRequest& request,
     ShowBox(ui::MessageBoxRequest{refusal.text, refusal.title}, form);
   };
   hooks.help = [this](int32_t helpId, QWidget* form) { AskHelp(helpId, form); };
+  hooks.place = [this](QWidget* form) { PlaceForm(form); };
   if (auto answer = AskRegisteredForm(request, parent_, validate, hooks)) return *answer;
   ReportMissingForm(request);
   return {ui::IDCANCEL, request.inputs};

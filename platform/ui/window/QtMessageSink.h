@@ -1,7 +1,7 @@
 #pragma once
 // The message sink of the window: message boxes as QMessageBox, modal to the main
-// window (while a command runs, beside the drawing view rather than over what is being
-// picked), with the request's buttons, icon and default button, each also written to
+// window (while a command runs, beside the drawing view or in its corner that hides the
+// least of the drawn geometry, rather than over what is being picked), with the request's buttons, icon and default button, each also written to
 // standard error as "TITLE: TEXT"; beeps through QApplication::beep(); components' forms
 // (Forms.h), shown and asked modally to the main window. F1 in an asked form goes to the
 // help router of the main window's application with the form's help id, and, when the
@@ -32,9 +32,12 @@ class QtMessageSink : public ui::MessageSink {
 
  private:
   int ShowBox(const ui::MessageBoxRequest& request, QWidget* parent);
-  // Where a box of the window, of that frame size, opens while a command runs: beside the
-  // drawing view on the screen (an invalid rectangle: where Qt puts it, over the window).
+  // Where a box or form of the window, of that frame size, opens while a command runs:
+  // beside the drawing view on the screen, else in the view's corner that hides the least
+  // of the drawn geometry (an invalid rectangle: where Qt puts it, over the window).
   QRect BoxPlace(const QSize& frame) const;
+  // Moves a box or form about to be shown to its place while a command runs.
+  void PlaceForm(QWidget* form) const;
   void AskHelp(int32_t helpId, QWidget* form);
   void ReportMissingForm(const ui::FormRequest& request);
 

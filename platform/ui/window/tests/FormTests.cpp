@@ -143,8 +143,9 @@ TEST_F(FormTest, ARefusedOkKeepsTheFormOpenWithTheMessage) {
     Child<QPushButton>("CmdOk")->click();
   });
   const ui::FormAnswer a = sink.AskForm(Request(), PositiveRadius);
-  EXPECT_EQ(message, "OffsetValue must be more than Zero");
-  EXPECT_EQ(title, "CAMOffsetContour");
+  // The refusal as the user reads it: its key and its component's name in words.
+  EXPECT_EQ(message, "Offset Value must be more than Zero");
+  EXPECT_EQ(title, "CAM Offset Contour");
   EXPECT_TRUE(openUnderTheMessage);
   EXPECT_TRUE(openAfter);
   ASSERT_TRUE(a.Ok());
