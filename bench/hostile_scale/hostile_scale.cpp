@@ -113,7 +113,15 @@ double RunOperation(const char* type, int n, bool& body) {
   host::GraphicPtr made;
   const double s = Seconds([&] {
     done = engine->Do(*bs);
-    made = pocket ? pocketEngine->BuildRemovedMaterial(*bs) : sidemill::RemovedBodyOf(*sideEngine, *bs);
+    if (pocket) {
+      // The body of the plan the operation was computed from, planned again as the
+      // engine keeps nothing between calls.
+      auto job = pocketEngine->ReadJob(*bs, "bench");
+      auto plan = job ? pocketmill::PlanPocket(*job) : com::Expected<pocketmill::PocketPlan>(com::Failure{});
+      made = plan ? pocketEngine->BuildRemovedMaterial(*bs, *job, *plan) : nullptr;
+    } else {
+      made = sidemill::RemovedBodyOf(*sideEngine, *bs);
+    }
   });
   if (!done) throw std::runtime_error(std::string(type) + " failed");
   body = made != nullptr;

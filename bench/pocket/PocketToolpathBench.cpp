@@ -12,6 +12,7 @@
 #include "MessageSink.h"
 #include "MillPocket.h"
 #include "NcJobStoreRegistration.h"
+#include "PocketPlan.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ using com::Variant;
 struct Pocket {
   std::shared_ptr<host::Drawing> drawing;
   std::shared_ptr<host::GraphicSet> contours;
-  std::shared_ptr<pocketmill::MillPocket> engine;
+  pocketmill::PocketArea area;
+  enginekit::MillTool tool;
   double seconds = 0;
   int32_t moves = 0;
 };
@@ -40,22 +42,27 @@ Pocket MakePocket(double k) {
   p.contours->AddGraphic(outer);
   for (double cx : {30 * k, 70 * k})
     p.contours->AddGraphic(g.AddCircle(cx, 30 * k, 0, cx + 8 * k, 30 * k, 0));
-  p.engine = com::ObjectFactory::Instance().CreateAs<pocketmill::MillPocket>(pocketmill::kProgId);
-  p.engine->SetParameter("Diameter", Variant(10.0));
-  p.engine->SetParameter("FinalZDepth", Variant(-5.0));
-  p.engine->SetParameter("CAM_MillDepthOnPass", Variant(2.5));
-  p.engine->SetParameter("CAM_MillOffsetAmount", Variant(4.0));
-  p.engine->CheckOptions();
+  auto engine = com::ObjectFactory::Instance().CreateAs<pocketmill::MillPocket>(pocketmill::kProgId);
+  engine->SetParameter("Diameter", Variant(10.0));
+  engine->SetParameter("FinalZDepth", Variant(-5.0));
+  engine->SetParameter("CAM_MillDepthOnPass", Variant(2.5));
+  engine->SetParameter("CAM_MillOffsetAmount", Variant(4.0));
+  p.area = engine->ReadArea().Value();
+  p.tool.CurToolDiameter = 10;
+  p.tool.CurToolSubType = "Flat End Mill";
   return p;
 }
 
 void RunOnce(Pocket& p) {
   const auto t0 = std::chrono::steady_clock::now();
-  p.engine->lists = pocketmill::PocketLists();
-  geometry::Contour path;
-  p.moves = p.engine->ComputePath(*p.contours, path) ? path.NumSegm : -1;
+  auto job = pocketmill::ReadPocketJob(p.area, p.tool, *p.contours);
+  job.Value().area.maxArcAngle = enginekit::ReadMaxArcAngle();
+  auto plan = pocketmill::PlanPocket(*job);
+  static const geometry::Contour none;
+  const geometry::Contour& path = plan ? plan->path : none;
+  p.moves = plan ? path.NumSegm : -1;
   enginekit::TrajectoryOptions options;
-  options.maxArcAngle = enginekit::ReadMaxArcAngle();
+  options.maxArcAngle = job->area.maxArcAngle;
   if (auto graphic = enginekit::WriteTrajectoryGraphic(path, *p.drawing, options)) graphic->Delete();
   p.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }

@@ -24,36 +24,29 @@ constexpr int32_t kGreen = 0x00FF00;  // RGB(0, 255, 0)
 
 }  // namespace
 
-bool MillPocket::BuildFirstPassContours() {
-  // The first generation of the passes, with a beep in place of every box.
-  enginekit::QuietScope quiet(messages, true, true);
-  firstGenerationOnly_ = true;
-  int16_t done = 0;
-  const bool built = BuildPocketPasses(done);
-  firstGenerationOnly_ = false;
-  return built;
-}
-
-host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
+host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet, const PocketArea& area,
+                                              const Contours& firstPasses) {
   auto server = host_.Boolean3D();
   auto drawing = DrawingOf(camBSet.GetGraphic());
   if (!server || !drawing) return nullptr;
-  const double r = work.WorkToolDiameter / 2 + 1e-4;
-  const double depth = work.WorkTotalDepth;
+  const double r = area.toolDiameter / 2 + 1e-4;
+  const double depth = area.totalDepth;
   sidemill::ScratchOwner scratchOwner(*drawing);
   host::Graphics& scratch = scratchOwner.Graphics();
   geometry::CreateOffset offsetter;
-  const int16_t lineLineInt =
-      (work.TrajectoryCode == "HorStraight" || work.TrajectoryCode == "VerStraight") ? 0 : 1;
+  const int16_t lineLineInt = (area.trajectory == PocketTrajectory::HorizontalZigZag ||
+                               area.trajectory == PocketTrajectory::VerticalZigZag)
+                                  ? 0
+                                  : 1;
   std::vector<host::GraphicPtr> regions, holes, enclosed;
-  for (int32_t i = 0; i < lists.ContsFirst.NumCont; ++i) {
-    Contour c = lists.ContsFirst.Cont[i];
+  for (int32_t i = 0; i < firstPasses.NumCont; ++i) {
+    Contour c = firstPasses.Cont[i];
     const std::string& tag = c.ConType;
     if (tag == RoleText(ContourRole::InternalBase) || c.NumSegm < 1) continue;
     const std::string head = tag.substr(0, 3);
     const bool outward = head == "Ext" || head == "Div" || tag == RoleText(ContourRole::IntExt);
     if (!outward) {
-      geometry::FlattenShallowArcs(c, work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::FlattenShallowArcs(c, area.toolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       geometry::RemoveZeroLengthLines(c);
     }
@@ -86,7 +79,7 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
     for (const auto& g : *list)
       if (g && g != body && g->InDrawing()) g->Delete();
   if (body) {
-    body->Move(0, 0, work.WorkMaterialTopZ - depth);
+    body->Move(0, 0, area.topZ - depth);
     body->SetPenColor(kGreen);
     body->SetName("RemovedMaterial");
   }
@@ -94,52 +87,64 @@ host::GraphicPtr MillPocket::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {
 }
 
 host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet& camBSet) {
-  if (lists.WorkContours.NumCont == 0) {
-    // An engine that has computed nothing takes the operation's own tool and values.
-    bool ok = false;
-    {
-      enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
-      SetParameters(camBSet);
-      ok = ReadToolData(camBSet, "RemovedBodyPocket") && CheckOptionsQuietly();
-      lists.ContsFirst.Clear();
-      if (ok) {
-        auto set = camBSet.ContourGraphics();
-        ok = set && ReadContours(*set);
-      }
+  // The operation's own tool, values and contours, whatever an earlier run computed.
+  PocketJob job;
+  {
+    enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
+    SetParameters(camBSet);
+    auto tool = ReadToolData(camBSet, "RemovedBodyPocket");
+    if (!tool || !CheckOptionsQuietly()) return nullptr;
+    job.tool = *tool;
+    job.area = ReadArea().Value();
+    auto set = camBSet.ContourGraphics();
+    if (!set) return nullptr;
+    auto contours = ReadPocketContours(*set);
+    if (!contours) {
+      Tell(contours.Error());
+      return nullptr;
     }
-    if (!ok || !BuildFirstPassContours()) return nullptr;
+    job.contours = std::move(contours).Value();
+  }
+  com::Expected<Contours> first = PlanFirstPasses(job);
+  if (!first) {
+    // A beep in place of every box.
+    enginekit::QuietScope quiet(messages, true, true);
+    Tell(first.Error());
+    return nullptr;
   }
   // A body whose building fails raises its failure, which the display reports.
-  return BuildRemovedBody(camBSet);
+  return BuildRemovedBody(camBSet, job.area, *first);
 }
 
-host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
+host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet, const PocketJob& job,
+                                                  const PocketPlan& plan) {
   auto server = host_.Boolean3D();
   if (!server) return nullptr;
   host::GraphicPtr body;
   bool timedOut = false;
   std::string cause;
-  if (ToolSubType != "Flat End Mill") {
+  const std::string& subType = job.tool.CurToolSubType;
+  if (subType != "Flat End Mill") {
     // Other tools leave their own profile: the body is swept along the passes.
     try {
-      const auto& t = tool;
+      const auto& t = job.tool;
       geometry::ToolData tool{t.CurToolSubType,      t.CurToolDiameter,    t.CurToolAngle,
                               t.CurToolCornerRadius, t.CurToolTopDiameter, t.CurToolBottomDiameter,
                               t.CurToolFluteLength,  {},                   {},
                               0,                     0,                    0};
       geometry::RemovedMaterial builder(geometry::RemovedMaterialForm::NcPocketMill, tool, server);
       builder.SetTimeLimit(bodyTimeLimit_);
-      body = builder.RemovedBody(camBSet.ContourGraphics(), lists.ContsFirst, work.WorkToolDiameter,
-                                 work.WorkMaterialTopZ, work.WorkFinalZ);
+      body = builder.RemovedBody(camBSet.ContourGraphics(), plan.firstPasses, job.area.toolDiameter,
+                                 job.area.topZ, job.area.finalZ);
       timedOut = builder.TimedOut();
     } catch (const std::exception& e) {
       body = nullptr;  // the flat tool's body stands in, and the user is told so and why
       cause = com::FailureOf(e).Text();
     }
     if (!body)
-      enginekit::ReportFlatBodyInstead(messages, ToolSubType, timedOut, bodyTimeLimit_, cause);
+      enginekit::ReportFlatBodyInstead(messages, subType, timedOut, bodyTimeLimit_, cause);
   }
-  if (!body) body = RemovedBodyPocket(camBSet);
+  if (!body) body = BuildRemovedBody(camBSet, job.area, plan.firstPasses);
   if (!body) return nullptr;
   if (auto single = server->MakeSingleBody(body)) body = single;
   body->SetPenColor(kGreen);
@@ -147,10 +152,11 @@ host::GraphicPtr MillPocket::BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet
   return body;
 }
 
-bool MillPocket::ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet) {
+bool MillPocket::ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet, const PocketJob& job,
+                                     const PocketPlan& plan) {
   try {
     return enginekit::ShowRemovedMaterial(camBSet, host_.Boolean3D().get(),
-                                          [&] { return BuildRemovedMaterial(camBSet); });
+                                          [&] { return BuildRemovedMaterial(camBSet, job, plan); });
   } catch (const std::exception& e) {
     // Not shown: the toolpath stands without it, and the user is told why.
     enginekit::ReportBodyNotBuilt(camBSet, com::FailureOf(e));

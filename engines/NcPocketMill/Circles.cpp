@@ -4,6 +4,7 @@
 
 #include "CircleBuilders.h"
 #include "MillPocket.h"
+#include "PocketPlan.h"
 
 namespace pocketmill {
 
@@ -22,42 +23,51 @@ bool TrueCircle(const host::GraphicPtr& g, sidemill::CircleData& out) {
 
 }  // namespace
 
-bool MillPocket::MillCircles(host::GraphicSet& gxCntrSet, geometry::Contour& path) {
-  const int32_t count = gxCntrSet.Count();
-  if (work.TrajectoryCode != "Spiral" || count < 1 || count > 2) return false;
-  sidemill::CircleData c0, c1;
-  if (!TrueCircle(gxCntrSet.Item(0), c0)) return false;
-  if (count == 2 && (!TrueCircle(gxCntrSet.Item(1), c1) || std::fabs(c0.cx - c1.cx) > 1e-6 ||
-                     std::fabs(c0.cy - c1.cy) > 1e-6))
-    return false;
+std::vector<sidemill::CircleData> ReadPocketCircles(host::GraphicSet& set) {
+  const int32_t count = set.Count();
+  std::vector<sidemill::CircleData> circles;
+  if (count < 1 || count > 2) return circles;
+  for (int32_t i = 0; i < count; ++i) {
+    sidemill::CircleData c;
+    if (!TrueCircle(set.Item(i), c)) return {};
+    circles.push_back(c);
+  }
+  return circles;
+}
+
+std::optional<PocketCut> MillCircles(const PocketArea& area,
+                                     const std::vector<sidemill::CircleData>& circles) {
+  const size_t count = circles.size();
+  if (area.trajectory != PocketTrajectory::Spiral || count < 1 || count > 2) return std::nullopt;
+  const sidemill::CircleData& c0 = circles[0];
+  if (count == 2 &&
+      (std::fabs(c0.cx - circles[1].cx) > 1e-6 || std::fabs(c0.cy - circles[1].cy) > 1e-6))
+    return std::nullopt;
   sidemill::CircleCut cut;
-  cut.D = work.WorkToolDiameter;
-  cut.d = work.CutDirectionSign < 0 ? -1 : 1;
-  cut.finish = work.WorkFinishPass;
-  cut.t = work.WorkFinishThickness;
+  cut.D = area.toolDiameter;
+  cut.d = area.direction == CutDirection::Conventional ? -1 : 1;
+  cut.finish = area.finishPass;
+  cut.t = area.finishThickness;
   // The pocket steps out by half its stepover a half turn, keeps at most 0.95 D/2 of
   // finish stock, and enters the operation's way on a 3-degree ramp.
-  cut.options.spiralStep = work.StepoverWork / 2;
+  cut.options.spiralStep = area.stepover / 2;
   cut.options.capFinish = true;
   cut.options.shallowRamp = true;
   // Its spiral counts quarter turns in 16 bits; a finer spiral goes to the general passes.
   cut.options.maxQuarterTurns = 32767;
-  geometry::Contours first;
+  PocketCut result;
   geometry::Contour spiral;
   sidemill::CircleRegion region;
-  const bool built = count == 1 ? sidemill::CirclePocketPasses(cut, c0, first, spiral, &region)
-                                : sidemill::RingPocketPasses(cut, c0, c1, first, spiral, &region);
+  const bool built =
+      count == 1 ? sidemill::CirclePocketPasses(cut, c0, result.firstPasses, spiral, &region)
+                 : sidemill::RingPocketPasses(cut, c0, circles[1], result.firstPasses, spiral, &region);
   // A circle the tool does not fit goes to the general passes, which say why.
-  if (!built || spiral.NumSegm <= 0) return false;
-  const sidemill::CircleLevels z{work.WorkMaterialTopZ, work.WorkFinalZ,
-                                 work.WorkDepthPerPass, work.WorkRapidZ,
-                                 work.WorkClearZ,       work.WorkEntryCode == "ZigZag"};
-  geometry::Contour circlePath;
-  if (!sidemill::MakeCircleEntry(cut, z, region, spiral, circlePath) || circlePath.NumSegm <= 0)
-    return false;
-  lists.ContsFirst = first;
-  path = circlePath;
-  return true;
+  if (!built || spiral.NumSegm <= 0) return std::nullopt;
+  const sidemill::CircleLevels z{area.topZ,   area.finalZ, area.depthPerPass,
+                                 area.rapidZ, area.clearZ, area.entry == PocketEntry::ZigZag};
+  if (!sidemill::MakeCircleEntry(cut, z, region, spiral, result.path) || result.path.NumSegm <= 0)
+    return std::nullopt;
+  return result;
 }
 
 }  // namespace pocketmill

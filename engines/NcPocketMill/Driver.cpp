@@ -1,147 +1,82 @@
-// The computation behind DoMillPocket and UpdateBlockSet. A run first computes the whole
-// new toolpath without touching the drawing; only a finished toolpath is committed, so a
-// failed run leaves the operation exactly as it was.
+// The engine's adapter behind DoMillPocket and UpdateBlockSet. A run reads the job, plans
+// the whole new toolpath without touching the drawing and commits only a finished
+// toolpath, so a failed run leaves the operation exactly as it was.
 #include "Application.h"
 #include "CAMProps.h"
-#include "ContourRoles.h"
 #include "MillPocket.h"
-#include "Trajectory.h"
 
 namespace pocketmill {
 
 using com::Variant;
 
-namespace {
+// What one run computes before anything in the drawing changes.
+struct MillPocket::Run {
+  host::GraphicPtr graphic;  // the operation graphic
+  std::shared_ptr<host::Drawing> drawing;
+  std::optional<PocketJob> job;
+  std::optional<PocketPlan> plan;
+  host::GraphicPtr toolpath;  // the new "Trajectory", not yet attached
+};
 
-void EmptyLists(PocketLists& lists) {
-  lists.WorkContours.Clear();
-  lists.ContsFirst.Clear();
-  lists.IslandOffsetContours.Clear();
-  lists.LetterPassContours.Clear();
-  lists.LetterHoleContours.Clear();
-  lists.NumLetter = 0;
+void MillPocket::Tell(const com::Failure& failure) {
+  const int32_t id = failure.messageId;
+  switch (id) {
+    case 0:
+      break;
+    case msg::kCheckParameters:
+      // A check's refusal is shown as a check; the check is its cause.
+      messages.ShowCheckText(failure.text);
+      return;
+    case msg::kSelfIntersections:
+    case msg::kUnclosed:
+    case msg::kContoursIntersect:
+      ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform));
+      break;
+    case msg::kToolTooLarge:
+      ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform), true);
+      break;
+    default:
+      ShowMessage(LoadLangString(id), LoadLangString(msg::kPocketMillingTitle));
+      break;
+  }
+  if (!failure.text.empty()) SetLastFailure(failure);
 }
 
-}  // namespace
-
-bool MillPocket::MakeTrajectory(geometry::Contour& path, bool* uncut) {
-  if (uncut) *uncut = false;
-  sidemill::AreaTrajectory t;
-  t.params.WorkToolDiameter = work.WorkToolDiameter;
-  t.params.WorkRapidZ = work.WorkRapidZ;
-  t.params.WorkClearZ = work.WorkClearZ;
-  t.params.WorkMaterialTopZ = work.WorkMaterialTopZ;
-  t.params.WorkFinalZ = work.WorkFinalZ;
-  t.params.WorkDepthPerPass = work.WorkDepthPerPass;
-  t.params.StepoverWork = work.StepoverWork;
-  t.params.WorkEntryCode = work.WorkEntryCode;
-  t.params.CutDirectionSign = work.CutDirectionSign;
-  t.params.TrajectoryCode = work.TrajectoryCode;
-  t.params.MachiningKind = "Pocket";
-  // A pocket's raster keeps the segments of its scan boundary as they are, and every
-  // pass is entered the operation's way.
-  t.options.removeBacktrack = false;
-  t.options.plungeOutsideOuter = false;
-  t.PassContours = lists.ContsFirst;
-  t.IslandOffsetContours = lists.IslandOffsetContours;
-  path = geometry::Contour();
-  t.MakeTrajectory(lists.WorkContours, path);
-  if (!t.UncutPasses.empty()) {
-    // Part of the pocket would be left without a word: the operation fails instead.
-    SetLastFailure({com::E_FAIL, 0, t.UncutText(lists.WorkContours), kProgId});
-    path = geometry::Contour();
-    if (uncut) *uncut = true;
-    return false;
+std::optional<PocketJob> MillPocket::ReadJob(jobstore::CAMBlockSet& camBSet, const char* caller) {
+  auto tool = ReadToolData(camBSet, caller);
+  if (!tool) return std::nullopt;
+  auto area = ReadArea();
+  if (!area) {
+    ShowCheckFailure(area.Error(), false);
+    return std::nullopt;
   }
-  return path.NumSegm > 0;
-}
-
-bool MillPocket::MillLetterHoles(geometry::Contour& path) {
-  geometry::Contours kept = lists.ContsFirst;
-  const geometry::Contours holes = lists.LetterHoleContours;
-  bool leftOut = false;
-  for (int32_t h = 0; h < holes.NumCont; ++h) {
-    lists.WorkContours.Clear();
-    lists.WorkContours.AddContour(holes.Cont[h]);
-    // A hole the tool does not fit is reported once, after all holes.
-    int16_t done = 0;
-    bool built = false;
-    {
-      enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
-      built = BuildPocketPasses(done);
-    }
-    geometry::Contour hole;
-    bool uncut = false;
-    if (built && !MakeTrajectory(hole, &uncut) && uncut) {
-      // Not a hole left out but a pocket not machined whole: the operation fails.
-      path = geometry::Contour();
-      return false;
-    }
-    if (!built || hole.NumSegm <= 0) {
-      // Reported once as a hole left out, not as the cause of a failure.
-      ClearLastFailure();
-      leftOut = true;
-      continue;
-    }
-    AppendJoined(path, hole);
-    for (int32_t i = 0; i < lists.ContsFirst.NumCont; ++i)
-      if (lists.ContsFirst.Cont[i].ConType == geometry::RoleText(geometry::ContourRole::External)) {
-        geometry::Contour c = lists.ContsFirst.Cont[i];
-        c.ConType = RoleText(ContourRole::IntExt);
-        kept.AddContour(c);
-      }
+  std::shared_ptr<host::GraphicSet> set;
+  if (!enginekit::ReadContourGraphics(*this, kProgId, camBSet, set)) return std::nullopt;
+  auto job = ReadPocketJob(*area, *tool, *set);
+  if (!job) {
+    Tell(job.Error());
+    return std::nullopt;
   }
-  lists.ContsFirst = kept;
-  return leftOut;
-}
-
-bool MillPocket::ComputePath(host::GraphicSet& gxCntrSet, geometry::Contour& path) {
-  path = geometry::Contour();
-  if (gxCntrSet.Count() == 0) return false;
-  if (!ReadContours(gxCntrSet)) return false;
-  // Work without a sensible end is refused before it is begun.
-  if (!CheckWork()) return false;
-  if (MillCircles(gxCntrSet, path)) return true;
-  int16_t done = 0;
-  if (!BuildPocketPasses(done)) return false;
-  if (!MakeTrajectory(path)) {
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
-    return false;
-  }
-  if (lists.LetterHoleContours.NumCont > 0 && MillLetterHoles(path))
-    ShowMessage(LoadLangString(msg::kLetterHolesLeft), LoadLangString(msg::kPocketMillingTitle));
-  return true;
+  job.Value().area.maxArcAngle = enginekit::ReadMaxArcAngle();
+  return std::move(job).Value();
 }
 
 bool MillPocket::Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run& run) {
-  EmptyLists(lists);
   if (!enginekit::ReadOperationGraphic(*this, kProgId, camBSet, run.graphic, run.drawing)) return false;
-  if (!ReadToolData(camBSet, caller)) return false;
-  if (!CheckOptions()) return false;
-  std::shared_ptr<host::GraphicSet> set;
-  if (!enginekit::ReadContourGraphics(*this, kProgId, camBSet, set)) return false;
-  bool computed = false;
-  try {
-    auto first = set->Item(0);
-    run.textRoad = first && first->TypeName() == "TEXT";
-    computed = run.textRoad ? PocketTextLetters(*set, run.path) : ComputePath(*set, run.path);
-  } catch (const std::exception& e) {
-    SetLastFailure(com::FailureOf(e, kProgId));
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
-    computed = false;
-  }
-  // A failing step has shown its message.
-  if (!computed) return false;
-  if (run.path.NumSegm <= 0) {
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
+  run.job = ReadJob(camBSet, caller);
+  if (!run.job) return false;
+  auto plan = PlanPocket(*run.job);
+  if (!plan) {
+    Tell(plan.Error());
     return false;
   }
+  for (const com::Failure& notice : plan->notices) Tell(notice);
+  run.plan = std::move(plan).Value();
   enginekit::TrajectoryOptions options;
-  options.maxArcAngle = enginekit::ReadMaxArcAngle();
-  work.MaxArcAngle = options.maxArcAngle;
+  options.maxArcAngle = run.job->area.maxArcAngle;
   // The engine draws only when the host can make its graphics.
   if (host_.ScratchGraphic())
-    run.toolpath = enginekit::WriteTrajectoryGraphic(run.path, *run.drawing, options);
+    run.toolpath = enginekit::WriteTrajectoryGraphic(run.plan->path, *run.drawing, options);
   if (!run.toolpath) {
     ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
     return false;
@@ -156,11 +91,7 @@ bool MillPocket::Commit(jobstore::CAMBlockSet& camBSet, Run& run, bool regenerat
   options.redrawBeforeDelete = true;
   const bool attached = enginekit::CommitToolpath(
       camBSet, run.toolpath, regenerate ? std::function<void()>([&] { AddBodyToPart(camBSet); }) : nullptr,
-      [&] {
-        if (run.textRoad) lists.ContsFirst = lists.LetterPassContours;
-        ShowRemovedMaterial(camBSet);
-      },
-      options);
+      [&] { ShowRemovedMaterial(camBSet, *run.job, *run.plan); }, options);
   if (!attached)
     ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
   return attached;

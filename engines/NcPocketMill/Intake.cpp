@@ -8,6 +8,7 @@
 #include "InitializeContour.h"
 #include "InitializeText.h"
 #include "MillPocket.h"
+#include "PocketPlan.h"
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
 
@@ -38,13 +39,10 @@ void Append(Contours& list, Contour c, const char* conType) {
 
 }  // namespace
 
-bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
-  auto fail = [this](int32_t id) {
-    ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform));
-    return false;
-  };
-  Contours& work = lists.WorkContours;
-  work.Clear();
+com::Expected<PocketContours> ReadPocketContours(host::GraphicSet& gxCntrSet) {
+  auto fail = [](int32_t id) { return Shown(id); };
+  PocketContours read;
+  Contours& work = read.boundary;
   geometry::InitializeContour reader(geometry::InitializeOptions::ForPocketMill());
   const int32_t count = gxCntrSet.Count();
   for (int32_t i = 0; i < count; ++i) {
@@ -53,22 +51,21 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
     if (g->TypeName() == "TEXT") {
       int32_t numLetter = 0;
       std::vector<Contours> letters;
-      bool read = false;
+      bool lettersRead = false;
       try {
-        read = geometry::RunInitializeText(*g, numLetter, letters);
+        lettersRead = geometry::RunInitializeText(*g, numLetter, letters);
       } catch (const std::exception&) {
-        read = false;  // letters that cannot be read, as text with none
+        lettersRead = false;  // letters that cannot be read, as text with none
       }
       // Text whose letters cannot be read adds nothing.
-      if (!read || numLetter < 1) continue;
-      lists.LetterContours = letters;
-      lists.NumLetter = numLetter;
+      if (!lettersRead || numLetter < 1) continue;
+      read.numLetter = numLetter;
       for (const Contours& letter : letters)
         for (int32_t k = 0; k < letter.NumCont; ++k) {
           if (letter.Cont[k].ConType == geometry::RoleText(geometry::ContourRole::External))
             Append(work, letter.Cont[k], RoleText(ContourRole::InternalBase));
           else
-            Append(lists.LetterHoleContours, letter.Cont[k], RoleText(ContourRole::ExternalBase));
+            Append(read.letterHoles, letter.Cont[k], RoleText(ContourRole::ExternalBase));
         }
       continue;
     }
@@ -77,8 +74,7 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
       reader.RunInitialize(*g, c, 0, 0);
     } catch (const std::exception& e) {
       // A graphic that gives no contour (one vertex, no length) cannot bound a pocket.
-      SetLastFailure(com::FailureOf(e, kProgId));
-      return fail(msg::kUnclosed);
+      return Shown(com::FailureOf(e, kProgId), msg::kUnclosed);
     }
     if (geometry::FindSelfIntersections(c)) return fail(msg::kSelfIntersections);
     if (!EndsMeet(c)) return fail(msg::kUnclosed);
@@ -110,7 +106,48 @@ bool MillPocket::ReadContours(host::GraphicSet& gxCntrSet) {
     }
     work = kept;
   }
-  return true;
+  return read;
+}
+
+com::Expected<std::vector<Contours>> ReadPocketLetters(host::GraphicSet& set) {
+  const com::Failure nothing{com::E_FAIL, 0, {}, kProgId};
+  if (set.Count() != 1) return nothing;
+  auto text = set.Item(0);
+  int32_t numLetter = 0;
+  std::vector<Contours> letters;
+  try {
+    if (!text || !geometry::RunInitializeText(*text, numLetter, letters) || numLetter < 1)
+      return nothing;
+  } catch (const std::exception& e) {
+    return com::FailureOf(e, kProgId);
+  }
+  return letters;
+}
+
+com::Expected<PocketJob> ReadPocketJob(const PocketArea& area, const enginekit::MillTool& tool,
+                                       host::GraphicSet& set) {
+  PocketJob job;
+  job.area = area;
+  job.tool = tool;
+  // The intake's errors are the function's failure, as the steps' are.
+  try {
+    auto first = set.Item(0);
+    job.text = first && first->TypeName() == "TEXT";
+    if (job.text) {
+      auto letters = ReadPocketLetters(set);
+      if (!letters) return letters.Error();
+      job.letters = std::move(letters).Value();
+      return job;
+    }
+    if (set.Count() == 0) return com::Failure{com::E_FAIL, 0, {}, kProgId};
+    auto contours = ReadPocketContours(set);
+    if (!contours) return contours.Error();
+    job.contours = std::move(contours).Value();
+    if (area.trajectory == PocketTrajectory::Spiral) job.circles = ReadPocketCircles(set);
+  } catch (const std::exception& e) {
+    return Shown(com::FailureOf(e, kProgId), msg::kFunctionFailed);
+  }
+  return job;
 }
 
 }  // namespace pocketmill

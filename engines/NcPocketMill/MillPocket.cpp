@@ -1,7 +1,6 @@
 #include "MillPocket.h"
 
 #include <cmath>
-#include <optional>
 
 #include "CAMProps.h"
 #include "Lingo.h"
@@ -51,10 +50,10 @@ MillPocket::MillPocket()
     : ParameterEngine(kComponent, kProgId, kOperationType, enginekit::MillingParameterTable(),
                       enginekit::kFirstMillBlockSetParameter) {
   // The diameter is the tool's: the parameter reads and writes the tool record.
-  tool.CurToolDiameter = params.Get("Diameter").ToDouble();
+  diameter_ = params.Get("Diameter").ToDouble();
   params.Bind(
-      "Diameter", [this] { return Variant(tool.CurToolDiameter); },
-      [this](const Variant& v) { tool.CurToolDiameter = v.ToDouble(); });
+      "Diameter", [this] { return Variant(diameter_); },
+      [this](const Variant& v) { diameter_ = v.ToDouble(); });
   // The two defaults in which a pocket differs from a side operation.
   params.Set("CAM_MillBoundaryType", Variant("Pocket"));
   params.Set("CAM_ToolSecondFeed", Variant(params.Inch() ? 2.1 : 55.0));
@@ -97,19 +96,21 @@ void MillPocket::ShowCheckMessage(int32_t id) {
 
 // ---- Tool -------------------------------------------------------------------------------
 
-bool MillPocket::ReadToolData(jobstore::CAMBlockSet& camBSet, const char* caller) {
+std::optional<enginekit::MillTool> MillPocket::ReadToolData(jobstore::CAMBlockSet& camBSet,
+                                                            const char* caller) {
   std::string cause;
+  enginekit::MillTool tool;
   if (enginekit::ReadMillTool(camBSet, tool, &cause) == enginekit::ToolRead::Ok) {
-    // The working diameter is now the tool's; a run never computes with an older one.
-    ToolSubType = tool.CurToolSubType;
-    return true;
+    // The "Diameter" parameter is now the tool's, which the block set stores.
+    diameter_ = tool.CurToolDiameter;
+    return tool;
   }
   ReportToolUnreadable(camBSet, caller);
   if (!cause.empty())
     SetLastFailure({com::DISP_E_TYPEMISMATCH, msg::kToolUnreadable,
                     "tool " + std::to_string(enginekit::BlockSetToolNumber(camBSet)) + ": " + cause,
                     std::string(kProgId) + "." + caller});
-  return false;
+  return std::nullopt;
 }
 
 void MillPocket::ReportToolUnreadable(jobstore::CAMBlockSet& camBSet, const char* caller) {
@@ -120,7 +121,8 @@ void MillPocket::ReportToolUnreadable(jobstore::CAMBlockSet& camBSet, const char
 }
 
 bool MillPocket::CheckToolKind(jobstore::CAMBlockSet& camBSet, const char* caller) {
-  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages, ToolSubType)) {
+  std::string subType;
+  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages, subType)) {
     case enginekit::ToolKindCheck::Ok:
       return true;
     case enginekit::ToolKindCheck::Missing:
@@ -135,11 +137,8 @@ bool MillPocket::CheckToolKind(jobstore::CAMBlockSet& camBSet, const char* calle
 // ---- Checks -----------------------------------------------------------------------------
 
 bool MillPocket::CheckZLevels() {
-  work.WorkToolDiameter = Number("Diameter");
-  work.WorkRapidZ = Number("RapidZPlane");
-  work.WorkClearZ = Number("ClearPlaneHeight");
-  work.WorkMaterialTopZ = Number("MaterialZTop");
-  const double rapid = work.WorkRapidZ, clear = work.WorkClearZ, top = work.WorkMaterialTopZ;
+  const double rapid = Number("RapidZPlane"), clear = Number("ClearPlaneHeight"),
+               top = Number("MaterialZTop");
   if (!(rapid > top)) {
     ShowCheckMessage(msg::kRapidAboveTop);
     return false;
@@ -153,12 +152,44 @@ bool MillPocket::CheckZLevels() {
     ShowCheckMessage(msg::kClearAboveTop);
     return false;
   }
-  work.WorkFinalZ = Number("FinalZDepth");
-  if (!(work.WorkFinalZ < top)) {
+  if (!(Number("FinalZDepth") < top)) {
     ShowCheckMessage(msg::kTopAboveDepth);
     return false;
   }
   return true;
+}
+
+com::Expected<PocketArea> MillPocket::ReadArea() const {
+  auto fail = [](int32_t id) { return com::Failure{com::E_INVALIDARG, id, {}, kProgId}; };
+  PocketArea a;
+  a.toolDiameter = Number("Diameter");
+  a.rapidZ = Number("RapidZPlane");
+  a.clearZ = Number("ClearPlaneHeight");
+  a.topZ = Number("MaterialZTop");
+  const double top = a.topZ;
+  // Every comparison is written so that a value that is no number fails it.
+  if (!(a.rapidZ > top)) return fail(msg::kRapidAboveTop);
+  if (!(top <= a.clearZ)) return fail(msg::kClearAboveTop);
+  a.finalZ = Number("FinalZDepth");
+  if (!(a.finalZ < top)) return fail(msg::kTopAboveDepth);
+  a.stepover = Number("CAM_MillOffsetAmount");
+  if (!(a.stepover <= a.toolDiameter)) return fail(msg::kStepoverAboveDiameter);
+  if (!(a.stepover >= 1e-6)) return fail(msg::kStepoverAboveZero);
+  a.finishThickness = Number("CAM_MillFinishThickness");
+  if (!(a.finishThickness <= a.toolDiameter)) return fail(msg::kFinishAboveDiameter);
+  a.finishPass = params.Get("CAM_MillFinishFinishPassCut").ToI4() == 1 && a.finishThickness > 1e-6;
+  a.depthPerPass = Number("CAM_MillDepthOnPass");
+  a.totalDepth = top - a.finalZ;
+  if (!(a.depthPerPass >= 1e-6)) a.depthPerPass = a.totalDepth;
+  if (a.depthPerPass > a.totalDepth) a.depthPerPass = a.totalDepth;
+  a.trajectory = TrajectoryOf(Text("CAM_MillTrajectoryType"));
+  a.entry = Text("CAM_MillEntryMethod") == "Plunge" ? PocketEntry::Plunge : PocketEntry::ZigZag;
+  a.direction = Text("CAM_MillCutDirection") == "Conventional" ? CutDirection::Conventional
+                                                                 : CutDirection::Climb;
+  // Values no machine can run: negative feeds, planes beyond any machine's reach.
+  if (auto refusal = params.RuleRefusal(kOperationType))
+    return com::Failure{com::E_INVALIDARG, msg::kCheckParameters, *refusal, kProgId};
+  return a;
 }
 
 bool MillPocket::CheckOptions() {
@@ -170,56 +201,17 @@ bool MillPocket::CheckOptionsQuietly() {
 }
 
 bool MillPocket::RunOptionChecks(bool quiet) {
-  std::optional<enginekit::QuietScope> scope;
-  if (quiet) scope.emplace(messages, true, messages.BeepWhenQuiet());
-  auto fail = [&](int32_t id) {
-    ShowCheckMessage(id);
-    return false;
-  };
-  work.WorkToolDiameter = Number("Diameter");
-  work.WorkRapidZ = Number("RapidZPlane");
-  work.WorkClearZ = Number("ClearPlaneHeight");
-  work.WorkMaterialTopZ = Number("MaterialZTop");
-  const double top = work.WorkMaterialTopZ;
-  // Every comparison is written so that a value that is no number fails it.
-  if (!(work.WorkRapidZ > top)) return fail(msg::kRapidAboveTop);
-  if (!(top <= work.WorkClearZ)) return fail(msg::kClearAboveTop);
-  work.WorkFinalZ = Number("FinalZDepth");
-  if (!(work.WorkFinalZ < top)) return fail(msg::kTopAboveDepth);
-  work.StepoverWork = work.WorkStepover = Number("CAM_MillOffsetAmount");
-  if (!(work.StepoverWork <= work.WorkToolDiameter)) return fail(msg::kStepoverAboveDiameter);
-  if (!(work.StepoverWork >= 1e-6)) return fail(msg::kStepoverAboveZero);
-  work.WorkFinishThickness = Number("CAM_MillFinishThickness");
-  if (!(work.WorkFinishThickness <= work.WorkToolDiameter)) return fail(msg::kFinishAboveDiameter);
-  scope.reset();
-  work.WorkFinishPass =
-      params.Get("CAM_MillFinishFinishPassCut").ToI4() == 1 && work.WorkFinishThickness > 1e-6;
-  work.WorkDepthPerPass = Number("CAM_MillDepthOnPass");
-  work.WorkTotalDepth = top - work.WorkFinalZ;
-  if (!(work.WorkDepthPerPass >= 1e-6)) work.WorkDepthPerPass = work.WorkTotalDepth;
-  if (work.WorkDepthPerPass > work.WorkTotalDepth) work.WorkDepthPerPass = work.WorkTotalDepth;
-  if (auto code = sidemill::TrajectoryCodeOf(Text("CAM_MillTrajectoryType"))) work.TrajectoryCode = *code;
-  work.WorkEntryCode = Text("CAM_MillEntryMethod") == "Plunge" ? "Plunge" : "ZigZag";
-  work.CutDirectionSign = Text("CAM_MillCutDirection") == "Conventional" ? -1 : 1;
-  work.MachiningKind = "Pocket";
-  // Values no machine can run: negative feeds, planes beyond any machine's reach.
-  if (auto refusal = params.RuleRefusal(kOperationType)) {
-    if (quiet) scope.emplace(messages, true, messages.BeepWhenQuiet());
-    messages.ShowCheckText(*refusal);
-    return false;
-  }
-  return true;
+  auto area = ReadArea();
+  if (!area) ShowCheckFailure(area.Error(), quiet);
+  return area.HasValue();
 }
 
-bool MillPocket::CheckWork() {
-  const geometry::Contours* areas[] = {&lists.WorkContours, &lists.LetterHoleContours};
-  auto refusal = enginekit::WorkRefusal(
-      kOperationType,
-      enginekit::EstimateAreaWork(areas, work.WorkTotalDepth, work.WorkDepthPerPass,
-                                  work.StepoverWork),
-      "CAM_MillDepthOnPass", "CAM_MillOffsetAmount");
-  if (refusal) messages.ShowCheckText(*refusal);
-  return !refusal;
+void MillPocket::ShowCheckFailure(const com::Failure& check, bool quiet) {
+  enginekit::QuietScope scope(messages, quiet || messages.Quiet(), messages.BeepWhenQuiet());
+  if (check.messageId == msg::kCheckParameters)
+    messages.ShowCheckText(check.text);
+  else
+    ShowCheckMessage(check.messageId);
 }
 
 }  // namespace pocketmill

@@ -7,9 +7,10 @@
 // trajectories and circle builders are those the area engines share. The pocket engine's
 // own parts are its defaults, its texts, its checks, its contour intake and its passes.
 //
-// Everything a computation works with is state of the engine object.
+// A computation is a value planner (PocketPlan.h); the engine object only adapts it.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "OperationEngine.h"
 #include "OperationKindTable.h"
 #include "ParameterEngine.h"
+#include "PocketPlan.h"
 
 namespace pocketmill {
 
@@ -63,17 +65,9 @@ void AppendJoined(geometry::Contour& path, const geometry::Contour& next);
 
 using enginekit::DrawingOf;
 
-// The contour lists of one computation.
-struct PocketLists {
-  geometry::Contours WorkContours;          // base contours, then the passes
-  geometry::Contours ContsFirst;            // first passes: the removed-material footprint
-  geometry::Contours IslandOffsetContours;  // first offsets of the islands
-  geometry::Contours LetterPassContours;    // first passes of the letter pockets
-  geometry::Contours LetterHoleContours;    // holes of letters inside another boundary
-  std::vector<geometry::Contours> LetterContours;
-  int32_t NumLetter = 0;
-};
-
+// The adapter between the job store and the pocket planner (PocketPlan.h): it reads the
+// block set into a PocketJob, calls the planner, shows what the plan says and commits the
+// toolpath and its removed material. Its only state is the parameter exchange.
 class MillPocket : public enginekit::ParameterEngine {
  public:
   // Reads the job's unit system for the defaults. Raises ComError when the store or the
@@ -91,70 +85,48 @@ class MillPocket : public enginekit::ParameterEngine {
   bool AddBodyToPart(jobstore::CAMBlockSet& camBSet) override;
 
   bool DoMillPocket(jobstore::CAMBlockSet& camBSet);
+  // The removed-material body of the block set's own values, tool and contours, planned
+  // afresh (first passes only); beeps where the plan would show a box.
   host::GraphicPtr RemovedBodyPocket(jobstore::CAMBlockSet& camBSet);
 
   // Writes the 22 block-set parameters, ToolNumber, OperationType, Diameter and
   // ToolNumber again, in that order.
   void SaveParameters(jobstore::CAMBlockSet& camBSet);
 
+  // The area values of the parameters as the checks take them, or the failed check:
+  // its text number, or text 105 with the refusal as the failure's text.
+  com::Expected<PocketArea> ReadArea() const;
   // The checks. Each shows its message and answers false on the first failure.
   bool CheckZLevels();
   bool CheckOptions();
   // The same checks without any message: for computations nobody asked for directly.
   bool CheckOptionsQuietly();
-  // Reads the block set's tool into the working diameter and kind; false, with the
+  // Reads the block set's tool, which becomes the "Diameter" parameter; nothing, with the
   // error reported, when the tool set or the tool is missing or unreadable.
-  bool ReadToolData(jobstore::CAMBlockSet& camBSet, const char* caller);
+  std::optional<enginekit::MillTool> ReadToolData(jobstore::CAMBlockSet& camBSet, const char* caller);
   // The tool check of a regeneration: 101 "kind" 102 titled 103 when the tool cannot
   // mill pockets.
   bool CheckToolKind(jobstore::CAMBlockSet& camBSet, const char* caller);
 
-  // Reads the contour graphics into WorkContours (boundary, islands, letter outlines)
-  // and LetterHoleContours; false after message 113, 114 or 115.
-  bool ReadContours(host::GraphicSet& gxCntrSet);
+  // The job of the block set with the loaded parameters: its tool, the checked area
+  // values, its contours and the tool set's arc limit. Nothing after the failing step's
+  // message.
+  std::optional<PocketJob> ReadJob(jobstore::CAMBlockSet& camBSet, const char* caller);
+  // Shows the text a plan's failure or notice names (nothing for 0) and keeps its cause
+  // as the operation's failure.
+  void Tell(const com::Failure& failure);
 
-  // Reads the contours and computes the toolpath into `path`; false after the failing
-  // step's message.
-  bool ComputePath(host::GraphicSet& gxCntrSet, geometry::Contour& path);
-
-  // Offsets the base contours of WorkContours generation by generation into passes,
-  // fills ContsFirst with the first generation and IslandOffsetContours with the first
-  // offsets of the islands; sets `generationDone` to -1 after each generation. False
-  // after message 116 or 117, or on an internal error.
-  bool BuildPocketPasses(int16_t& generationDone);
-  // The generation limit of the last pass build.
-  int32_t MaxPassGenerations = 100;
-
-  // One circle, or two concentric ones, with the spiral trajectory: the circular spiral
-  // into `path` and its first passes into ContsFirst. False (nothing said) for any other
-  // set or a circle the tool does not fit; the general passes then run.
-  bool MillCircles(host::GraphicSet& gxCntrSet, geometry::Contour& path);
-  // Links the passes of WorkContours into a toolpath at every depth level; false when
-  // nothing is cut, and false with an empty path, `uncut` set and the failure naming the
-  // contour when a pass could not be cut round.
-  bool MakeTrajectory(geometry::Contour& path, bool* uncut = nullptr);
-  // Mills every letter hole as a pocket of its own after `path`, each reached by one
-  // rapid line; ContsFirst gains the holes' first passes as "IntExt". True when a hole
-  // had to be left out. A hole with a pass that cannot be cut round empties `path`, with
-  // the failure set.
-  bool MillLetterHoles(geometry::Contour& path);
-
-  // Mills every outline of the letters of the set's only graphic, a text, as a pocket
-  // with the letter's holes inside it as islands; the letter pockets are joined by rapid
-  // lines. False (nothing milled) for any other set or a letter the tool does not fit.
-  bool PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contour& path);
-
-  // The first passes alone, for a body asked of an engine that computed nothing; beeps
-  // where the pass builder would show a box.
-  bool BuildFirstPassContours();
-  // The removed-material solid of ContsFirst: a free graphic, or null.
-  host::GraphicPtr BuildRemovedBody(jobstore::CAMBlockSet& camBSet);
-  // The removed-material solid for the operation's tool: swept along the passes for
+  // The removed-material solid of the first passes: a free graphic, or null.
+  host::GraphicPtr BuildRemovedBody(jobstore::CAMBlockSet& camBSet, const PocketArea& area,
+                                    const geometry::Contours& firstPasses);
+  // The removed-material solid of a plan for the job's tool: swept along the passes for
   // shaped tools, the flat body otherwise; named and coloured, or null.
-  host::GraphicPtr BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet);
+  host::GraphicPtr BuildRemovedMaterial(jobstore::CAMBlockSet& camBSet, const PocketJob& job,
+                                        const PocketPlan& plan);
   // Attaches the removed material to the operation graphic and cuts it out of the part's
   // "PartBlank"; true when the blank was cut.
-  bool ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet);
+  bool ShowRemovedMaterial(jobstore::CAMBlockSet& camBSet, const PocketJob& job,
+                           const PocketPlan& plan);
 
   // How long a shaped tool's body may take before the flat tool's body stands in.
   void SetBodyTimeLimit(double seconds) { bodyTimeLimit_ = seconds; }
@@ -166,40 +138,24 @@ class MillPocket : public enginekit::ParameterEngine {
   double Number(const char* name) const;
   const std::string& Text(const char* name) const;
 
-  // The working values the checks fill (the area engines' record of them).
-  sidemill::WorkValues work;
-  std::string ToolSubType;
-  // The operation's tool, read by the kit's milling tool reader; its diameter is the
-  // "Diameter" parameter.
-  enginekit::MillTool tool;
-  PocketLists lists;
-
  private:
-  // What one run computes before anything in the drawing changes.
-  struct Run {
-    host::GraphicPtr graphic;  // the operation graphic
-    std::shared_ptr<host::Drawing> drawing;
-    geometry::Contour path;
-    host::GraphicPtr toolpath;  // the new "Trajectory", not yet attached
-    bool textRoad = false;
-  };
-  // The tool, the checks and the toolpath with its graphic; false (with the failing
-  // step's message) when any of them fails. The drawing is not changed.
+  struct Run;
+  // The job, its plan and the toolpath graphic; false (with the failing step's message)
+  // when any of them fails. The drawing is not changed.
   bool Compute(jobstore::CAMBlockSet& camBSet, const char* caller, Run& run);
   // Attaches the computed toolpath; a regeneration first gives the old removed material
   // back to the part and deletes its display.
   bool Commit(jobstore::CAMBlockSet& camBSet, Run& run, bool regenerate);
-  bool RunPocketPasses(int16_t& generationDone);
   // The checks' steps; `quiet` shows no message.
   bool RunOptionChecks(bool quiet);
+  void ShowCheckFailure(const com::Failure& check, bool quiet);
   // The tool of the block set cannot be used: message 151 naming its position.
   void ReportToolUnreadable(jobstore::CAMBlockSet& camBSet, const char* caller);
-  // Work without a sensible end for the contours read: false after its message.
-  bool CheckWork();
 
   double bodyTimeLimit_ = 60;
+  // The "Diameter" parameter: the tool's, once a tool has been read.
+  double diameter_ = 0;
   enginekit::EngineHost host_{kProgId};
-  bool firstGenerationOnly_ = false;
 };
 
 }  // namespace pocketmill

@@ -10,6 +10,7 @@
 #include "CreateOffset.h"
 #include "DefineIntersections.h"
 #include "MillPocket.h"
+#include "PocketPlan.h"
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
 
@@ -58,45 +59,37 @@ com::Failure OffsetFailure(const geometry::CreateOffset& offsetter, int32_t inde
 
 }  // namespace
 
-bool MillPocket::BuildPocketPasses(int16_t& generationDone) {
-  try {
-    return RunPocketPasses(generationDone);
-  } catch (const std::exception& e) {
-    // A geometry routine's error is the cause; the user reads that the function failed.
-    SetLastFailure(com::FailureOf(e, kProgId));
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
-    return false;
-  }
-}
+namespace {
 
-bool MillPocket::RunPocketPasses(int16_t& generationDone) {
-  Contours& wc = lists.WorkContours;
-  if (wc.NumCont < 1) return false;
-  lists.ContsFirst.Clear();
-  const double D = work.WorkToolDiameter;
-  const double stepover = work.StepoverWork;
-  const double thick = work.WorkFinishThickness;
-  const bool finish = work.WorkFinishPass;
-  const std::string& kind = work.TrajectoryCode;
-  auto tooLarge = [this] {
-    ShowMessage(LoadLangString(msg::kToolTooLarge), LoadLangString(msg::kCannotPerform), true);
-    return false;
+// The passes of `out.work`; a geometry routine's error raises.
+com::Expected<void> RunPocketPasses(const PocketArea& area, PassGenerations generations,
+                                    PocketPasses& out) {
+  Contours& wc = out.work;
+  if (wc.NumCont < 1) return com::Failure{com::E_FAIL, 0, {}, kProgId};
+  out.firstPasses.Clear();
+  const double D = area.toolDiameter;
+  const double stepover = area.stepover;
+  const double thick = area.finishThickness;
+  const bool finish = area.finishPass;
+  const bool firstGenerationOnly = generations == PassGenerations::FirstOnly;
+  const PocketTrajectory kind = area.trajectory;
+  auto tooLarge = [](std::optional<com::Failure> cause = std::nullopt) {
+    return cause ? Shown(*cause, msg::kToolTooLarge) : Shown(msg::kToolTooLarge);
   };
-  auto cannot = [this] {
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
-    return false;
+  auto cannot = [](std::optional<com::Failure> cause = std::nullopt) {
+    return cause ? Shown(*cause, msg::kFunctionFailed) : Shown(msg::kFunctionFailed);
   };
 
   geometry::ContourBoundingBox(wc.Cont[0]);
   const double w = std::fabs(wc.Cont[0].xMax - wc.Cont[0].xMin);
   const double h = std::fabs(wc.Cont[0].yMax - wc.Cont[0].yMin);
   if (!std::isfinite(w) || !std::isfinite(h)) {
-    SetLastFailure({com::E_INVALIDARG, 0, "contour 1 has a coordinate that is not a finite number", kProgId});
-    return cannot();
+    return cannot(com::Failure{com::E_INVALIDARG, 0,
+                               "contour 1 has a coordinate that is not a finite number", kProgId});
   }
-  const double across = std::max(w, h) / Number("CAM_MillOffsetAmount");
+  const double across = std::max(w, h) / stepover;
   if (!std::isfinite(across) || across > 1e6) return cannot();
-  MaxPassGenerations = (static_cast<int32_t>(across) + 1) * 2;
+  out.maxGenerations = (static_cast<int32_t>(across) + 1) * 2;
   // Round corners for every trajectory kind: a raster limit kept sharp at a corner that
   // juts into the pocket stops short of the material the tool can reach there.
   const int16_t lineLineInt = 1;
@@ -109,7 +102,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
     bool offsetSomething = false;
     const int32_t n = wc.NumCont;
     const double step = j == 1 && finish && std::fabs(thick - D / 2) >= 1e-6 ? thick : stepover;
-    const bool guarded = guard.Watch(j >= 1 && !firstGenerationOnly_, step, wc);
+    const bool guarded = guard.Watch(j >= 1 && !firstGenerationOnly, step, wc);
     for (int32_t i = 0; i < n; ++i) {
       if (wc.Cont[i].TakePart) continue;
       double d;
@@ -142,9 +135,9 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         // An offset that failed (rather than finding no room) is not retried at another
         // distance: a retry that succeeds would hide the failure in a pocket cut short.
         if (base || k > kMaxRetries || offsetter.LastFailure()) {
-          SetLastFailure(OffsetFailure(offsetter, i, d, D));
           // An input the offset cannot read is no tool too large for the pocket.
-          return offsetter.LastFailure() ? cannot() : tooLarge();
+          const com::Failure cause = OffsetFailure(offsetter, i, d, D);
+          return offsetter.LastFailure() ? cannot(cause) : tooLarge(cause);
         }
         if (D / 2 - 1e-6 >= d) {
           wc.Cont[i].ConType = tag == RoleText(ContourRole::IntExt) ? RoleText(ContourRole::LastInt)
@@ -161,7 +154,7 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
       const std::string source = wc.Cont[i].ConType;
       if (source == RoleText(ContourRole::InternalBase) && j == 0)
         for (int32_t r = 0; r < conts.NumCont; ++r)
-          lists.IslandOffsetContours.AddContour(conts.Cont[r]);
+          out.islandOffsets.AddContour(conts.Cont[r]);
       if (conts.NumCont > 1 && !(source == RoleText(ContourRole::InternalBase) && j == 0))
         wc.Cont[i].ConType = source == RoleText(ContourRole::Internal)
                                  ? RoleText(ContourRole::InternalDivided)
@@ -223,21 +216,20 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
     if (!sidemill::MergeOverlappingContours(wc)) return cannot();
 
     if (j == 0) {
-      sidemill::CollectFirstPasses(wc, lists.ContsFirst);
-    } else if (lists.ContsFirst.NumCont > 0) {
+      sidemill::CollectFirstPasses(wc, out.firstPasses);
+    } else if (out.firstPasses.NumCont > 0) {
       // Later passes that cross a first pass would cut outside the tool-centre limit.
       bool any = false;
       for (int32_t i = 0; i < wc.NumCont; ++i) {
         wc.Cont[i].Deleted = false;
         if (wc.Cont[i].TakePart) continue;
-        for (int32_t f = 0; f < lists.ContsFirst.NumCont && !wc.Cont[i].Deleted; ++f)
-          if (Crosses(wc.Cont[i], lists.ContsFirst.Cont[f])) wc.Cont[i].Deleted = any = true;
+        for (int32_t f = 0; f < out.firstPasses.NumCont && !wc.Cont[i].Deleted; ++f)
+          if (Crosses(wc.Cont[i], out.firstPasses.Cont[f])) wc.Cont[i].Deleted = any = true;
       }
       if (any) geometry::RemoveDeletedContours(wc);
     }
     for (int32_t i = 0; i < wc.NumCont; ++i)
       if (!wc.Cont[i].TakePart) geometry::DropDegenerateSegments(wc.Cont[i]);
-    generationDone = -1;
     for (int32_t i = 0; i < wc.NumCont; ++i)
       if (HasRole(wc.Cont[i], ContourRole::Last) && !wc.Cont[i].TakePart)
         wc.Cont[i].TakePart = true;
@@ -248,17 +240,19 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
     }
     guard.Keep();
 
-    if (firstGenerationOnly_) break;
-    if (kind == "Spiral" && offsetSomething) {
-      if (++spiralGenerations >= MaxPassGenerations) return cannot();
+    if (firstGenerationOnly) break;
+    if (kind == PocketTrajectory::Spiral && offsetSomething) {
+      if (++spiralGenerations >= out.maxGenerations) return cannot();
       continue;
     }
-    if ((kind == "HorStraight" || kind == "VerStraight") && finish && j + 1 < 2) continue;
+    if ((kind == PocketTrajectory::HorizontalZigZag || kind == PocketTrajectory::VerticalZigZag) &&
+        finish && j + 1 < 2)
+      continue;
     break;
   }
 
   // The first passes of the pocket must keep clear of the first passes of its islands.
-  const Contours& first = lists.ContsFirst;
+  const Contours& first = out.firstPasses;
   for (int32_t e = 0; e < first.NumCont; ++e) {
     if (!HasRole(first.Cont[e], ContourRole::External)) continue;
     for (int32_t f = 0; f < first.NumCont; ++f) {
@@ -268,7 +262,24 @@ bool MillPocket::RunPocketPasses(int16_t& generationDone) {
         return tooLarge();
     }
   }
-  return true;
+  return {};
+}
+
+}  // namespace
+
+com::Expected<PocketPasses> BuildPocketPasses(const PocketArea& area, Contours base,
+                                              PassGenerations generations, Contours islandOffsets) {
+  PocketPasses passes;
+  passes.work = std::move(base);
+  passes.islandOffsets = std::move(islandOffsets);
+  try {
+    auto built = RunPocketPasses(area, generations, passes);
+    if (!built) return built.Error();
+  } catch (const std::exception& e) {
+    // A geometry routine's error is the cause; the user reads that the function failed.
+    return Shown(com::FailureOf(e, kProgId), msg::kFunctionFailed);
+  }
+  return passes;
 }
 
 }  // namespace pocketmill

@@ -1,17 +1,14 @@
 // Text pockets: every outline of a letter is a pocket of its own, with the holes of the
 // letter that lie inside it as islands; the letter pockets are joined by rapid lines.
-#include "Application.h"
 #include "ContourRoles.h"
-#include "InitializeText.h"
 #include "MillPocket.h"
+#include "PocketPlan.h"
 #include "PointIntoContour.h"
 
 namespace pocketmill {
 
 using geometry::Contour;
 using geometry::Contours;
-
-namespace {}  // namespace
 
 void AppendJoined(Contour& path, const Contour& next) {
   if (path.NumSegm > 0 && next.NumSegm > 0) {
@@ -37,22 +34,11 @@ Contour AsBase(Contour c, const char* conType) {
 
 }  // namespace
 
-bool MillPocket::PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contour& path) {
-  path = Contour();
-  if (gxCntrSet.Count() != 1) return false;
-  auto text = gxCntrSet.Item(0);
-  int32_t numLetter = 0;
-  std::vector<Contours> letters;
-  try {
-    if (!text || !geometry::RunInitializeText(*text, numLetter, letters) || numLetter < 1)
-      return false;
-  } catch (const std::exception& e) {
-    SetLastFailure(com::FailureOf(e, kProgId));
-    return false;
-  }
-  lists.LetterContours = letters;
-  lists.NumLetter = numLetter;
+com::Expected<PocketCut> PocketTextLetters(const PocketArea& area, std::vector<Contours> letters) {
   const geometry::PointIntoContour inside;
+  PocketCut cut;
+  // The limits round the islands of every letter pocket made so far.
+  Contours islandOffsets;
   bool result = false;
   for (Contours& letter : letters) {
     for (int32_t k = 0; k < letter.NumCont; ++k) letter.Cont[k].TakePart = false;
@@ -61,41 +47,36 @@ bool MillPocket::PocketTextLetters(host::GraphicSet& gxCntrSet, geometry::Contou
       if (outline.ConType != geometry::RoleText(geometry::ContourRole::External) ||
           outline.TakePart)
         continue;
-      lists.WorkContours.Clear();
-      lists.WorkContours.AddContour(AsBase(outline, RoleText(ContourRole::ExternalBase)));
+      Contours base;
+      base.AddContour(AsBase(outline, RoleText(ContourRole::ExternalBase)));
       outline.TakePart = true;
       for (int32_t m = 0; m < letter.NumCont; ++m) {
         Contour& hole = letter.Cont[m];
         if (hole.ConType != geometry::RoleText(geometry::ContourRole::Internal) || hole.TakePart ||
             hole.NumSegm < 1)
           continue;
-        if (inside.PointInsideContour(lists.WorkContours.Cont[0], hole.Segm[0].xyBeg[0],
+        if (inside.PointInsideContour(base.Cont[0], hole.Segm[0].xyBeg[0],
                                       hole.Segm[0].xyBeg[1]) != 1)
           continue;
-        lists.WorkContours.AddContour(AsBase(hole, RoleText(ContourRole::InternalBase)));
+        base.AddContour(AsBase(hole, RoleText(ContourRole::InternalBase)));
         hole.TakePart = true;
       }
-      int16_t done = 0;
-      if (!BuildPocketPasses(done)) {
-        path = Contour();
-        return false;
-      }
-      for (int32_t f = 0; f < lists.ContsFirst.NumCont; ++f)
-        lists.LetterPassContours.AddContour(lists.ContsFirst.Cont[f]);
-      Contour pocket;
-      bool uncut = false;
-      if (!MakeTrajectory(pocket, &uncut)) {
-        if (!uncut) continue;
-        // A letter not machined whole fails the operation, with its cause.
-        ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kPocketMillingTitle));
-        path = Contour();
-        return false;
-      }
-      AppendJoined(path, pocket);
+      auto passes = BuildPocketPasses(area, std::move(base), PassGenerations::All,
+                                      std::move(islandOffsets));
+      if (!passes) return passes.Error();
+      islandOffsets = passes->islandOffsets;
+      for (int32_t f = 0; f < passes->firstPasses.NumCont; ++f)
+        cut.firstPasses.AddContour(passes->firstPasses.Cont[f]);
+      // A letter not machined whole fails the operation, with its cause.
+      auto pocket = MakeTrajectory(area, std::move(passes).Value());
+      if (!pocket) return pocket.Error();
+      if (pocket->NumSegm <= 0) continue;
+      AppendJoined(cut.path, *pocket);
       result = true;
     }
   }
-  return result;
+  if (!result) return com::Failure{com::E_FAIL, 0, {}, kProgId};
+  return cut;
 }
 
 }  // namespace pocketmill

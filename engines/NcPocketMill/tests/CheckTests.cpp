@@ -107,19 +107,26 @@ TEST_F(CheckTest, OptionsMapToWorkingValues) {
   e->SetParameter("CAM_MillEntryMethod", Variant("Ramp"));
   e->SetParameter("CAM_MillCutDirection", Variant("Conventional"));
   ASSERT_TRUE(e->CheckOptions());
-  EXPECT_EQ(e->work.TrajectoryCode, "HorStraight");
-  EXPECT_EQ(e->work.WorkEntryCode, "ZigZag");
-  EXPECT_EQ(e->work.CutDirectionSign, -1);
-  EXPECT_DOUBLE_EQ(e->work.WorkDepthPerPass, 5.0);
-  EXPECT_TRUE(e->work.WorkFinishPass);
-  // Words in another case leave the trajectory as it was.
+  auto area = e->ReadArea();
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->trajectory, PocketTrajectory::HorizontalZigZag);
+  EXPECT_EQ(area->entry, PocketEntry::ZigZag);
+  EXPECT_EQ(area->direction, CutDirection::Conventional);
+  EXPECT_DOUBLE_EQ(area->depthPerPass, 5.0);
+  EXPECT_DOUBLE_EQ(area->totalDepth, 5.0);
+  EXPECT_DOUBLE_EQ(area->stepover, 4.0);
+  EXPECT_DOUBLE_EQ(area->toolDiameter, 10.0);
+  EXPECT_TRUE(area->finishPass);
+  // A word in another case names no trajectory, whatever an earlier check read.
   e->SetParameter("CAM_MillTrajectoryType", Variant("spiral"));
   e->SetParameter("CAM_MillDepthOnPass", Variant(50.0));
   e->SetParameter("CAM_MillFinishFinishPassCut", Variant(int16_t{0}));
   ASSERT_TRUE(e->CheckOptions());
-  EXPECT_EQ(e->work.TrajectoryCode, "HorStraight");
-  EXPECT_DOUBLE_EQ(e->work.WorkDepthPerPass, 5.0);  // capped at the depth
-  EXPECT_FALSE(e->work.WorkFinishPass);
+  area = e->ReadArea();
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->trajectory, PocketTrajectory::None);
+  EXPECT_DOUBLE_EQ(area->depthPerPass, 5.0);  // capped at the depth
+  EXPECT_FALSE(area->finishPass);
 }
 
 TEST_F(CheckTest, QuietChecksShowNothing) {

@@ -8,70 +8,70 @@
 namespace pocketmill::testing {
 namespace {
 
-using com::Variant;
-
 class CircleTest : public PocketTest {
  protected:
-  // The toolpath of the circles with D = 10, one level from 0 to -5, spiral and plunge.
+  // The plan of the circles with D = 10, one level from 0 to -5, spiral and plunge.
   bool Mill(const std::vector<host::GraphicPtr>& g, double stepover,
-            const char* trajectory = "Spiral") {
-    engine_ = NewEngine();
-    engine_->SetParameter("Diameter", Variant(10.0));
-    engine_->SetParameter("FinalZDepth", Variant(-5.0));
-    engine_->SetParameter("CAM_MillDepthOnPass", Variant(5.0));
-    engine_->SetParameter("CAM_MillOffsetAmount", Variant(stepover));
-    engine_->SetParameter("CAM_MillTrajectoryType", Variant(trajectory));
-    EXPECT_TRUE(engine_->CheckOptions());
-    path_ = geometry::Contour();
-    return engine_->ComputePath(*SetOf(g), path_);
+            PocketTrajectory trajectory = PocketTrajectory::Spiral) {
+    job_ = JobOf(Area([&](PocketArea& a) {
+                   a.stepover = stepover;
+                   a.trajectory = trajectory;
+                 }),
+                 g);
+    auto plan = PlanPocket(job_);
+    plan_ = plan ? std::move(plan).Value() : PocketPlan{};
+    return plan.HasValue();
   }
   int ChainMoves() const {
     int n = 0;
-    for (int32_t i = 0; i < path_.NumSegm; ++i)
-      if (path_.Segm[i].UpDown == 1) ++n;
+    for (int32_t i = 0; i < plan_.path.NumSegm; ++i)
+      if (plan_.path.Segm[i].UpDown == 1) ++n;
     return n;
   }
-  std::shared_ptr<MillPocket> engine_;
-  geometry::Contour path_;
+  PocketJob job_;
+  PocketPlan plan_;
 };
 
 TEST_F(CircleTest, OneCircleIsClearedByASpiralFromTheCentre) {
   ASSERT_TRUE(Mill({Circle(50, 50, 20)}, 3));
-  EXPECT_EQ(path_.NumSegm, 24);
+  ASSERT_TRUE(MillCircles(job_.area, job_.circles));
+  EXPECT_EQ(plan_.path.NumSegm, 24);
   EXPECT_EQ(ChainMoves(), 20);
   // The first pass is the wall circle of the tool centre.
-  ASSERT_EQ(engine_->lists.ContsFirst.NumCont, 1);
-  geometry::Contour first = engine_->lists.ContsFirst.Cont[0];
+  ASSERT_EQ(plan_.firstPasses.NumCont, 1);
+  geometry::Contour first = plan_.firstPasses.Cont[0];
   geometry::ContourBoundingBox(first);
   EXPECT_NEAR(first.xMax - first.xMin, 30, 1e-6);
-  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_TRUE(plan_.notices.empty());
 }
 
 TEST_F(CircleTest, ARingIsClearedFromTheIslandOut) {
   ASSERT_TRUE(Mill({Circle(50, 50, 50), Circle(50, 50, 20)}, 4));
+  ASSERT_TRUE(MillCircles(job_.area, job_.circles));
   EXPECT_EQ(ChainMoves(), 25);
-  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_TRUE(plan_.notices.empty());
 }
 
 TEST_F(CircleTest, OtherCasesTakeTheGeneralPasses) {
   struct Case {
     const char* what;
     std::vector<host::GraphicPtr> g;
-    const char* trajectory;
+    PocketTrajectory trajectory;
   };
-  for (auto& c : {Case{"zig-zag", {Circle(50, 50, 20)}, "Horizontal Zig-Zag"},
-                  Case{"centres apart", {Circle(50, 50, 50), Circle(50, 50 + 2e-6, 20)}, "Spiral"},
-                  Case{"island first", {Circle(50, 50, 20), Circle(50, 50, 50)}, "Spiral"}}) {
+  for (auto& c : {Case{"zig-zag", {Circle(50, 50, 20)}, PocketTrajectory::HorizontalZigZag},
+                  Case{"centres apart", {Circle(50, 50, 50), Circle(50, 50 + 2e-6, 20)}, PocketTrajectory::Spiral},
+                  Case{"island first", {Circle(50, 50, 20), Circle(50, 50, 50)}, PocketTrajectory::Spiral}}) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Mill(c.g, 4, c.trajectory));
-    // The general passes leave the boundary and its passes in the work list.
-    EXPECT_GT(engine_->lists.WorkContours.NumCont, 1);
-    EXPECT_EQ(engine_->lists.WorkContours.Cont[0].ConType, "ExternalBase");
+    // The general passes plan it: no spiral of circles.
+    EXPECT_FALSE(MillCircles(job_.area, job_.circles));
+    EXPECT_EQ(job_.contours.boundary.Cont[0].ConType, "ExternalBase");
   }
   // Listed island first, the first circle alone is milled: no pass reaches beyond it.
-  for (int32_t i = 0; i < path_.NumSegm; ++i) {
-    if (path_.Segm[i].UpDown != 1) continue;
-    EXPECT_LE(std::hypot(path_.Segm[i].xyEnd[0] - 50, path_.Segm[i].xyEnd[1] - 50), 15 + 1e-4);
+  const geometry::Contour& path = plan_.path;
+  for (int32_t i = 0; i < path.NumSegm; ++i) {
+    if (path.Segm[i].UpDown != 1) continue;
+    EXPECT_LE(std::hypot(path.Segm[i].xyEnd[0] - 50, path.Segm[i].xyEnd[1] - 50), 15 + 1e-4);
   }
 }
 

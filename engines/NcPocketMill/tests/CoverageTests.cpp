@@ -148,8 +148,10 @@ class PocketJobs : public PocketTest {
     }
     auto& e = static_cast<MillPocket&>(*engine);
     e.SetParameters(*bs);
-    return e.ReadToolData(*bs, "test") && e.CheckOptions() &&
-           e.ComputePath(*bs->ContourGraphics(), path);
+    auto job = e.ReadJob(*bs, "test");
+    auto plan = job ? PlanPocket(*job) : com::Expected<PocketPlan>(com::Failure{});
+    if (plan) path = plan->path;
+    return plan.HasValue();
   }
 };
 

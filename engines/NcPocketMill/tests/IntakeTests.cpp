@@ -13,20 +13,30 @@ class IntakeTest : public PocketTest {
     engine_ = NewEngine();
     sink_->Clear();
   }
-  bool Read(const std::vector<host::GraphicPtr>& g) { return engine_->ReadContours(*SetOf(g)); }
+  // Reads the graphics as the engine does, which shows a refusal.
+  bool Read(const std::vector<host::GraphicPtr>& g) {
+    auto read = ReadPocketContours(*SetOf(g));
+    if (!read) {
+      engine_->Tell(read.Error());
+      return false;
+    }
+    read_ = std::move(read).Value();
+    return true;
+  }
   std::vector<std::string> Tags() const {
     std::vector<std::string> out;
-    const auto& w = engine_->lists.WorkContours;
+    const auto& w = read_.boundary;
     for (int32_t i = 0; i < w.NumCont; ++i) out.push_back(w.Cont[i].ConType);
     return out;
   }
   std::shared_ptr<MillPocket> engine_;
+  PocketContours read_;
 };
 
 TEST_F(IntakeTest, RectangleWithTwoCirclesGivesBoundaryAndIslands) {
   ASSERT_TRUE(Read(MainContours()));
   EXPECT_EQ(Tags(), (std::vector<std::string>{"ExternalBase", "InternalBase", "InternalBase"}));
-  const auto& w = engine_->lists.WorkContours;
+  const auto& w = read_.boundary;
   for (int32_t i = 0; i < w.NumCont; ++i) {
     EXPECT_EQ(w.Cont[i].ParentIndex, -1);
     EXPECT_FALSE(w.Cont[i].TakePart);
@@ -43,7 +53,7 @@ TEST_F(IntakeTest, IslandsOutsideTheBoundaryAreDropped) {
   auto big = Poly({{-50, -50}, {150, -50}, {150, 150}, {-50, 150}});
   ASSERT_TRUE(Read({small, big}));
   EXPECT_EQ(Tags(), (std::vector<std::string>{"ExternalBase"}));
-  EXPECT_NEAR(engine_->lists.WorkContours.Cont[0].Segm[0].xyBeg[0], 10, 1e-9);
+  EXPECT_NEAR(read_.boundary.Cont[0].Segm[0].xyBeg[0], 10, 1e-9);
   EXPECT_TRUE(sink_->Boxes().empty());
 }
 
@@ -121,10 +131,10 @@ TEST_F(IntakeTest, TextLettersBecomeIslandsAndTheirHolesPockets) {
           {{60, 35}, {60, 50}, {80, 50}, {80, 35}, {60, 35}}});
   ASSERT_TRUE(Read({rect, text}));
   EXPECT_EQ(Tags(), (std::vector<std::string>{"ExternalBase", "InternalBase", "InternalBase"}));
-  const auto& holes = engine_->lists.LetterHoleContours;
+  const auto& holes = read_.letterHoles;
   ASSERT_EQ(holes.NumCont, 3);
   for (int32_t i = 0; i < holes.NumCont; ++i) EXPECT_EQ(holes.Cont[i].ConType, "ExternalBase");
-  EXPECT_EQ(engine_->lists.NumLetter, 2);
+  EXPECT_EQ(read_.numLetter, 2);
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ TEST_F(ParameterTest, MembersAnswerByName) {
   auto bs = MakeBlockSet(*NewEngine(), MainContours());
   const Variant bsv(std::static_pointer_cast<com::Object>(bs));
   EXPECT_EQ(engine->Call("SetParameter", {Variant("Feed"), Variant(5.0)}), Variant(true));
+  // The block set keeps the tool the engine is given: the body is read from it afresh.
+  EXPECT_EQ(engine->Call("SetParameter", {Variant("ToolNumber"), Variant(int32_t{1})}), Variant(true));
   EXPECT_EQ(engine->Call("SetParameters", {bsv}), Variant(true));
   EXPECT_EQ(engine->Call("DoMillPocket", {bsv}), Variant(true));
   EXPECT_TRUE(engine->Call("RemovedBodyPocket", {bsv}).ToObject());

@@ -10,30 +10,22 @@
 namespace pocketmill::testing {
 namespace {
 
-using com::Variant;
-
 class PassTest : public PocketTest {
  protected:
-  // An engine whose checks passed with D = 10, stepover 4 and the given overrides.
-  std::shared_ptr<MillPocket> Engine(std::vector<std::pair<const char*, Variant>> set = {}) {
-    auto e = NewEngine();
-    e->SetParameter("Diameter", Variant(10.0));
-    e->SetParameter("FinalZDepth", Variant(-5.0));
-    e->SetParameter("CAM_MillOffsetAmount", Variant(4.0));
-    for (const auto& [name, value] : set) e->SetParameter(name, value);
-    EXPECT_TRUE(e->CheckOptions());
-    return e;
+  // The contours of the graphics as the intake reads them.
+  geometry::Contours Read(const std::vector<host::GraphicPtr>& g) {
+    auto contours = ReadPocketContours(*SetOf(g));
+    EXPECT_TRUE(contours);
+    return contours ? contours->boundary : geometry::Contours();
   }
-  bool Build(MillPocket& e, const std::vector<host::GraphicPtr>& g) {
-    if (!e.ReadContours(*SetOf(g))) return false;
-    int16_t done = 0;
-    return e.BuildPocketPasses(done);
+  com::Expected<PocketPasses> Build(const PocketArea& area, const std::vector<host::GraphicPtr>& g) {
+    return BuildPocketPasses(area, Read(g));
   }
   host::GraphicPtr Rect(double w, double h) { return Poly({{0, 0}, {w, 0}, {w, h}, {0, h}}); }
   // Heights of the passes grown from the boundary, in the order made, with their tags.
-  static std::vector<std::pair<double, std::string>> Heights(MillPocket& e) {
+  static std::vector<std::pair<double, std::string>> Heights(const PocketPasses& p) {
     std::vector<std::pair<double, std::string>> out;
-    auto& w = e.lists.WorkContours;
+    const auto& w = p.work;
     for (int32_t i = 1; i < w.NumCont; ++i) {
       geometry::Contour c = w.Cont[i];
       geometry::ContourBoundingBox(c);
@@ -41,21 +33,27 @@ class PassTest : public PocketTest {
     }
     return out;
   }
+  // The engine shows the failure as a user sees it.
+  void Tell(const com::Failure& failure) {
+    sink_->Clear();
+    engine_ = NewEngine();
+    engine_->Tell(failure);
+  }
+  std::shared_ptr<MillPocket> engine_;
 };
 
 TEST_F(PassTest, SpiralPassesStepInUntilNothingFits) {
-  auto e = Engine();
-  ASSERT_TRUE(Build(*e, {Rect(100, 60)}));
-  EXPECT_EQ(e->MaxPassGenerations, 52);
-  const auto h = Heights(*e);
+  auto built = Build(Area(), {Rect(100, 60)});
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->maxGenerations, 52);
+  const auto h = Heights(*built);
   const double want[] = {49.99998, 41.99996, 33.99994, 25.99992, 17.9999, 9.99988, 1.99986};
   ASSERT_EQ(h.size(), std::size(want));
   for (size_t i = 0; i < h.size(); ++i) EXPECT_NEAR(h[i].first, want[i], 1e-7) << i;
   EXPECT_EQ(h.front().second, "External");
   EXPECT_EQ(h.back().second, "Last");
-  ASSERT_EQ(e->lists.ContsFirst.NumCont, 1);
-  EXPECT_EQ(e->lists.ContsFirst.Cont[0].ConType, "External");
-  EXPECT_TRUE(sink_->Boxes().empty());
+  ASSERT_EQ(built->firstPasses.NumCont, 1);
+  EXPECT_EQ(built->firstPasses.Cont[0].ConType, "External");
 }
 
 // A pass build that cannot offset the boundary fails with the engine's own message, and the
@@ -64,11 +62,10 @@ TEST_F(PassTest, SpiralPassesStepInUntilNothingFits) {
 TEST_F(PassTest, AFailedOffsetInThePassBuildIsTheCauseOfTheFailure) {
   {
     SCOPED_TRACE("a routine refuses its input");
-    auto e = Engine();
-    ASSERT_TRUE(e->ReadContours(*SetOf({Rect(100, 60)})));
+    geometry::Contours base = Read({Rect(100, 60)});
     // A side of the boundary that became an arc whose centre is no number, as no reader
     // makes one.
-    auto& boundary = e->lists.WorkContours.Cont[0];
+    auto& boundary = base.Cont[0];
     ASSERT_GT(boundary.NumSegm, 1);
     auto& side = boundary.Segm[1];
     side.SegType = geometry::segtype::kArc;
@@ -76,23 +73,28 @@ TEST_F(PassTest, AFailedOffsetInThePassBuildIsTheCauseOfTheFailure) {
     side.Rot = 1;
     side.xyCent = {std::numeric_limits<double>::quiet_NaN(), 0, 0};
     side.xyMid = side.xyBeg;
-    int16_t done = 0;
-    sink_->Clear();
-    EXPECT_FALSE(e->BuildPocketPasses(done));
-    ASSERT_TRUE(e->LastFailure());
-    EXPECT_EQ(e->LastFailure()->Text(), "AngleFromSinCos: c is not finite");
-    EXPECT_EQ(e->LastFailure()->code, com::E_INVALIDARG);
-    EXPECT_EQ(e->LastFailure()->where, "NcGeometry");
+    auto built = BuildPocketPasses(Area(), base);
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.Error().Text(), "AngleFromSinCos: c is not finite");
+    EXPECT_EQ(built.Error().code, com::E_INVALIDARG);
+    EXPECT_EQ(built.Error().where, "NcGeometry");
+    EXPECT_EQ(built.Error().messageId, msg::kFunctionFailed);
+    // The engine shows the function failed and answers the cause.
+    Tell(built.Error());
     ASSERT_EQ(sink_->Boxes().size(), 1u);
     EXPECT_EQ(sink_->Boxes()[0].request.title, LoadLangString(msg::kPocketMillingTitle));
+    ASSERT_TRUE(engine_->LastFailure());
+    EXPECT_EQ(engine_->LastFailure()->Text(), "AngleFromSinCos: c is not finite");
   }
   {
     SCOPED_TRACE("no room for the tool");
-    auto e = Engine({{"Diameter", Variant(70.0)}});
-    sink_->Clear();
-    EXPECT_FALSE(Build(*e, {Rect(100, 60)}));
-    ASSERT_TRUE(e->LastFailure());
-    EXPECT_EQ(e->LastFailure()->Text(), "the offset of contour 1 by 35 finds no room for the tool of diameter 70");
+    auto built = Build(Area([](PocketArea& a) { a.toolDiameter = 70; }), {Rect(100, 60)});
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.Error().Text(), "the offset of contour 1 by 35 finds no room for the tool of diameter 70");
+    EXPECT_EQ(built.Error().messageId, msg::kToolTooLarge);
+    Tell(built.Error());
+    ASSERT_TRUE(engine_->LastFailure());
+    EXPECT_EQ(engine_->LastFailure()->Text(), built.Error().Text());
     ASSERT_EQ(sink_->Boxes().size(), 1u);
     EXPECT_NE(sink_->Boxes()[0].request.text.find("Tool Diameter is too large"), std::string::npos)
         << sink_->Boxes()[0].request.text;
@@ -118,18 +120,16 @@ TEST_F(PassTest, ACoordinateThatIsNoNumberIsNamedNotCalledNoRoom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto e = Engine();
-    ASSERT_TRUE(e->ReadContours(*SetOf({Rect(100, 60), Poly({{40, 20}, {60, 20}, {60, 40}, {40, 40}})})));
-    auto& work = e->lists.WorkContours;
+    geometry::Contours work = Read({Rect(100, 60), Poly({{40, 20}, {60, 20}, {60, 40}, {40, 40}})});
     ASSERT_EQ(work.NumCont, 2);
     auto& seg = work.Cont[c.contour].Segm.at(c.segment);
     (c.segment == 0 ? seg.xyBeg : seg.xyEnd)[1] = c.value;
-    int16_t done = 0;
-    sink_->Clear();
-    EXPECT_FALSE(e->BuildPocketPasses(done));
-    ASSERT_TRUE(e->LastFailure());
-    EXPECT_EQ(e->LastFailure()->Text(), c.why);
-    EXPECT_EQ(e->LastFailure()->code, com::E_INVALIDARG);
+    auto built = BuildPocketPasses(Area(), work);
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.Error().Text(), c.why);
+    EXPECT_EQ(built.Error().code, com::E_INVALIDARG);
+    EXPECT_EQ(built.Error().messageId, msg::kFunctionFailed);
+    Tell(built.Error());
     ASSERT_EQ(sink_->Boxes().size(), 1u);
     EXPECT_EQ(sink_->Boxes()[0].request.text.find("Tool Diameter is too large"), std::string::npos)
         << sink_->Boxes()[0].request.text;
@@ -139,36 +139,35 @@ TEST_F(PassTest, ACoordinateThatIsNoNumberIsNamedNotCalledNoRoom) {
 // A pass that does not close cannot be cut round: the pocket is not machined with that
 // part left out, the toolpath fails naming the picked contour the pass came from.
 TEST_F(PassTest, APassThatDoesNotCloseFailsTheToolpathNamingItsContour) {
-  auto e = Engine();
-  ASSERT_TRUE(Build(*e, {Rect(100, 60), Poly({{40, 20}, {60, 20}, {60, 40}, {40, 40}})}));
-  auto& work = e->lists.WorkContours;
+  const PocketArea area = Area();
+  auto built = Build(area, {Rect(100, 60), Poly({{40, 20}, {60, 20}, {60, 40}, {40, 40}})});
+  ASSERT_TRUE(built);
+  PocketPasses passes = *built;
+  auto& work = passes.work;
   int32_t aroundIsland = -1;
   for (int32_t i = 2; i < work.NumCont && aroundIsland < 0; ++i)
     if (work.Cont[i].ParentIndex == 1) aroundIsland = i;
   ASSERT_GE(aroundIsland, 0);
-  geometry::Contour sound;
-  ASSERT_TRUE(e->MakeTrajectory(sound));
-  EXPECT_FALSE(e->LastFailure());
+  auto sound = MakeTrajectory(area, passes);
+  ASSERT_TRUE(sound);
+  EXPECT_GT(sound->NumSegm, 0);
 
   geometry::Contour& open = work.Cont[aroundIsland];
   ASSERT_GT(open.NumSegm, 2);
   open.NumSegm -= 1;
   open.Segm.resize(static_cast<size_t>(open.NumSegm));
-  geometry::Contour path;
-  bool uncut = false;
-  EXPECT_FALSE(e->MakeTrajectory(path, &uncut));
-  EXPECT_TRUE(uncut);
-  EXPECT_EQ(path.NumSegm, 0);
-  ASSERT_TRUE(e->LastFailure());
-  EXPECT_EQ(e->LastFailure()->Text(),
+  auto path = MakeTrajectory(area, passes);
+  ASSERT_FALSE(path);
+  EXPECT_EQ(path.Error().messageId, msg::kFunctionFailed);
+  EXPECT_EQ(path.Error().Text(),
             "contour 2: an offset pass round it does not close and cannot be cut round; "
             "nothing is machined");
 }
 
 TEST_F(PassTest, AWideStepoverRetriesOnceAtASmallerDistance) {
-  auto e = Engine({{"CAM_MillOffsetAmount", Variant(6.0)}});
-  ASSERT_TRUE(Build(*e, {Rect(100, 32)}));
-  const auto h = Heights(*e);
+  auto built = Build(Area([](PocketArea& a) { a.stepover = 6; }), {Rect(100, 32)});
+  ASSERT_TRUE(built);
+  const auto h = Heights(*built);
   ASSERT_EQ(h.size(), 3u);
   EXPECT_NEAR(h[0].first, 21.99998, 1e-7);
   EXPECT_NEAR(h[1].first, 9.99996, 1e-7);
@@ -179,56 +178,63 @@ TEST_F(PassTest, AWideStepoverRetriesOnceAtASmallerDistance) {
 
 TEST_F(PassTest, FinishAllowanceMovesTheFirstPass) {
   {
-    auto e = Engine({{"CAM_MillFinishThickness", Variant(0.5)},
-                     {"CAM_MillFinishFinishPassCut", Variant(int16_t{0})}});
-    ASSERT_TRUE(Build(*e, {Rect(100, 60)}));
-    const auto h = Heights(*e);
+    auto built = Build(Area([](PocketArea& a) { a.finishThickness = 0.5; }), {Rect(100, 60)});
+    ASSERT_TRUE(built);
+    const auto h = Heights(*built);
     EXPECT_NEAR(h[0].first, 60 - 2 * 5.50001, 1e-7);
     EXPECT_EQ(h[0].second, "External");
   }
   {
-    auto e = Engine({{"CAM_MillFinishThickness", Variant(0.5)}});
-    ASSERT_TRUE(Build(*e, {Rect(100, 60)}));
-    const auto h = Heights(*e);
+    auto built = Build(Area([](PocketArea& a) {
+                         a.finishThickness = 0.5;
+                         a.finishPass = true;
+                       }),
+                       {Rect(100, 60)});
+    ASSERT_TRUE(built);
+    const auto h = Heights(*built);
     EXPECT_NEAR(h[0].first, 60 - 2 * 5.00001, 1e-7);
     EXPECT_EQ(h[0].second, "ExternalFinish");
     EXPECT_NEAR(h[1].first, 60 - 2 * 5.00001 - 2 * 0.50001, 1e-7);
-    EXPECT_EQ(e->lists.ContsFirst.Cont[0].ConType, "External");
+    EXPECT_EQ(built->firstPasses.Cont[0].ConType, "External");
   }
 }
 
 TEST_F(PassTest, RasterKindsBuildOneGenerationOrTwoWithAFinishPass) {
   for (const bool finish : {false, true}) {
     SCOPED_TRACE(finish);
-    auto e = Engine({{"CAM_MillTrajectoryType", Variant("Horizontal Zig-Zag")},
-                     {"CAM_MillFinishThickness", Variant(finish ? 0.5 : 0.0)}});
-    ASSERT_TRUE(Build(*e, {Rect(100, 60)}));
-    EXPECT_EQ(Heights(*e).size(), finish ? 2u : 1u);
+    auto built = Build(Area([&](PocketArea& a) {
+                         a.trajectory = PocketTrajectory::HorizontalZigZag;
+                         a.finishThickness = finish ? 0.5 : 0.0;
+                         a.finishPass = finish;
+                       }),
+                       {Rect(100, 60)});
+    ASSERT_TRUE(built);
+    EXPECT_EQ(Heights(*built).size(), finish ? 2u : 1u);
   }
 }
 
 TEST_F(PassTest, IslandsGetTheirOwnPassesAndLimits) {
-  auto e = Engine();
-  ASSERT_TRUE(Build(*e, MainContours()));
-  const auto& first = e->lists.ContsFirst;
+  auto built = Build(Area(), MainContours());
+  ASSERT_TRUE(built);
+  const auto& first = built->firstPasses;
   std::vector<std::string> tags;
   for (int32_t i = 0; i < first.NumCont; ++i) tags.push_back(first.Cont[i].ConType);
   EXPECT_EQ(std::count(tags.begin(), tags.end(), "External"), 1);
   EXPECT_EQ(std::count(tags.begin(), tags.end(), "Internal"), 2);
   EXPECT_EQ(std::count(tags.begin(), tags.end(), "InternalBase"), 2);
-  ASSERT_EQ(e->lists.IslandOffsetContours.NumCont, 2);
+  ASSERT_EQ(built->islandOffsets.NumCont, 2);
   // The island limits are the circles of radius 8 + 5.
   for (int32_t i = 0; i < 2; ++i) {
-    geometry::Contour c = e->lists.IslandOffsetContours.Cont[i];
+    geometry::Contour c = built->islandOffsets.Cont[i];
     geometry::ContourBoundingBox(c);
     EXPECT_NEAR(c.xMax - c.xMin, 26, 1e-6);
   }
 }
 
 TEST_F(PassTest, NoPassComesNearerAWallOrIslandThanTheToolRadius) {
-  auto e = Engine();
-  ASSERT_TRUE(Build(*e, MainContours()));
-  const auto& w = e->lists.WorkContours;
+  auto built = Build(Area(), MainContours());
+  ASSERT_TRUE(built);
+  const auto& w = built->work;
   auto check = [](double x, double y) {
     const double wall = std::min({x, 100 - x, y, 60 - y});
     EXPECT_GE(wall, 5 - 1e-6) << x << "," << y;
@@ -264,11 +270,11 @@ TEST_F(PassTest, AnIslandWhoseOffsetClosesItsMouthEnclosesAPocket) {
                       {40, 21},
                       {40, 28},
                       {30, 28}});
-  auto e = Engine({{"CAM_MillOffsetAmount", Variant(2.0)}});
-  ASSERT_TRUE(Build(*e, {Rect(100, 60), island}));
+  auto built = Build(Area([](PocketArea& a) { a.stepover = 2; }), {Rect(100, 60), island});
+  ASSERT_TRUE(built);
   std::vector<std::string> tags;
-  for (int32_t i = 0; i < e->lists.ContsFirst.NumCont; ++i)
-    tags.push_back(e->lists.ContsFirst.Cont[i].ConType);
+  for (int32_t i = 0; i < built->firstPasses.NumCont; ++i)
+    tags.push_back(built->firstPasses.Cont[i].ConType);
   EXPECT_NE(std::find(tags.begin(), tags.end(), "Internal"), tags.end());
   EXPECT_NE(std::find(tags.begin(), tags.end(), "IntExt"), tags.end());
 }
@@ -282,12 +288,69 @@ TEST_F(PassTest, AToolTooWideForThePocketBeeps) {
                   Case{"pocket narrower than the tool", {Rect(100, 8)}},
                   Case{"circle of radius 4.9", {Circle(50, 30, 4.9)}}}) {
     SCOPED_TRACE(c.what);
-    sink_->Clear();
-    auto e = Engine();
-    EXPECT_FALSE(Build(*e, c.g));
+    auto built = Build(Area(), c.g);
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.Error().messageId, msg::kToolTooLarge);
+    Tell(built.Error());
     EXPECT_EQ(Texts(), std::vector<std::string>{"Tool Diameter is too large."});
     EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
     EXPECT_EQ(sink_->Beeps().size(), 1u);
+  }
+}
+
+// The planner keeps nothing between calls: over generated pockets (rectangles with an
+// island, circles and rings, with every trajectory, entry and direction), the same job planned
+// twice, with another job planned between, gives the same plan move for move.
+TEST_F(PassTest, APlanDependsOnlyOnItsJob) {
+  auto same = [](const geometry::Contour& a, const geometry::Contour& b) {
+    if (a.NumSegm != b.NumSegm) return false;
+    for (int32_t i = 0; i < a.NumSegm; ++i) {
+      const auto &s = a.Segm[i], &t = b.Segm[i];
+      if (s.SegType != t.SegType || s.UpDown != t.UpDown || s.xyBeg != t.xyBeg ||
+          s.xyEnd != t.xyEnd || s.xyMid != t.xyMid)
+        return false;
+    }
+    return true;
+  };
+  std::vector<PocketJob> jobs;
+  for (int k = 0; k < 4; ++k) {
+    const double w = 60 + 17 * k, h = 40 + 9 * k;
+    const PocketArea area = Area([&](PocketArea& a) {
+      a.stepover = 2.5 + k;
+      a.trajectory = k % 3 == 0   ? PocketTrajectory::Spiral
+                     : k % 3 == 1 ? PocketTrajectory::HorizontalZigZag
+                                  : PocketTrajectory::VerticalZigZag;
+      a.entry = k % 2 ? PocketEntry::ZigZag : PocketEntry::Plunge;
+      a.direction = k % 2 ? CutDirection::Climb : CutDirection::Conventional;
+      a.depthPerPass = 2 + 0.5 * k;
+      a.finishThickness = k == 2 ? 0.5 : 0;
+      a.finishPass = k == 2;
+    });
+    const double ix = w / 2 - 5 - k, iy = h / 2 - 4;
+    jobs.push_back(JobOf(area, {Rect(w, h), Poly({{ix, iy}, {ix + 8, iy}, {ix + 8, iy + 8}, {ix, iy + 8}})}));
+    jobs.push_back(JobOf(area, {Circle(50, 50, 15 + 3 * k)}));
+    jobs.push_back(JobOf(area, {Circle(50, 50, 30 + 3 * k), Circle(50, 50, 8)}));
+  }
+  std::vector<PocketPlan> first;
+  for (const PocketJob& job : jobs) {
+    auto plan = PlanPocket(job);
+    ASSERT_TRUE(plan) << plan.Error().Text();
+    ASSERT_GT(plan->path.NumSegm, 0);
+    first.push_back(*plan);
+  }
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(i);
+    // Another job between, then this one again.
+    ASSERT_TRUE(PlanPocket(jobs[(i + 1) % jobs.size()]));
+    auto again = PlanPocket(jobs[i]);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(same(again->path, first[i].path));
+    ASSERT_EQ(again->firstPasses.NumCont, first[i].firstPasses.NumCont);
+    for (int32_t c = 0; c < first[i].firstPasses.NumCont; ++c) {
+      EXPECT_EQ(again->firstPasses.Cont[c].ConType, first[i].firstPasses.Cont[c].ConType);
+      EXPECT_TRUE(same(again->firstPasses.Cont[c], first[i].firstPasses.Cont[c]));
+    }
+    EXPECT_EQ(again->notices.size(), first[i].notices.size());
   }
 }
 

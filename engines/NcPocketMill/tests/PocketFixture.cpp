@@ -40,4 +40,31 @@ jobstore::CAMBlockSetPtr PocketTest::MakeBlockSet(MillPocket& engine,
   return bs;
 }
 
+PocketArea PocketTest::Area(const std::function<void(PocketArea&)>& edit) {
+  PocketArea a;
+  a.toolDiameter = 10;
+  a.rapidZ = 20;
+  a.clearZ = 2.5;
+  a.topZ = 0;
+  a.finalZ = -5;
+  a.totalDepth = 5;
+  a.depthPerPass = 5;
+  a.stepover = 4;
+  a.trajectory = PocketTrajectory::Spiral;
+  a.entry = PocketEntry::Plunge;
+  a.direction = CutDirection::Climb;
+  a.maxArcAngle = 3.14159265358979;
+  if (edit) edit(a);
+  return a;
+}
+
+PocketJob PocketTest::JobOf(const PocketArea& area, const std::vector<host::GraphicPtr>& g) {
+  enginekit::MillTool tool;
+  tool.CurToolDiameter = area.toolDiameter;
+  tool.CurToolSubType = "Flat End Mill";
+  auto job = ReadPocketJob(area, tool, *SetOf(g));
+  EXPECT_TRUE(job) << (job ? "" : job.Error().Text());
+  return job ? std::move(job).Value() : PocketJob{};
+}
+
 }  // namespace pocketmill::testing

@@ -2,6 +2,7 @@
 // The side engine's test drawing (metric, store and engines registered, a recording
 // message sink, a selected part and a flat end mill of diameter 10 at position 1) with
 // the pocket engine registered, and helpers for pocket contours and block sets.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "EngineFixture.h"
 #include "MillPocket.h"
+#include "PocketPlan.h"
 
 namespace pocketmill::testing {
 
@@ -25,6 +27,11 @@ class PocketTest : public sidemill::testing::EngineTest {
   std::vector<host::GraphicPtr> MainContours();
   // A block set made by the engine with the main fixture's parameters.
   jobstore::CAMBlockSetPtr MakeBlockSet(MillPocket& engine, const std::vector<host::GraphicPtr>& g);
+  // The main fixture's area values: a flat end mill of diameter 10, planes 20, 2.5 and 0,
+  // the final depth -5 in one pass, stepover 4, spiral, plunge, climb milling; then `edit`.
+  static PocketArea Area(const std::function<void(PocketArea&)>& edit = {});
+  // The job of the graphics for the area, read as the engine reads a block set's.
+  PocketJob JobOf(const PocketArea& area, const std::vector<host::GraphicPtr>& g);
 };
 
 // A check's box text: the message, a blank line and "Please, check parameters.".

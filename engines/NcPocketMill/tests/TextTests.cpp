@@ -42,19 +42,17 @@ class TextTest : public PocketTest {
     e.SetParameter("CAM_MillOffsetAmount", Variant(d * 0.4));
     return e.CreateBlockSet(*SetOf(g));
   }
+  // The toolpath planned for the block set's job; the plan is kept in plan_.
   geometry::Contour PathOf(jobstore::CAMBlockSet& bs) {
     auto e = NewEngine();
     e->SetParameters(bs);
-    EXPECT_TRUE(e->ReadToolData(bs, "test"));
-    EXPECT_TRUE(e->CheckOptions());
-    geometry::Contour path;
-    auto set = bs.ContourGraphics();
-    if (set->Item(0)->TypeName() == "TEXT")
-      EXPECT_TRUE(e->PocketTextLetters(*set, path));
-    else
-      EXPECT_TRUE(e->ComputePath(*set, path));
-    engine_ = e;
-    return path;
+    auto job = e->ReadJob(bs, "test");
+    EXPECT_TRUE(job);
+    if (!job) return {};
+    auto plan = PlanPocket(*job);
+    EXPECT_TRUE(plan);
+    plan_ = plan ? std::move(plan).Value() : PocketPlan{};
+    return plan_.path;
   }
   // The smallest distance of a cutting or feed move's points below the top from the
   // letter edges.
@@ -75,7 +73,7 @@ class TextTest : public PocketTest {
     }
     return best;
   }
-  std::shared_ptr<MillPocket> engine_;
+  PocketPlan plan_;
 };
 
 TEST_F(TextTest, EachLetterIsAPocketJoinedByOneRapidLine) {
@@ -84,15 +82,14 @@ TEST_F(TextTest, EachLetterIsAPocketJoinedByOneRapidLine) {
   ASSERT_TRUE(e->DoMillPocket(*bs));
   EXPECT_TRUE(sink_->Boxes().empty());
   EXPECT_TRUE(bs->GetGraphic()->Graphics().Find("Trajectory"));
-  // After the run the first passes are those of both letters.
-  EXPECT_EQ(e->lists.ContsFirst.NumCont, e->lists.LetterPassContours.NumCont);
+  // The first passes are those of both letters.
+  auto path = PathOf(*bs);
   std::vector<std::string> tags;
-  for (int32_t i = 0; i < e->lists.ContsFirst.NumCont; ++i)
-    tags.push_back(e->lists.ContsFirst.Cont[i].ConType);
+  for (int32_t i = 0; i < plan_.firstPasses.NumCont; ++i)
+    tags.push_back(plan_.firstPasses.Cont[i].ConType);
   EXPECT_EQ(std::count(tags.begin(), tags.end(), "External"), 2);
   EXPECT_EQ(std::count(tags.begin(), tags.end(), "InternalBase"), 3);
 
-  auto path = PathOf(*bs);
   const std::vector<PointRun> edges = {{{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},
                                        {{10, 30}, {10, 50}, {30, 50}, {30, 30}, {10, 30}},
                                        {{50, 0}, {90, 0}, {90, 60}, {50, 60}, {50, 0}},
@@ -170,11 +167,11 @@ TEST_F(TextTest, HolesOfLettersInsideABoundaryAreMilledAfterTheMainPocket) {
   auto bs = Operation(*e, {Poly({{-20, -20}, {110, -20}, {110, 80}, {-20, 80}}), TextAB()}, 4);
   ASSERT_TRUE(e->DoMillPocket(*bs));
   EXPECT_TRUE(sink_->Boxes().empty());
-  const auto& first = e->lists.ContsFirst;
+  auto path = PathOf(*bs);
+  const auto& first = plan_.firstPasses;
   ASSERT_GE(first.NumCont, 3);
   for (int32_t i = first.NumCont - 3; i < first.NumCont; ++i)
     EXPECT_EQ(first.Cont[i].ConType, "IntExt");
-  auto path = PathOf(*bs);
   // Every hole is cut: a cutting move lies inside each.
   for (const auto& [x0, y0, x1, y1] :
        {std::array<double, 4>{10, 30, 30, 50}, std::array<double, 4>{60, 10, 80, 25},

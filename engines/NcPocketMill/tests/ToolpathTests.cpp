@@ -36,9 +36,11 @@ class ToolpathTest : public PocketTest {
   geometry::Contour Path(MillPocket& e, jobstore::CAMBlockSet& bs) {
     geometry::Contour path;
     e.SetParameters(bs);
-    EXPECT_TRUE(e.ReadToolData(bs, "test"));
-    EXPECT_TRUE(e.CheckOptions());
-    EXPECT_TRUE(e.ComputePath(*bs.ContourGraphics(), path));
+    auto job = e.ReadJob(bs, "test");
+    EXPECT_TRUE(job);
+    auto plan = job ? PlanPocket(*job) : com::Expected<PocketPlan>(com::Failure{});
+    EXPECT_TRUE(plan);
+    if (plan) path = plan->path;
     return path;
   }
 };
