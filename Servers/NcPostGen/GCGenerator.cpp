@@ -157,6 +157,14 @@ bool CGCGenerator::SetParameter(std::string_view bstrName, const Variant& pvarVa
   }
 }
 
+std::optional<CGCGenerator::LathePosition> CGCGenerator::LatheToolChangePosition() const {
+  if (!m_hCodeSystem || !m_hMachine || !gcSystemIsLathe(m_hCodeSystem)) return std::nullopt;
+  const double factor = gcMachineGetPropertyDouble(m_hMachine, "@DrawingCoordFactor");
+  if (!std::isfinite(factor) || std::fabs(factor) < 1e-12) return std::nullopt;
+  return LathePosition{gcMachineGetPropertyDouble(m_hMachine, "@HomePositionX") / factor,
+                       gcMachineGetPropertyDouble(m_hMachine, "@HomePositionY") / factor};
+}
+
 Variant CGCGenerator::GetParameter(std::string_view bstrName) {
   RequireUnit();
   Variant value = ReadProperty(m_pGCodeUnit, bstrName);

@@ -144,6 +144,13 @@ class CGCGenerator : public IGCGenerator {
     bool end = false;
   };
   ProgramShape LastProgramShape() const { return lastShape_; }
+  // Where a lathe code system changes tools, in drawing units: along the spindle (Z, the
+  // drawing's X) and as a radius (the drawing's Y), from the machine page's home position.
+  // Nothing for a milling code system, or before a block set has set the drawing's scale.
+  struct LathePosition {
+    double z = 0, radius = 0;
+  };
+  std::optional<LathePosition> LatheToolChangePosition() const;
   // The file of the code system in use.
   std::string CodeSystemFile() const;
 

@@ -1,0 +1,99 @@
+// The lathe tool change's clearance from the blank: the check and the job's readings.
+#include "ToolChangeClearance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "ContourGeometry.h"
+#include "LatheKit.h"
+#include "ToolReading.h"
+
+namespace ncpostgen {
+
+namespace {
+
+// A length as the message writes it: at most three decimals, no trailing zeros.
+std::string Length(double v) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.precision(3);
+  out << std::fixed << (std::fabs(v) < 5e-4 ? 0.0 : v);
+  std::string s = out.str();
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+// A tool's reach in the drawing's unit; 0 where it gives none that can be read.
+double ReachOf(const jobstore::CAMTool& tool, const std::string& drawingUnit) {
+  try {
+    const auto scale = enginekit::ToolUnitScale(enginekit::ToolText(tool, "Measure"), drawingUnit);
+    if (!scale) return 0;
+    for (const char* key : {"CAM_ToolHeadLength", "CAM_ToolOverallLength"}) {
+      if (tool.GetPropByName(key).IsEmpty()) continue;
+      const double reach = enginekit::ToolNumber(tool, key) * *scale;
+      if (std::isfinite(reach) && reach > 0) return reach;
+    }
+  } catch (const com::ComError&) {
+    return 0;  // a tool that cannot be read is refused by its engine, naming the cause
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> ToolChangeRefusal(double z, double radius, const BlankExtent& blank,
+                                             const LongestTool& tool) {
+  const double reach = std::max(tool.reach, 0.0);
+  const bool clearRadially = radius >= blank.radius + reach;
+  const bool clearAlong = z >= blank.zMax + reach || z <= blank.zMin - reach;
+  if (clearRadially || clearAlong) return std::nullopt;
+  std::string text = "the tool-change position X" + Length(2 * radius) + " Z" + Length(z) +
+                     " lies within the blank (Z " + Length(blank.zMin) + " to " +
+                     Length(blank.zMax) + ", diameter " + Length(2 * blank.radius) + ")";
+  if (tool.number > 0)
+    text += " plus the reach " + Length(reach) + " of tool T" + std::to_string(tool.number) +
+            (tool.name.empty() ? std::string() : " \"" + tool.name + "\"");
+  text += ": a turret indexing there can hit the work. Set a tool-change position (the home "
+          "position on the machine page) at least X" +
+          Length(2 * (blank.radius + reach)) + " or Z" + Length(blank.zMax + reach);
+  return text;
+}
+
+std::optional<BlankExtent> JobBlankExtent(jobstore::NcJobStore& store) {
+  std::optional<BlankExtent> extent;
+  for (int32_t i = 0; i < store.GetBlockSetsCount(); ++i) {
+    auto op = store.GetBlockSetByInd(i);
+    geometry::Contour blank;
+    if (!op || !lathekit::ReadOperationBlank(*op, blank) || blank.NumSegm <= 0) continue;
+    geometry::ContourBoundingBox(blank);
+    const double radius = std::max(std::fabs(blank.yMax), std::fabs(blank.yMin));
+    if (!extent) {
+      extent = BlankExtent{blank.xMin, blank.xMax, radius};
+      continue;
+    }
+    extent->zMin = std::min(extent->zMin, blank.xMin);
+    extent->zMax = std::max(extent->zMax, blank.xMax);
+    extent->radius = std::max(extent->radius, radius);
+  }
+  return extent;
+}
+
+LongestTool JobLongestTool(jobstore::NcJobStore& store) {
+  LongestTool longest;
+  for (int32_t i = 0; i < store.GetBlockSetsCount(); ++i) {
+    auto op = store.GetBlockSetByInd(i);
+    auto tool = op ? enginekit::OperationTool(*op) : nullptr;
+    if (!tool) continue;
+    const double reach = ReachOf(*tool, enginekit::DrawingUnitName(*op));
+    if (reach <= longest.reach) continue;
+    longest.reach = reach;
+    longest.number = enginekit::BlockSetToolNumber(*op);
+    const com::Variant name = tool->GetPropByName("Name");
+    longest.name = name.IsString() ? name.StringRef() : std::string();
+  }
+  return longest;
+}
+
+}  // namespace ncpostgen
