@@ -155,7 +155,15 @@ void CNcPanelDlg::CreateOperationGCode(CCAMBlockSet* node) {
         GCodeText text(std::string{});
         if (GeneratorGetGCode(generator, blockSet, text)) m_gcodeEditor.AddText(text);
         GCodeText end(std::string{});
-        if (GeneratorFinish(generator, &end)) m_gcodeEditor.AddText(end);
+        // A program the generator refuses to close (a tool change within reach of the work)
+        // shows its reason, not its moves.
+        std::string refused;
+        if (GeneratorFinish(generator, &end, &refused)) {
+          m_gcodeEditor.AddText(end);
+        } else if (!refused.empty()) {
+          ShowCodeRefusal(refused);
+          return;
+        }
         const int32_t last = m_gcodeEditor.LineCount() - 1;
         m_gcodeMap.Add({0, last, last, id});
       }
@@ -213,7 +221,17 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
       }
       if (lastId != 0) {
         GCodeText end(std::string{});
-        if (GeneratorFinish(generator, &end)) m_gcodeEditor.AddText(end);
+        std::string refused;
+        if (GeneratorFinish(generator, &end, &refused)) {
+          m_gcodeEditor.AddText(end);
+        } else if (!refused.empty()) {
+          if (progress_) {
+            progress_->setValue(0);
+            progress_->RestorePrevText();
+          }
+          ShowCodeRefusal(refused);
+          return;
+        }
         key.nLastLine = key.nSingleLine = m_gcodeEditor.LineCount() - 1;
         key.nBlockSetID = lastId;
         m_gcodeMap.Add(key);
@@ -466,7 +484,7 @@ bool CNcPanelDlg::GenerateProgram(std::string& program, std::string& refusal) {
     program += TextOf(text);
   }
   GCodeText end(std::string{});
-  if (!GeneratorFinish(generator, &end)) return false;
+  if (!GeneratorFinish(generator, &end, &refusal)) return false;
   program += TextOf(end);
   program = ToLf(std::move(program));
   return true;

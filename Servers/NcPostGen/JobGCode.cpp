@@ -2,7 +2,6 @@
 #include "GCGenerator.h"
 #include "NcJobStore.h"
 #include "NcPostApi.h"
-#include "ToolChangeClearance.h"
 
 namespace ncpostgen {
 
@@ -38,21 +37,6 @@ std::optional<std::string> JobCodeSystemRefusal(const std::shared_ptr<IGCGenerat
   if (!g || !g->FellBack()) return std::nullopt;
   return "the job's control names an " + UnknownCodeSystemText(g->FallenBackFrom());
 }
-
-namespace {
-
-// A lathe job's tool changes must happen clear of its blank (see ToolChangeClearance.h).
-std::optional<std::string> LatheToolChangeRefusal(jobstore::NcJobStore& store,
-                                                  const std::shared_ptr<IGCGenerator>& generator) {
-  auto g = std::dynamic_pointer_cast<CGCGenerator>(generator);
-  const auto position = g ? g->LatheToolChangePosition() : std::nullopt;
-  if (!position) return std::nullopt;
-  const auto blank = JobBlankExtent(store);
-  if (!blank) return std::nullopt;
-  return ToolChangeRefusal(position->z, position->radius, *blank, JobLongestTool(store));
-}
-
-}  // namespace
 
 JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
                        const std::shared_ptr<IGCGenerator>& generator,
@@ -106,10 +90,6 @@ JobGCode BuildJobGCode(const std::shared_ptr<jobstore::NcJobStore>& store,
       if (steps.after) steps.after(i, blockSet);
     }
     operation.clear();
-    if (auto refused = LatheToolChangeRefusal(*store, generator)) {
-      result.error = *refused;
-      return result;
-    }
     com::Variant closing;
     entriesBefore = entries();
     generator->Finish(&textOnly, &closing);

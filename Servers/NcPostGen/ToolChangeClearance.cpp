@@ -61,10 +61,9 @@ std::optional<std::string> ToolChangeRefusal(double z, double radius, const Blan
   return text;
 }
 
-std::optional<BlankExtent> JobBlankExtent(jobstore::NcJobStore& store) {
+std::optional<BlankExtent> OperationsBlankExtent(const Operations& operations) {
   std::optional<BlankExtent> extent;
-  for (int32_t i = 0; i < store.GetBlockSetsCount(); ++i) {
-    auto op = store.GetBlockSetByInd(i);
+  for (const auto& op : operations) {
     geometry::Contour blank;
     if (!op || !lathekit::ReadOperationBlank(*op, blank) || blank.NumSegm <= 0) continue;
     geometry::ContourBoundingBox(blank);
@@ -80,10 +79,9 @@ std::optional<BlankExtent> JobBlankExtent(jobstore::NcJobStore& store) {
   return extent;
 }
 
-LongestTool JobLongestTool(jobstore::NcJobStore& store) {
+LongestTool OperationsLongestTool(const Operations& operations) {
   LongestTool longest;
-  for (int32_t i = 0; i < store.GetBlockSetsCount(); ++i) {
-    auto op = store.GetBlockSetByInd(i);
+  for (const auto& op : operations) {
     auto tool = op ? enginekit::OperationTool(*op) : nullptr;
     if (!tool) continue;
     const double reach = ReachOf(*tool, enginekit::DrawingUnitName(*op));

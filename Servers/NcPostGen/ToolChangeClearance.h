@@ -7,6 +7,7 @@
 // machine page keeps the position, and the user moves it.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "NcJobStore.h"
 
@@ -30,12 +31,13 @@ struct LongestTool {
 std::optional<std::string> ToolChangeRefusal(double z, double radius, const BlankExtent& blank,
                                              const LongestTool& tool);
 
-// The extent of the blanks the job's operations start from, over every operation that has
-// one; nothing when none has.
-std::optional<BlankExtent> JobBlankExtent(jobstore::NcJobStore& store);
-// The longest tool of the job's operations: a tool's reach is its head length where it
-// gives one (the part of a turning, grooving or cut-off holder that stands out), else its
-// overall length (a drill stands out whole), else none.
-LongestTool JobLongestTool(jobstore::NcJobStore& store);
+using Operations = std::vector<std::shared_ptr<jobstore::CAMBlockSet>>;
+// The extent of the blanks the operations start from, over every one that has one; nothing
+// when none has.
+std::optional<BlankExtent> OperationsBlankExtent(const Operations& operations);
+// The longest tool of the operations: a tool's reach is its head length where it gives one
+// (the part of a turning, grooving or cut-off holder that stands out), else its overall
+// length (a drill stands out whole), else none.
+LongestTool OperationsLongestTool(const Operations& operations);
 
 }  // namespace ncpostgen

@@ -56,10 +56,10 @@ constexpr double kBarLength = 100, kBarRadius = 20;
 constexpr double kBladeWidth = 3;
 constexpr double kTolerance = 1e-3;
 // The turned end (Z 60 to 100 down to radius 14), the groove (Z 50 to 56 down to 16) and
-// the thread (radius 20 from Z 45 to 25, pitch 1.5).
+// the thread on the turned end (from Z 105, off the end, to 70, pitch 1.5).
 constexpr double kTurnZ = 60, kTurnRadius = 14;
 constexpr double kGrooveZ0 = 50, kGrooveZ1 = 56, kGrooveRadius = 16;
-constexpr double kThreadStart = 45, kThreadEnd = 25;
+constexpr double kThreadStart = 105, kThreadEnd = 70;
 // The machine page's tool-change position as the lathe code systems ship it: Z 100, radius
 // 100 (X200 on the diameter).
 constexpr double kToolChangeZ = 100, kToolChangeRadius = 100;
@@ -126,12 +126,21 @@ class WindowLathe : public hostapp::HostAppTest {
  protected:
   void SetUp() override {
     HostAppTest::SetUp();
-    // A drawing without a part has the palette open the part's setup: the user closes it;
-    // the job is made below.
+    // A drawing without a part has the palette open the part's setup, and a drawing not
+    // saved has the window ask for a file when it closes: the user closes both. The job is
+    // made below.
     QObject::connect(&closer, &QTimer::timeout, [] {
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
     closer.start(50);
+    NewJob();
+  }
+
+  // The window started on a new drawing holding the job.
+  void NewJob() {
+    CloseWindow();
+    auto app = host::Application::Instance();
+    for (auto d : std::vector(app->Drawings())) app->CloseDrawing(d);
     StartWindow();
     view = window->ActiveView();
     ASSERT_TRUE(view);
@@ -142,7 +151,6 @@ class WindowLathe : public hostapp::HostAppTest {
     MakeJob();
     Dlg().Refresh();  // the palette shows the job's part and its tools
     Pump();
-    closer.stop();
     messages->Clear();
   }
 
@@ -306,9 +314,9 @@ class WindowLathe : public hostapp::HostAppTest {
     Set(kThread, "CAM_LatheThreadPitch", Variant(1.5));
     Set(kThread, "CAM_LatheThreadDepth", Variant(0.92));
     Set(kThread, "CAM_LatheDepthFirstPass", Variant(0.4));
-    Click({(kThreadStart + kThreadEnd) / 2, kBarRadius, 0});  // the bar's edge to thread
-    Click({kThreadStart, kBarRadius / 2, 0});
-    Click({kThreadEnd, kBarRadius / 2, 0});
+    Click({(kTurnZ + kBarLength) / 2, kTurnRadius, 0});  // the turned edge to thread
+    Click({kThreadStart, kTurnRadius / 2, 0});
+    Click({kThreadEnd, kTurnRadius / 2, 0});
     Choose("Finish");
     Escape();
     ASSERT_EQ(Operations(), before + 1) << Boxes();
@@ -434,17 +442,22 @@ TEST_F(WindowLathe, PartOffKeepsThePartAtItsDrawnLengthOnEitherSideMadeInTheWind
                {80, 85, false, "piece Z 0..85, bar held at Z 100"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (&c != cases) NewJob();
+    if (HasFatalFailure()) return;
     WholeJob(c.picked, c.pieceOnRight);
     if (HasFatalFailure()) return;
     Shot(std::string("lathe-job-") + (c.pieceOnRight ? "right" : "left"));
     auto partOff = LastOperation();
     ASSERT_TRUE(partOff);
-    const double blade = c.pieceOnRight ? c.picked - kBladeWidth : c.picked + kBladeWidth;
-    EXPECT_NEAR(partOff->GetPropertyByName("CAM_ZPartOff").ToDouble(), blade, kTolerance);
+    // The click's pixel holds the face to the view's scale; the blade stands beside it.
+    const double pixel = view->View()->Scale();
+    const double blade = partOff->GetPropertyByName("CAM_ZPartOff").ToDouble();
+    const double picked = c.pieceOnRight ? blade + kBladeWidth : blade - kBladeWidth;
+    EXPECT_NEAR(picked, c.picked, pixel);
     // Opened in the palette, the part-off shows the picked face; the face typed there is
     // the one the piece keeps.
     SelectInPalette(partOff->ID());
-    EXPECT_NEAR(std::stod(Shown("CAM_ZPartOff")), c.picked, kTolerance) << Shown("CAM_ZPartOff");
+    EXPECT_NEAR(std::stod(Shown("CAM_ZPartOff")), picked, kTolerance) << Shown("CAM_ZPartOff");
     TypeInThePane("CAM_ZPartOff", std::to_string(static_cast<int>(c.face)));
     if (HasFatalFailure()) return;
     EXPECT_TRUE(messages->Boxes().empty()) << Boxes();
@@ -493,11 +506,6 @@ TEST_F(WindowLathe, PartOffKeepsThePartAtItsDrawnLengthOnEitherSideMadeInTheWind
     const auto v = oracle::JudgeBlade(blade5, bladeShape, piece, reach, 1e-3, 1e-3);
     EXPECT_FALSE(v.gouge || v.rapidInside || v.unreached || v.nonFinite) << v.Describe();
 
-    // The next case on a fresh job: every operation of this one undone from the Edit menu.
-    for (size_t left = Operations(); left > 0; --left) window->Undo();
-    Pump();
-    EXPECT_EQ(Operations(), 0u);
-    store = examples::Create<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
   }
 }
 
@@ -539,7 +547,9 @@ TEST_F(WindowLathe, EveryToolChangeHappensAtTheToolChangePositionMadeInTheWindow
       if (line.empty() || line[0] == '(') continue;
       if (line.find(" T0") != std::string::npos) {
         ++tools;
-        if (tools > 1) EXPECT_NE(previous.find("G28 X200. Z100."), std::string::npos) << line;
+        if (tools > 1) {
+          EXPECT_NE(previous.find("G28 X200. Z100."), std::string::npos) << line;
+        }
       }
       previous = line;
     }
