@@ -281,6 +281,17 @@ void NoteCarriedRows(host::ToolProperties& props, const ToolProperties& rows,
   } catch (const com::ComError&) {
     from = "the selected operation";  // its number or type cannot be read: still say whence
   }
+  jobstore::CAMPartPtr part;
+  std::shared_ptr<engines::OperationEngine> fresh;
+  try {
+    part = selected->GetPart();
+    fresh = std::dynamic_pointer_cast<engines::OperationEngine>(
+        com::ObjectFactory::Instance().Create(engineProgId));
+  } catch (const com::ComError&) {
+    // Without its part or a fresh engine to ask, a value the selected operation holds
+    // counts as carried.
+    fresh = nullptr;
+  }
   for (const auto& row : rows.Rows()) {
     if (!row.engineKey || !*row.engineKey) continue;
     auto p = props.Find(row.Key());
@@ -291,7 +302,20 @@ void NoteCarriedRows(host::ToolProperties& props, const ToolProperties& rows,
     } catch (const com::ComError&) {
       continue;  // a value the operation cannot give was not carried from it
     }
-    if (!stored.IsEmpty() && HoldsStored(p->Value(), stored)) host::NoteCarriedValue(p, from);
+    if (stored.IsEmpty() || !HoldsStored(p->Value(), stored)) continue;
+    // What the operation proposes of its own (its kind's value, or the stock's plane the
+    // part gives every operation) is no carried value, even where the other holds it too.
+    com::Variant own, ofStock;
+    try {
+      if (fresh) own = fresh->GetParameter(row.engineKey);
+      if (part) ofStock = part->GetPropertyByName(row.engineKey);
+    } catch (const com::ComError&) {
+      own = ofStock = com::Variant();  // a value neither gives: the carried one stands out
+    }
+    if ((!own.IsEmpty() && HoldsStored(p->Value(), own)) ||
+        (!ofStock.IsEmpty() && HoldsStored(p->Value(), ofStock)))
+      continue;
+    host::NoteCarriedValue(p, from);
   }
 }
 

@@ -26,7 +26,8 @@ jobstore::CAMBlockSetPtr SelectedOperationOfEngine(jobstore::NcJobStore& store,
 
 // Notes on each row of `rows` whose value is the one the selected operation of the engine's
 // own kind holds for the row's key where it was carried from ("Operation 2 (Pocket
-// Milling)"), so that the setup sheet marks it; every other note of `props` is dropped.
+// Milling)"), so that the setup sheet marks it, unless the operation's part holds the same
+// value (a plane of the stock); every other note of `props` is dropped.
 // Without a selected operation of that kind nothing is noted.
 void NoteCarriedRows(host::ToolProperties& props, const ToolProperties& rows,
                      jobstore::NcJobStore& store, std::string_view engineProgId);

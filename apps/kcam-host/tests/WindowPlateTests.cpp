@@ -801,8 +801,8 @@ TEST_F(WindowPlate, ANewOperationProposesItsOwnValuesNotThoseOfAnotherKind) {
 
 // A value a new operation takes over from the selected operation of its kind is marked on its
 // setup sheet, where the user sees it: a note by the field names the operation it came from.
-// A value the operation proposes from its own kind, tool and stock carries no note, and one the
-// user types loses it.
+// A value the operation proposes from its own kind, tool and stock (the stock's planes) carries
+// no note, and one the user types loses it.
 TEST_F(WindowPlate, TheSetupSheetMarksTheValuesCarriedOverFromThePreviousOperation) {
   Start(kJoin);
   Click({60, 0, 0});
@@ -846,6 +846,8 @@ TEST_F(WindowPlate, TheSetupSheetMarksTheValuesCarriedOverFromThePreviousOperati
       ASSERT_TRUE(notes.count(field)) << field;
       EXPECT_EQ(notes.at(field), fromPocket) << field;
     }
+    // The planes are the stock's, as every operation of the part proposes them.
+    for (int field : {266, 267, 268}) EXPECT_FALSE(notes.count(field)) << field;
     // Typed in the command's entry, the depth is the new pocket's own.
     Set(kPocket, "Depth", Variant(-4.0));
     const auto typed = notesOf("Pocket Milling Setup", "");
