@@ -153,14 +153,15 @@ void CNcPanelDlg::CreateOperationGCode(CCAMBlockSet* node) {
           return;
         }
         GCodeText text(std::string{});
-        if (GeneratorGetGCode(generator, blockSet, text)) m_gcodeEditor.AddText(text);
+        const bool written = GeneratorGetGCode(generator, blockSet, text);
+        if (written) m_gcodeEditor.AddText(text);
         GCodeText end(std::string{});
-        // A program the generator refuses to close (a tool change within reach of the work)
-        // shows its reason, not its moves.
+        // A written program the generator refuses to close (a tool change within reach of
+        // the work) shows its reason, not its moves.
         std::string refused;
         if (GeneratorFinish(generator, &end, &refused)) {
           m_gcodeEditor.AddText(end);
-        } else if (!refused.empty()) {
+        } else if (written && !refused.empty()) {
           ShowCodeRefusal(refused);
           return;
         }
@@ -198,6 +199,7 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
       }
       GCKey key;
       int32_t lastId = 0;
+      bool anyWritten = false;
       int done = 0;
       for (CCAMBlockSet* node : nodes) {
         lastId = static_cast<int32_t>(node->m_nID);
@@ -211,7 +213,10 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
             return;
           }
           GCodeText text(std::string{});
-          if (GeneratorGetGCode(generator, blockSet, text)) m_gcodeEditor.AddText(text);
+          if (GeneratorGetGCode(generator, blockSet, text)) {
+            m_gcodeEditor.AddText(text);
+            anyWritten = true;
+          }
           key.nLastLine = key.nSingleLine = m_gcodeEditor.LineCount() - 1;
           key.nBlockSetID = lastId;
           m_gcodeMap.Add(key);
@@ -224,7 +229,7 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
         std::string refused;
         if (GeneratorFinish(generator, &end, &refused)) {
           m_gcodeEditor.AddText(end);
-        } else if (!refused.empty()) {
+        } else if (anyWritten && !refused.empty()) {
           if (progress_) {
             progress_->setValue(0);
             progress_->RestorePrevText();
