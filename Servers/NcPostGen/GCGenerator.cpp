@@ -290,14 +290,18 @@ void CGCGenerator::Finish(const Variant* pvarFlags, Variant* pvarGCode) {
   if (pvarGCode) {
     void* marker = nullptr;
     if (!gcGetProgramEndMarker(m_hMachine, &marker)) throw FailWithoutText();
-    // A turret indexing within reach of the work is no program to run.
-    if (const auto position = LatheToolChangePosition())
-      if (const auto blank = OperationsBlankExtent(written))
-        if (auto refused = ToolChangeRefusal(position->z, position->radius, *blank,
-                                             OperationsLongestTool(written))) {
-          ReplaceMachine();
-          throw ComError(com::E_FAIL, *refused, kProgId);
-        }
+    // A turret indexing within reach of the work is no program to run; one whose blank or
+    // tools cannot be read for the check is none either. The next program starts afresh.
+    try {
+      if (const auto position = LatheToolChangePosition())
+        if (const auto blank = OperationsBlankExtent(written))
+          if (auto refused = ToolChangeRefusal(position->z, position->radius, *blank,
+                                               OperationsLongestTool(written)))
+            throw ComError(com::E_FAIL, *refused, kProgId);
+    } catch (const ComError&) {
+      ReplaceMachine();
+      throw;
+    }
     gcMachineFinish(m_hMachine);
     gcMachineEndMainProgram(m_hMachine);
     // A program end with a word no control takes (a block number past the limit) is no end.

@@ -7,6 +7,7 @@
 
 #include "ContourGeometry.h"
 #include "LatheKit.h"
+#include "ObjectFactory.h"
 #include "ToolReading.h"
 
 namespace ncpostgen {
@@ -25,18 +26,16 @@ std::string Length(double v) {
   return s;
 }
 
-// A tool's reach in the drawing's unit; 0 where it gives none that can be read.
+// A tool's reach in the drawing's unit; 0 where it gives none. A value that cannot be read
+// raises ComError naming it: the program is then refused with that cause, not checked
+// without the tool.
 double ReachOf(const jobstore::CAMTool& tool, const std::string& drawingUnit) {
-  try {
-    const auto scale = enginekit::ToolUnitScale(enginekit::ToolText(tool, "Measure"), drawingUnit);
-    if (!scale) return 0;
-    for (const char* key : {"CAM_ToolHeadLength", "CAM_ToolOverallLength"}) {
-      if (tool.GetPropByName(key).IsEmpty()) continue;
-      const double reach = enginekit::ToolNumber(tool, key) * *scale;
-      if (std::isfinite(reach) && reach > 0) return reach;
-    }
-  } catch (const com::ComError&) {
-    return 0;  // a tool that cannot be read is refused by its engine, naming the cause
+  const auto scale = enginekit::ToolUnitScale(enginekit::ToolText(tool, "Measure"), drawingUnit);
+  if (!scale) return 0;
+  for (const char* key : {"CAM_ToolHeadLength", "CAM_ToolOverallLength"}) {
+    if (tool.GetPropByName(key).IsEmpty()) continue;
+    const double reach = enginekit::ToolNumber(tool, key) * *scale;
+    if (std::isfinite(reach) && reach > 0) return reach;
   }
   return 0;
 }
@@ -65,7 +64,16 @@ std::optional<BlankExtent> OperationsBlankExtent(const Operations& operations) {
   std::optional<BlankExtent> extent;
   for (const auto& op : operations) {
     geometry::Contour blank;
-    if (!op || !lathekit::ReadOperationBlank(*op, blank) || blank.NumSegm <= 0) continue;
+    std::string cause;
+    if (!op) continue;
+    if (!lathekit::ReadOperationBlank(*op, blank, &cause)) {
+      // A blank that is there but cannot be read leaves the clearance unknown.
+      if (!cause.empty())
+        throw com::ComError(com::E_FAIL, "the blank of operation ID " + std::to_string(op->ID()) +
+                                             " cannot be read: " + cause, "NcPostGen");
+      continue;
+    }
+    if (blank.NumSegm <= 0) continue;
     geometry::ContourBoundingBox(blank);
     const double radius = std::max(std::fabs(blank.yMax), std::fabs(blank.yMin));
     if (!extent) {
@@ -82,9 +90,20 @@ std::optional<BlankExtent> OperationsBlankExtent(const Operations& operations) {
 LongestTool OperationsLongestTool(const Operations& operations) {
   LongestTool longest;
   for (const auto& op : operations) {
-    auto tool = op ? enginekit::OperationTool(*op) : nullptr;
+    if (!op) continue;
+    // The operation's tool read as its engine reads it; a read that fails fails the check.
+    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+        jobstore::progid::kNcJobStore);
+    auto tools = store ? store->GetToolSet() : nullptr;
+    auto tool = tools ? tools->GetToolByPosition(enginekit::BlockSetToolNumber(*op)) : nullptr;
     if (!tool) continue;
-    const double reach = ReachOf(*tool, enginekit::DrawingUnitName(*op));
+    double reach = 0;
+    try {
+      reach = ReachOf(*tool, enginekit::DrawingUnitName(*op));
+    } catch (const com::ComError& e) {
+      throw com::ComError(e.Hr(), enginekit::ToolReadFailure(enginekit::BlockSetToolNumber(*op), e).text,
+                          "NcPostGen");
+    }
     if (reach <= longest.reach) continue;
     longest.reach = reach;
     longest.number = enginekit::BlockSetToolNumber(*op);

@@ -33,11 +33,12 @@ std::optional<std::string> ToolChangeRefusal(double z, double radius, const Blan
 
 using Operations = std::vector<std::shared_ptr<jobstore::CAMBlockSet>>;
 // The extent of the blanks the operations start from, over every one that has one; nothing
-// when none has.
+// when none has. A blank that is there but cannot be read raises ComError with its cause.
 std::optional<BlankExtent> OperationsBlankExtent(const Operations& operations);
 // The longest tool of the operations: a tool's reach is its head length where it gives one
 // (the part of a turning, grooving or cut-off holder that stands out), else its overall
-// length (a drill stands out whole), else none.
+// length (a drill stands out whole), else none. A tool value that cannot be read raises
+// ComError naming the tool and the value.
 LongestTool OperationsLongestTool(const Operations& operations);
 
 }  // namespace ncpostgen
