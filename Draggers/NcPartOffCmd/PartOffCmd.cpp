@@ -8,6 +8,7 @@
 #include "HitTest.h"
 #include "HostReport.h"
 #include "ObjectFactory.h"
+#include "PartOffFace.h"
 #include "PartOffTexts.h"
 #include "PointIntoContour.h"
 #include "Previews.h"
@@ -47,28 +48,6 @@ std::string DrawingUnit(const std::shared_ptr<host::Drawing>& d) {
 
 }  // namespace
 
-std::optional<double> BladeWidthOf(const jobstore::CAMTool& tool, const std::string& drawingUnit) {
-  try {
-    const double width = enginekit::ToolNumber(tool, "CAM_ToolWidth");
-    const auto scale = enginekit::ToolUnitScale(enginekit::ToolText(tool, "Measure"), drawingUnit);
-    if (!scale || !std::isfinite(width * *scale) || width * *scale < 1e-6) return std::nullopt;
-    return width * *scale;
-  } catch (const com::ComError&) {
-    return std::nullopt;  // the engine refuses the tool with its own message
-  }
-}
-
-double BladeZ(double face, bool pieceOnRight, double width) {
-  // The engine's tool reference is the blade's low-Z corner: at its Z for a larger-Z piece,
-  // one width lower for a smaller-Z one. Either way the blade then stands beside the face.
-  return pieceOnRight ? face - width : face + width;
-}
-
-double FaceZ(double bladeZ, bool pieceOnRight, double width) {
-  return pieceOnRight ? bladeZ + width : bladeZ - width;
-}
-
-namespace {}  // namespace
 
 cmdkit::CommandTable PartOffTable() {
   cmdkit::CommandTable t = cmdkit::MenuTable(
@@ -145,14 +124,8 @@ void WFPartOffTool::ShowSelectedFace(jobstore::NcJobStore& store) {
   if (!selected) return;
   try {
     if (selected->GetPropertyByName("OperationType").ToString() != kOperationWord) return;
-    const double blade = selected->GetPropertyByName("CAM_ZPartOff").ToDouble();
-    const bool right = selected->GetPropertyByName("CAM_TurningDirection").ToString() != "Left";
-    auto tools = store.GetToolSet();
-    auto tool = tools ? tools->GetToolByPosition(selected->GetPropertyByName("ToolNumber").ToI4())
-                      : nullptr;
-    const auto width = tool ? BladeWidthOf(*tool, DrawingUnit(RunDrawing())) : std::nullopt;
-    if (width && std::isfinite(blade))
-      SetEntry(camprops::ZPartOffName(), com::Variant(FaceZ(blade, right, *width)));
+    if (const auto face = lathekit::StoredPartOffFace(*selected))
+      SetEntry(camprops::ZPartOffName(), com::Variant(*face));
   } catch (const com::ComError& e) {
     if (!cmdkit::IsConversionFailure(e)) throw;
     // An operation whose position or tool number is no number keeps the entry as the
@@ -376,7 +349,7 @@ std::optional<double> WFPartOffTool::SelectedBladeWidth() const {
   auto tools = store ? store->GetToolSet() : nullptr;
   auto tool = tools ? tools->GetToolByPosition(curToolNumber_) : nullptr;
   if (!tool) return std::nullopt;
-  return BladeWidthOf(*tool, DrawingUnit(RunDrawing()));
+  return lathekit::BladeWidthOf(*tool, DrawingUnit(RunDrawing()));
 }
 
 std::optional<cmdkit::NamedValues> WFPartOffTool::PartOffParameters() {
@@ -400,7 +373,7 @@ std::optional<cmdkit::NamedValues> WFPartOffTool::PartOffParameters() {
       // The line is the face the finished piece keeps: the blade cuts on the bar's side.
       const auto width = SelectedBladeWidth();
       values.emplace_back(engineKey,
-                          com::Variant(width ? BladeZ(*number, right, *width) : *number));
+                          com::Variant(width ? lathekit::BladeZ(*number, right, *width) : *number));
       continue;
     }
     values.emplace_back(engineKey, entry == "ToolNumber" ? com::Variant(curToolNumber_) : Entry(entry));

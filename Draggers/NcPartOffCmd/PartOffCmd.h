@@ -39,13 +39,6 @@ enum class PickStep : int16_t { CutLine = 0, Side = 1, Parameters = 2 };
 
 cmdkit::CommandTable PartOffTable();
 
-// The blade's width of a cut-off tool in the drawing's unit; nothing when it has none the
-// engine could use.
-std::optional<double> BladeWidthOf(const jobstore::CAMTool& tool, const std::string& drawingUnit);
-// The part-off Z the engine takes for a cut whose finished piece keeps `face` as its end,
-// the piece on the larger-Z side (`pieceOnRight`) or the smaller, and back.
-double BladeZ(double face, bool pieceOnRight, double width);
-double FaceZ(double bladeZ, bool pieceOnRight, double width);
 lathecmd::CycleTraits PartOffTraits();
 const cmdkit::ToolProperties& PartOffEngineRows();
 const cmdkit::ToolProperties& PartOffCommonRows();

@@ -233,6 +233,7 @@ bool HoleCommand::OnMakeProperties(host::Tool& tool) {
   const com::Variant units = store ? store->GetPropertyByName(kUnitsSystemProperty) : com::Variant();
   RowsFor(engine_ != nullptr).Attach(props, engine_.get(), units);
   if (store) TakeSelectionValues(props, *store, traits_);
+  if (store) NoteCarriedRows(props, RowsFor(engine_ != nullptr), *store, traits_.engineProgId);
   return fresh && engine_ != nullptr;  // the palette hears of a pending operation
 }
 

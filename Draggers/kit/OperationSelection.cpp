@@ -7,6 +7,7 @@
 
 #include "AreaChecks.h"
 #include "CAMProps.h"
+#include "CarriedValues.h"
 #include "ComError.h"
 #include "HostObjects.h"
 #include "MathConstants.h"
@@ -249,6 +250,82 @@ jobstore::CAMBlockSetPtr SelectedOperationOfEngine(jobstore::NcJobStore& store,
   return selected;
 }
 
+namespace {
+
+// The operation as the user knows it in the job: "Operation 2 (Pocket Milling)".
+std::string OperationTitle(jobstore::CAMBlockSet& op) {
+  const com::Variant number = op.GetPropertyByName("OperationNumber");
+  const com::Variant type = op.GetPropertyByName("OperationType");
+  return "Operation " + (number.IsNumeric() ? std::to_string(number.ToI4()) : std::to_string(op.ID())) +
+         " (" + std::string(type.IsString() ? camprops::OperationDisplayName(type.StringRef()) : "?") + ")";
+}
+
+// Whether the row holds the stored value, compared in the row's own type (numbers within
+// a rounding of the last digits).
+bool HoldsStored(const com::Variant& row, const com::Variant& stored) {
+  try {
+    const com::Variant as = stored.ChangeType(row.Type());
+    if (row.IsNumeric() && as.IsNumeric()) {
+      const double a = row.ToDouble(), b = as.ToDouble();
+      return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+    }
+    return row == as;
+  } catch (const com::ComError&) {
+    return false;  // a stored value the row cannot hold was not carried into it
+  }
+}
+
+}  // namespace
+
+void NoteCarriedRows(host::ToolProperties& props, const ToolProperties& rows,
+                     jobstore::NcJobStore& store, std::string_view engineProgId) {
+  host::ClearCarriedValues(props);
+  auto selected = engineProgId.empty() ? nullptr : SelectedOperationOfEngine(store, engineProgId);
+  if (!selected) return;
+  std::string from;
+  try {
+    from = OperationTitle(*selected);
+  } catch (const com::ComError&) {
+    from = "the selected operation";  // its number or type cannot be read: still say whence
+  }
+  jobstore::CAMPartPtr part;
+  std::shared_ptr<engines::OperationEngine> fresh;
+  try {
+    part = selected->GetPart();
+    fresh = std::dynamic_pointer_cast<engines::OperationEngine>(
+        com::ObjectFactory::Instance().Create(engineProgId));
+  } catch (const com::ComError&) {
+    // Without its part or a fresh engine to ask, a value the selected operation holds
+    // counts as carried.
+    fresh = nullptr;
+  }
+  for (const auto& row : rows.Rows()) {
+    if (!row.engineKey || !*row.engineKey) continue;
+    auto p = props.Find(row.Key());
+    if (!p) continue;
+    com::Variant stored;
+    try {
+      stored = selected->GetPropertyByName(row.engineKey);
+    } catch (const com::ComError&) {
+      continue;  // a value the operation cannot give was not carried from it
+    }
+    if (stored.IsEmpty() || !HoldsStored(p->Value(), stored)) continue;
+    // What the operation proposes of its own (its kind's value, or the stock's plane the
+    // part gives every operation) is no carried value, even where the other holds it too.
+    com::Variant own, ofStock;
+    try {
+      if (fresh) own = fresh->GetParameter(row.engineKey);
+      if (part) ofStock = part->GetPropertyByName(row.engineKey);
+    } catch (const com::ComError&) {
+      own = ofStock = com::Variant();  // a value neither gives: the carried one stands out
+    }
+    if ((!own.IsEmpty() && HoldsStored(p->Value(), own)) ||
+        (!ofStock.IsEmpty() && HoldsStored(p->Value(), ofStock)))
+      continue;
+    host::NoteCarriedValue(p, from);
+  }
+}
+
 double RowNumber(const host::ToolProperties& props, const std::string& name) {
   return props.Item(name)->Value().ToDouble();
 }
@@ -306,6 +383,7 @@ bool AttachOperationRows(host::ToolProperties& props, const ToolProperties& rows
   const com::Variant units = store ? store->GetPropertyByName(kUnitsSystemProperty) : com::Variant();
   rows.Attach(props, engine, units);
   if (store) TakeFromSelection(props, *store, copy);
+  if (store) NoteCarriedRows(props, rows, *store, copy.engineProgId);
   return fresh && engine != nullptr;
 }
 

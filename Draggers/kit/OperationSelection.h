@@ -24,6 +24,14 @@ namespace cmdkit {
 jobstore::CAMBlockSetPtr SelectedOperationOfEngine(jobstore::NcJobStore& store,
                                                    std::string_view engineProgId);
 
+// Notes on each row of `rows` whose value is the one the selected operation of the engine's
+// own kind holds for the row's key where it was carried from ("Operation 2 (Pocket
+// Milling)"), so that the setup sheet marks it, unless the operation's part holds the same
+// value (a plane of the stock); every other note of `props` is dropped.
+// Without a selected operation of that kind nothing is noted.
+void NoteCarriedRows(host::ToolProperties& props, const ToolProperties& rows,
+                     jobstore::NcJobStore& store, std::string_view engineProgId);
+
 // Writes `value` into the property in the property's own variant type; an empty value
 // leaves the property as it is. A missing property raises the host's ComError.
 void SetRowValue(host::ToolProperties& props, const std::string& name, const com::Variant& value);
@@ -101,6 +109,8 @@ std::shared_ptr<jobstore::NcJobStore> JobStore(const std::shared_ptr<com::Object
 // What a command's start does with its rows: attaches them in the job's units
 // (ToolProperties::Attach) and takes the selection's values. Answers true when the rows
 // were made now and there is an engine: the palette then hears of a pending operation.
+// The rows whose values came from a selected operation of the same kind are noted
+// (NoteCarriedRows).
 bool AttachOperationRows(host::ToolProperties& props, const ToolProperties& rows,
                          engines::OperationEngine* engine, jobstore::NcJobStore* store,
                          const SelectionCopy& copy = {});

@@ -9,6 +9,8 @@
 #include "LatheKit.h"
 #include "Lingo.h"
 #include "Numbers.h"
+#include "PartOffFace.h"
+#include "GCGenerator.h"
 #include "OperationTypes.h"
 #include "PaletteFailures.h"
 #include "PanelTexts.h"
@@ -52,6 +54,8 @@ constexpr std::array<const char*, 7> kNonNegativeKeys = {"@Speed",
 constexpr const char* kInfeed = "CAM_LatheThreadInfeed";
 constexpr const char* kWorkOffset = "CAM_OperationWorkCoordOffset";
 constexpr const char* kTurningDirection = "CAM_TurningDirection";
+constexpr const char* kZPartOff = "CAM_ZPartOff";
+constexpr const char* kToolNumber = "ToolNumber";
 
 // The store object with that ID, looked up through a fresh store; null when any step fails.
 template <class T, class Lookup>
@@ -244,6 +248,9 @@ int CCAMBlockSet::GetProps(const StringArray* names, StringArray* values,
     // A lathe operation stores the side of its work contour's run; the user reads and
     // edits the side picked.
     if (name == kTurningDirection && v.IsString()) v = Variant(lathekit::DirectionAsPicked(*blockSet, v.ToString()));
+    // A part-off's position reads as the face its finished piece keeps, as it was drawn.
+    if (name == kZPartOff)
+      if (const auto face = lathekit::StoredPartOffFace(*blockSet)) v = Variant(*face);
     std::string text = ValueText(v);
     if (name == kWorkOffset && text.empty()) text = G54Variable();
     (*values)[i] = std::move(text);
@@ -255,6 +262,40 @@ int CCAMBlockSet::GetProps(const StringArray* names, StringArray* values,
 namespace {
 
 using Writes = std::vector<std::pair<std::string, Variant>>;
+
+// A part-off's face stays where the user put it: a typed face, or the stored one when the
+// side or the tool changes, becomes the blade's Z for the side and the blade written.
+void KeepPartOffFace(jobstore::CAMBlockSet& op, Writes& writes) {
+  if (!lathekit::IsPartOff(op)) return;
+  const auto written = [&](const char* key) {
+    return std::find_if(writes.begin(), writes.end(), [&](const auto& w) { return w.first == key; });
+  };
+  const auto z = written(kZPartOff), side = written(kTurningDirection), tool = written(kToolNumber);
+  if (z == writes.end() && side == writes.end() && tool == writes.end()) return;
+  try {
+    std::optional<double> face;
+    if (z != writes.end())
+      face = z->second.ToDouble();
+    else
+      face = lathekit::StoredPartOffFace(op);
+    if (!face) return;
+    const std::string direction = (side != writes.end() ? side->second
+                                                       : op.GetPropertyByName(kTurningDirection))
+                                      .ToString();
+    const int32_t number = (tool != writes.end() ? tool->second : op.GetPropertyByName(kToolNumber)).ToI4();
+    const auto width = lathekit::PartOffBladeWidth(op, number);
+    if (!width) return;  // no blade to stand beside the face: the engine refuses the tool
+    const Variant blade(lathekit::BladeZ(*face, lathekit::PieceOnRight(direction), *width));
+    if (z != writes.end())
+      z->second = blade;
+    else
+      writes.emplace_back(kZPartOff, blade);
+  } catch (const ComError&) {
+    // A side or tool that reads as no text or number is written as typed; the engine
+    // refuses it with its own message.
+    return;
+  }
+}
 
 // Every value converted and checked before any is written: all or nothing.
 Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* names,
@@ -286,6 +327,7 @@ Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* n
     if (name == kTurningDirection && v->IsString()) v = Variant(lathekit::DirectionAsPicked(*blockSet, v->ToString()));
     writes.emplace_back(name, std::move(*v));
   }
+  KeepPartOffFace(*blockSet, writes);
   return writes;
 }
 

@@ -155,9 +155,18 @@ void CNcPanelDlg::CreateOperationGCode(CCAMBlockSet* node) {
           return;
         }
         GCodeText text(std::string{});
-        if (GeneratorGetGCode(generator, blockSet, text)) m_gcodeEditor.AddText(text);
+        const bool written = GeneratorGetGCode(generator, blockSet, text);
+        if (written) m_gcodeEditor.AddText(text);
         GCodeText end(std::string{});
-        if (GeneratorFinish(generator, &end)) m_gcodeEditor.AddText(end);
+        // A written program the generator refuses to close (a tool change within reach of
+        // the work) shows its reason, not its moves.
+        std::string refused;
+        if (GeneratorFinish(generator, &end, &refused)) {
+          m_gcodeEditor.AddText(end);
+        } else if (written && !refused.empty()) {
+          ShowCodeRefusal(refused);
+          return;
+        }
         const int32_t last = m_gcodeEditor.LineCount() - 1;
         m_gcodeMap.Add({0, last, last, id});
       }
@@ -192,6 +201,7 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
       }
       GCKey key;
       int32_t lastId = 0;
+      bool anyWritten = false;
       int done = 0;
       for (CCAMBlockSet* node : nodes) {
         lastId = static_cast<int32_t>(node->m_nID);
@@ -205,7 +215,10 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
             return;
           }
           GCodeText text(std::string{});
-          if (GeneratorGetGCode(generator, blockSet, text)) m_gcodeEditor.AddText(text);
+          if (GeneratorGetGCode(generator, blockSet, text)) {
+            m_gcodeEditor.AddText(text);
+            anyWritten = true;
+          }
           key.nLastLine = key.nSingleLine = m_gcodeEditor.LineCount() - 1;
           key.nBlockSetID = lastId;
           m_gcodeMap.Add(key);
@@ -215,7 +228,17 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
       }
       if (lastId != 0) {
         GCodeText end(std::string{});
-        if (GeneratorFinish(generator, &end)) m_gcodeEditor.AddText(end);
+        std::string refused;
+        if (GeneratorFinish(generator, &end, &refused)) {
+          m_gcodeEditor.AddText(end);
+        } else if (anyWritten && !refused.empty()) {
+          if (progress_) {
+            progress_->setValue(0);
+            progress_->RestorePrevText();
+          }
+          ShowCodeRefusal(refused);
+          return;
+        }
         key.nLastLine = key.nSingleLine = m_gcodeEditor.LineCount() - 1;
         key.nBlockSetID = lastId;
         m_gcodeMap.Add(key);
@@ -469,7 +492,7 @@ bool CNcPanelDlg::GenerateProgram(std::string& program, std::string& refusal) {
     program += TextOf(text);
   }
   GCodeText end(std::string{});
-  if (!GeneratorFinish(generator, &end)) return false;
+  if (!GeneratorFinish(generator, &end, &refusal)) return false;
   program += TextOf(end);
   program = ToLf(std::move(program));
   return true;

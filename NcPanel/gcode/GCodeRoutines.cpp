@@ -15,13 +15,15 @@ std::string TextOf(const GCodeText& text) {
   return text.IsString() ? text.StringRef() : std::string();
 }
 
-bool GeneratorFinish(const std::shared_ptr<com::Object>& generator, GCodeText* text) {
+bool GeneratorFinish(const std::shared_ptr<com::Object>& generator, GCodeText* text,
+                     std::string* error) {
   if (!generator) return false;
   std::vector<com::Variant> args{com::Variant::Missing()};
   if (text) args.emplace_back(std::string());
   try {
     generator->Invoke("Finish", com::InvokeKind::Method, args);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (error) *error = e.Description();
     return false;
   }
   if (text) *text = args[1];

@@ -22,8 +22,10 @@ using GCodeText = com::Variant;
 // The plain text of such an answer.
 std::string TextOf(const GCodeText& text);
 
-// Finish: without `text` only the reset; with it, the program end.
-bool GeneratorFinish(const std::shared_ptr<com::Object>& generator, GCodeText* text);
+// Finish: without `text` only the reset; with it, the program end. False when the
+// generator refuses to close the program, with its reason in `error` (when given).
+bool GeneratorFinish(const std::shared_ptr<com::Object>& generator, GCodeText* text,
+                     std::string* error = nullptr);
 // GetGCode of one operation with the generator's default flags.
 bool GeneratorGetGCode(const std::shared_ptr<com::Object>& generator,
                        const jobstore::CAMBlockSetPtr& blockSet, GCodeText& text);

@@ -10,6 +10,7 @@
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
 #include "Text.h"
+#include "ToolChangeClearance.h"
 
 namespace ncpostgen {
 
@@ -157,6 +158,14 @@ bool CGCGenerator::SetParameter(std::string_view bstrName, const Variant& pvarVa
   }
 }
 
+std::optional<CGCGenerator::LathePosition> CGCGenerator::LatheToolChangePosition() const {
+  if (!m_hCodeSystem || !m_hMachine || !gcSystemIsLathe(m_hCodeSystem)) return std::nullopt;
+  const double factor = gcMachineGetPropertyDouble(m_hMachine, "@DrawingCoordFactor");
+  if (!std::isfinite(factor) || std::fabs(factor) < 1e-12) return std::nullopt;
+  return LathePosition{gcMachineGetPropertyDouble(m_hMachine, "@HomePositionX") / factor,
+                       gcMachineGetPropertyDouble(m_hMachine, "@HomePositionY") / factor};
+}
+
 Variant CGCGenerator::GetParameter(std::string_view bstrName) {
   RequireUnit();
   Variant value = ReadProperty(m_pGCodeUnit, bstrName);
@@ -254,6 +263,7 @@ void CGCGenerator::GetGCode(const std::shared_ptr<com::Object>& pIDisp, const Va
   m_bNewProgram = false;
   if (pIDisp && !gcMachineAddBlockSet(m_hMachine, pIDisp))
     throw GeneratorError(IDS_UNKNOWN_FUNCTION);
+  if (auto op = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(pIDisp)) written_.push_back(std::move(op));
   if (pvarGCode) {
     bool any = false;
     *pvarGCode = TextResult(marker, flags, any);
@@ -268,15 +278,30 @@ void CGCGenerator::ReplaceMachine() {
   m_hMachine = gcMachineCreate(m_hCodeSystem);
   // A new machine starts a new program: options, program start and reference point again.
   m_bNewProgram = true;
+  written_.clear();
 }
 
 void CGCGenerator::Finish(const Variant* pvarFlags, Variant* pvarGCode) {
   RequireUnit();
   uint32_t flags = ReadFlags(pvarFlags, 0);
   lastShape_ = {};
+  const Operations written = std::move(written_);
+  written_.clear();
   if (pvarGCode) {
     void* marker = nullptr;
     if (!gcGetProgramEndMarker(m_hMachine, &marker)) throw FailWithoutText();
+    // A turret indexing within reach of the work is no program to run; one whose blank or
+    // tools cannot be read for the check is none either. The next program starts afresh.
+    try {
+      if (const auto position = LatheToolChangePosition())
+        if (const auto blank = OperationsBlankExtent(written))
+          if (auto refused = ToolChangeRefusal(position->z, position->radius, *blank,
+                                               OperationsLongestTool(written)))
+            throw ComError(com::E_FAIL, *refused, kProgId);
+    } catch (const ComError&) {
+      ReplaceMachine();
+      throw;
+    }
     gcMachineFinish(m_hMachine);
     gcMachineEndMainProgram(m_hMachine);
     // A program end with a word no control takes (a block number past the limit) is no end.
@@ -311,6 +336,7 @@ void CGCGenerator::SetGSystem(std::string_view bstrGSystem) {
   m_hCodeSystem = gcGCodeSystemExCreate(bstrGSystem);
   m_hMachine = gcMachineCreate(m_hCodeSystem);
   m_bNewProgram = true;
+  written_.clear();
 }
 
 std::string CGCGenerator::CodeSystemFile() const {

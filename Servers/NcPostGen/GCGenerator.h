@@ -66,6 +66,10 @@ class IGCGenerator : public com::Object {
   // pIDisp: the block set, or null for no block set. pvarGCode null: no result wanted.
   virtual void GetGCode(const std::shared_ptr<com::Object>& pIDisp, const com::Variant* pvarFlags,
                         com::Variant* pvarGCode) = 0;
+  // With pvarGCode the program is closed and its text given; a lathe program whose
+  // tool-change position lies within the blank of its operations plus their longest tool's
+  // reach is refused instead (ComError naming the position, the blank and the tool; see
+  // ToolChangeClearance.h), and the next program starts afresh.
   virtual void Finish(const com::Variant* pvarFlags, com::Variant* pvarGCode) = 0;
 
   // Reading programs back. These return their status (S_OK, S_FALSE, E_FAIL or
@@ -144,6 +148,13 @@ class CGCGenerator : public IGCGenerator {
     bool end = false;
   };
   ProgramShape LastProgramShape() const { return lastShape_; }
+  // Where a lathe code system changes tools, in drawing units: along the spindle (Z, the
+  // drawing's X) and as a radius (the drawing's Y), from the machine page's home position.
+  // Nothing for a milling code system, or before a block set has set the drawing's scale.
+  struct LathePosition {
+    double z = 0, radius = 0;
+  };
+  std::optional<LathePosition> LatheToolChangePosition() const;
   // The file of the code system in use.
   std::string CodeSystemFile() const;
 
@@ -168,6 +179,8 @@ class CGCGenerator : public IGCGenerator {
   CGCodeSystem* m_hCodeSystem = nullptr;
   std::shared_ptr<jobstore::CAMGCodeUnit> m_pGCodeUnit;
   bool m_bNewProgram = true;
+  // The operations written into the program since it began, for the tool-change check.
+  std::vector<std::shared_ptr<jobstore::CAMBlockSet>> written_;
   std::string fallenBackFrom_;
   bool fellBack_ = false;
   std::string errorDescription_;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "CarriedValues.h"
 #include "Controls.h"
 #include "MillingPanels.h"
 #include "OpDialogsTexts.h"
@@ -236,7 +237,37 @@ bool COSZParamsDrPage::Load(const HostToolPtr& tool, COperationPage*) {
     if (r != ReadResult::Ok) return false;
   }
   depth_ = top_ - bottom_;
+  // Which values came from another operation, not from this one's kind, tool and stock.
+  carried_.clear();
+  const std::pair<int, std::string> fields[] = {{266, T(57538).toStdString()},
+                                                {267, T(57482).toStdString()},
+                                                {268, T(57483).toStdString()},
+                                                {269, bottomKey_},
+                                                {271, T(57489).toStdString()}};
+  for (const auto& [id, name] : fields) {
+    if (noPass_ && id == 271) continue;
+    const std::string from = host::CarriedFrom(tool->Properties().Find(name));
+    if (!from.empty()) carried_[id] = "carried over from " + from;
+  }
+  // The depth is the top less the bottom: carried with the bottom.
+  if (auto bottom = carried_.find(269); bottom != carried_.end()) carried_[270] = bottom->second;
+  ShowCarriedNotes();
   return true;
+}
+
+std::string COSZParamsDrPage::CarriedNote(int fieldId) const {
+  const auto it = carried_.find(fieldId);
+  return it == carried_.end() ? std::string() : it->second;
+}
+
+void COSZParamsDrPage::ShowCarriedNotes() {
+  for (const auto& [id, label] : notes_) {
+    const std::string note = CarriedNote(id);
+    label->setText(QString::fromStdString(note));
+    label->setVisible(!note.empty());
+    if (auto* field = common::FindControl(this, id))
+      field->setToolTip(note.empty() ? QString() : QString::fromStdString(note));
+  }
 }
 
 void COSZParamsDrPage::BuildControls() {
@@ -257,6 +288,18 @@ void COSZParamsDrPage::BuildControls() {
     passF_ = MakeNumber(this, 271);
     AddRow(grid, row, this, "Depth / &Pass :", passF_, in);
   }
+  // A note beside each field's unit, shown where its value was carried over.
+  int at = 0;
+  for (CNumericEdit* f : {rapidF_, clearF_, topF_, bottomF_, depthF_, passF_}) {
+    if (!f) continue;
+    auto* note = new QLabel(this);
+    note->setObjectName(QString("CarriedNote%1").arg(common::GetControlId(f)));
+    note->setEnabled(false);  // a remark, greyed as the system shows its hints
+    note->hide();
+    grid->addWidget(note, at++, 3);
+    notes_[common::GetControlId(f)] = note;
+  }
+  ShowCarriedNotes();
   for (CNumericEdit* f : {rapidF_, clearF_, topF_, bottomF_, depthF_, passF_})
     if (f)
       connect(f, &CNumericEdit::valueEdited, this,
@@ -284,6 +327,11 @@ void COSZParamsDrPage::OnEdited(int id) {
   auto* field = static_cast<CNumericEdit*>(common::FindControl(this, id));
   double v = 0;
   if (!field || !field->ReadValue(v)) return;
+  // A value the user types is the operation's own: its note goes (the depth's with the
+  // bottom's, which it moves).
+  const bool depthPair = id == 269 || id == 270;
+  if (carried_.erase(id) + (depthPair ? carried_.erase(id == 269 ? 270 : 269) : 0) > 0)
+    ShowCarriedNotes();
   auto clampPass = [this] {
     if (!noPass_ && depth_ < pass_) pass_ = depth_;
   };

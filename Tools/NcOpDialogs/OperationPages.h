@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 // The pages of the operation sheets shared by every family: General (the operation's name,
 // tool and work offset) and Z Parameters (the Z levels), and the milling pages: Feed /
 // Speed and the Tool Path pages of path, chain-offset and pocket milling.
@@ -74,6 +75,9 @@ class COSZParamsDrPage : public COperationPage {
   double ClearPlane() const { return clear_; }
   double FinalBottom() const { return bottom_; }
   const std::string& BottomKey() const { return bottomKey_; }
+  // The note by a field whose value the command carried over from another operation
+  // ("carried over from Operation 2 (Pocket Milling)"); empty for a value of its own.
+  std::string CarriedNote(int fieldId) const;
 
  protected:
   void BuildControls() override;
@@ -84,6 +88,10 @@ class COSZParamsDrPage : public COperationPage {
  private:
   void OnEdited(int id);
   void ShowExcept(CNumericEdit* field);
+  // The notes of the carried fields, by field id, shown beside their units.
+  void ShowCarriedNotes();
+  std::map<int, std::string> carried_;
+  std::map<int, QLabel*> notes_;
 
   bool noPass_;
   bool move_ = false;

@@ -1,14 +1,17 @@
 #include "OperationEdit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
+#include "FamilyRules.h"
 #include "HealNotes.h"
 #include "ObjectFactory.h"
 #include "OpDialogsTexts.h"
 #include "OpPanelTexts.h"
 #include "OperationEngine.h"
 #include "PanelFrame.h"
+#include "PartOffFace.h"
 
 namespace opdialogs {
 
@@ -43,6 +46,22 @@ constexpr const char* kBlockSetKeys[] = {"OperationGroupName", "CAM_OperationWor
 
 bool SameName(std::string_view a, std::string_view b) {
   return com::EqualsNoCase(a, b);
+}
+
+constexpr const char* kZPartOff = "CAM_ZPartOff";
+constexpr const char* kTurningDirection = "CAM_TurningDirection";
+constexpr const char* kToolNumber = "ToolNumber";
+
+// A number the dialogs hold as a text ('.' or the user's decimal sign) or as a number.
+std::optional<double> NumberOf(const com::Variant& v) {
+  if (v.IsString()) return rules::ReadPartOffZ(v.StringRef());
+  try {
+    const double d = v.ToDouble();
+    if (std::isfinite(d)) return d;
+  } catch (const com::ComError&) {
+    return std::nullopt;  // a value that is no number gives no face
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -118,12 +137,57 @@ std::unique_ptr<OperationEdit> OperationEdit::Open(int32_t operationId) {
     if (!answer.IsEmpty() || own) add(name, name);
   }
   for (const auto& k : Keys()) add(k.display, k.blockSetKey);
+  // A part-off shows the face its finished piece keeps, as its command drew it.
+  if (auto* z = edit->ItemOfKey(kZPartOff))
+    if (const auto face = lathekit::StoredPartOffFace(*bs)) z->value = com::Variant(*face);
   edit->ResetTool();
   return edit;
 }
 
 OperationEdit::~OperationEdit() {
   if (panel_) panel_->SetAfterSave({});
+}
+
+OperationEdit::Item* OperationEdit::ItemOfKey(std::string_view key) {
+  for (auto& item : items_)
+    if (SameName(item.key, key)) return &item;
+  return nullptr;
+}
+
+void OperationEdit::KeepPartOffFace(std::vector<std::pair<std::string, com::Variant>>& changes,
+                                    std::vector<size_t>& changed) {
+  Item* z = ItemOfKey(kZPartOff);
+  if (!z || !lathekit::IsPartOff(*blockSet_)) return;
+  const auto now = [&](const char* key) -> com::Variant {
+    const Item* item = ItemOfKey(key);
+    auto p = item ? tool_->Properties().Find(item->name) : nullptr;
+    return p ? p->Value() : blockSet_->GetPropertyByName(key);
+  };
+  const auto isChanged = [&](const char* key) {
+    return std::any_of(changes.begin(), changes.end(),
+                       [&](const auto& c) { return SameName(c.first, key); });
+  };
+  if (!isChanged(kZPartOff) && !isChanged(kTurningDirection) && !isChanged(kToolNumber)) return;
+  const auto face = NumberOf(now(kZPartOff));
+  if (!face) return;  // written as typed: the engine names a position that is no number
+  std::optional<double> width;
+  bool right = true;
+  try {
+    right = lathekit::PieceOnRight(now(kTurningDirection).ToString());
+    width = lathekit::PartOffBladeWidth(*blockSet_, now(kToolNumber).ToI4());
+  } catch (const com::ComError&) {
+    return;  // a side or tool that reads as none: the engine refuses it with its cause
+  }
+  if (!width) return;
+  const com::Variant blade(lathekit::BladeZ(*face, right, *width));
+  const size_t index = static_cast<size_t>(z - items_.data());
+  for (size_t k = 0; k < changes.size(); ++k)
+    if (changed[k] == index) {
+      changes[k].second = blade;
+      return;
+    }
+  changes.emplace_back(z->key, blade);
+  changed.push_back(index);
 }
 
 void OperationEdit::ResetTool() {
@@ -175,6 +239,7 @@ bool OperationEdit::Commit() {
     changed.push_back(i);
   }
   if (changes.empty()) return true;
+  KeepPartOffFace(changes, changed);
   auto store = CreateJobStore();
   const std::string type = blockSet_->GetPropertyByName("OperationType").ToString();
   auto record = store->AddUndoRecord(Text(kUndoName));
@@ -210,6 +275,9 @@ bool OperationEdit::Commit() {
   enginekit::ShowHeals(*blockSet_);
   // What was written is the operation's value from now on.
   for (size_t k = 0; k < changed.size(); ++k) items_[changed[k]].value = changes[k].second;
+  // The part-off's entry goes on showing the face, not the blade's Z just written.
+  if (auto* face = ItemOfKey(kZPartOff); face && lathekit::IsPartOff(*blockSet_))
+    if (auto stored = lathekit::StoredPartOffFace(*blockSet_)) face->value = com::Variant(*stored);
   ResetTool();
   if (auto site = CreatePanelEventSite())
     site->OnChange(jobstore::sitechange::kRefreshOperation, blockSet_->ID());

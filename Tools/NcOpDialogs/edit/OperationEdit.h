@@ -56,6 +56,12 @@ class OperationEdit {
  private:
   OperationEdit() = default;
   void ResetTool();
+  struct Item;
+  Item* ItemOfKey(std::string_view key);
+  // A part-off's entry holds the face its finished piece keeps; the block set keeps the
+  // blade's Z. A changed face, side or tool writes the blade's Z that keeps the face.
+  void KeepPartOffFace(std::vector<std::pair<std::string, com::Variant>>& changes,
+                       std::vector<size_t>& changed);
 
   jobstore::CAMBlockSetPtr blockSet_;
   OperationKind kind_{};

@@ -291,5 +291,46 @@ TEST_F(TurningEditTest, AToolTheTurningEngineRefusesChangesNothingInTheDrawing) 
   ExpectARefusedToolChangesNothing(*drawing, op, 2, "can't perform Turning function");
 }
 
+// The shaft's part-off (blade 3 wide, the finished piece on the smaller-Z side) opened in the
+// operation editor shows the face the piece keeps, not the blade's Z the engine holds; a face
+// typed there, or a side chosen there, writes the blade's Z that keeps the face.
+TEST_F(TurningEditTest, ThePartOffShowsAndTakesTheFaceThePieceKeeps) {
+  auto drawing = app_->OpenDrawing((root_ / "edited" / "shaft.kcd").string());
+  ASSERT_NE(drawing, nullptr);
+  auto store = CreateJobStore();
+  jobstore::CAMBlockSetPtr op;
+  for (int32_t i = 0; store && i < store->GetBlockSetsCount(); ++i)
+    if (store->GetBlockSetByInd(i)->GetPropertyByName("OperationType").ToString() == "LathePartOff")
+      op = store->GetBlockSetByInd(i);
+  ASSERT_NE(op, nullptr);
+  constexpr double kWidth = 3;
+  const double blade = op->GetPropertyByName("CAM_ZPartOff").ToDouble();
+  ASSERT_EQ(op->GetPropertyByName("CAM_TurningDirection").ToString(), "Left");
+  const struct {
+    const char* typedFace;  // nothing: the face kept
+    const char* side;       // nothing: the side kept
+    double face;
+    bool pieceOnRight;
+  } edits[] = {{nullptr, nullptr, blade - kWidth, false},
+               {"10", nullptr, 10, false},
+               {nullptr, "Right", 10, true},
+               {"20.5", nullptr, 20.5, true}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(std::string(e.typedFace ? e.typedFace : "-") + " " + (e.side ? e.side : "-"));
+    auto edit = OperationEdit::Open(op->ID());
+    ASSERT_NE(edit, nullptr);
+    auto& props = edit->Tool()->Properties();
+    if (e.typedFace) props.Item("ZPartOff")->SetValue(Variant(e.typedFace));
+    if (e.side) props.Item("CAM_TurningDirection")->SetValue(Variant(e.side));
+    ASSERT_TRUE(edit->Commit()) << (BoxTexts().empty() ? "" : BoxTexts()[0]);
+    EXPECT_NEAR(op->GetPropertyByName("CAM_ZPartOff").ToDouble(),
+                e.pieceOnRight ? e.face - kWidth : e.face + kWidth, 1e-9);
+    EXPECT_NEAR(props.Item("ZPartOff")->Value().ToDouble(), e.face, 1e-9) << "the face stays shown";
+    auto again = OperationEdit::Open(op->ID());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NEAR(again->Tool()->Properties().Item("ZPartOff")->Value().ToDouble(), e.face, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace opdialogs::test

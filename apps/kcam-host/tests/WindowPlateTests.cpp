@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -684,6 +685,61 @@ TEST_F(WindowPlate, PointsSnapTakesAPointWithinTheApertureAndShowsItBeforeTheCli
   }
 }
 
+// In Free mode a click takes the cursor's own point, and the view shows it before the click
+// as a cross, not the square of a snapped point: a hole clicked on a circle's edge is seen
+// to land on the edge, and lands where the cross stood.
+TEST_F(WindowPlate, FreeSnapShowsThePointAClickTakesBeforeTheClick) {
+  QComboBox* snap = window->findChild<QComboBox*>("Snap");
+  ASSERT_TRUE(snap);
+  const int free = snap->findText("Free");
+  ASSERT_GE(free, 0);
+  snap->setCurrentIndex(free);
+  emit snap->activated(free);  // as a user's choice in the list sends it
+  Pump(10);
+  ASSERT_EQ(host::SnapKindOf(host::Application::Instance()->SnapMode()), host::SnapKind::Free);
+  QComboBox* tools = Dlg().ToolsBox();
+  ASSERT_TRUE(tools);
+  const int drill = tools->findText("T2", Qt::MatchStartsWith);
+  ASSERT_GE(drill, 0);
+  tools->setCurrentIndex(drill);
+  emit tools->activated(drill);
+  Pump(20);
+  QTest::mouseMove(view, PixelOf({30, 30, 0}));
+  Pump(10);
+  EXPECT_FALSE(view->SnapMarker()) << "a marker with no command running";
+  Start(kDrill);
+  Set(kDrill, "Depth", Variant(kDrillDepth));
+  const double pixel = view->View()->Scale();
+  const host::Point3 onEdge{kHoles[0].x + kHoleRadius, kHoles[0].y, 0};
+  QTest::mouseMove(view, PixelOf(onEdge));
+  Pump(10);
+  const auto marker = view->SnapMarker();
+  ASSERT_TRUE(marker) << "no point shown before the click";
+  EXPECT_TRUE(view->SnapMarkerIsFree());
+  EXPECT_NEAR(marker->x, onEdge.x, pixel);
+  EXPECT_NEAR(marker->y, onEdge.y, pixel);
+  Shot("free-snap-on-edge");
+  // The cross is drawn there: marker-green pixels on its diagonal in the view's picture.
+  const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint at = PixelOf(*marker);
+  int green = 0;
+  for (int k = -4; k <= 4; ++k) {
+    const QColor c = picture.pixelColor(at.x() + k, at.y() + k);
+    if (c.green() > 120 && c.red() < 80 && c.blue() < 80) ++green;
+  }
+  EXPECT_GE(green, 5) << "no cross at the point";
+  Click(onEdge);
+  Choose("Finish");
+  Escape();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  std::vector<host::Point3> points;
+  for (const auto& g : drawing->Graphics().Live())
+    if (g->TypeName() == "POINT" || g->TypeName() == "WFW30POINT") points.push_back(g->Vertices().Point(0));
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(points[0].x, marker->x, 1e-6) << "the hole lies where the cross stood";
+  EXPECT_NEAR(points[0].y, marker->y, 1e-6);
+}
+
 // A new operation proposes its own values from its kind, its tool and the stock, as the first
 // operation of a job does, whatever operation of another kind is selected: after a pocket at
 // a depth of its own, the drilling and the chain-offset profile open as they open on a job
@@ -855,6 +911,79 @@ TEST_F(WindowHealedPlate, TheStatusLineTellsWhatWasHealedWhenAnOperationIsMadeOr
   EXPECT_EQ(window->StatusReportText().toStdString().find("healed"), std::string::npos)
       << window->StatusReportText().toStdString();
   EXPECT_EQ(sink->boxes, "");
+}
+
+// A value a new operation takes over from the selected operation of its kind is marked on its
+// setup sheet, where the user sees it: a note by the field names the operation it came from.
+// A value the operation proposes from its own kind, tool and stock (the stock's planes) carries
+// no note, and one the user types loses it.
+TEST_F(WindowPlate, TheSetupSheetMarksTheValuesCarriedOverFromThePreviousOperation) {
+  Start(kJoin);
+  Click({60, 0, 0});
+  Escape();
+  Start(kPocket);
+  Set(kPocket, "Depth", Variant(-7.25));
+  Set(kPocket, "Depth/Pass", Variant(1.25));
+  Set(kPocket, "CAM_MillOffsetAmount", Variant(3.0));
+  Click({60, 20, 0});
+  Choose("Finish");
+  Escape();
+  ASSERT_EQ(Operations(), 1u) << Boxes();
+  ASSERT_TRUE(store->GetSelectedBlockSet());
+  closer.stop();  // the sheets are the user's to look at
+  // The notes every page of the sheet shows, by field id; the Z page is shot as seen.
+  const auto notesOf = [&](const std::string& setup, const std::string& shot) {
+    std::map<int, std::string> notes;
+    const bool shown = OnModal([&] { Choose(setup); }, [&](QWidget* modal) {
+      auto* sheet = qobject_cast<common::CNewPropSheet*>(modal);
+      if (!sheet) return modal->close(), void();
+      for (int page = 0; page < sheet->GetPageCount(); ++page) {
+        sheet->SetActivePage(page);
+        Pump(5);
+        for (auto* label : sheet->GetPage(page)->findChildren<QLabel*>()) {
+          if (!label->objectName().startsWith("CarriedNote") || !label->isVisible()) continue;
+          notes[label->objectName().mid(11).toInt()] = label->text().toStdString();
+          if (!shot.empty()) modal->grab().save(QString::fromStdString((work / (shot + ".png")).string()));
+        }
+      }
+      static_cast<QDialog*>(modal)->reject();
+    });
+    EXPECT_TRUE(shown) << setup;
+    return notes;
+  };
+  const std::string fromPocket = "carried over from Operation 1 (Pocket Milling)";
+  {
+    SCOPED_TRACE("a pocket after the pocket");
+    Start(kPocket);
+    const auto notes = notesOf("Pocket Milling Setup", "carried-notes");
+    for (int field : {269, 270, 271}) {
+      ASSERT_TRUE(notes.count(field)) << field;
+      EXPECT_EQ(notes.at(field), fromPocket) << field;
+    }
+    // The planes are the stock's, as every operation of the part proposes them.
+    for (int field : {266, 267, 268}) EXPECT_FALSE(notes.count(field)) << field;
+    // Typed in the command's entry, the depth is the new pocket's own.
+    Set(kPocket, "Depth", Variant(-4.0));
+    const auto typed = notesOf("Pocket Milling Setup", "");
+    EXPECT_FALSE(typed.count(269)) << typed.at(269);
+    EXPECT_TRUE(typed.count(271)) << "the depth per pass is still the pocket's";
+    Escape();
+  }
+  {
+    SCOPED_TRACE("a drilling after the pocket");
+    QComboBox* tools = Dlg().ToolsBox();
+    ASSERT_TRUE(tools);
+    const int drill = tools->findText("T2", Qt::MatchStartsWith);
+    ASSERT_GE(drill, 0);
+    tools->setCurrentIndex(drill);
+    emit tools->activated(drill);
+    Pump(20);
+    Start(kDrill);
+    const auto notes = notesOf("Drilling Setup", "");
+    EXPECT_TRUE(notes.empty()) << notes.begin()->first << ": " << notes.begin()->second;
+    Escape();
+  }
+  closer.start(50);
 }
 
 }  // namespace

@@ -95,18 +95,26 @@ void ViewWidget::PaintSnapMarker(QPainter& p) const {
   p.setPen(QPen(kSnapMarkerColour, 2));
   p.setBrush(Qt::NoBrush);
   const QPoint c(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)));
-  p.drawRect(QRect(c - QPoint(kSnapMarkerHalf, kSnapMarkerHalf), QSize(2 * kSnapMarkerHalf, 2 * kSnapMarkerHalf)));
+  const QPoint d(kSnapMarkerHalf, kSnapMarkerHalf), e(kSnapMarkerHalf, -kSnapMarkerHalf);
+  if (snapFree_) {
+    p.drawLine(c - d, c + d);
+    p.drawLine(c - e, c + e);
+    return;
+  }
+  p.drawRect(QRect(c - d, QSize(2 * kSnapMarkerHalf, 2 * kSnapMarkerHalf)));
 }
 
-// Only a snap that moves the point is worth a marker: a free pick takes the cursor.
+// While a command runs the marker shows the point a click takes: the snapped one, or in
+// Free mode the cursor's own, which on a circle's edge is no centre.
 void ViewWidget::TrackSnap(const QPoint& at) {
   auto v = View();
   auto& app = window_->Host().App();
   std::optional<host::Point3> marker;
-  if (v && app.Tools().CommandRunning() && host::SnapKindOf(app.SnapMode()) != host::SnapKind::Free)
-    marker = host::SnapPick(*drawing_, *v, at.x(), at.y());
-  if (marker != snapMarker_) {
+  const bool free = host::SnapKindOf(app.SnapMode()) == host::SnapKind::Free;
+  if (v && app.Tools().CommandRunning()) marker = host::SnapPick(*drawing_, *v, at.x(), at.y());
+  if (marker != snapMarker_ || free != snapFree_) {
     snapMarker_ = marker;
+    snapFree_ = free;
     update();
   }
 }

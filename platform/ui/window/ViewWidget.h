@@ -38,9 +38,11 @@ class ViewWidget : public QWidget {
   // fitted to the size the window finally takes.
   void FitUntilTouched() { fitUntilTouched_ = true; }
   void KeepView() { fitUntilTouched_ = false; }
-  // The point a click at the cursor would take while a command runs and the snap finds
-  // one (world coordinates); shown as a marker so the user sees it before clicking.
+  // The point a click at the cursor would take while a command runs (world coordinates):
+  // where the snap finds one, a square; in Free mode the cursor's own point, a cross, so
+  // that a click on a circle's edge shows it lands there and not at the centre.
   std::optional<host::Point3> SnapMarker() const { return snapMarker_; }
+  bool SnapMarkerIsFree() const { return snapFree_; }
   // The painter's kept scene (how often a repaint had to draw the whole drawing).
   const SceneCache& Scene() const { return scene_; }
   // Draws over the view's image at each paint, after the snap marker: transient marks
@@ -81,6 +83,7 @@ class ViewWidget : public QWidget {
   bool panning_ = false, orbiting_ = false;
   QPoint pressAt_, lastAt_;
   std::optional<host::Point3> snapMarker_;
+  bool snapFree_ = false;
 };
 
 }  // namespace hostwin
