@@ -206,7 +206,7 @@ std::optional<double> CycleCommand::ReadEntry(const std::string& name) {
     const double v = Entry(name).ToDouble();
     if (std::isfinite(v)) return v;
   } catch (const com::ComError& e) {
-    if (!cmdkit::IsConversionFailure(e)) throw;
+    if (!com::IsConversionFailure(e)) throw;
     // The box below names the entry the user must correct.
   }
   ShowCannotPerform(name);

@@ -50,7 +50,7 @@ void ConvertUnits(host::ToolProperties& props, const RegionDescription& descript
     if (units->Value().ToI4() == jobUnits.ToI4()) return;
     factor = units->Value().ToI4() == kInchUnits ? kMillimetresPerInch : 1.0 / kMillimetresPerInch;
   } catch (const com::ComError& e) {
-    if (!cmdkit::IsConversionFailure(e)) throw;
+    if (!com::IsConversionFailure(e)) throw;
     // Units that are no number say nothing to convert from: the entries stay as they are.
     return;
   }
@@ -62,7 +62,7 @@ void ConvertUnits(host::ToolProperties& props, const RegionDescription& descript
     try {
       entry->SetValue(com::Variant(v.ToDouble() * factor).ChangeType(v.Type()));
     } catch (const com::ComError& e) {
-      if (!cmdkit::IsConversionFailure(e)) throw;
+      if (!com::IsConversionFailure(e)) throw;
       // An entry that holds no number keeps it, and the others are still converted, so
       // the units set below are theirs; the user sees it in the properties and Finish
       // refuses it by name.
@@ -80,7 +80,7 @@ void TakeToolValues(host::ToolProperties& props, const RegionDescription& descri
       if (length.IsNumeric() && length.ToDouble() > 0 && std::isfinite(length.ToDouble()))
         Write(props, e.row.Key(), com::Variant(length.ToDouble()));
     } catch (const com::ComError& e) {
-      if (!cmdkit::IsConversionFailure(e)) throw;
+      if (!com::IsConversionFailure(e)) throw;
       // A length that is no number leaves the entry's own value.
     }
   }
@@ -117,7 +117,7 @@ void CapAllowances(host::ToolProperties& props, jobstore::CAMTool& tool,
         ToolGivesLength(tool, LatheEntry(LatheEntryKey::FinishThickness).toolLengthKey))
       finish->SetValue(com::Variant(finishing).ChangeType(f.Type()));
   } catch (const com::ComError& e) {
-    if (!cmdkit::IsConversionFailure(e)) throw;
+    if (!com::IsConversionFailure(e)) throw;
     // An entry that holds no number keeps it; Finish refuses it by name.
   }
 }

@@ -127,7 +127,7 @@ void WFPartOffTool::ShowSelectedFace(jobstore::NcJobStore& store) {
     if (const auto face = lathekit::StoredPartOffFace(*selected))
       SetEntry(camprops::ZPartOffName(), com::Variant(*face));
   } catch (const com::ComError& e) {
-    if (!cmdkit::IsConversionFailure(e)) throw;
+    if (!com::IsConversionFailure(e)) throw;
     // An operation whose position or tool number is no number keeps the entry as the
     // engine gave it.
   }

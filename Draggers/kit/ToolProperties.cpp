@@ -1,5 +1,6 @@
 // The parameter rows of a command's host tool properties.
 #include "ToolProperties.h"
+#include "TryConvert.h"
 
 #include "ComError.h"
 
@@ -84,10 +85,6 @@ void ToolProperties::Attach(host::ToolProperties& props, engines::OperationEngin
     units->SetValue(jobUnits.ChangeType(units->Value().Type()));
   else
     props.Add(kUnitsSystemProperty, jobUnits, com::Variant::Missing(), 0);
-}
-
-bool IsConversionFailure(const com::ComError& e) {
-  return e.Hr() == com::DISP_E_TYPEMISMATCH || e.Hr() == com::DISP_E_OVERFLOW;
 }
 
 }  // namespace cmdkit

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ComError.h"
+#include "TryConvert.h"
 #include "OperationEngine.h"
 #include "Tools.h"
 #include "Variant.h"
@@ -67,9 +68,7 @@ class ToolProperties {
   std::vector<ParameterRow> rows_;
 };
 
-// Whether a value's conversion refused it (a text that is no number, a null, a number out
-// of the type's range): where an entry or a tool's value is read, the one failure that
-// means "holds no such value". Any other failure is the caller's to raise.
-bool IsConversionFailure(const com::ComError& e);
+// Whether an entry or a tool's value holds no such value: com::IsConversionFailure, the
+// one failure a reader answers; any other failure is the caller's to raise.
 
 }  // namespace cmdkit

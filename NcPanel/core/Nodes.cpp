@@ -15,6 +15,7 @@
 #include "PaletteFailures.h"
 #include "PanelTexts.h"
 #include "StoreAccess.h"
+#include "TryConvert.h"
 
 namespace ncpanel {
 
@@ -290,7 +291,8 @@ void KeepPartOffFace(jobstore::CAMBlockSet& op, Writes& writes) {
       z->second = blade;
     else
       writes.emplace_back(kZPartOff, blade);
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     // A side or tool that reads as no text or number is written as typed; the engine
     // refuses it with its own message.
     return;
@@ -327,7 +329,11 @@ Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* n
     if (name == kTurningDirection && v->IsString()) v = Variant(lathekit::DirectionAsPicked(*blockSet, v->ToString()));
     writes.emplace_back(name, std::move(*v));
   }
-  KeepPartOffFace(*blockSet, writes);
+  try {
+    KeepPartOffFace(*blockSet, writes);
+  } catch (const ComError& e) {
+    refusals.push_back({"", "", e.Description()});
+  }
   return writes;
 }
 

@@ -1,4 +1,5 @@
 #include "StoreAccess.h"
+#include "TryConvert.h"
 
 #include "NcPostApi.h"
 #include "NcToolDb.h"
@@ -323,10 +324,6 @@ void ToolSetDelete(const ToolSetPtr& toolSet) {
 }
 
 // ---------------------------------------------------------------- failures gone on without
-
-bool IsConversionFailure(const com::ComError& e) {
-  return e.Hr() == com::DISP_E_TYPEMISMATCH || e.Hr() == com::DISP_E_OVERFLOW;
-}
 
 void ReportFailure(std::string_view what, const std::exception& cause) {
   ui::ShowStatus(std::string(what) + ": " + com::CauseText(cause));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "TryConvert.h"
 #include "NcJobStore.h"
 #include "ToolData.h"
 
@@ -97,9 +98,8 @@ bool ToolSetAddTool(const ToolSetPtr& toolSet, const ToolPtr& tool);
 void ToolSetDelete(const ToolSetPtr& toolSet);
 
 // ---- failures a dialog goes on without
-// Whether a value's conversion refused it (a text that is no number, a null, a number out
-// of the type's range): where a value is read, the one failure that means "no such value".
-bool IsConversionFailure(const com::ComError& e);
+// Whether a value's conversion refused it, the one failure that means "no such value" where
+// a value is read: com::IsConversionFailure.
 // Tells on the window's status line (a box without a window) what the dialog does without
 // and why: "<what>: <cause>". For a value read only to show or propose it.
 void ReportFailure(std::string_view what, const std::exception& cause);

@@ -7,6 +7,7 @@
 #include "OperationKindTable.h"
 #include "ObjectFactory.h"
 #include "ToolReading.h"
+#include "TryConvert.h"
 
 namespace lathekit {
 
@@ -22,8 +23,9 @@ std::optional<double> BladeWidthOf(const jobstore::CAMTool& tool, const std::str
     const auto scale = enginekit::ToolUnitScale(enginekit::ToolText(tool, "Measure"), drawingUnit);
     if (!scale || !std::isfinite(width * *scale) || width * *scale < kLeastWidth) return std::nullopt;
     return width * *scale;
-  } catch (const com::ComError&) {
-    return std::nullopt;  // the engine refuses the tool with its own message
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return std::nullopt;  // a width that is no number: the engine refuses the tool itself
   }
 }
 
@@ -40,13 +42,11 @@ bool PieceOnRight(const std::string& direction) {
 }
 
 bool IsPartOff(jobstore::CAMBlockSet& op) {
-  try {
-    const com::Variant type = op.GetPropertyByName("OperationType");
-    return type.IsString() &&
-           type.StringRef() == camprops::OperationWord(camprops::OpKind::LathePartOff);
-  } catch (const com::ComError&) {
-    return false;  // an operation without a readable type is no part-off
-  }
+  // A type the store fails to read raises its cause: taken for "no part-off", a part-off's
+  // blade position would be written as the face the user typed.
+  const com::Variant type = op.GetPropertyByName("OperationType");
+  return type.IsString() &&
+         type.StringRef() == camprops::OperationWord(camprops::OpKind::LathePartOff);
 }
 
 std::optional<double> PartOffBladeWidth(jobstore::CAMBlockSet& op, int32_t toolNumber) {
@@ -57,8 +57,9 @@ std::optional<double> PartOffBladeWidth(jobstore::CAMBlockSet& op, int32_t toolN
     auto tool = tools ? tools->GetToolByPosition(toolNumber) : nullptr;
     if (!tool) return std::nullopt;
     return BladeWidthOf(*tool, enginekit::DrawingUnitName(op));
-  } catch (const com::ComError&) {
-    return std::nullopt;  // no tool set to read: the engine names it when it runs
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return std::nullopt;  // a tool that reads as no tool: the engine names it when it runs
   }
 }
 
@@ -72,7 +73,8 @@ std::optional<double> StoredPartOffFace(jobstore::CAMBlockSet& op) {
     const auto width = PartOffBladeWidth(op, enginekit::BlockSetToolNumber(op));
     if (!width || !std::isfinite(blade)) return std::nullopt;
     return FaceZ(blade, right, *width);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;  // a position that reads as no number shows as stored
   }
 }

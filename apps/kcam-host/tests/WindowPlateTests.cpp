@@ -26,6 +26,7 @@
 #include "ExampleJob.h"
 #include "HitTest.h"
 #include "HostAppFixture.h"
+#include "UserWords.h"
 #include "HostText.h"
 #include "ImportedDrawing.h"
 #include "JoinTies.h"
@@ -861,7 +862,10 @@ TEST_F(WindowHealedPlate, TheStatusLineTellsWhatWasHealedWhenAnOperationIsMadeOr
       << listed[0];
   const std::string name = "operation 1 (" + pocket->GetPropertyByName("OperationType").ToString() +
                            ", ID " + std::to_string(pocket->ID()) + "): ";
-  EXPECT_EQ(made, name + listed[0]);
+  // The window tells it in the user's words: the operation by its menu name.
+  const std::string told = hostwin::InUserWords(QString::fromStdString(name + listed[0])).toStdString();
+  EXPECT_NE(told.find("(Pocket Milling, ID "), std::string::npos) << told;
+  EXPECT_EQ(made, told);
 
   // Computed again: a new depth per pass typed into the palette's property list.
   window->ShowStatusReport({});
@@ -873,7 +877,8 @@ TEST_F(WindowHealedPlate, TheStatusLineTellsWhatWasHealedWhenAnOperationIsMadeOr
   auto* node = Dlg().FindNodeItem(Dlg().Objects().FindObjectById(pocket->ID()));
   ASSERT_TRUE(node) << "the operation is not in the palette's tree";
   Dlg().SelectNodeItem(node);
-  Pump(20);
+  // The pane fills once the selection's events are through, later on a loaded machine.
+  for (int wait = 0; wait < 200 && Dlg().Rows().empty(); ++wait) Pump(20);
   auto* list = Dlg().PropList();
   int row = -1;
   for (int r = 0; r < list->GetItemCount(); ++r) {
@@ -890,7 +895,7 @@ TEST_F(WindowHealedPlate, TheStatusLineTellsWhatWasHealedWhenAnOperationIsMadeOr
   list->DeleteItemControl();
   Pump(20);
   EXPECT_DOUBLE_EQ(pocket->GetPropertyByName("CAM_MillDepthOnPass").ToDouble(), 1.0) << sink->boxes;
-  EXPECT_EQ(window->StatusReportText().toStdString(), name + listed[0]);
+  EXPECT_EQ(window->StatusReportText().toStdString(), told);
 
   // Holes on the plate's circles: nothing healed, nothing said of it.
   window->ShowStatusReport({});
