@@ -10,6 +10,12 @@
 // selection in the palette asks of the view), and a frame of the simulator (one graphic
 // moved, another highlighted); each is timed beside a paint of the whole drawing (targets:
 // a selection under 0.1 s at 100,000 graphics, a frame at least 50 per second there).
+// Jobs of 1,000 and 10,000 operations laid out on a grid, each a graphic holding a
+// toolpath of six lines and two arcs (10 graphics an operation): a whole paint at fit, and
+// the view zoomed in and out and panned at fit through the view's kept scene, as the window
+// does. Each prints both sizes and "ratio", the time per graphic at 10,000 operations over
+// that at 1,000 (targets at 10,000 operations: a whole paint at most 0.1 s, a zoom or pan
+// at most 0.05 s; a ratio of at most 1.2).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -22,6 +28,7 @@
 
 #include "Camera.h"
 #include "HostBuilders.h"
+#include "MathConstants.h"
 #include "ViewPainter.h"
 
 namespace {
@@ -199,9 +206,120 @@ void SimulatorFrame(benchmark::State& state) {
   KeptRepaint(state, true);
 }
 
+// A job of `ops` operations on a square grid of cells 10 apart: each operation a graphic
+// with a "Trajectory" child of six lines and two quarter arcs around its cell.
+std::shared_ptr<host::Drawing> MakeJob(int ops) {
+  auto d = host::Drawing::Create();
+  d->AddView("View1");
+  const int side = static_cast<int>(std::ceil(std::sqrt(ops)));
+  for (int i = 0; i < ops; ++i) {
+    const double x = 10.0 * (i % side), y = 10.0 * (i / side);
+    auto op = d->Graphics().Add("GRAPHIC");
+    auto path = op->Graphics().Add("GRAPHIC");
+    path->SetName("Trajectory");
+    auto line = [&](double x0, double y0, double x1, double y1) {
+      auto g = path->Graphics().Add("WFW50Polyline");
+      g->Vertices().Add(x + x0, y + y0, 0);
+      g->Vertices().Add(x + x1, y + y1, 0);
+    };
+    line(1, 0, 7, 0);
+    host::testing::AddArc(path->Graphics(), x + 7, y + 1, 1, -kcam::kPi / 2, 0);
+    line(8, 1, 8, 7);
+    host::testing::AddArc(path->Graphics(), x + 7, y + 7, 1, 0, kcam::kPi / 2);
+    line(7, 8, 1, 8);
+    line(1, 8, 1, 0.5);
+    line(1, 0.5, 4, 4);
+    line(4, 4, 1, 0);
+  }
+  return d;
+}
+
+std::shared_ptr<host::Drawing>& CachedJob(int ops) {
+  static std::map<int, std::shared_ptr<host::Drawing>> cache;
+  auto& d = cache[ops];
+  if (!d) d = MakeJob(ops);
+  return d;
+}
+
+constexpr int kSmallJob = 1000, kLargeJob = 10000;
+
+void PrintBoth(benchmark::State& state, const double (&seconds)[2]) {
+  state.counters["ms_1000_ops"] = seconds[0] * 1e3;
+  state.counters["ms_10000_ops"] = seconds[1] * 1e3;
+  state.counters["ratio"] = seconds[1] / seconds[0] * kSmallJob / kLargeJob;
+}
+
+// A whole paint of the job at fit, the best of `paints` after the first, which also shows
+// the drawing's first paint (everything measured and drawn for the first time).
+double JobPaint(int ops, int paints, double& first) {
+  auto& d = CachedJob(ops);
+  auto view = d->ActiveView();
+  view->SetViewMatrix(host::Matrix4{});
+  view->SetWindow(1600, 1000, 1);
+  hostwin::Fit(*d, *view);
+  QImage image(1600, 1000, QImage::Format_RGB32);
+  auto start = Clock::now();
+  hostwin::PaintView(image, *d, *view, {});
+  first = std::chrono::duration<double>(Clock::now() - start).count();
+  double best = 1e9;
+  for (int i = 0; i < paints; ++i) {
+    start = Clock::now();
+    hostwin::PaintView(image, *d, *view, {});
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+void JobPaintAtFit(benchmark::State& state) {
+  EnsureApplication();
+  double seconds[2] = {0, 0}, first[2] = {0, 0};
+  for (auto _ : state) {
+    seconds[0] = JobPaint(kSmallJob, 5, first[0]);
+    seconds[1] = JobPaint(kLargeJob, 5, first[1]);
+  }
+  PrintBoth(state, seconds);
+  state.counters["first_ms_10000_ops"] = first[1] * 1e3;
+}
+
+// The mean of zooms in and out by 1.25 about the window's middle and pans by 40 x 25
+// pixels there and back, each painted through a kept scene, from the job at fit.
+double JobZoomAndPan(int ops, int rounds) {
+  auto& d = CachedJob(ops);
+  auto view = d->ActiveView();
+  view->SetViewMatrix(host::Matrix4{});
+  view->SetWindow(1600, 1000, 1);
+  hostwin::Fit(*d, *view);
+  QImage image(1600, 1000, QImage::Format_RGB32);
+  hostwin::SceneCache cache;
+  cache.Paint(image, *d, *view, {});
+  const auto start = Clock::now();
+  for (int i = 0; i < rounds; ++i) {
+    switch (i % 4) {
+      case 0: hostwin::ZoomAbout(*view, 1.25, 800, 500); break;
+      case 1: hostwin::ZoomAbout(*view, 0.8, 800, 500); break;
+      case 2: hostwin::Pan(*view, 40, 25); break;
+      default: hostwin::Pan(*view, -40, -25); break;
+    }
+    cache.Paint(image, *d, *view, {});
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count() / rounds;
+}
+
+void JobZoomAndPanAtFit(benchmark::State& state) {
+  EnsureApplication();
+  double seconds[2] = {0, 0};
+  for (auto _ : state) {
+    seconds[0] = JobZoomAndPan(kSmallJob, 40);
+    seconds[1] = JobZoomAndPan(kLargeJob, 20);
+  }
+  PrintBoth(state, seconds);
+}
+
 BENCHMARK(PaintAtFit)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SelectOneAfterAnother)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SimulatorFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PaintZoomed)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(JobPaintAtFit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(JobZoomAndPanAtFit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -25,12 +25,18 @@ int Segments(double sweep, double r, double tol) {
   return std::clamp(n, 1, kMaxCurveSegments);
 }
 
+// The segments of a curve, noted in `curves` when given.
+int CurveSegments(double sweep, double r, double tol, DrawnCurves* curves) {
+  if (curves) curves->spans.push_back({sweep, r});
+  return Segments(sweep, r, tol);
+}
+
 // "CIRCLE" and "ARC", circular or elliptic: the true curve.
-Stroke CurveStroke(const Graphic& g, double tol) {
+Stroke CurveStroke(const Graphic& g, double tol, DrawnCurves* curves) {
   std::array<double, 11> a = g.ArcParameters();
   double r = std::hypot(a[3] - a[0], a[4] - a[1]) * std::max(1.0, a[6]);
   double sweep = a[8] - a[7];
-  int n = Segments(sweep, r, tol);
+  int n = CurveSegments(sweep, r, tol, curves);
   Stroke s;
   s.reserve(static_cast<size_t>(n) + 1);
   for (int k = 0; k <= n; ++k) s.push_back(CurvePoint(a, a[7] + sweep * k / n));
@@ -50,14 +56,14 @@ Stroke CurveStroke(const Graphic& g, double tol) {
 // (which ends at `start`). The direction vertex decides the sense, as the bounding box
 // and the contour reader decode it (ArcGroupRunsCcw).
 void AppendArc(Stroke& s, const Point3& c, const Point3& start, const Point3& dir, const Point3& end,
-               bool hasDir, double tol) {
+               bool hasDir, double tol, DrawnCurves* curves) {
   double a0 = Angle(c, start);
   double sweepEnd = CcwSweep(a0, Angle(c, end));
   bool full = sweepEnd == 0 && std::hypot(end.x - start.x, end.y - start.y) < 1e-12;
   const bool ccw = !hasDir || ArcGroupRunsCcw(c, start, dir, end);
   double sweep = full ? kTwoPi : (ccw ? sweepEnd : -(kTwoPi - sweepEnd));
   double r = std::hypot(start.x - c.x, start.y - c.y);
-  int n = Segments(sweep, r, tol);
+  int n = CurveSegments(sweep, r, tol, curves);
   for (int k = 1; k < n; ++k) {
     double t = a0 + sweep * k / n;
     double f = static_cast<double>(k) / n;
@@ -68,7 +74,7 @@ void AppendArc(Stroke& s, const Point3& c, const Point3& start, const Point3& di
 
 // Polylines and plain graphics: runs of pen-down vertices and arc groups (a plain start,
 // the centre and the direction vertex with the arc flag, a plain end).
-std::vector<Stroke> PolylineStrokes(const Graphic& g, double tol) {
+std::vector<Stroke> PolylineStrokes(const Graphic& g, double tol, DrawnCurves* curves) {
   const auto& v = g.Vertices().Data();
   std::vector<Stroke> out;
   Stroke cur;
@@ -90,7 +96,7 @@ std::vector<Stroke> PolylineStrokes(const Graphic& g, double tol) {
           cur.push_back(end);
         } else {
           if (cur.empty()) cur.push_back(start);
-          AppendArc(cur, c, start, dir, end, hasDir, tol);
+          AppendArc(cur, c, start, dir, end, hasDir, tol, curves);
         }
         i = j + 1;
         continue;
@@ -106,22 +112,51 @@ std::vector<Stroke> PolylineStrokes(const Graphic& g, double tol) {
 
 }  // namespace
 
-std::vector<Stroke> PlainDrawnLines(const Graphic& g, double tolerance) {
+namespace {
+
+std::vector<Stroke> PlainLines(const Graphic& g, double tolerance, DrawnCurves* curves) {
   const std::string& kind = g.TypeName();
   if (kind == "WFW30CURVE" || kind == "TEXT" || IsLight(g)) return {};
   if ((kind == "CIRCLE" && g.Vertices().Count() >= 2) || (kind == "ARC" && g.Vertices().Count() >= 3))
-    return {CurveStroke(g, tolerance)};
-  return PolylineStrokes(g, tolerance);
+    return {CurveStroke(g, tolerance, curves)};
+  return PolylineStrokes(g, tolerance, curves);
 }
 
-std::vector<Stroke> DrawnLines(const Graphic& g, double tolerance) {
+std::vector<Stroke> Lines(const Graphic& g, double tolerance, DrawnCurves* curves) {
   std::vector<Stroke> lines;
   auto geometry = FindKindGeometry(g.TypeName());
-  if (!geometry || !geometry->DrawnLines(g, tolerance, lines)) lines = PlainDrawnLines(g, tolerance);
+  if (geometry && geometry->DrawnLines(g, tolerance, lines)) {
+    if (curves) curves->kindOwn = true;
+  } else {
+    lines = PlainLines(g, tolerance, curves);
+  }
   if (!g.Matrix().IsIdentity())
     for (auto& s : lines)
       for (auto& p : s) p = g.Matrix().Apply(p);
   return lines;
+}
+
+}  // namespace
+
+std::vector<Stroke> PlainDrawnLines(const Graphic& g, double tolerance) {
+  return PlainLines(g, tolerance, nullptr);
+}
+
+std::vector<Stroke> DrawnLines(const Graphic& g, double tolerance) {
+  return Lines(g, tolerance, nullptr);
+}
+
+std::vector<Stroke> DrawnLines(const Graphic& g, double tolerance, DrawnCurves& curves) {
+  curves = {};
+  return Lines(g, tolerance, &curves);
+}
+
+bool SameDrawnLines(const DrawnCurves& curves, double tolerance, double other) {
+  if (tolerance == other) return true;
+  if (curves.kindOwn) return false;
+  return std::all_of(curves.spans.begin(), curves.spans.end(), [&](const DrawnCurves::Span& s) {
+    return Segments(s.sweep, s.radius, tolerance) == Segments(s.sweep, s.radius, other);
+  });
 }
 
 // Kind names are compared as views, which compare their lengths first: this runs for every

@@ -19,6 +19,23 @@ inline constexpr double kDefaultChordTolerance = 1e-3;
 // else the host's own for the plain kinds. Curves are followed within `tolerance`.
 std::vector<Stroke> DrawnLines(const Graphic& g, double tolerance = kDefaultChordTolerance);
 
+// How a graphic's drawn lines depend on their chord tolerance: the curves they follow, each
+// divided into segments by its sweep and radius alone, or lines drawn by the kind's own
+// geometry, which may follow the tolerance in any way.
+struct DrawnCurves {
+  struct Span {
+    double sweep = 0, radius = 0;
+  };
+  std::vector<Span> spans;
+  bool kindOwn = false;
+};
+// DrawnLines, noting in `curves` how they followed the tolerance.
+std::vector<Stroke> DrawnLines(const Graphic& g, double tolerance, DrawnCurves& curves);
+// Whether lines drawn at `tolerance`, which followed `curves`, are exactly the lines drawn at
+// `other`: every curve is divided into as many segments at both (lines of the kind's own
+// geometry only at the same tolerance). A view keeps its lines across a zoom this way.
+bool SameDrawnLines(const DrawnCurves& curves, double tolerance, double other);
+
 // The host's own drawn lines of the plain kinds ("CIRCLE" and "ARC", circular or
 // elliptic, polylines with pen flags and arc groups, points), in the graphic's own
 // coordinates. Kinds that draw only through their children ("WFW30CURVE", "TEXT")

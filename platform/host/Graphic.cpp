@@ -612,6 +612,7 @@ Graphic::Graphic(host::Drawing* drawing, int32_t id, std::string kind, int32_t k
       properties_(std::make_shared<host::Properties>(this)),
       vertices_(std::make_shared<host::Vertices>(this)) {
   drawnRevision_ = Graphics::NextRevision();
+  changeCount_ = drawnRevision_;
   // Every graphic has the standard text property "Info" from the start (programs write
   // the G-code of a toolpath graphic into it; other readers expect it on any graphic).
   properties_->Assign({{std::string(kInfoProperty), Variant(std::string())}});
@@ -745,6 +746,7 @@ GraphicPtr Graphic::Duplicate() {
 
 void Graphic::GeometryTouched() const {
   drawnRevision_ = Graphics::NextRevision();
+  changeCount_ = drawnRevision_;
   // A graphic that outlived its drawing keeps pointers into the drawing's freed
   // collections: there is no index to tell.
   if (!drawing_) return;
@@ -752,6 +754,7 @@ void Graphic::GeometryTouched() const {
   while (root->container_ && root->container_->owner_) {
     root = root->container_->owner_;
     root->drawnRevision_ = Graphics::NextRevision();
+    root->changeCount_ = root->drawnRevision_;
   }
   if (root->pickStale_ || !root->container_) return;
   if (PickIndex* index = root->container_->TopLevelPickIndex()) index->Touched(const_cast<Graphic&>(*root));
@@ -776,10 +779,16 @@ void Graphic::PropertiesChanging(std::string_view name) {
 }
 
 void Graphic::BeforeChange() {
-  if (!attached_ || !drawing_) return;
-  // Views that keep what they drew learn which top-level graphic may look different.
+  changeCount_ = Graphics::NextRevision();
+  // A graphic that outlived its drawing keeps pointers into the drawing's freed collections.
+  if (!drawing_) return;
   Graphic* root = this;
-  while (root->container_ && root->container_->owner_) root = root->container_->owner_;
+  while (root->container_ && root->container_->owner_) {
+    root = root->container_->owner_;
+    root->changeCount_ = Graphics::NextRevision();
+  }
+  if (!attached_) return;
+  // Views that keep what they drew learn which top-level graphic may look different.
   if (root->container_)
     if (PickIndex* index = root->container_->TopLevelPickIndex()) index->LookChanged(*root);
   if (drawing_->cascade_ > 0) drawing_->JoinOpenRecord(*this);

@@ -367,6 +367,12 @@ class Graphics : public com::Object {
 
 // ---------------------------------------------------------------- graphic
 
+// What a view keeps of how a graphic looks between paints (Graphic::KeptByView).
+class ViewKept {
+ public:
+  virtual ~ViewKept() = default;
+};
+
 class Graphic : public com::Object, public PropertyOwner {
  public:
   // Graphics are made by a drawing (Graphics::Add, Drawing::AddFreeGraphic).
@@ -532,6 +538,15 @@ class Graphic : public com::Object, public PropertyOwner {
   // (pens, visibility and layers aside). No two graphics ever show the same value, so a
   // cache of where a graphic's children lie can tell that it is still right from this alone.
   uint64_t DrawnRevision() const { return drawnRevision_; }
+  // Changes whenever anything about the graphic or a descendant of it may have changed:
+  // its fields, pens, properties, vertices, matrix, children or extra. No two graphics ever
+  // show the same value, so what a view keeps of how a graphic looks holds while this stays.
+  uint64_t ChangeCount() const { return changeCount_; }
+  // What a view keeps of how the graphic looks: the view's cache, which goes with the
+  // graphic and is never saved, copied or put back by undo. The view keeps it under its
+  // own lock and tells from ChangeCount whether it still holds.
+  ViewKept* KeptByView() const { return viewKept_.get(); }
+  void KeepForView(std::unique_ptr<ViewKept> kept) const { viewKept_ = std::move(kept); }
 
  private:
   friend class Graphics;
@@ -565,6 +580,8 @@ class Graphic : public com::Object, public PropertyOwner {
   bool attached_ = false;           // registered in the drawing's look-up
   mutable bool pickStale_ = false;  // marked for the pick index (top-level graphics)
   mutable uint64_t drawnRevision_ = 0;   // see DrawnRevision
+  mutable uint64_t changeCount_ = 0;     // see ChangeCount
+  mutable std::unique_ptr<ViewKept> viewKept_;  // see KeptByView
   host::Graphics* container_ = nullptr;  // null: free
   mutable int32_t index_ = -1;      // live index, valid while the container is numbered
   mutable int32_t raw_ = -1;        // place in the container's list, likewise

@@ -16,6 +16,7 @@
 
 #include "AsciiText.h"
 #include "DrawnLines.h"
+#include "KeptLooks.h"
 #include "PickIndex.h"
 #include "Solids.h"
 
@@ -30,9 +31,6 @@ namespace {
 constexpr double kDefaultPointPixels = 5;
 // Grid dots closer than this many pixels are left out.
 constexpr double kMinGridPixels = 8;
-// Dash patterns in pen widths, before "PenScale".
-const QVector<qreal> kDashPattern{6, 4};
-const QVector<qreal> kDotPattern{1, 3};
 // Hatch spacing in pixels for a "BrushScale" of 1.
 constexpr double kHatchPixels = 8;
 // The shading of solids: the base share of light, and the light's direction in view
@@ -54,42 +52,6 @@ constexpr double kWiderPixels = 2;
 constexpr size_t kIndexedChildren = 64;
 constexpr size_t kRunLength = 16;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
-// A property by name without regard to case; empty when missing.
-com::Variant PropertyNoCase(const host::Properties& p, const std::string& name) {
-  const std::string want = Lower(name);
-  for (const auto& [n, v] : p.Entries())
-    if (Lower(n) == want) return v;
-  return {};
-}
-
-std::string TextOf(const com::Variant& v) {
-  try {
-    return v.IsEmpty() ? std::string() : v.ToString();
-  } catch (const com::ComError&) {  // an object or array: no text
-    return {};
-  }
-}
-
-std::optional<double> NumberOf(const com::Variant& v) {
-  if (!v.IsNumeric() && !v.IsString()) return std::nullopt;
-  try {
-    double d = v.ToDouble();
-    return std::isfinite(d) ? std::optional(d) : std::nullopt;
-  } catch (const com::ComError&) {  // a text that is no number
-    return std::nullopt;
-  }
-}
-
-bool IsTrue(const com::Variant& v) {
-  auto n = NumberOf(v);
-  return n && *n != 0;
-}
-
 struct Context {
   QPainter& painter;
   const host::Drawing& drawing;
@@ -101,6 +63,21 @@ struct Context {
   std::unordered_set<const Graphic*> selected;
   const Graphic* highlight;
 
+  // The pen last given to the painter: a graphic with the same one sets none.
+  struct PenKey {
+    QColor colour;
+    double width = 0;
+    QVector<qreal> dashes;
+    bool dashed = false;
+    bool operator==(const PenKey&) const = default;
+  };
+  std::optional<PenKey> pen;
+  // The layer last asked about, and whether it shows.
+  std::optional<std::pair<std::string, bool>> layer;
+  // The drawing's "$POINTSIZE", once read.
+  std::optional<std::optional<double>> drawingPointSize;
+  std::vector<QPointF> polyline;
+
   QPointF Pixel(const Point3& world) const {
     double px, py;
     view.ViewToWindow(view.WorldToView(world), px, py);
@@ -108,58 +85,52 @@ struct Context {
   }
 };
 
+using looks::NumberOf;
+using looks::PropertyNoCase;
+using looks::TextOf;
+
 bool LayerShown(const host::Drawing& d, const Graphic& g) {
   auto layer = d.Layers().Item(g.Layer());
   return !layer || layer->Visible();
 }
 
+// Whether the named layer shows, as LayerShown, asked once for a run of graphics on it.
+bool LayerShown(Context& c, const std::string& name) {
+  if (!c.layer || c.layer->first != name) {
+    auto layer = c.drawing.Layers().Item(name);
+    c.layer = std::make_pair(name, !layer || layer->Visible());
+  }
+  return c.layer->second;
+}
+
 // A pen width in pixels: at least one.
-double PenPixels(const Context& c, const Graphic& g) {
-  const double w = g.PenWidth() / c.view.Scale();
+double PenPixels(const Context& c, double penWidth) {
+  const double w = penWidth / c.view.Scale();
   return std::isfinite(w) ? std::max(1.0, w) : 1.0;
 }
 
-// The properties that shape a graphic's pen and selection mark, read in one pass over
-// its properties (a long toolpath paints many graphics); null when missing.
-struct PenLook {
-  const com::Variant* selected = nullptr;
-  const com::Variant* style = nullptr;
-  const com::Variant* scale = nullptr;
-};
-
-PenLook LookOf(const Graphic& g) {
-  PenLook look;
-  for (const auto& [name, value] : g.Properties().Entries()) {
-    if (!look.selected && com::EqualsNoCase(name, "Selected")) look.selected = &value;
-    if (!look.style && com::EqualsNoCase(name, "PenStyle")) look.style = &value;
-    if (!look.scale && com::EqualsNoCase(name, "PenScale")) look.scale = &value;
-  }
-  return look;
+double WidthOf(const looks::Item& item) {
+  return std::isfinite(item.penWidth) ? item.penWidth : 0.0;
 }
 
-QPen PenOf(const PenLook& look, QColor colour, double pixels) {
-  QPen pen(colour, pixels < 1.5 ? 0 : pixels);
-  if (!look.style && !look.scale) return pen;
-  std::string style = look.style ? Lower(TextOf(*look.style)) : std::string();
-  double scale = look.scale ? NumberOf(*look.scale).value_or(1) : 1;
-  if (!(scale > 0)) scale = 1;
-  QVector<qreal> pattern;
-  if (style == "hidden" || style == "dashed") pattern = kDashPattern;
-  if (style == "dot") pattern = kDotPattern;
-  if (!pattern.isEmpty()) {
-    for (auto& p : pattern) p *= scale;
-    pen.setDashPattern(pattern);
-  }
-  return pen;
+void UsePen(Context& c, Context::PenKey key) {
+  key.width = key.width < 1.5 ? 0 : key.width;
+  if (c.pen && *c.pen == key) return;
+  QPen pen(key.colour, key.width);
+  if (!key.dashes.isEmpty()) pen.setDashPattern(key.dashes);
+  if (key.dashed) pen.setStyle(Qt::DashLine);
+  c.painter.setPen(pen);
+  c.pen = std::move(key);
 }
 
-QPainterPath OutlinePath(const Context& c, const std::vector<host::Stroke>& strokes) {
+QPainterPath OutlinePath(const Context& c, const looks::KeptLook& k, const looks::Item& item) {
   QPainterPath path;
   path.setFillRule(Qt::OddEvenFill);
-  for (const auto& s : strokes) {
-    if (s.size() < 3) continue;
-    path.moveTo(c.Pixel(s.front()));
-    for (size_t i = 1; i < s.size(); ++i) path.lineTo(c.Pixel(s[i]));
+  for (uint32_t i = item.strokeBegin; i < item.strokeEnd; ++i) {
+    const looks::StrokeRef& s = k.strokes[i];
+    if (s.end - s.begin < 3) continue;
+    path.moveTo(c.Pixel(k.points[s.begin]));
+    for (uint32_t p = s.begin + 1; p < s.end; ++p) path.lineTo(c.Pixel(k.points[p]));
     path.closeSubpath();
   }
   return path;
@@ -181,55 +152,51 @@ void Hatch(Context& c, const QPainterPath& path, QColor colour, double spacing, 
 
 // "BrushStyle" fills of a closed outline: SOLID in "BrushColor", ANSI31 and ANSI36
 // hatches; an unknown style draws the outline only.
-void Fill(Context& c, const Graphic& g, const std::vector<host::Stroke>& strokes, QColor pen) {
-  std::string brush = Lower(TextOf(g.GetProperty("BrushStyle")));
-  if (brush.empty()) return;
-  QPainterPath path = OutlinePath(c, strokes);
+void Fill(Context& c, const looks::KeptLook& k, const looks::Item& item, QColor pen) {
+  if (item.brush == looks::Brush::None) return;
+  QPainterPath path = OutlinePath(c, k, item);
   if (path.isEmpty()) return;
-  double scale = NumberOf(g.GetProperty("BrushScale")).value_or(1);
-  if (!(scale > 0)) scale = 1;
-  if (brush == "solid") {
-    auto colour = NumberOf(g.GetProperty("BrushColor"));
-    c.painter.fillPath(path, PenColour(colour ? static_cast<int32_t>(*colour) : g.PenColor(), c.style.dark));
-  } else if (brush == "ansi31" || brush == "ansi36") {
-    Hatch(c, path, pen, std::max(3.0, kHatchPixels * scale), brush == "ansi36");
+  if (item.brush == looks::Brush::Solid) {
+    const int32_t colour = item.brushColour ? static_cast<int32_t>(*item.brushColour) : item.penColor;
+    c.painter.fillPath(path, PenColour(colour, c.style.dark));
+  } else if (item.brush == looks::Brush::Ansi31 || item.brush == looks::Brush::Ansi36) {
+    Hatch(c, path, pen, std::max(3.0, kHatchPixels * item.brushScale), item.brush == looks::Brush::Ansi36);
   }
 }
 
-void DrawStrokes(Context& c, const std::vector<host::Stroke>& strokes, const QPen& pen) {
-  c.painter.setPen(pen);
-  for (const auto& s : strokes) {
-    if (s.size() == 1) {
-      c.painter.drawPoint(c.Pixel(s.front()));
+void DrawStrokes(Context& c, const looks::KeptLook& k, const looks::Item& item, const Context::PenKey& pen) {
+  UsePen(c, pen);
+  for (uint32_t i = item.strokeBegin; i < item.strokeEnd; ++i) {
+    const looks::StrokeRef& s = k.strokes[i];
+    if (s.end - s.begin == 1) {
+      c.painter.drawPoint(c.Pixel(k.points[s.begin]));
       continue;
     }
-    QPolygonF poly;
-    poly.reserve(static_cast<int>(s.size()));
-    for (const auto& p : s) poly << c.Pixel(p);
-    c.painter.drawPolyline(poly);
+    if (s.end == s.begin) continue;
+    c.polyline.clear();
+    for (uint32_t p = s.begin; p < s.end; ++p) c.polyline.push_back(c.Pixel(k.points[p]));
+    c.painter.drawPolyline(c.polyline.data(), static_cast<int>(c.polyline.size()));
   }
 }
 
-double PointPixels(const Context& c, const Graphic& g) {
-  for (const auto* props : {&g.Properties(), &c.drawing.Properties()}) {
-    auto size = NumberOf(PropertyNoCase(*props, "$POINTSIZE"));
-    if (size && *size > 0) return *size / c.view.Scale();
+double PointPixels(Context& c, const looks::Item& item) {
+  if (item.pointSize) return *item.pointSize / c.view.Scale();
+  if (!c.drawingPointSize) {
+    auto size = looks::NumberOf(looks::PropertyNoCase(c.drawing.Properties(), "$POINTSIZE"));
+    c.drawingPointSize = size && *size > 0 ? size : std::nullopt;
   }
-  return kDefaultPointPixels;
+  return *c.drawingPointSize ? **c.drawingPointSize / c.view.Scale() : kDefaultPointPixels;
 }
 
-void DrawPoint(Context& c, const Graphic& g, const QPen& pen) {
-  auto strokes = host::DrawnLines(g, c.tolerance);
-  if (strokes.empty() || strokes.front().empty()) return;
-  QPointF at = c.Pixel(strokes.front().front());
-  double arm = PointPixels(c, g) / 2;
-  c.painter.setPen(pen);
+void DrawPoint(Context& c, const looks::KeptLook& k, const looks::Item& item, const Context::PenKey& pen) {
+  if (item.strokeBegin == item.strokeEnd) return;
+  const looks::StrokeRef& first = k.strokes[item.strokeBegin];
+  if (first.begin == first.end) return;
+  QPointF at = c.Pixel(k.points[first.begin]);
+  double arm = PointPixels(c, item) / 2;
+  UsePen(c, pen);
   c.painter.drawLine(at - QPointF(arm, 0), at + QPointF(arm, 0));
   c.painter.drawLine(at - QPointF(0, arm), at + QPointF(0, arm));
-}
-
-bool IsSelected(const Context& c, const Graphic& g, const PenLook& look) {
-  return c.selected.count(&g) != 0 || (look.selected && IsTrue(*look.selected));
 }
 
 // ---------------------------------------------------------------- children in the window
@@ -349,78 +316,72 @@ std::shared_ptr<const ChildRuns> RunsOf(const Graphic& g) {
   return runs;
 }
 
-bool Shown(const Context& c, const Graphic& g) {
-  return g.Visible() && !g.Deleted() && LayerShown(c.drawing, g);
-}
+void PaintItem(Context& c, const looks::KeptLook& k, uint32_t at, bool parentSelected, double pixels);
 
-void PaintShown(Context& c, const Graphic& g, bool parentSelected, double pixels);
-
-// The children that may show, narrower pens first and otherwise in collection order, so
-// a wider one (a highlighted move) lies over the siblings that retrace it; each wider pen
-// is drawn at least kWiderPixels wider than the next narrower one.
-void PaintChildren(Context& c, const Graphic& g, bool selected) {
-  const auto& all = g.Graphics().All();
-  if (all.empty()) return;
-  std::vector<const Graphic*> shown;
-  auto take = [&](const Graphic& child) {
-    if (host::DrawsAsChild(child) && Shown(c, child)) shown.push_back(&child);
-  };
-  if (all.size() >= kIndexedChildren && ViewAffine(c.view.ViewMatrix())) {
-    for (size_t i : RunsOf(g)->InWindow(c.view.ViewMatrix(), c.reach)) take(*all[i]);
-  } else {
-    for (const auto& child : all) take(*child);
+// The children that may show, narrower pens first and otherwise in collection order (the
+// order the look keeps them in), so a wider one (a highlighted move) lies over the siblings
+// that retrace it; each wider pen is drawn at least kWiderPixels wider than the next
+// narrower one.
+void PaintChildren(Context& c, const looks::KeptLook& k, uint32_t at, bool selected) {
+  const looks::Item& item = k.items[at];
+  if (item.rawChildren == 0) return;
+  std::vector<char> inWindow;
+  if (item.rawChildren >= kIndexedChildren && ViewAffine(c.view.ViewMatrix())) {
+    inWindow.assign(item.rawChildren, 0);
+    for (size_t i : RunsOf(*item.graphic)->InWindow(c.view.ViewMatrix(), c.reach))
+      if (i < inWindow.size()) inWindow[i] = 1;
   }
-  auto width = [](const Graphic* child) {
-    const double w = child->PenWidth();
-    return std::isfinite(w) ? w : 0.0;
-  };
-  const bool uniform = std::all_of(shown.begin(), shown.end(), [&](const Graphic* child) {
-    return width(child) == width(shown.front());
-  });
-  if (!uniform)
-    std::stable_sort(shown.begin(), shown.end(),
-                     [&](const Graphic* a, const Graphic* b) { return width(a) < width(b); });
   double levelWidth = 0, levelPixels = 0;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const Graphic& child = *shown[i];
-    const double own = PenPixels(c, child);
-    if (i == 0)
+  bool first = true;
+  for (uint32_t i = at + 1; i < item.end; i = k.items[i].end) {
+    const looks::Item& child = k.items[i];
+    if (!inWindow.empty() && !inWindow[child.raw]) continue;
+    if (!LayerShown(c, k.layers[child.layer])) continue;
+    const double own = PenPixels(c, child.penWidth);
+    if (first)
       levelPixels = own;
-    else if (width(&child) != levelWidth)
+    else if (WidthOf(child) != levelWidth)
       levelPixels = std::max(own, levelPixels + kWiderPixels);
-    levelWidth = width(&child);
-    PaintShown(c, child, selected, levelPixels);
+    first = false;
+    levelWidth = WidthOf(child);
+    PaintItem(c, k, i, selected, levelPixels);
   }
 }
 
-void PaintShown(Context& c, const Graphic& g, bool parentSelected, double pixels) {
-  const PenLook look = LookOf(g);
-  bool selected = parentSelected || IsSelected(c, g, look);
-  bool highlighted = c.highlight == &g;
-  QColor colour = PenColour(g.PenColor(), c.style.dark);
+void PaintItem(Context& c, const looks::KeptLook& k, uint32_t at, bool parentSelected, double pixels) {
+  const looks::Item& item = k.items[at];
+  const bool selected =
+      parentSelected || (!c.selected.empty() && c.selected.count(item.graphic) != 0) || item.selectedMark;
+  const bool highlighted = c.highlight == item.graphic;
+  QColor colour = PenColour(item.penColor, c.style.dark);
   if (selected) colour = kSelectionColour;
   if (highlighted) {
     colour = kHighlightColour;
     pixels += 2;
   }
-  QPen pen = PenOf(look, colour, pixels);
-  if (selected && !highlighted) pen.setStyle(Qt::DashLine);
-  if (com::EqualsNoCase(g.TypeName(), "wfw30point")) {
-    DrawPoint(c, g, pen);
-  } else if (solids::DrawsAsSolid(g)) {
-    // Shaded, the solid is drawn behind the depth buffer; as wires, by its feature edges.
-    if (!c.style.shaded) DrawStrokes(c, host::DrawnLines(g, c.tolerance), pen);
-  } else {
-    auto strokes = host::DrawnLines(g, c.tolerance);
-    if (g.Closed()) Fill(c, g, strokes, colour);
-    DrawStrokes(c, strokes, pen);
+  const Context::PenKey pen{colour, pixels, item.dashes, selected && !highlighted};
+  switch (item.shape) {
+    case looks::Shape::Point:
+      DrawPoint(c, k, item, pen);
+      break;
+    case looks::Shape::Solid:
+      // Shaded, the solid is drawn behind the depth buffer; as wires, by its feature edges.
+      if (!c.style.shaded) DrawStrokes(c, k, item, pen);
+      break;
+    case looks::Shape::Lines:
+      if (item.closed) Fill(c, k, item, colour);
+      DrawStrokes(c, k, item, pen);
+      break;
   }
-  PaintChildren(c, g, selected);
+  PaintChildren(c, k, at, selected);
 }
 
 void PaintGraphic(Context& c, const Graphic& g) {
-  if (Shown(c, g)) PaintShown(c, g, false, PenPixels(c, g));
+  if (!g.Visible() || g.Deleted() || !LayerShown(c, g.Layer())) return;
+  const looks::KeptLook& k = looks::LookOf(g, c.tolerance, !c.style.shaded);
+  PaintItem(c, k, 0, false, PenPixels(c, k.items.front().penWidth));
 }
+
 
 // ---------------------------------------------------------------- shaded solids
 
@@ -580,7 +541,7 @@ void Begin(QPainter& painter, QImage& image) {
 
 Context ContextOf(QPainter& painter, const host::Drawing& d, const host::View& view, const PaintStyle& style,
                   const QImage& image) {
-  Context c{painter, d, view, style, view.Scale() / 2, Reach(view, image), {}, d.Highlight().get()};
+  Context c{painter, d, view, style, view.Scale() / 2, Reach(view, image), {}, d.Highlight().get(), {}, {}, {}, {}};
   for (const auto& g : const_cast<host::Drawing&>(d).Selection().Live()) c.selected.insert(g.get());
   return c;
 }
@@ -600,6 +561,7 @@ void PaintScene(QImage& image, const host::Drawing& d, const host::View& view, c
     PaintShaded(image, c, shown);
     Begin(painter, image);
   }
+  std::lock_guard<std::mutex> hold(looks::Lock());
   for (const auto& g : shown)
     if (!skip.count(g.get())) PaintGraphic(c, *g);
 }
@@ -617,6 +579,7 @@ void PaintSceneWithin(QImage& image, const host::Drawing& d, const host::View& v
   const QPointF centre = QRectF(area).center();
   const Point3 at = view.WindowToView(centre.x(), centre.y());
   const double radius = (std::hypot(area.width(), area.height()) / 2 + kMarginPixels) * view.Scale();
+  std::lock_guard<std::mutex> hold(looks::Lock());
   for (const auto& g : d.Picks().Near(view, at.x, at.y, radius))
     if (!skip.count(g.get())) PaintGraphic(c, *g);
 }
@@ -647,7 +610,10 @@ void PaintOver(QImage& image, const host::Drawing& d, const host::View& view, co
   QPainter painter;
   Begin(painter, image);
   Context c = ContextOf(painter, d, view, style, image);
-  for (const auto& g : over) PaintGraphic(c, *g);
+  {
+    std::lock_guard<std::mutex> hold(looks::Lock());
+    for (const auto& g : over) PaintGraphic(c, *g);
+  }
   if (style.lathe) PaintLatheAxis(c);
   PaintPaperMark(c);
 }
