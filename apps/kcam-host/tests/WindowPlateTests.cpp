@@ -874,11 +874,16 @@ TEST_F(WindowHealedPlate, TheStatusLineTellsWhatWasHealedWhenAnOperationIsMadeOr
   Dlg().ShowCodeView(false);
   Dlg().ShowPropertyList(true);
   Dlg().AutoapplyBox()->setChecked(true);
-  auto* node = Dlg().FindNodeItem(Dlg().Objects().FindObjectById(pocket->ID()));
-  ASSERT_TRUE(node) << "the operation is not in the palette's tree";
-  Dlg().SelectNodeItem(node);
-  // The pane fills once the selection's events are through, later on a loaded machine.
-  for (int wait = 0; wait < 200 && Dlg().Rows().empty(); ++wait) Pump(20);
+  // The operation's node is clicked until its properties show: the tree the refresh rebuilds
+  // may still be on its way on a loaded machine, and a node found before it is gone after.
+  for (int attempt = 0; attempt < 50 && Dlg().Rows().empty(); ++attempt) {
+    auto* node = Dlg().FindNodeItem(Dlg().Objects().FindObjectById(pocket->ID()));
+    ASSERT_TRUE(node) << "the operation is not in the palette's tree";
+    Dlg().SelectNodeItem(node);
+    Pump(20);
+    // A node that was current already is shown as its selection would show it.
+    if (Dlg().Rows().empty()) Dlg().ShowSelection();
+  }
   auto* list = Dlg().PropList();
   int row = -1;
   for (int r = 0; r < list->GetItemCount(); ++r) {
@@ -894,6 +899,7 @@ TEST_F(WindowHealedPlate, TheStatusLineTellsWhatWasHealedWhenAnOperationIsMadeOr
   edit->setText("1");
   list->DeleteItemControl();
   Pump(20);
+  for (int wait = 0; wait < 100 && window->StatusReportText().toStdString() != told; ++wait) Pump(20);
   EXPECT_DOUBLE_EQ(pocket->GetPropertyByName("CAM_MillDepthOnPass").ToDouble(), 1.0) << sink->boxes;
   EXPECT_EQ(window->StatusReportText().toStdString(), told);
 
