@@ -301,7 +301,12 @@ TEST(KcamToolDb, AReadOnlyDatabaseIsListedAndRefusesWrites) {
     fs::path scratch = tmp.path / "scratch";
     fs::create_directories(scratch);
     own(scratch);
-    ASSERT_EQ(run(scratch, "export TAP " + Quote(taps)).status, 0);
+    const KcamRun exported = run(scratch, "export TAP " + Quote(taps));
+    // As nobody the shipped database must be readable: a checkout in a folder only its owner
+    // may enter (a 0700 temporary folder) lets nobody start the program but not read it.
+    if (root && exported.status != 0)
+      GTEST_SKIP() << "nobody cannot read the shipped tools here: " << exported.err;
+    ASSERT_EQ(exported.status, 0) << exported.err;
   }
   using P = fs::perms;
   const P folderRo = P::owner_read | P::owner_exec | P::group_read | P::group_exec |
