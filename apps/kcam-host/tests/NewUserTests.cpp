@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -156,6 +158,78 @@ TEST_F(NewUserTest, ThePaletteAtTheFirstStartIsUsableAndFollowsItsDock) {
     EXPECT_FALSE(Dlg().Tree()->topLevelItem(0)->text(0).trimmed().isEmpty());
     CloseWindow();
   }
+}
+
+// The share of a painted area's pixels that are black: a window nothing was drawn into.
+double BlackShare(const QImage& image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  int black = 0;
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x) black += qGray(rgb.pixel(x, y)) < 16;
+  return rgb.isNull() ? 1.0 : double(black) / (rgb.width() * rgb.height());
+}
+
+// The first start's question, a real box of the window's own, opens once the window has
+// started whole (its docks placed, painted on the screen), and is painted itself with its
+// text; Return answers it.
+TEST_F(NewUserTest, TheFirstStartsQuestionIsPaintedOverTheWholeWindow) {
+  ncpanel::WriteProfileValue("bNotFirstRun", int32_t{0});
+  window = std::make_unique<hostwin::HostWindow>(host::Application::Instance());
+  window->LoadTools();
+  window->LoadPalettes();
+  window->NewDrawing();
+  bool started = false;
+  struct Seen {
+    int ticks = 0;
+    bool windowStarted = false;
+    QString text;
+    QImage label, palette;
+  } seen;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (seen.ticks++ == 0) seen.windowStarted = started;
+    // A few turns of the loop for the box to be shown and painted.
+    if (seen.ticks < 10) return;
+    seen.text = box->text();
+    QScreen* screen = box->screen();
+    QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
+    if (screen && label) {
+      // What the screen shows of the box and of the window under it, not a fresh rendering.
+      const QPixmap boxShown = screen->grabWindow(box->winId());
+      seen.label = boxShown.copy(QRect(label->mapTo(box, QPoint(0, 0)), label->size())).toImage();
+      const QPixmap windowShown = screen->grabWindow(window->winId());
+      if (Palette()) seen.palette = windowShown.copy(QRect(Palette()->mapTo(window.get(), QPoint(0, 0)), Palette()->size())).toImage();
+    }
+    watch.stop();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  watch.start();
+  window->ShowWithLayout();
+  started = true;
+  for (int i = 0; i < 200 && watch.isActive(); ++i) Pump(20);
+  watch.stop();
+  ASSERT_GT(seen.ticks, 0) << "the first start asked nothing";
+  EXPECT_TRUE(seen.windowStarted) << "the question opened before the window had started";
+  EXPECT_TRUE(seen.text.contains("default desktop configuration")) << seen.text.toStdString();
+  ASSERT_FALSE(seen.label.isNull());
+  // The text is drawn: the label holds both its background and darker strokes, and is no
+  // black patch.
+  EXPECT_LT(BlackShare(seen.label), 0.5);
+  const QImage gray = seen.label.convertToFormat(QImage::Format_Grayscale8);
+  int darkest = 255, lightest = 0;
+  for (int y = 0; y < gray.height(); ++y)
+    for (int x = 0; x < gray.width(); ++x) {
+      darkest = std::min(darkest, qGray(gray.pixel(x, y)));
+      lightest = std::max(lightest, qGray(gray.pixel(x, y)));
+    }
+  EXPECT_GT(lightest - darkest, 100) << "the question's text is not painted";
+  ASSERT_FALSE(seen.palette.isNull());
+  EXPECT_LT(BlackShare(seen.palette), 0.5) << "the window under the question is not painted";
+  // Return took the default answer and the question is gone.
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // A drawing named on the command line is fitted to the view the window finally shows, as

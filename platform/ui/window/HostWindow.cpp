@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QWhatsThis>
 #include <algorithm>
@@ -538,6 +539,11 @@ QToolBar* HostWindow::ToolBar(const QString& group) const {
 }
 
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose) {
+    // After the window has handled its expose (and painted what it shows).
+    if (!whenShown_.empty()) AskWaitingSoon();
+    return false;
+  }
   if (auto* menu = qobject_cast<QMenu*>(watched); menu && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F1 && menu->activeAction()) {
@@ -1392,25 +1398,44 @@ void HostWindow::RestoreLayout() {
 }
 
 void HostWindow::WhenShown(std::function<void()> ask) {
-  if (isVisible()) {
+  if (isVisible() && !starting_ && windowHandle() && windowHandle()->isExposed()) {
     ask();
     return;
   }
   whenShown_.push_back(std::move(ask));
+  if (isVisible()) AskWaitingSoon();
 }
 
 void HostWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (whenShown_.empty()) return;
-  // After the show has been handled, so the window is on the screen under the question.
-  QTimer::singleShot(0, this, [this] {
-    std::vector<std::function<void()>> waiting;
-    waiting.swap(whenShown_);
-    for (auto& ask : waiting) ask();
-  });
+  if (!whenShown_.empty()) AskWaitingSoon();
+}
+
+void HostWindow::AskWaitingSoon() {
+  QTimer::singleShot(0, this, [this] { AskWaiting(); });
+}
+
+void HostWindow::AskWaiting() {
+  // A question asked earlier opens its own event loop inside the window's start: the docks
+  // would be placed and the window painted only once it is answered, and the box itself
+  // may be mapped over a window the screen does not show yet (drawn black). The start
+  // asks again when it is done; an unexposed window when it is exposed.
+  if (whenShown_.empty() || starting_ || !isVisible()) return;
+  QWindow* handle = windowHandle();
+  if (!handle || !handle->isExposed()) {
+    if (handle && !exposeWatched_) {
+      exposeWatched_ = true;
+      handle->installEventFilter(this);
+    }
+    return;
+  }
+  std::vector<std::function<void()>> waiting;
+  waiting.swap(whenShown_);
+  for (auto& ask : waiting) ask();
 }
 
 void HostWindow::ShowWithLayout() {
+  starting_ = true;
   RestoreLayout();
   if (restoreMaximized_) {
     showMaximized();
@@ -1421,6 +1446,9 @@ void HostWindow::ShowWithLayout() {
   // The widths of a layout applied at this start hold once the window has its size.
   QApplication::processEvents();
   PlaceLayoutDocks();
+  starting_ = false;
+  // Questions waiting for the window (the first start's offer) open over it whole.
+  if (!whenShown_.empty()) AskWaitingSoon();
 }
 
 bool HostWindow::ApplyLayout(const std::string& name) {

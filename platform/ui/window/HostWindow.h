@@ -199,6 +199,9 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   void SaveLayout();
   // Puts the docks of the layout applied at this start in their areas at their widths.
   void PlaceLayoutDocks();
+  // Asks the questions waiting for the window once it has started and is on the screen.
+  void AskWaiting();
+  void AskWaitingSoon();
   void UpdateUndoActions();
   void SyncEditActions();
   void PollMenu(QMenu* menu);
@@ -229,8 +232,10 @@ class HostWindow : public QMainWindow, public host::IHostUi, public IPaletteHost
   std::shared_ptr<host::IApplicationEvents> changes_;
   uint32_t changesCookie_ = 0;
   bool refreshQueued_ = false;
-  int32_t picksShown_ = 0;
-  std::vector<std::function<void()>> whenShown_;  // questions waiting for the first show  // the host's picks already named on the status line
+  int32_t picksShown_ = 0;  // the host's picks already named on the status line
+  std::vector<std::function<void()>> whenShown_;  // questions waiting for the window to show whole
+  bool starting_ = false;                          // inside ShowWithLayout
+  bool exposeWatched_ = false;                     // the native window's exposes are watched
   std::shared_ptr<ui::MessageSink> sink_;
   std::shared_ptr<ui::MessageSink> previousSink_;
   QMdiArea* mdi_ = nullptr;
