@@ -31,6 +31,7 @@
 #include "StoreAccess.h"
 #include "ToolInfo.h"
 #include "ToolsBox.h"
+#include "UserWords.h"
 #include "WindowTexts.h"
 
 namespace ncpanel {
@@ -233,7 +234,8 @@ void CNcPanelDlg::BuildControls(CPaletteWnd* w) {
   progress_ = Make<common::CStatusCtrl>(w, ctl::kProgress);
   notes_ = std::make_unique<FailureNotes>([this](const std::string& text) {
     ++failureNotes_;
-    lastFailureNote_ = Q(text);
+    // A failure names keys and components in the words the palette shows them by.
+    lastFailureNote_ = hostwin::InUserWords(Q(text));
     if (progress_) progress_->SetText(lastFailureNote_);
   });
   // The row of boxes follows the widths of the chosen entries.
@@ -1113,15 +1115,28 @@ void CNcPanelDlg::ShowSelection() {
   }
   for (size_t i = 0; i < rows_.size(); ++i) {
     QTreeWidgetItem* row = propList_->topLevelItem(static_cast<int>(i));
-    const QString name = Q(rows_[i].uiName), value = Q(ShownValue(rows_[i]));
+    // An operation word as its operation's name ("Pocket Milling", not its kind key).
+    const QString name = Q(rows_[i].uiName),
+                  value = hostwin::ShownValue(rows_[i].key, Q(ShownValue(rows_[i])));
     if (row->text(0) != name) row->setText(0, name);
     if (row->text(1) != value) row->setText(1, value);
     const QVariant data = row->data(0, Qt::UserRole);
     if (!data.isValid() || data.toULongLong() != i)
       row->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
   }
+  FitPropertyNames();
   state_.propertiesStale = false;
   ShowOperationTimes();
+}
+
+void CNcPanelDlg::FitPropertyNames() {
+  // The names column widens to its longest name ("Operation Number" read as "Operation
+  // Nu..." at the stored width), leaving the values at least as much of the pane.
+  const QAbstractItemView* view = propList_;
+  const int needed = std::max(propList_->header()->sectionSizeHint(0), view->sizeHintForColumn(0));
+  const int room = propList_->viewport()->width() / 2;
+  const int width = std::min(needed, std::max(room, propList_->columnWidth(0)));
+  if (propList_->columnWidth(0) < width) propList_->setColumnWidth(0, width);
 }
 
 void CNcPanelDlg::ShowOperationTimes() {

@@ -232,6 +232,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   QRect LowerPaneRect() const;
   // The tree's share of the span down to the lower pane's bottom.
   float SplitFactor() const { return splitV_; }
+  // Widens the names column of the property pane to show its names whole.
+  void FitPropertyNames();
   void ShowOperationTimes();
 
   // ---- the G-code pane

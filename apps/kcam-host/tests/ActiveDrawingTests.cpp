@@ -35,6 +35,11 @@ class ActiveDrawingTest : public hostapp::HostAppTest {
     FAIL() << "no tab " << title;
   }
   QString StatusLine() { return Dlg().Progress()->GetText(); }
+  // The title of the active drawing's tab, where the changed mark shows beside the name.
+  QString ActiveTabText() {
+    QTabBar* tabs = window->findChild<QMdiArea*>()->findChild<QTabBar*>();
+    return tabs ? tabs->tabText(tabs->currentIndex()) : QString();
+  }
   fs::path Copy(const char* name) {
     const fs::path copy = work / name;
     fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / name, copy,
@@ -102,12 +107,15 @@ TEST_F(ActiveDrawingTest, StatesFollowTheActiveDrawing) {
       if (!app->Tools().CommandRunning()) continue;  // it told why it cannot run here
       EXPECT_FALSE(d->Modified()) << "starting a command marked the drawing changed";
       EXPECT_FALSE(window->windowTitle().contains('*')) << window->windowTitle().toStdString();
+      EXPECT_FALSE(ActiveTabText().contains('*')) << ActiveTabText().toStdString();
       QTest::mouseMove(window->ActiveView(), window->ActiveView()->rect().center());
       Pump();
       QTest::keyClick(window->ActiveView(), Qt::Key_Escape);
       Pump();
       ASSERT_FALSE(app->Tools().CommandRunning());
       EXPECT_FALSE(d->Modified()) << "a command started and left marked the drawing changed";
+      EXPECT_FALSE(window->windowTitle().contains('*')) << window->windowTitle().toStdString();
+      EXPECT_FALSE(ActiveTabText().contains('*')) << ActiveTabText().toStdString();
       d->SetModified(false);
     }
   }

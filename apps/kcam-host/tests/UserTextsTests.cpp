@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -30,6 +31,7 @@
 #include "NcPanelDlg.h"
 #include "Nodes.h"
 #include "StoreAccess.h"
+#include "UserWords.h"
 #include "ResizingDialog.h"
 
 namespace usertexts {
@@ -397,6 +399,55 @@ TEST_F(ShownWordsTest, TheOperationsKindReadsAsItsMenuEntry) {
     if (value == "Pocket Milling") shown = true;
   }
   EXPECT_TRUE(shown) << "the Inspector shows no operation kind";
+}
+
+
+// The palette's property pane of an operation shows its kind as the CAM menu names it, and
+// every property's name whole at the pane's first width.
+TEST_F(ShownWordsTest, ThePalettesPaneShowsTheKindAndWholeNames) {
+  StartWindow({PlateCopy()});
+  QTest::qWait(600);
+  Pump();
+  ShowOperationInThePane(147);
+  auto* list = Dlg().PropList();
+  ASSERT_GT(list->GetItemCount(), 0);
+  const int kind = PaneRow("OperationType");
+  ASSERT_GE(kind, 0);
+  EXPECT_EQ(list->topLevelItem(kind)->text(1), "Pocket Milling");
+  for (int r = 0; r < list->GetItemCount(); ++r) {
+    QTreeWidgetItem* row = list->topLevelItem(r);
+    const QString name = row->text(0);
+    // The text with the cell's margins, as the list lays it out.
+    const int needed = list->fontMetrics().horizontalAdvance(name) + 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list);
+    EXPECT_LE(needed, list->columnWidth(0)) << "\"" << name.toStdString() << "\" is cut";
+    // A code system's variable ("#CoordinateOffset1") is written as the user writes it.
+    if (!row->text(1).startsWith('#'))
+      EXPECT_TRUE(KeysIn(row->text(1)).empty()) << name.toStdString() << ": " << row->text(1).toStdString();
+  }
+}
+
+// A key named in quotes in a failure text is a key of the system, not a name the user gave:
+// it reads by its shown name, quotes kept; other quoted words stay as written.
+TEST_F(ShownWordsTest, AQuotedKeyReadsByItsShownName) {
+  StartWindow({PlateCopy()});
+  // The text, and the key in it that reads by its shown name (none: the text stays).
+  const struct {
+    const char* text;
+    const char* key;
+  } cases[] = {
+      {"The tool set's \"CAM_CNCControl\" could not be read", "CAM_CNCControl"},
+      {"The job's \"CAM_Create3DModel\" could not be read", "CAM_Create3DModel"},
+      {"The tool's \"CAM_ToolPitch\" could not be read: no number", "CAM_ToolPitch"},
+      // The user's own names and file names, quoted, are theirs.
+      {"The operation \"PocketMilling\" of \"plate.kcd\" stays", nullptr},
+      {"The part \"CAM_ and more\" stays", nullptr},
+  };
+  for (const auto& c : cases) {
+    QString expected = QString::fromUtf8(c.text);
+    if (c.key) expected.replace(QString(c.key), hostwin::ShownName(c.key));
+    EXPECT_EQ(hostwin::InUserWords(QString::fromUtf8(c.text)).toStdString(), expected.toStdString());
+    if (c.key) EXPECT_FALSE(expected.contains("CAM_")) << expected.toStdString();
+  }
 }
 
 

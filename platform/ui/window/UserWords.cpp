@@ -84,6 +84,15 @@ QString InUserWords(const QString& text) {
     copyTo(m.capturedStart());
     const QString word = m.captured();
     done = m.capturedEnd();
+    // A key quoted alone ("CAM_CNCControl" in a failure text) is the system's, never a
+    // name the user gave: the "CAM_" prefix is the system's own.
+    const bool quotedKey = quoted && word.startsWith("CAM_") && !word.contains('.') &&
+                           m.capturedStart() > 0 && text[m.capturedStart() - 1] == '"' &&
+                           m.capturedEnd() < text.size() && text[m.capturedEnd()] == '"';
+    if (quotedKey) {
+      out += ShownName(word.toStdString());
+      continue;
+    }
     if (quoted || InPath(text, m.capturedStart(), m.capturedEnd())) {
       out += word;
       continue;

@@ -27,7 +27,8 @@ QString ShownValue(const std::string& key, const QString& value);
 // ("CAMPocketMilling", "NcPocketMillCmd", "NcChainMill.MillChain") by that palette's name
 // for it, and a word written as a key ("CAM_MillOffsetAmount", "OffsetValue") by its shown
 // name. Words in double quotes, in paths and in file names are left as they are: they are
-// the user's own or name a file.
+// the user's own or name a file; a "CAM_" key quoted alone is the system's and reads by its
+// shown name, in its quotes.
 QString InUserWords(const QString& text);
 
 }  // namespace hostwin
