@@ -4,6 +4,7 @@
 // button, combo box, group box, text field or list header whose text is wider than the
 // control (the text is cut; a field a path is typed into scrolls it), a list too short for the rows
 // it holds or of a few columns too narrow for them, and a mnemonic marker shown as a literal '&'.
+// A speed or feed field is also asked to show the largest values a user types there.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QAbstractSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QValidator>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QStyle>
@@ -233,6 +236,67 @@ inline void CheckWidget(const QWidget* w, std::vector<std::string>& faults) {
 inline std::vector<std::string> LayoutFaults(const QWidget* window) {
   std::vector<std::string> faults;
   CheckWidget(window, faults);
+  return faults;
+}
+
+// The largest spindle speed and feeds a user types into a speed or feed field: 24000 rpm,
+// 12500.5 mm/min, and an inch feed with four decimals.
+inline const std::vector<QString>& LargeSpeedsAndFeeds() {
+  static const std::vector<QString> values{"24000", "12500.5", "492.1457"};
+  return values;
+}
+
+// Whether the label names a spindle speed or a feed, or its unit ("Speed :", "XY Feed :", "RPM").
+inline bool NamesSpeedOrFeed(const QLabel* label) {
+  static const QRegularExpression words("speed|feed|rpm|mmpm|ipm", QRegularExpression::CaseInsensitiveOption);
+  return label->text().contains(words);
+}
+
+// The visible text fields of `window` that a label beside them on their row names as a
+// speed or a feed (the label before the field, or its unit after it).
+inline std::vector<QLineEdit*> SpeedAndFeedFields(const QWidget* window) {
+  std::vector<QLineEdit*> fields;
+  const auto labels = window->findChildren<QLabel*>();
+  for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+    if (!edit->isVisible() || qobject_cast<const QComboBox*>(edit->parentWidget()) ||
+        qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) || edit->echoMode() != QLineEdit::Normal)
+      continue;
+    const QRect e(edit->mapTo(window, QPoint(0, 0)), edit->size());
+    const QLabel* nearest = nullptr;
+    int gap = 0;
+    for (const QLabel* label : labels) {
+      if (!label->isVisible() || label->text().isEmpty()) continue;
+      const QRect l(label->mapTo(window, QPoint(0, 0)), label->size());
+      if (l.top() > e.center().y() || l.bottom() < e.center().y()) continue;
+      const int apart = l.right() < e.left() ? e.left() - l.right() : l.left() > e.right() ? l.left() - e.right() : -1;
+      if (apart < 0) continue;
+      if (!nearest || apart < gap) {
+        nearest = label;
+        gap = apart;
+      }
+    }
+    if (nearest && NamesSpeedOrFeed(nearest)) fields.push_back(edit);
+  }
+  return fields;
+}
+
+// The speed and feed fields too narrow to show one of the large values whole (a value the
+// field's own checks would refuse to take is not asked of it).
+inline std::vector<std::string> CutSpeedAndFeedFields(const QWidget* window) {
+  std::vector<std::string> faults;
+  for (QLineEdit* edit : SpeedAndFeedFields(window)) {
+    for (const QString& value : LargeSpeedsAndFeeds()) {
+      QString probe = value;
+      int at = 0;
+      if (value.size() > edit->maxLength() ||
+          (edit->validator() && edit->validator()->validate(probe, at) == QValidator::Invalid))
+        continue;
+      const int needed = common::LineEditWidthShowing(edit, value);
+      if (needed > edit->width())
+        faults.push_back("speed or feed field cuts " + value.toStdString() + ": " + Describe(edit) + " needs " +
+                         std::to_string(needed) + " px");
+    }
+  }
   return faults;
 }
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLabel>
+#include <QIntValidator>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTableWidget>
@@ -131,6 +133,34 @@ TEST(LayoutChecksTest, ATextFieldNarrowerThanItsTextCutsIt) {
 // A field a path is typed into scrolls a long path, as the print dialog's output file in a
 // deep working folder; a read-only field showing the same path cuts it, as a field too narrow
 // for its number does.
+// A field a label names as a speed or a feed, before it or as its unit after it, is asked
+// to show 24000 rpm and 12500.5 mm/min whole; other fields, and values its validator
+// refuses, are not asked.
+TEST(LayoutChecksTest, ASpeedOrFeedFieldTooNarrowForLargeValuesIsFound) {
+  hostapp::App();
+  const struct {
+    const char* label;
+    int width;
+    bool integers;  // the field takes whole numbers only
+    size_t faults;
+  } cases[] = {
+      {"Speed :", 30, false, 3}, {"Speed :", 30, true, 1}, {"RPM", 30, false, 3},
+      {"XY Feed :", 200, false, 0}, {"Depth :", 30, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + std::to_string(c.width));
+    QDialog dialog;
+    dialog.resize(400, 100);
+    auto* label = new QLabel(c.label, &dialog);
+    label->setGeometry(10, 10, 80, 22);
+    auto* edit = new QLineEdit("600", &dialog);
+    edit->setGeometry(100, 10, c.width, 22);
+    if (c.integers) edit->setValidator(new QIntValidator(0, 100000, edit));
+    ShowSettled(&dialog);
+    EXPECT_EQ(layoutchecks::CutSpeedAndFeedFields(&dialog).size(), c.faults);
+  }
+}
+
 TEST(LayoutChecksTest, OnlyAFieldAPathIsTypedIntoScrollsALongText) {
   hostapp::App();
   const std::string longPath =

@@ -123,6 +123,9 @@ class LayoutTest : public hostapp::HostAppTest {
     }
     EXPECT_TRUE(layoutchecks::LayoutFaults(window).empty())
         << what << " at its default size:" << Joined(layoutchecks::LayoutFaults(window));
+    // Spindle speeds and feeds as large as a user types them show whole.
+    EXPECT_TRUE(layoutchecks::CutSpeedAndFeedFields(window).empty())
+        << what << " at its default size:" << Joined(layoutchecks::CutSpeedAndFeedFields(window));
     if (layoutchecks::FixedSize(window)) return;
     const QSize start = window->size();
     window->resize(start * kLargerBy);
