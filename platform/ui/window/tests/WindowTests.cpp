@@ -21,8 +21,10 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <QWhatsThis>
+#include <QWindow>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -409,20 +411,20 @@ TEST_F(WindowTests, TheBandShowsWhileDraggingAndThePickShowsAtOnce) {
   EXPECT_EQ(View()->Image().pixel(onLine), before.pixel(onLine));
 }
 
-// A question a palette asks at the start waits until the window shows, and is asked at
-// once when it shows already.
+// A question a palette asks at the start waits until the window shows on the screen, and
+// is asked at once when it shows already.
 TEST_F(WindowTests, AStartQuestionWaitsForTheWindowToShow) {
   {
     HostWindow hidden;
     bool asked = false, shownThen = false;
     hidden.WhenShown([&] {
       asked = true;
-      shownThen = hidden.isVisible();
+      shownThen = hidden.isVisible() && hidden.windowHandle() && hidden.windowHandle()->isExposed();
     });
     QApplication::processEvents();
     EXPECT_FALSE(asked);
     hidden.show();
-    QApplication::processEvents();
+    for (int i = 0; i < 100 && !asked; ++i) QTest::qWait(10);
     EXPECT_TRUE(asked);
     EXPECT_TRUE(shownThen);
     int now = 0;
