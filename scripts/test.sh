@@ -56,13 +56,20 @@ fuzz_phase() {
   trap - EXIT
   scripts/fuzz.sh
 }
-configure() { cmake --preset default -DKCAM_BUILD_TESTS=ON -DKCAM_BUILD_BENCH=ON >/dev/null; }
+# The benchmarks build only when asked (KCAM_BENCH=1): the test run runs none of them, and
+# they would take a tenth of its build.
+bench=OFF
+if [ "${KCAM_BENCH:-0}" = 1 ]; then bench=ON; fi
+configure() { cmake --preset default -DKCAM_BUILD_TESTS=ON -DKCAM_BUILD_BENCH="$bench" >/dev/null; }
 phase configure configure
 phase build cmake --build --preset default -j "$KCAM_JOBS"
 # Each test program runs once, as one test named after it (cmake/Kcam.cmake): starting a
 # program for each of its cases would take most of the phase. KCAM_TESTS_PER_PROGRAM=0
 # keeps one test per case (`scripts/test.sh -R Suite.Case`).
 export KCAM_TESTS_PER_PROGRAM="${KCAM_TESTS_PER_PROGRAM:-1}"
+# The bounded fuzz tests run their seeds only when the fuzz phase follows: it fuzzes the same
+# targets at random for longer, under the sanitizers and guided by coverage.
+if [ -n "$fuzz_build" ]; then export KCAM_FUZZ_DRIVER_SECONDS="${KCAM_FUZZ_DRIVER_SECONDS:-0}"; fi
 # One test more than there are cores: the serial-line tests spend most of their time
 # waiting for timeouts and would otherwise hold a core idle.
 phase ctest ctest --preset default -j "$(( KCAM_JOBS + 1 ))" "$@"

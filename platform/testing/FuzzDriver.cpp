@@ -95,6 +95,11 @@ int main(int argc, char** argv) {
       corpus.push_back(a);
     }
   }
+  // The test script sets the random phase's length for every target at once: with 0 only
+  // the seeds run, when the same targets are fuzzed under libFuzzer and the sanitizers
+  // later in the same run.
+  if (const char* env = std::getenv("KCAM_FUZZ_DRIVER_SECONDS"); env != nullptr && *env != '\0')
+    seconds = std::strtod(env, nullptr);
   auto seeds = LoadSeeds(corpus);
   std::mt19937_64 rng(seed);
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
