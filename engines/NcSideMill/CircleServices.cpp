@@ -66,7 +66,7 @@ bool CircleSideServices::Circle_Pocket_Boss(SidePlanner& plan, const std::string
   const bool ok =
       pocket.Circle_Pocket_Boss(typeBoundary, toolDiameter, grSet, directionOfCut, finishExist,
                                 thickFinish, plan.area.stepover, contsFirst, contSpiral);
-  region_ = pocket.Region();
+  plan.circleRegion = pocket.Region();
   if (!ok) {
     contSpiral = geometry::Contour();
     plan.Fail(msg::kFunctionFailed);
@@ -81,7 +81,7 @@ bool CircleSideServices::MakeCircleEntry(SidePlanner& plan, const geometry::Cont
   const AreaParams& a = plan.area;
   CircleLevels z{a.topZ,   a.finalZ, a.depthPerPass,
                  a.rapidZ, a.clearZ, a.entry == EntryKind::ZigZag};
-  return sidemill::MakeCircleEntry(cut, z, region_, contSpiral, path, &depthLevels_);
+  return sidemill::MakeCircleEntry(cut, z, plan.circleRegion, contSpiral, path);
 }
 
 bool CircleSideServices::BuildSideBorders(SidePlanner& plan) {

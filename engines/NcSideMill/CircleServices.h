@@ -50,13 +50,6 @@ class CircleSideServices : public SideServices {
   bool RestorePartBlank(MillSide& engine, jobstore::CAMBlockSet& camBSet) override;
   host::GraphicPtr RemovedBodySide(MillSide& engine, jobstore::CAMBlockSet& camBSet,
                                    const SideJob& job, const SidePlan& plan) override;
-
-  // The depth levels of the last entry.
-  const std::vector<double>& DepthLevels() const { return depthLevels_; }
-
- private:
-  CircleRegion region_;
-  std::vector<double> depthLevels_;
 };
 
 }  // namespace sidemill

@@ -16,6 +16,7 @@
 
 #include "AreaJob.h"
 #include "AreaPaths.h"
+#include "CircleBuilders.h"
 #include "ContourRecords.h"
 #include "Failure.h"
 #include "Graphic.h"
@@ -118,6 +119,8 @@ class SidePlanner {
   enginekit::MillTool tool;
   std::string machiningKind;  // "Boss", "Side" or "Pocket": the intake decides
   ContourLists lists;
+  // The region the circle builder's chain clears, for its entry ramp.
+  CircleRegion circleRegion;
   // What went wrong on the way without ending the plan (a letter hole the tool does not
   // fit), in the order it happened: shown before the plan's own answer.
   std::vector<com::Failure> notices;
