@@ -56,34 +56,37 @@ Contour Circle(double cx, double cy, double r) {
   return c;
 }
 
-// The engine with the passes of one pocket built.
+// The planner with the passes of one pocket built.
 struct Pocket {
-  std::shared_ptr<sidemill::MillSide> engine;
+  std::shared_ptr<sidemill::SidePlanner> plan;
 };
 
 // Pass building depends on the trajectory: the raster needs only the passes along the walls.
-sidemill::MillSide& PocketOf(int scale, const char* code) {
+sidemill::SidePlanner& PocketOf(int scale, const char* code) {
   static std::map<std::pair<int, std::string>, Pocket> pockets;
   const std::pair<int, std::string> key{scale, code};
   auto it = pockets.find(key);
-  if (it != pockets.end()) return *it->second.engine;
+  if (it != pockets.end()) return *it->second.plan;
   jobstore::RegisterNcJobStore();
   sidemill::RegisterNcSideMill(com::ObjectFactory::Instance());
   static auto drawing = host::Application::Instance()->NewDrawing();
-  auto e = std::make_shared<sidemill::MillSide>();
-  e->SetParameter("CAM_MillOffsetAmount", com::Variant(2.4));
-  auto& w = e->work;
-  w.WorkToolDiameter = 6;
-  w.WorkStepover = w.StepoverWork = 2.4;
-  w.WorkRapidZ = 10;
-  w.WorkClearZ = 2;
-  w.WorkMaterialTopZ = 0;
-  w.WorkFinalZ = -5;
-  w.WorkTotalDepth = 5;
-  w.WorkEntryCode = "Plunge";
-  w.CutDirectionSign = 1;
-  w.TrajectoryCode = code;
-  w.MachiningKind = "Pocket";
+  sidemill::SideJob job;
+  auto& w = job.area;
+  w.toolDiameter = 6;
+  w.stepover = 2.4;
+  w.rapidZ = 10;
+  w.clearZ = 2;
+  w.topZ = 0;
+  w.finalZ = -5;
+  w.totalDepth = 5;
+  w.entry = sidemill::EntryKind::Plunge;
+  w.direction = sidemill::CutDirection::Climb;
+  const std::string trajectory = code;
+  w.trajectory = trajectory == "HorStraight"   ? sidemill::TrajectoryKind::HorizontalZigZag
+                 : trajectory == "VerStraight" ? sidemill::TrajectoryKind::VerticalZigZag
+                                               : sidemill::TrajectoryKind::Spiral;
+  auto e = std::make_shared<sidemill::SidePlanner>(job);
+  e->machiningKind = "Pocket";
   const double W = 300.0 * scale, H = 200.0 * scale;
   e->lists.PartContours.AddContour(Polygon({{0, 0}, {W, 0}, {W, H}, {0, H}}, "ExternalBase"));
   for (int i = 1; i <= 5; ++i)
@@ -97,7 +100,7 @@ sidemill::MillSide& PocketOf(int scale, const char* code) {
 void Run(benchmark::State& state, const char* code) {
   const int scale = static_cast<int>(state.range(0));
   const int levels = static_cast<int>(state.range(1));
-  sidemill::MillSide& e = PocketOf(scale, code);
+  sidemill::SidePlanner& e = PocketOf(scale, code);
   sidemill::AreaTrajectory t;
   t.params.WorkToolDiameter = 6;
   t.params.StepoverWork = 2.4;

@@ -120,7 +120,7 @@ double RunOperation(const char* type, int n, bool& body) {
       auto plan = job ? pocketmill::PlanPocket(*job) : com::Expected<pocketmill::PocketPlan>(com::Failure{});
       made = plan ? pocketEngine->BuildRemovedMaterial(*bs, *job, *plan) : nullptr;
     } else {
-      made = sidemill::RemovedBodyOf(*sideEngine, *bs);
+      made = sideEngine->RemovedBodySide(*bs);
     }
   });
   if (!done) throw std::runtime_error(std::string(type) + " failed");

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "Application.h"
@@ -51,18 +52,32 @@ Plate MakePlate(double w, double h, double step, double row1, double row2) {
   return p;
 }
 
+// Builds the passes once in a planner of its own; the planner holds the passes made.
+std::unique_ptr<sidemill::SidePlanner> Plan(const sidemill::SideJob& job, host::GraphicSet& contours) {
+  auto plan = std::make_unique<sidemill::SidePlanner>(job);
+  if (!plan->ReadContours(contours)) return nullptr;
+  plan->PrepareBossOutline();
+  if (!plan->BuildOffsetPasses()) return nullptr;
+  return plan;
+}
+
 // Builds the passes once; returns the passes made.
-int32_t BuildOnce(sidemill::MillSide& e, host::GraphicSet& contours) {
-  e.ClearContourLists();
-  if (!e.ReadContours(contours)) return -1;
-  e.PrepareBossOutline();
-  if (!e.BuildOffsetPasses()) return -1;
-  return e.lists.PartContours.NumCont;
+int32_t BuildOnce(const sidemill::SideJob& job, host::GraphicSet& contours) {
+  auto plan = Plan(job, contours);
+  return plan ? plan->lists.PartContours.NumCont : -1;
+}
+
+// The job of the engine's parameters (no tool: the diameter is the parameter's).
+sidemill::SideJob JobOf(const sidemill::MillSide& e) {
+  auto area = e.ReadArea();
+  if (!area) throw std::runtime_error("the parameters are refused: " + area.Error().Text());
+  return {*area, {}};
 }
 
 struct Size {
   Plate plate;
   std::shared_ptr<sidemill::MillSide> engine;
+  sidemill::SideJob job;
   int32_t passes = 0;
   double seconds = 0;
 };
@@ -75,13 +90,13 @@ Size MakeSize(double scale) {
   s.engine->SetParameter("Diameter", Variant(6.0));
   s.engine->SetParameter("CAM_MillOffsetAmount", Variant(2.4));
   s.engine->SetParameter("CAM_MillTrajectoryType", Variant("Spiral"));
-  s.engine->CheckOptions();
+  s.job = JobOf(*s.engine);
   return s;
 }
 
 void TimeOnce(Size& s) {
   const auto t0 = std::chrono::steady_clock::now();
-  s.passes = BuildOnce(*s.engine, *s.plate.contours);
+  s.passes = BuildOnce(s.job, *s.plate.contours);
   s.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -117,7 +132,7 @@ void BM_SideMillFineStepover(benchmark::State& state) {
   Size coarse = MakeSize(0), fine = MakeSize(0);
   coarse.engine->SetParameter("CAM_MillOffsetAmount", Variant(0.04));
   fine.engine->SetParameter("CAM_MillOffsetAmount", Variant(0.005));
-  for (auto* s : {&coarse, &fine}) s->engine->CheckOptions();
+  for (auto* s : {&coarse, &fine}) s->job = JobOf(*s->engine);
   TimePair(state, coarse, fine, "0.04", "0.005");
 }
 
@@ -175,20 +190,21 @@ void BM_SideMillBandLaps(benchmark::State& state) {
            {"Feed", Variant(kFeed)},
            {"CAM_ToolSecondFeed", Variant(kPlungeFeed)}})
     e.SetParameter(name, value);
-  e.CheckOptions();
+  band.job = JobOf(e);
   double plain = 0, checked = 0;
+  std::unique_ptr<sidemill::SidePlanner> plan;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    BuildOnce(e, *band.plate.contours);
+    BuildOnce(band.job, *band.plate.contours);
     auto t1 = std::chrono::steady_clock::now();
-    BuildOnce(e, *band.plate.contours);
-    e.DropRedundantLaps();
+    plan = Plan(band.job, *band.plate.contours);
+    if (plan) plan->DropRedundantLaps();
     auto t2 = std::chrono::steady_clock::now();
     plain += std::chrono::duration<double>(t1 - t0).count();
     checked += std::chrono::duration<double>(t2 - t1).count();
   }
   geometry::Contour path;
-  e.Trajectories().MakeTrajectory(e, path);
+  if (plan) plan->Trajectories().MakeTrajectory(*plan, path);
   const Machining m = MachiningOf(path);
   // One lap a level at the tool radius from the plate, entered as the path enters.
   const double lap = 2 * (100 + 80) + 2 * sidemill::kPi * 3;

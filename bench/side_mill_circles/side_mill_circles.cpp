@@ -96,6 +96,7 @@ geometry::Contour IslandPass(double x, double y) {
 struct BodyJob {
   std::shared_ptr<host::Drawing> drawing;
   std::shared_ptr<sidemill::MillSide> engine;
+  sidemill::AreaParams area;
   geometry::Contours passes;
   double seconds = 0;
   double volume = 0;
@@ -109,9 +110,9 @@ BodyJob MakeBodyJob(int grid) {
   BodyJob job;
   job.drawing = host::Application::Instance()->NewDrawing();
   job.engine = com::ObjectFactory::Instance().CreateAs<sidemill::MillSide>(sidemill::kProgId);
-  job.engine->work.WorkToolDiameter = 10;
-  job.engine->work.WorkMaterialTopZ = 0;
-  job.engine->work.WorkFinalZ = -5;
+  job.area.toolDiameter = 10;
+  job.area.topZ = 0;
+  job.area.finalZ = -5;
   job.passes.AddContour(SquarePass());
   const double step = 200.0 / grid;
   for (int i = 0; i < grid; ++i)
@@ -121,9 +122,8 @@ BodyJob MakeBodyJob(int grid) {
 }
 
 void TimeBody(BodyJob& job) {
-  job.engine->lists.PassContours = job.passes;
   const auto t0 = std::chrono::steady_clock::now();
-  host::GraphicPtr body = sidemill::BuildRemovedBody(*job.engine, *job.drawing);
+  host::GraphicPtr body = sidemill::BuildRemovedBody(*job.engine, *job.drawing, job.area, job.passes);
   job.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   job.volume = body ? solids::Volume(*body).value_or(0) : 0;
   if (body && body->InDrawing()) body->Delete();

@@ -10,13 +10,6 @@ namespace pocketmill {
 using geometry::Contour;
 using geometry::Contours;
 
-PocketTrajectory TrajectoryOf(const std::string& type) {
-  if (type == "Spiral") return PocketTrajectory::Spiral;
-  if (type == "Horizontal Zig-Zag") return PocketTrajectory::HorizontalZigZag;
-  if (type == "Vertical Zig-Zag") return PocketTrajectory::VerticalZigZag;
-  return PocketTrajectory::None;
-}
-
 com::Failure Shown(int32_t messageId) {
   return {com::E_FAIL, messageId, {}, kProgId};
 }
@@ -25,25 +18,6 @@ com::Failure Shown(com::Failure cause, int32_t messageId) {
   cause.messageId = messageId;
   return cause;
 }
-
-namespace {
-
-// The area trajectories' code of the trajectory: empty for none, which builds nothing.
-const char* TrajectoryCode(PocketTrajectory t) {
-  switch (t) {
-    case PocketTrajectory::Spiral:
-      return "Spiral";
-    case PocketTrajectory::HorizontalZigZag:
-      return "HorStraight";
-    case PocketTrajectory::VerticalZigZag:
-      return "VerStraight";
-    case PocketTrajectory::None:
-      break;
-  }
-  return "";
-}
-
-}  // namespace
 
 com::Expected<void> CheckWork(const PocketArea& area, const PocketContours& contours) {
   const Contours* areas[] = {&contours.boundary, &contours.letterHoles};
@@ -57,17 +31,7 @@ com::Expected<void> CheckWork(const PocketArea& area, const PocketContours& cont
 
 com::Expected<Contour> MakeTrajectory(const PocketArea& area, PocketPasses passes) {
   sidemill::AreaTrajectory t;
-  t.params.WorkToolDiameter = area.toolDiameter;
-  t.params.WorkRapidZ = area.rapidZ;
-  t.params.WorkClearZ = area.clearZ;
-  t.params.WorkMaterialTopZ = area.topZ;
-  t.params.WorkFinalZ = area.finalZ;
-  t.params.WorkDepthPerPass = area.depthPerPass;
-  t.params.StepoverWork = area.stepover;
-  t.params.WorkEntryCode = area.entry == PocketEntry::ZigZag ? "ZigZag" : "Plunge";
-  t.params.CutDirectionSign = area.direction == CutDirection::Conventional ? -1 : 1;
-  t.params.TrajectoryCode = TrajectoryCode(area.trajectory);
-  t.params.MachiningKind = "Pocket";
+  t.params = areamill::TrajectoryParamsOf(area, "Pocket");
   // A pocket's raster keeps the segments of its scan boundary as they are, and every
   // pass is entered the operation's way.
   t.options.removeBacktrack = false;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "AreaJob.h"
 #include "AreaPaths.h"
 #include "CircleBuilders.h"
 #include "ContourRecords.h"
@@ -20,27 +21,12 @@
 
 namespace pocketmill {
 
-enum class PocketTrajectory { None, Spiral, HorizontalZigZag, VerticalZigZag };
-enum class PocketEntry { Plunge, ZigZag };
-enum class CutDirection { Climb, Conventional };
-
-// The trajectory of a "CAM_MillTrajectoryType" text; None for a text that names none.
-PocketTrajectory TrajectoryOf(const std::string& type);
-
-// The area values of the operation, checked and in the drawing's units.
-struct PocketArea {
-  double toolDiameter = 0;
-  double rapidZ = 0, clearZ = 0, topZ = 0, finalZ = 0;
-  double totalDepth = 0;    // topZ - finalZ
-  double depthPerPass = 0;  // at most the total depth
-  double stepover = 0;
-  double finishThickness = 0;
-  bool finishPass = false;  // a finish pass is asked and there is stock for it
-  PocketTrajectory trajectory = PocketTrajectory::None;
-  PocketEntry entry = PocketEntry::Plunge;
-  CutDirection direction = CutDirection::Climb;
-  double maxArcAngle = 0;  // radians: the tool set's largest arc the toolpath graphic keeps
-};
+// The area values are those both area engines plan with.
+using PocketArea = areamill::AreaParams;
+using PocketTrajectory = areamill::TrajectoryKind;
+using PocketEntry = areamill::EntryKind;
+using CutDirection = areamill::CutDirection;
+using areamill::TrajectoryOf;
 
 // The contours of a pocket: the boundary first ("ExternalBase"), then its islands and the
 // outlines of letters inside it ("InternalBase"); the holes of those letters are pockets

@@ -1,5 +1,5 @@
-// The side engine's toolpath step: the area trajectory run on the engine's passes and
-// working values.
+// The side planner's toolpath step: the area trajectory run on the planner's passes and
+// values.
 #include "MillSide.h"
 #include "Trajectory.h"
 
@@ -11,29 +11,18 @@ namespace {
 
 class AreaTrajectoryBuilder : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(MillSide& engine, Contour& path) override {
+  bool MakeTrajectory(SidePlanner& plan, Contour& path) override {
     AreaTrajectory t;
-    const WorkValues& w = engine.work;
-    t.params.WorkToolDiameter = w.WorkToolDiameter;
-    t.params.WorkRapidZ = w.WorkRapidZ;
-    t.params.WorkClearZ = w.WorkClearZ;
-    t.params.WorkMaterialTopZ = w.WorkMaterialTopZ;
-    t.params.WorkFinalZ = w.WorkFinalZ;
-    t.params.WorkDepthPerPass = w.WorkDepthPerPass;
-    t.params.StepoverWork = w.StepoverWork;
-    t.params.WorkEntryCode = w.WorkEntryCode;
-    t.params.CutDirectionSign = w.CutDirectionSign;
-    t.params.TrajectoryCode = w.TrajectoryCode;
-    t.params.MachiningKind = w.MachiningKind;
-    t.PassContours = engine.lists.PassContours;
-    t.IslandOffsetContours = engine.lists.IslandOffsetContours;
-    t.BossOutline = engine.lists.BossOutline;
-    t.DroppedPasses = engine.lists.DroppedLaps;
-    t.MakeTrajectory(engine.lists.PartContours, path);
-    engine.lists.BossOutline = t.BossOutline;
+    t.params = areamill::TrajectoryParamsOf(plan.area, plan.machiningKind);
+    t.PassContours = plan.lists.PassContours;
+    t.IslandOffsetContours = plan.lists.IslandOffsetContours;
+    t.BossOutline = plan.lists.BossOutline;
+    t.DroppedPasses = plan.lists.DroppedLaps;
+    t.MakeTrajectory(plan.lists.PartContours, path);
+    plan.lists.BossOutline = t.BossOutline;
     if (!t.UncutPasses.empty()) {
       // Part of the area would be left without a word: the operation fails instead.
-      engine.SetLastFailure({com::E_FAIL, 0, t.UncutText(engine.lists.PartContours), kProgId});
+      plan.SetCause({com::E_FAIL, 0, t.UncutText(plan.lists.PartContours), kProgId});
       path.ClearSegments();
       return false;
     }

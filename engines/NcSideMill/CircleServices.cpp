@@ -57,7 +57,7 @@ bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double to
   }
 }
 
-bool CircleSideServices::Circle_Pocket_Boss(MillSide& engine, const std::string& typeBoundary,
+bool CircleSideServices::Circle_Pocket_Boss(SidePlanner& plan, const std::string& typeBoundary,
                                             double toolDiameter, host::GraphicSet& grSet,
                                             int16_t directionOfCut, bool finishExist,
                                             double thickFinish, geometry::Contours& contsFirst,
@@ -65,50 +65,48 @@ bool CircleSideServices::Circle_Pocket_Boss(MillSide& engine, const std::string&
   CirclePocket pocket;
   const bool ok =
       pocket.Circle_Pocket_Boss(typeBoundary, toolDiameter, grSet, directionOfCut, finishExist,
-                                thickFinish, engine.work.StepoverWork, contsFirst, contSpiral);
-  region_ = pocket.Region();
+                                thickFinish, plan.area.stepover, contsFirst, contSpiral);
+  plan.circleRegion = pocket.Region();
   if (!ok) {
     contSpiral = geometry::Contour();
-    engine.ShowMessage(LoadLangString(msg::kFunctionFailed),
-                       LoadLangString(msg::kSideMillingTitle));
+    plan.Fail(msg::kFunctionFailed);
   }
   return ok;
 }
 
-bool CircleSideServices::MakeCircleEntry(MillSide& engine, const geometry::Contour& contSpiral,
+bool CircleSideServices::MakeCircleEntry(SidePlanner& plan, const geometry::Contour& contSpiral,
                                          geometry::Contour& path) {
   CircleCut cut;
-  cut.D = engine.work.WorkToolDiameter;
-  const auto& w = engine.work;
-  CircleLevels z{w.WorkMaterialTopZ, w.WorkFinalZ, w.WorkDepthPerPass,
-                 w.WorkRapidZ,       w.WorkClearZ, w.WorkEntryCode == "ZigZag"};
-  return sidemill::MakeCircleEntry(cut, z, region_, contSpiral, path, &depthLevels_);
+  cut.D = plan.area.toolDiameter;
+  const AreaParams& a = plan.area;
+  CircleLevels z{a.topZ,   a.finalZ, a.depthPerPass,
+                 a.rapidZ, a.clearZ, a.entry == EntryKind::ZigZag};
+  return sidemill::MakeCircleEntry(cut, z, plan.circleRegion, contSpiral, path);
 }
 
-bool CircleSideServices::BuildSideBorders(MillSide& engine) {
-  auto& l = engine.lists;
+bool CircleSideServices::BuildSideBorders(SidePlanner& plan) {
+  auto& l = plan.lists;
   l.SideContours.Clear();
   l.BossOutline = geometry::Contour();
-  engine.work.MachiningKind = "Side";
+  plan.machiningKind = "Side";
   bool ok = false;
   try {
-    ok = l.PartContours.NumCont > 0 && engine.work.WorkToolDiameter >= 1e-6 &&
+    ok = l.PartContours.NumCont > 0 && plan.area.toolDiameter >= 1e-6 &&
          PartitionSideBorders(l.PartContours.Cont[0], l.BorderContours, l.SideContours) &&
-         OffsetInBorders(l.PartContours, l.BorderContours, engine.work.WorkToolDiameter,
+         OffsetInBorders(l.PartContours, l.BorderContours, plan.area.toolDiameter,
                          l.SideContours, l.BossOutline);
   } catch (const std::exception& e) {
-    // A geometry routine's error: the message says the function failed, this why.
-    engine.SetLastFailure(com::FailureOf(e, kProgId));
+    // A geometry routine's error: the failure says the function failed, this why.
+    plan.SetCause(com::FailureOf(e, kProgId));
     ok = false;
   }
   if (ok) return true;
   l.SideContours.Clear();
   l.BossOutline = geometry::Contour();
-  engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
-  return false;
+  return plan.Fail(msg::kFunctionFailed);
 }
 
-bool CircleSideServices::ReadBorderContour(MillSide&, host::Graphic& border,
+bool CircleSideServices::ReadBorderContour(SidePlanner&, host::Graphic& border,
                                            geometry::Contour& firstBase,
                                            geometry::Contour& borderContour) {
   // A border that is not rebuilt keeps its place; a geometry routine that fails on the
@@ -117,9 +115,11 @@ bool CircleSideServices::ReadBorderContour(MillSide&, host::Graphic& border,
 }
 
 bool CircleSideServices::ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet,
-                                             bool) {
+                                             const SideJob& job, const SidePlan& plan) {
   try {
-    return ShowRemovedMaterialOf(engine, camBSet);
+    return ShowRemovedMaterialOf(engine, camBSet, [&] {
+      return RemovedBodyOf(engine, camBSet, job, plan.firstPasses);
+    });
   } catch (const std::exception& e) {
     // Not shown: the toolpath stands without it, and the user is told why.
     enginekit::ReportBodyNotBuilt(camBSet, com::FailureOf(e));
@@ -136,9 +136,10 @@ bool CircleSideServices::RestorePartBlank(MillSide& engine, jobstore::CAMBlockSe
 }
 
 host::GraphicPtr CircleSideServices::RemovedBodySide(MillSide& engine,
-                                                     jobstore::CAMBlockSet& camBSet) {
+                                                     jobstore::CAMBlockSet& camBSet,
+                                                     const SideJob& job, const SidePlan& plan) {
   try {
-    return RemovedBodyOf(engine, camBSet);
+    return RemovedBodyOf(engine, camBSet, job, plan.firstPasses);
   } catch (const std::exception&) {
     // No body: the operation is shown without its removed material; its toolpath and
     // program do not depend on it.

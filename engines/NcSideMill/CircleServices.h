@@ -30,31 +30,26 @@ class CirclePocket {
 
 class CircleSideServices : public SideServices {
  public:
-  bool Circle_Pocket_Boss(MillSide& engine, const std::string& typeBoundary, double toolDiameter,
+  bool Circle_Pocket_Boss(SidePlanner& plan, const std::string& typeBoundary, double toolDiameter,
                           host::GraphicSet& grSet, int16_t directionOfCut, bool finishExist,
                           double thickFinish, geometry::Contours& contsFirst,
                           geometry::Contour& contSpiral) override;
-  bool MakeCircleEntry(MillSide& engine, const geometry::Contour& contSpiral,
+  bool MakeCircleEntry(SidePlanner& plan, const geometry::Contour& contSpiral,
                        geometry::Contour& path) override;
   // Empties the side-border list and the border path, then builds them: the side
   // contour's stretches, the walls offset with their lead arcs, the open sides trimmed and
-  // routed round islands. Any failure shows message 117 and leaves both empty.
-  bool BuildSideBorders(MillSide& engine) override;
+  // routed round islands. Any failure fails with message 117 and leaves both empty.
+  bool BuildSideBorders(SidePlanner& plan) override;
   // A loose border is rebuilt from its tie; see RebuildLooseBorder.
-  bool ReadBorderContour(MillSide& engine, host::Graphic& border, geometry::Contour& firstBase,
+  bool ReadBorderContour(SidePlanner& plan, host::Graphic& border, geometry::Contour& firstBase,
                          geometry::Contour& borderContour) override;
 
   // The removed-material body and its display (RemovedBody.h).
-  bool ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet, bool flag) override;
+  bool ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet, const SideJob& job,
+                           const SidePlan& plan) override;
   bool RestorePartBlank(MillSide& engine, jobstore::CAMBlockSet& camBSet) override;
-  host::GraphicPtr RemovedBodySide(MillSide& engine, jobstore::CAMBlockSet& camBSet) override;
-
-  // The depth levels of the last entry.
-  const std::vector<double>& DepthLevels() const { return depthLevels_; }
-
- private:
-  CircleRegion region_;
-  std::vector<double> depthLevels_;
+  host::GraphicPtr RemovedBodySide(MillSide& engine, jobstore::CAMBlockSet& camBSet,
+                                   const SideJob& job, const SidePlan& plan) override;
 };
 
 }  // namespace sidemill

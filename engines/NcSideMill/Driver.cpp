@@ -19,10 +19,6 @@ constexpr double kMaxDepthLevels = 100000;
 
 }  // namespace
 
-void MillSide::ClearContourLists() {
-  lists = ContourLists();
-}
-
 // ---- Block set --------------------------------------------------------------------------
 
 jobstore::CAMBlockSetPtr MillSide::CreateBlockSet(host::GraphicSet& gxCntrSet) {
@@ -39,7 +35,8 @@ void MillSide::ShowToolUnreadable(int32_t toolNumber) {
 }
 
 bool MillSide::CheckToolKind(jobstore::CAMBlockSet& camBSet) {
-  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages, tool.CurToolSubType)) {
+  std::string subType;
+  switch (enginekit::CheckToolKind(camBSet, kOperationType, messages, subType)) {
     case enginekit::ToolKindCheck::Ok:
       return true;
     case enginekit::ToolKindCheck::Missing:
@@ -51,28 +48,26 @@ bool MillSide::CheckToolKind(jobstore::CAMBlockSet& camBSet) {
   return false;
 }
 
-bool MillSide::ReadToolData(jobstore::CAMBlockSet& camBSet) {
+std::optional<enginekit::MillTool> MillSide::ReadToolData(jobstore::CAMBlockSet& camBSet) {
   std::string cause;
-  if (enginekit::ReadMillTool(camBSet, tool, &cause) == enginekit::ToolRead::Ok) return true;
+  enginekit::MillTool tool;
+  if (enginekit::ReadMillTool(camBSet, tool, &cause) == enginekit::ToolRead::Ok) {
+    // The "Diameter" parameter is now the tool's, which the block set stores.
+    diameter_ = tool.CurToolDiameter;
+    return tool;
+  }
   ShowToolUnreadable(BlockSetToolNumber(camBSet));
   if (!cause.empty())
     SetLastFailure({com::DISP_E_TYPEMISMATCH, 0, "tool " + std::to_string(BlockSetToolNumber(camBSet)) + ": " + cause,
                     kProgId});
-  return false;
+  return std::nullopt;
 }
 
 // ---- Checks -------------------------------------------------------------------------
 
-void MillSide::CopyZValues() {
-  work.WorkToolDiameter = tool.CurToolDiameter;
-  work.WorkRapidZ = Number("RapidZPlane");
-  work.WorkClearZ = Number("ClearPlaneHeight");
-  work.WorkMaterialTopZ = Number("MaterialZTop");
-}
-
 bool MillSide::CheckZLevels() {
-  CopyZValues();
-  const double rapid = work.WorkRapidZ, clear = work.WorkClearZ, top = work.WorkMaterialTopZ;
+  const double rapid = Number("RapidZPlane"), clear = Number("ClearPlaneHeight"),
+               top = Number("MaterialZTop");
   int32_t failed = 0;
   if (!(rapid > top))
     failed = msg::kRapidAboveTop;
@@ -80,83 +75,134 @@ bool MillSide::CheckZLevels() {
     failed = msg::kRapidBelowClear;
   else if (!(clear >= top))
     failed = msg::kClearAboveTop;
-  else {
-    work.WorkFinalZ = Number("FinalZDepth");
-    if (!(top > work.WorkFinalZ)) failed = msg::kTopAboveDepth;
-  }
+  else if (!(top > Number("FinalZDepth")))
+    failed = msg::kTopAboveDepth;
   if (failed) ShowCheckMessage(failed);
   return failed == 0;
 }
 
-bool MillSide::CheckOptions() {
-  CopyZValues();
-  const double rapid = work.WorkRapidZ, clear = work.WorkClearZ, top = work.WorkMaterialTopZ;
-  int32_t failed = 0;
-  if (!(rapid > top)) {
-    failed = msg::kRapidAboveTop;
-  } else if (!(clear >= top)) {
-    failed = msg::kClearAboveTop;
-  } else if (work.WorkFinalZ = Number("FinalZDepth"); !(work.WorkFinalZ < top)) {
-    failed = msg::kTopAboveDepth;
-  } else if (work.StepoverWork = Number("CAM_MillOffsetAmount");
-             !(work.StepoverWork <= work.WorkToolDiameter)) {
-    failed = msg::kStepoverAboveDiameter;
-  } else if (!(work.StepoverWork >= 1e-6)) {
-    failed = msg::kStepoverAboveZero;
-  } else if (work.WorkFinishThickness = Number("CAM_MillFinishThickness");
-             !(work.WorkFinishThickness <= work.WorkToolDiameter)) {
-    failed = msg::kFinishAboveDiameter;
-  }
-  if (failed) {
-    ShowCheckMessage(failed);
-    return false;
-  }
-  work.WorkDepthPerPass = Number("CAM_MillDepthOnPass");
-  work.WorkTotalDepth = top - work.WorkFinalZ;
-  if (work.WorkDepthPerPass < 1e-6) work.WorkDepthPerPass = work.WorkTotalDepth;
-  if (work.WorkDepthPerPass > work.WorkTotalDepth) work.WorkDepthPerPass = work.WorkTotalDepth;
-  work.WorkFinishPass =
-      Number("CAM_MillFinishFinishPassCut") == 1 && work.WorkFinishThickness > 1e-6;
-  work.StepoverWork = work.WorkStepover = Number("CAM_MillOffsetAmount");
-
-  const auto refuse = [this] {
-    ShowMessage(LoadLangString(msg::kCheckParameters), LoadLangString(msg::kCannotPerform));
-    return false;
+com::Expected<AreaParams> MillSide::ReadArea() const {
+  auto fail = [](int32_t id, std::string text = {}) {
+    return com::Failure{com::E_INVALIDARG, id, std::move(text), kProgId};
   };
+  AreaParams a;
+  a.toolDiameter = diameter_;
+  a.rapidZ = Number("RapidZPlane");
+  a.clearZ = Number("ClearPlaneHeight");
+  a.topZ = Number("MaterialZTop");
+  const double top = a.topZ;
+  // Every comparison is written so that a value that is no number fails it.
+  if (!(a.rapidZ > top)) return fail(msg::kRapidAboveTop);
+  if (!(a.clearZ >= top)) return fail(msg::kClearAboveTop);
+  a.finalZ = Number("FinalZDepth");
+  if (!(a.finalZ < top)) return fail(msg::kTopAboveDepth);
+  a.stepover = Number("CAM_MillOffsetAmount");
+  if (!(a.stepover <= a.toolDiameter)) return fail(msg::kStepoverAboveDiameter);
+  if (!(a.stepover >= 1e-6)) return fail(msg::kStepoverAboveZero);
+  a.finishThickness = Number("CAM_MillFinishThickness");
+  if (!(a.finishThickness <= a.toolDiameter)) return fail(msg::kFinishAboveDiameter);
+  a.depthPerPass = Number("CAM_MillDepthOnPass");
+  a.totalDepth = top - a.finalZ;
+  if (a.depthPerPass < 1e-6) a.depthPerPass = a.totalDepth;
+  if (a.depthPerPass > a.totalDepth) a.depthPerPass = a.totalDepth;
+  a.finishPass = Number("CAM_MillFinishFinishPassCut") == 1 && a.finishThickness > 1e-6;
   // Work without a sensible end: more depth levels than anyone can machine.
-  if (!std::isfinite(work.WorkTotalDepth) ||
-      !(work.WorkTotalDepth / work.WorkDepthPerPass <= kMaxDepthLevels)) {
-    if (std::isfinite(work.WorkTotalDepth))
-      messages.ShowValueRefused(kOperationType, "CAM_MillDepthOnPass", work.WorkDepthPerPass);
-    else
-      messages.ShowValueRefused(kOperationType, "FinalZDepth", work.WorkFinalZ);
-    return false;
+  if (!std::isfinite(a.totalDepth) || !(a.totalDepth / a.depthPerPass <= kMaxDepthLevels)) {
+    if (std::isfinite(a.totalDepth))
+      return fail(msg::kCheckParameters,
+                  enginekit::ValueRefusedText(kOperationType, "CAM_MillDepthOnPass", a.depthPerPass));
+    return fail(msg::kCheckParameters,
+                enginekit::ValueRefusedText(kOperationType, "FinalZDepth", a.finalZ));
   }
-  const std::optional<std::string> code = TrajectoryCodeOf(Text("CAM_MillTrajectoryType"));
-  if (!code) return refuse();  // a path must not depend on what the object computed before
-  work.TrajectoryCode = *code;
-  work.WorkEntryCode = Text("CAM_MillEntryMethod") == "Plunge" ? "Plunge" : "ZigZag";
-  work.CutDirectionSign = Text("CAM_MillCutDirection") == "Conventional" ? -1 : 1;
+  // A path must not depend on what the object computed before: a text that names no
+  // trajectory is refused.
+  a.trajectory = areamill::TrajectoryOf(Text("CAM_MillTrajectoryType"));
+  if (a.trajectory == TrajectoryKind::None) return fail(msg::kCheckParameters);
+  a.entry = Text("CAM_MillEntryMethod") == "Plunge" ? EntryKind::Plunge : EntryKind::ZigZag;
+  a.direction = Text("CAM_MillCutDirection") == "Conventional" ? CutDirection::Conventional
+                                                                 : CutDirection::Climb;
   // Values no machine can run: negative feeds, planes beyond any machine's reach.
-  if (auto refusal = params.RuleRefusal(kOperationType)) {
-    messages.ShowCheckText(*refusal);
-    return false;
+  if (auto refusal = params.RuleRefusal(kOperationType))
+    return fail(msg::kCheckParameters, *refusal);
+  return a;
+}
+
+bool MillSide::CheckOptions() {
+  auto area = ReadArea();
+  if (!area) Tell(area.Error());
+  return area.HasValue();
+}
+
+void MillSide::Tell(const com::Failure& failure) {
+  const int32_t id = failure.messageId;
+  switch (id) {
+    case 0:
+      break;
+    case msg::kCheckParameters:
+      // A check's refusal is shown as a check; the check is its cause. Without a refusal
+      // the box asks for the parameters to be checked.
+      if (failure.text.empty())
+        ShowMessage(LoadLangString(msg::kCheckParameters), LoadLangString(msg::kCannotPerform));
+      else
+        messages.ShowCheckText(failure.text);
+      return;
+    case msg::kRapidAboveTop:
+    case msg::kRapidBelowClear:
+    case msg::kClearAboveTop:
+    case msg::kTopAboveDepth:
+    case msg::kStepoverAboveDiameter:
+    case msg::kStepoverAboveZero:
+    case msg::kFinishAboveDiameter:
+      ShowCheckMessage(id);
+      return;
+    case msg::kSelfIntersections:
+    case msg::kUnclosed:
+    case msg::kContoursIntersect:
+      ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform));
+      break;
+    case msg::kToolTooLarge:
+      ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform), true);
+      break;
+    default:
+      ShowMessage(LoadLangString(id), LoadLangString(msg::kSideMillingTitle));
+      break;
   }
-  return true;
+  if (!failure.text.empty()) SetLastFailure(failure);
 }
 
 // ---- Computation --------------------------------------------------------------------
 
-bool SideServices::Circle_Pocket_Boss(MillSide& engine, const std::string&, double,
+bool SideServices::Circle_Pocket_Boss(SidePlanner& plan, const std::string&, double,
                                       host::GraphicSet&, int16_t, bool, double, geometry::Contours&,
                                       geometry::Contour&) {
-  engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
+  return plan.Fail(msg::kFunctionFailed);
+}
+
+bool SideServices::BuildSideBorders(SidePlanner& plan) {
+  return plan.Fail(msg::kFunctionFailed);
+}
+
+SidePlanner::SidePlanner(const SideJob& job, TrajectoryBuilder& trajectories,
+                         SideServices& services)
+    : area(job.area), tool(job.tool), trajectories_(&trajectories), services_(&services) {}
+
+SidePlanner::SidePlanner(const SideJob& job)
+    : area(job.area),
+      tool(job.tool),
+      ownTrajectories_(MakeAreaTrajectoryBuilder()),
+      ownServices_(MakeSideServices()),
+      trajectories_(ownTrajectories_.get()),
+      services_(ownServices_.get()) {}
+
+bool SidePlanner::Fail(com::Failure failure) {
+  failure_ = std::move(failure);
   return false;
 }
 
-bool SideServices::BuildSideBorders(MillSide& engine) {
-  engine.ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
-  return false;
+bool SidePlanner::Fail(int32_t messageId) {
+  com::Failure f = failure_ ? *failure_ : com::Failure{com::E_FAIL, 0, {}, kProgId};
+  f.messageId = messageId;
+  return Fail(std::move(f));
 }
 
 namespace {
@@ -176,11 +222,7 @@ bool TrueCircle(const host::Graphic& g, double& xc, double& yc) {
 
 }  // namespace
 
-bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) {
-  auto failed = [this] {
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
-    return false;
-  };
+bool SidePlanner::ComputePath(host::GraphicSet& contours, geometry::Contour& path) {
   try {
     path = geometry::Contour();
     if (contours.Count() < 1) return false;
@@ -189,56 +231,56 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
     const geometry::Contours* areas[] = {&lists.PartContours, &lists.BorderContours};
     if (auto refusal = enginekit::WorkRefusal(
             kOperationType,
-            enginekit::EstimateAreaWork(areas, work.WorkTotalDepth, work.WorkDepthPerPass,
-                                        work.StepoverWork),
-            "CAM_MillDepthOnPass", "CAM_MillOffsetAmount")) {
-      messages.ShowCheckText(*refusal);
-      return false;
-    }
-    if (work.MachiningKind == "Boss") PrepareBossOutline();
+            enginekit::EstimateAreaWork(areas, area.totalDepth, area.depthPerPass, area.stepover),
+            "CAM_MillDepthOnPass", "CAM_MillOffsetAmount"))
+      return Fail({com::E_INVALIDARG, msg::kCheckParameters, *refusal, kProgId});
+    if (machiningKind == "Boss") PrepareBossOutline();
 
     // A circular pocket or boss goes to the circle builder.
     auto set = std::make_shared<host::GraphicSet>();
     for (const auto& g : contours.Live())
       if (g->Name() != RoleText(ContourRole::OutBorder)) set->AddGraphic(g);
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    const bool circleRoad = work.TrajectoryCode == "Spiral" && work.MachiningKind != "Side";
+    const bool circleRoad = area.trajectory == TrajectoryKind::Spiral && machiningKind != "Side";
     const bool oneCircle = circleRoad && set->Count() == 1 && TrueCircle(*set->Item(0), x0, y0);
     const bool ring = circleRoad && !oneCircle && set->Count() == 2 &&
                       TrueCircle(*set->Item(0), x0, y0) && TrueCircle(*set->Item(1), x1, y1) &&
                       std::fabs(x0 - x1) < 1e-6 && std::fabs(y0 - y1) < 1e-6;
     if (oneCircle || ring) {
       geometry::Contour spiral;
-      if (!services_->Circle_Pocket_Boss(*this, work.MachiningKind, work.WorkToolDiameter, *set,
-                                         work.CutDirectionSign, work.WorkFinishPass,
-                                         work.WorkFinishThickness, lists.PassContours, spiral))
+      if (!services_->Circle_Pocket_Boss(*this, machiningKind, area.toolDiameter, *set,
+                                        area.direction == CutDirection::Conventional ? -1 : 1,
+                                        area.finishPass, area.finishThickness, lists.PassContours,
+                                        spiral))
         return false;
-      work.WorkEntryCode = "Plunge";
-      if (!services_->MakeCircleEntry(*this, spiral, path) || path.NumSegm <= 0) return failed();
+      // A circle's spiral is entered by a plunge.
+      area.entry = EntryKind::Plunge;
+      if (!services_->MakeCircleEntry(*this, spiral, path) || path.NumSegm <= 0)
+        return Fail(msg::kFunctionFailed);
       return true;
     }
 
     // Islands without an outer contour (letters picked alone) bound no area for a raster:
     // the tool runs round them along their passes, and the letter holes get the raster.
-    const std::string trajectory = work.TrajectoryCode;
-    bool unbounded = work.MachiningKind == "Boss";
+    const TrajectoryKind trajectory = area.trajectory;
+    bool unbounded = machiningKind == "Boss";
     for (int32_t i = 0; i < lists.PartContours.NumCont && unbounded; ++i)
       unbounded = HasRole(lists.PartContours.Cont[i], ContourRole::InternalBase);
-    if (unbounded) work.TrajectoryCode = "Spiral";
+    if (unbounded) area.trajectory = TrajectoryKind::Spiral;
     const bool passes = BuildOffsetPasses();
     if (passes) DropRedundantLaps();
     const bool made = passes && trajectories_->MakeTrajectory(*this, path);
-    work.TrajectoryCode = trajectory;
+    area.trajectory = trajectory;
     if (!passes) return false;
-    if (!made || path.NumSegm <= 0) return failed();
+    if (!made || path.NumSegm <= 0) return Fail(msg::kFunctionFailed);
 
     // Each letter hole is milled afterwards as a walled pocket of its own, reached by a
     // rapid line from the end of the toolpath.
     if (lists.BossContours.NumCont > 0) {
       geometry::Contours kept = lists.PassContours;
-      const std::string kind = work.MachiningKind;
+      const std::string kind = machiningKind;
       const geometry::Contours holes = lists.BossContours;
-      work.MachiningKind = "Pocket";
+      machiningKind = "Pocket";
       // The main area's laps that went are no holes' laps.
       lists.DroppedLaps.clear();
       for (int32_t b = 0; b < holes.NumCont; ++b) {
@@ -246,11 +288,15 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
         lists.PartContours.AddContour(holes.Cont[b]);
         lists.BossOutline = geometry::Contour();
         // An area the tool does not fit into is left out, with its message.
-        if (!MakeBossPasses()) continue;
+        if (!MakeBossPasses()) {
+          if (failure_) notices.push_back(*failure_);
+          failure_.reset();
+          continue;
+        }
         geometry::Contour hole;
         if (!trajectories_->MakeTrajectory(*this, hole) || hole.NumSegm <= 0) {
-          work.MachiningKind = kind;
-          return failed();
+          machiningKind = kind;
+          return Fail(msg::kFunctionFailed);
         }
         geometry::Segment link = hole.Segm[0];
         link.SegType = geometry::segtype::kLine;
@@ -269,34 +315,74 @@ bool MillSide::ComputePath(host::GraphicSet& contours, geometry::Contour& path) 
             kept.AddContour(c);
           }
       }
-      work.MachiningKind = kind;
+      machiningKind = kind;
       lists.PassContours = kept;
     }
     return true;
   } catch (const std::exception& e) {
     // A geometry routine's error: the message says the function failed, this why.
-    SetLastFailure(com::FailureOf(e, kProgId));
-    return failed();
+    SetCause(com::FailureOf(e, kProgId));
+    return Fail(msg::kFunctionFailed);
   }
 }
 
+com::Expected<SidePlan> PlanSide(const SideJob& job, host::GraphicSet& contours,
+                                 TrajectoryBuilder& trajectories, SideServices& services,
+                                 std::vector<com::Failure>* notices) {
+  SidePlanner planner(job, trajectories, services);
+  SidePlan plan;
+  const bool made = planner.ComputePath(contours, plan.path);
+  if (notices) *notices = planner.notices;
+  if (!made)
+    return planner.Failure() ? *planner.Failure() : com::Failure{com::E_FAIL, 0, {}, kProgId};
+  plan.firstPasses = std::move(planner.lists.PassContours);
+  return plan;
+}
+
+com::Expected<SidePlan> PlanSide(const SideJob& job, host::GraphicSet& contours,
+                                 std::vector<com::Failure>* notices) {
+  auto trajectories = MakeAreaTrajectoryBuilder();
+  auto services = MakeSideServices();
+  return PlanSide(job, contours, *trajectories, *services, notices);
+}
+
+// ---- The adapter ----------------------------------------------------------------------
+
+std::optional<SideJob> MillSide::ReadJob(jobstore::CAMBlockSet& camBSet) {
+  auto tool = ReadToolData(camBSet);
+  if (!tool) return std::nullopt;
+  auto area = ReadArea();
+  if (!area) {
+    Tell(area.Error());
+    return std::nullopt;
+  }
+  return SideJob{std::move(area).Value(), std::move(tool).value()};
+}
+
+com::Expected<SidePlan> MillSide::Plan(const SideJob& job, host::GraphicSet& contours) {
+  std::vector<com::Failure> notices;
+  auto plan = PlanSide(job, contours, *trajectories_, *services_, &notices);
+  for (const com::Failure& notice : notices) Tell(notice);
+  if (!plan) Tell(plan.Error());
+  return plan;
+}
+
 bool MillSide::BuildToolpath(jobstore::CAMBlockSet& camBSet, bool) {
-  ClearContourLists();
   host::GraphicPtr graphic;
   std::shared_ptr<host::Drawing> drawing;
   if (!enginekit::ReadOperationGraphic(*this, kProgId, camBSet, graphic, drawing)) return false;
-  if (!ReadToolData(camBSet)) return false;
-  if (!CheckOptions()) return false;
+  const std::optional<SideJob> job = ReadJob(camBSet);
+  if (!job) return false;
   std::shared_ptr<host::GraphicSet> contours;
   if (!enginekit::ReadContourGraphics(*this, kProgId, camBSet, contours)) return false;
-  geometry::Contour path;
-  if (!ComputePath(*contours, path)) return false;
-  host::GraphicPtr toolpath = MakeTrajectoryGraphic(path, *drawing);
+  auto plan = Plan(*job, *contours);
+  if (!plan) return false;
+  host::GraphicPtr toolpath = MakeTrajectoryGraphic(plan->path, *drawing);
   // The new toolpath is whole: only now is the drawing changed.
   if (!toolpath ||
       !enginekit::CommitToolpath(
           camBSet, toolpath, [&] { services_->RestorePartBlank(*this, camBSet); },
-          [&] { services_->ShowRemovedMaterial(*this, camBSet, false); })) {
+          [&] { services_->ShowRemovedMaterial(*this, camBSet, *job, *plan); })) {
     ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
     return false;
   }
@@ -324,7 +410,16 @@ bool MillSide::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath)
 host::GraphicPtr MillSide::RemovedBodySide(jobstore::CAMBlockSet& camBSet) {
   try {
     SetParameters(camBSet);
-    return services_->RemovedBodySide(*this, camBSet);
+    // The body of the block set's own values, tool and contours, planned afresh and
+    // without a box: nothing of an earlier computation stands in for it.
+    enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
+    const std::optional<SideJob> job = ReadJob(camBSet);
+    if (!job) return nullptr;
+    auto contours = camBSet.ContourGraphics();
+    if (!contours) return nullptr;
+    auto plan = Plan(*job, *contours);
+    if (!plan) return nullptr;
+    return services_->RemovedBodySide(*this, camBSet, *job, *plan);
   } catch (const std::exception&) {
     // No body: the operation is shown without its removed material, which is drawn
     // again by the next regeneration; the toolpath does not depend on it.

@@ -109,7 +109,7 @@ bool BorderTouches(const Contour& base, const Contour& border) {
 
 }  // namespace
 
-void MillSide::ReadTextLetters(host::Graphic& text) {
+void SidePlanner::ReadTextLetters(host::Graphic& text) {
   int32_t count = 0;
   std::vector<Contours> letters;
   if (!geometry::RunInitializeText(text, count, letters) || count < 1) return;
@@ -124,11 +124,8 @@ void MillSide::ReadTextLetters(host::Graphic& text) {
     }
 }
 
-bool MillSide::ReadContours(host::GraphicSet& contours) {
-  auto fail = [this](int32_t id) {
-    ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform));
-    return false;
-  };
+bool SidePlanner::ReadContours(host::GraphicSet& contours) {
+  auto fail = [this](int32_t id) { return Fail(id); };
   const int32_t count = contours.Count();
   lists.PartContours.Clear();
   lists.BorderContours.Clear();
@@ -165,10 +162,7 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
                i == 0 ? RoleText(ContourRole::ExternalBase) : RoleText(ContourRole::InternalBase));
   }
   // A set without a base contour has nothing to mill.
-  if (lists.PartContours.NumCont < 1) {
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
-    return false;
-  }
+  if (lists.PartContours.NumCont < 1) return Fail(msg::kFunctionFailed);
   // No two base contours may cross or touch.
   auto& part = lists.PartContours;
   for (int32_t f = 0; f < part.NumCont; ++f)
@@ -204,10 +198,10 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
     Contour& first = part.Cont[0];
     ContourBoundingBox(first);
     const double extent = std::max(first.xMax - first.xMin, first.yMax - first.yMin);
-    if (!std::isfinite(extent) || !(extent / work.StepoverWork <= kMaxStepoversAcross)) {
-      messages.ShowValueRefused(kOperationType, "CAM_MillOffsetAmount", work.StepoverWork);
-      return false;
-    }
+    if (!std::isfinite(extent) || !(extent / area.stepover <= kMaxStepoversAcross))
+      return Fail({com::E_INVALIDARG, msg::kCheckParameters,
+                   enginekit::ValueRefusedText(kOperationType, "CAM_MillOffsetAmount", area.stepover),
+                   kProgId});
   }
   for (const auto& g : borders) {
     Contour b;
@@ -220,10 +214,10 @@ bool MillSide::ReadContours(host::GraphicSet& contours) {
                           Agree(bc.Cont[0].Segm[0].xyBeg[0], bc.Cont[0].Segm[0].xyBeg[1],
                                 bc.Cont[0].Segm[bc.Cont[0].NumSegm - 1].xyEnd[0],
                                 bc.Cont[0].Segm[bc.Cont[0].NumSegm - 1].xyEnd[1]))) {
-    work.MachiningKind = "Boss";
+    machiningKind = "Boss";
     return true;
   }
-  work.MachiningKind = "Side";
+  machiningKind = "Side";
   SplitCircleIntoHalves(part.Cont[0]);
   for (int32_t i = 0; i < lists.BorderContours.NumCont; ++i) {
     Contour& b = lists.BorderContours.Cont[i];

@@ -50,10 +50,10 @@ MillSide::MillSide()
       trajectories_(MakeAreaTrajectoryBuilder()),
       services_(MakeSideServices()) {
   // The diameter is the tool's: the parameter reads and writes the tool record.
-  tool.CurToolDiameter = params.Get("Diameter").ToDouble();
+  diameter_ = params.Get("Diameter").ToDouble();
   params.Bind(
-      "Diameter", [this] { return Variant(tool.CurToolDiameter); },
-      [this](const Variant& v) { tool.CurToolDiameter = v.ToDouble(); });
+      "Diameter", [this] { return Variant(diameter_); },
+      [this](const Variant& v) { diameter_ = v.ToDouble(); });
 }
 
 MillSide::~MillSide() = default;

@@ -26,11 +26,11 @@ bool Finishing(const geometry::Contours& part, const Contour& lap, int32_t bases
 
 }  // namespace
 
-void MillSide::DropRedundantLaps() {
+void SidePlanner::DropRedundantLaps() {
   auto& part = lists.PartContours;
   lists.DroppedLaps.clear();
   // Letters picked without an outer contour bound no material.
-  if (work.TrajectoryCode != "Spiral" || part.NumCont < 2 ||
+  if (area.trajectory != TrajectoryKind::Spiral || part.NumCont < 2 ||
       (part.Cont[0].ConType != kExternalBase && part.Cont[0].ConType != kExternalBaseDivided))
     return;
   int32_t bases = 0;
@@ -41,7 +41,7 @@ void MillSide::DropRedundantLaps() {
     if (part.Cont[i].ConType == kInternalBase) material.islands.push_back(&part.Cont[i]);
   std::vector<Lap> laps;
   std::vector<int32_t> where;
-  const bool side = work.MachiningKind == "Side";
+  const bool side = machiningKind == "Side";
   for (int32_t i = bases; i < part.NumCont; ++i) {
     const Contour& c = part.Cont[i];
     if (IsBase(c.ConType) || c.NumSegm < 1 || !geometry::IsContourClosed(c)) continue;
@@ -49,8 +49,8 @@ void MillSide::DropRedundantLaps() {
     where.push_back(i);
   }
   LapCheck check;
-  check.toolRadius = work.WorkToolDiameter / 2;
-  check.separateFinish = work.WorkFinishPass;
+  check.toolRadius = area.toolDiameter / 2;
+  check.separateFinish = area.finishPass;
   // A contour the check cannot read is one the passes were made from: its failure goes up
   // with its cause rather than a toolpath from material that could not be read.
   std::vector<bool> dropped(static_cast<size_t>(part.NumCont), false);

@@ -23,10 +23,10 @@ constexpr double kPassMergeDeviation = 1e-4;
 
 }  // namespace
 
-void MillSide::PrepareBossOutline() {
+void SidePlanner::PrepareBossOutline() {
   auto& part = lists.PartContours;
   lists.BossOutline = part.Cont[0];
-  const double d = work.WorkToolDiameter / 2 + work.WorkFinishThickness + 100 * kTol;
+  const double d = area.toolDiameter / 2 + area.finishThickness + 100 * kTol;
   for (int32_t i = 0; i < part.NumCont; ++i) {
     if (!HasRole(part.Cont[i], ContourRole::InternalBase)) continue;
     Contour o;
@@ -47,53 +47,47 @@ void MillSide::PrepareBossOutline() {
     geometry::ReverseContour(lists.BossOutline);
 }
 
-bool MillSide::BuildOffsetPasses() {
+bool SidePlanner::BuildOffsetPasses() {
   return BuildPassLevels(false);
 }
 
-bool MillSide::MakeBossPasses() {
+bool SidePlanner::MakeBossPasses() {
   return BuildPassLevels(true);
 }
 
-// The two pass builders differ in a few rules; `area` selects those of the builder for
+// The two pass builders differ in a few rules; `enclosed` selects those of the builder for
 // one enclosed area (a letter hole): the outer passes keep an extra 1e-5 from the wall,
 // only the outer contour must take its first offset, no outline replaces the first pass,
 // and a last check keeps outer passes clear of the island passes. Corners are round for
 // every trajectory kind: a raster limit kept sharp at a corner that juts into the area
 // stops short of the material the tool can reach there.
-bool MillSide::BuildPassLevels(bool area) {
+bool SidePlanner::BuildPassLevels(bool enclosed) {
   auto& part = lists.PartContours;
-  const double D = work.WorkToolDiameter, T = work.WorkFinishThickness, S = work.StepoverWork;
-  const bool F = work.WorkFinishPass;
-  const bool boss = !area && work.MachiningKind == "Boss";
-  const bool straight =
-      work.TrajectoryCode == "HorStraight" || work.TrajectoryCode == "VerStraight";
-  auto tooLarge = [this] {
-    ShowMessage(LoadLangString(msg::kToolTooLarge), LoadLangString(msg::kCannotPerform), true);
-    return false;
-  };
-  auto failed = [this] {
-    ShowMessage(LoadLangString(msg::kFunctionFailed), LoadLangString(msg::kSideMillingTitle));
-    return false;
-  };
+  const double D = area.toolDiameter, T = area.finishThickness, S = area.stepover;
+  const bool F = area.finishPass;
+  const bool boss = !enclosed && machiningKind == "Boss";
+  const bool straight = area.trajectory == TrajectoryKind::HorizontalZigZag ||
+                        area.trajectory == TrajectoryKind::VerticalZigZag;
+  auto tooLarge = [this] { return Fail(msg::kToolTooLarge); };
+  auto failed = [this] { return Fail(msg::kFunctionFailed); };
   if (part.NumCont < 1) return failed();
 
   ContourBoundingBox(part.Cont[0]);
   const double w = std::fabs(part.Cont[0].xMax - part.Cont[0].xMin);
   const double h = std::fabs(part.Cont[0].yMax - part.Cont[0].yMin);
   const double extent = w > h ? w : h;
-  const double levelsAcross = std::floor(extent / Number("CAM_MillOffsetAmount"));
+  const double levelsAcross = std::floor(extent / S);
   if (!(levelsAcross < 1e9)) return failed();
   lists.MaxPassLevels = 2 * (static_cast<int32_t>(levelsAcross) + 1);
   const int16_t corners = 1;
-  if (!area && (work.MachiningKind == "Boss" || work.MachiningKind == "Side")) {
+  if (!enclosed && (machiningKind == "Boss" || machiningKind == "Side")) {
     lists.SideContours.Clear();
     lists.SideContours.AddContour(lists.BossOutline);
   }
   // Islands without an outer contour (letters picked alone) bound no area: their passes
   // would grow outwards without end. The tool then runs round them once, with the finish
   // pass when one is cut.
-  bool bounded = area || work.MachiningKind != "Boss";
+  bool bounded = enclosed || machiningKind != "Boss";
   for (int32_t i = 0; i < part.NumCont && !bounded; ++i)
     bounded = !StartsWith(part.Cont[i].ConType, "Int");
   const int32_t n0 = part.NumCont;
@@ -111,7 +105,7 @@ bool MillSide::BuildPassLevels(bool area) {
       double d;
       if (level == 0) {
         d = (!F && T > kTol) ? D / 2 + T : D / 2;
-        if (area && StartsWith(part.Cont[i].ConType, "Ext")) d += 10 * kTol;
+        if (enclosed && StartsWith(part.Cont[i].ConType, "Ext")) d += 10 * kTol;
       } else if (level == 1 && F)
         d = std::fabs(T - D / 2) < kTol ? S + 1e-5 : T + kTol;
       else
@@ -137,7 +131,7 @@ bool MillSide::BuildPassLevels(bool area) {
           // a last pass in its place would cut short the toolpath without a word.
           if (offsetter.LastFailure()) com::Raise(*offsetter.LastFailure());
           if (src == RoleText(ContourRole::ExternalBase) ||
-              (!area && src == RoleText(ContourRole::InternalBase)) || retries > 10)
+              (!enclosed && src == RoleText(ContourRole::InternalBase)) || retries > 10)
             return tooLarge();
           if (d > D / 2 - kTol) {
             d = D / 2.1;
@@ -171,7 +165,7 @@ bool MillSide::BuildPassLevels(bool area) {
           if (StartsWith(src, "Ext")) {
             pass.ConType = (F && level == 0) ? RoleText(ContourRole::ExternalFinish)
                                              : RoleText(ContourRole::External);
-            if (area) {
+            if (enclosed) {
               // An enclosed area has no outline to put in.
             } else if (level == 0 && lists.BossOutline.NumSegm > 0) {
               substitute = true;
@@ -245,7 +239,7 @@ bool MillSide::BuildPassLevels(bool area) {
       }
     if (marked) geometry::RemoveDeletedContours(part);
     if (!MergeOverlappingContours(part)) return failed();
-    if (!area && part.NumCont == n0) return tooLarge();
+    if (!enclosed && part.NumCont == n0) return tooLarge();
     if (level == 0) {
       CollectFirstPasses(part, lists.PassContours);
     } else if (lists.PassContours.NumCont > 0) {
@@ -271,7 +265,7 @@ bool MillSide::BuildPassLevels(bool area) {
       if (F && level == 0) continue;
       break;
     }
-    if (work.TrajectoryCode == "Spiral" && offsetDone) {
+    if (area.trajectory == TrajectoryKind::Spiral && offsetDone) {
       if (++counted >= lists.MaxPassLevels) return failed();
       continue;
     }
@@ -282,7 +276,7 @@ bool MillSide::BuildPassLevels(bool area) {
     break;
   }
   // An enclosed area: no outer pass may cross or lie inside an island pass.
-  if (area) {
+  if (enclosed) {
     const auto& limits = lists.PassContours;
     for (int32_t x = 0; x < limits.NumCont; ++x) {
       if (!HasRole(limits.Cont[x], ContourRole::External) || limits.Cont[x].NumSegm < 1) continue;

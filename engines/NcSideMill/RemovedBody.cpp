@@ -31,11 +31,12 @@ std::shared_ptr<solids::Boolean3D> Server(MillSide& engine) {
 
 }  // namespace
 
-host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
+host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing, const AreaParams& area,
+                                  Contours passes) {
   auto server = Server(engine);
-  if (!server || engine.lists.PassContours.NumCont <= 0) return nullptr;
-  const double R = engine.work.WorkToolDiameter / 2;
-  const double depth = engine.work.WorkMaterialTopZ - engine.work.WorkFinalZ;
+  if (!server || passes.NumCont <= 0) return nullptr;
+  const double R = area.toolDiameter / 2;
+  const double depth = area.topZ - area.finalZ;
   if (!(R > 0) || !(depth > 0)) return nullptr;
   ScratchOwner owner(drawing);
   host::Graphics& scratch = owner.Graphics();
@@ -49,14 +50,14 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
   };
   geometry::PointIntoContour inside;
   std::vector<Contour> outers, holes, enclosed, islandPasses;
-  for (int32_t i = 0; i < engine.lists.PassContours.NumCont; ++i) {
-    Contour& c = engine.lists.PassContours.Cont[i];
+  for (int32_t i = 0; i < passes.NumCont; ++i) {
+    Contour& c = passes.Cont[i];
     const std::string& tag = c.ConType;
     if (c.NumSegm < 1) continue;
     Contours S;
     if (Starts(tag, "Ext") && tag != RoleText(ContourRole::ExternalBase) &&
         tag != RoleText(ContourRole::IntExt)) {
-      geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::FlattenShallowArcs(c, area.toolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);
       if (!offset(c, RoleText(ContourRole::External), R + 1e-5, S)) continue;
@@ -69,13 +70,13 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
       }
     } else if (Starts(tag, "Int") && tag != RoleText(ContourRole::InternalBase) &&
                tag != RoleText(ContourRole::IntExt)) {
-      geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::FlattenShallowArcs(c, area.toolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       if (offset(c, RoleText(ContourRole::Internal), R, S))
         for (int32_t k = 0; k < S.NumCont; ++k) holes.push_back(S.Cont[k]);
       islandPasses.push_back(c);
     } else if (tag == RoleText(ContourRole::IntExt)) {
-      geometry::FlattenShallowArcs(c, engine.work.WorkToolDiameter, geometry::ArcScope::EveryArc);
+      geometry::FlattenShallowArcs(c, area.toolDiameter, geometry::ArcScope::EveryArc);
       geometry::MergeCollinearSegments(c, 0.003, geometry::MergeForm::LinesOnly);
       RemoveZeroLengthLines(c);
       if (offset(c, RoleText(ContourRole::External), R, S))
@@ -111,22 +112,23 @@ host::GraphicPtr BuildRemovedBody(MillSide& engine, host::Drawing& drawing) {
   for (const auto& g : made)
     if (g && g != body && g->InDrawing()) g->Delete();
   if (body) {
-    body->Move(0, 0, engine.work.WorkMaterialTopZ - depth);
+    body->Move(0, 0, area.topZ - depth);
     body->SetPenColor(kGreen);
     body->SetName("RemovedMaterial");
   }
   return body;
 }
 
-host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet) {
+host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet, const SideJob& job,
+                               const Contours& firstPasses) {
   auto graphic = camBSet.GetGraphic();
   auto drawing = graphic ? graphic->Drawing() : nullptr;
   auto server = Server(engine);
-  if (!drawing || !server || engine.lists.PassContours.NumCont <= 0) return nullptr;
+  if (!drawing || !server || firstPasses.NumCont <= 0) return nullptr;
   host::GraphicPtr body;
   bool timedOut = false;
   std::string cause;
-  const auto& t = engine.tool;
+  const auto& t = job.tool;
   if (!t.CurToolSubType.empty() && t.CurToolSubType != "Flat End Mill") {
     try {
       geometry::ToolData data{t.CurToolSubType,      t.CurToolDiameter,    t.CurToolAngle,
@@ -135,9 +137,8 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
                               0,                     0,                    0};
       geometry::RemovedMaterial builder(geometry::RemovedMaterialForm::NcSideMill, data, server);
       builder.SetTimeLimit(engine.BodyTimeLimit());
-      body = builder.RemovedBody(camBSet.ContourGraphics(), engine.lists.PassContours,
-                                 engine.work.WorkToolDiameter, engine.work.WorkMaterialTopZ,
-                                 engine.work.WorkFinalZ);
+      body = builder.RemovedBody(camBSet.ContourGraphics(), firstPasses, job.area.toolDiameter,
+                                 job.area.topZ, job.area.finalZ);
       timedOut = builder.TimedOut();
     } catch (const std::exception& e) {
       body = nullptr;  // the flat body below takes its place, and the user is told so and why
@@ -147,7 +148,7 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
       enginekit::ReportFlatBodyInstead(engine.Messages(), t.CurToolSubType, timedOut,
                                        engine.BodyTimeLimit(), cause);
   }
-  if (!body) body = BuildRemovedBody(engine, *drawing);
+  if (!body) body = BuildRemovedBody(engine, *drawing, job.area, firstPasses);
   if (!body) return nullptr;
   // A merge that fails raises its cause: the display then tells that the body could not
   // be built, and why, as for any other step of it.
@@ -159,9 +160,7 @@ host::GraphicPtr RemovedBodyOf(MillSide& engine, jobstore::CAMBlockSet& camBSet)
 
 bool ShowRemovedMaterialOf(MillSide& engine, jobstore::CAMBlockSet& camBSet,
                            const std::function<host::GraphicPtr()>& makeBody) {
-  return enginekit::ShowRemovedMaterial(camBSet, Server(engine).get(), [&] {
-    return makeBody ? makeBody() : RemovedBodyOf(engine, camBSet);
-  });
+  return enginekit::ShowRemovedMaterial(camBSet, Server(engine).get(), makeBody);
 }
 
 bool RestorePartBlankOf(MillSide& engine, jobstore::CAMBlockSet& camBSet) {

@@ -5,8 +5,7 @@
 namespace sidemill {
 
 double MillSide::ReadMaxArcAngle() {
-  work.MaxArcAngle = enginekit::ReadMaxArcAngle();
-  return work.MaxArcAngle;
+  return enginekit::ReadMaxArcAngle();
 }
 
 host::GraphicPtr MillSide::MakeTrajectoryGraphic(const geometry::Contour& path,

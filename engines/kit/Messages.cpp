@@ -50,8 +50,12 @@ void Messages::ShowCheckText(const std::string& text) {
   Show(text + "\r\n\r\n" + Text(msg::kCheckParameters), Text(msg::kCannotPerform));
 }
 
+std::string ValueRefusedText(std::string_view operation, std::string_view key, double value) {
+  return lingo::FormatArgs(KitText(text::kValueDoesNotFit), {operation, key, value});
+}
+
 void Messages::ShowValueRefused(std::string_view operation, std::string_view key, double value) {
-  ShowCheckText(lingo::FormatArgs(KitText(text::kValueDoesNotFit), {operation, key, value}));
+  ShowCheckText(ValueRefusedText(operation, key, value));
 }
 
 void Messages::ShowToolRefused(const std::string& subType) {

@@ -20,6 +20,8 @@ std::string LoadLangString(std::string_view component, int32_t id);
 double DegToRad(double degrees);
 // The text with its first "%1" replaced by `value`.
 std::string FillFirst(std::string text, const std::string& value);
+// The refusal of `key` = `value`, which does not fit the operation's other values.
+std::string ValueRefusedText(std::string_view operation, std::string_view key, double value);
 
 // The texts every engine's table numbers alike.
 namespace msg {

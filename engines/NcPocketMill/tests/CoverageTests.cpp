@@ -144,7 +144,11 @@ class PocketJobs : public PocketTest {
     if (j.side) {
       auto& e = static_cast<sidemill::MillSide&>(*engine);
       e.SetParameters(*bs);
-      return e.ReadToolData(*bs) && e.CheckOptions() && e.ComputePath(*bs->ContourGraphics(), path);
+      const std::optional<sidemill::SideJob> job = e.ReadJob(*bs);
+      if (!job) return false;
+      auto plan = e.Plan(*job, *bs->ContourGraphics());
+      if (plan) path = plan->path;
+      return plan.HasValue();
     }
     auto& e = static_cast<MillPocket&>(*engine);
     e.SetParameters(*bs);

@@ -44,8 +44,7 @@ class BorderRebuildTest : public EngineTest {
     Contour b;
     Read(*border_, b);
     CircleSideServices services;
-    auto engine = NewEngine();
-    return services.ReadBorderContour(*engine, *border_, sideContour_, b);
+    return services.ReadBorderContour(*NewPlanner(0, 0), *border_, sideContour_, b);
   }
   std::vector<std::pair<double, double>> Points() const {
     std::vector<std::pair<double, double>> out;
@@ -118,8 +117,7 @@ TEST_F(BorderRebuildTest, WithoutAUsableTieTheBorderIsLeftAlone) {
   Contour b;
   Read(*onSide, b);
   CircleSideServices services;
-  auto engine = NewEngine();
-  EXPECT_FALSE(services.ReadBorderContour(*engine, *onSide, sideContour_, b));
+  EXPECT_FALSE(services.ReadBorderContour(*NewPlanner(0, 0), *onSide, sideContour_, b));
 }
 
 TEST(ContourLength, LinesArcsAndPointsAlongThem) {

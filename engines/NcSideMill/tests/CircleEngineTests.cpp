@@ -14,7 +14,7 @@ using geometry::Contour;
 // Keeps what the engine's circle services made.
 class KeepingServices : public CircleSideServices {
  public:
-  bool Circle_Pocket_Boss(MillSide& e, const std::string& kind, double D, host::GraphicSet& set,
+  bool Circle_Pocket_Boss(SidePlanner& e, const std::string& kind, double D, host::GraphicSet& set,
                           int16_t dir, bool finish, double t, geometry::Contours& first,
                           Contour& spiral) override {
     graphics = set.Count();
@@ -23,7 +23,7 @@ class KeepingServices : public CircleSideServices {
     chain = spiral;
     return ok;
   }
-  bool MakeCircleEntry(MillSide& e, const Contour& spiral, Contour& p) override {
+  bool MakeCircleEntry(SidePlanner& e, const Contour& spiral, Contour& p) override {
     const bool ok = CircleSideServices::MakeCircleEntry(e, spiral, p);
     path = p;
     return ok;
@@ -101,16 +101,15 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
   auto circle = host::testing::AddCircle(d_->Graphics(), 0, 0, 10);
   auto other = host::testing::AddCircle(d_->Graphics(), 0, 0, 30);
   CircleSideServices services;
-  auto engine = NewEngine();
-  engine->work.WorkToolDiameter = 10;
-  engine->work.StepoverWork = 4;
   geometry::Contours first;
   first.AddContour(Contour());
   Contour spiral;
   auto runOn = [&](const std::vector<host::GraphicPtr>& g, const char* kind = "Boss") {
     sink_->Clear();
+    auto plan = NewPlanner(10, 4);
     const bool ok =
-        services.Circle_Pocket_Boss(*engine, kind, 10, *SetOf(g), 1, false, 0, first, spiral);
+        services.Circle_Pocket_Boss(*plan, kind, 10, *SetOf(g), 1, false, 0, first, spiral);
+    ShowFailure(*plan);
     EXPECT_EQ(Texts().size(), ok ? 0u : 1u);
     return ok;
   };
@@ -125,7 +124,7 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
   EXPECT_FALSE(runOn({circle}));
   other->Delete();
   EXPECT_FALSE(runOn({other}));
-  EXPECT_FALSE(services.MakeCircleEntry(*engine, Contour(), spiral));
+  EXPECT_FALSE(services.MakeCircleEntry(*NewPlanner(10, 4), Contour(), spiral));
 }
 
 TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
@@ -134,14 +133,15 @@ TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
   auto wall = host::testing::AddCircle(d_->Graphics(), 0, 0, 50);
   auto fits = host::testing::AddCircle(d_->Graphics(), 0, 0, 20);
   CircleSideServices services;
-  auto engine = NewEngine();
   geometry::Contours first;
   first.AddContour(Contour());
   Contour spiral;
   for (const auto& set : std::vector<std::vector<host::GraphicPtr>>{{small}, {island, wall}}) {
     sink_->Clear();
-    EXPECT_FALSE(services.Circle_Pocket_Boss(*engine, "Pocket", 10, *SetOf(set), 1, false, 0, first,
+    auto plan = NewPlanner(0, 0);
+    EXPECT_FALSE(services.Circle_Pocket_Boss(*plan, "Pocket", 10, *SetOf(set), 1, false, 0, first,
                                              spiral));
+    ShowFailure(*plan);
     EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
     EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
     EXPECT_EQ(first.NumCont, 1);
@@ -149,8 +149,8 @@ TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
     EXPECT_EQ(spiral.NumSegm, 0);
   }
   sink_->Clear();
-  ASSERT_TRUE(services.Circle_Pocket_Boss(*engine, "Pocket", 10, *SetOf({fits}), 1, false, 0, first,
-                                          spiral));
+  ASSERT_TRUE(services.Circle_Pocket_Boss(*NewPlanner(0, 0), "Pocket", 10, *SetOf({fits}), 1, false,
+                                          0, first, spiral));
   EXPECT_EQ(spiral.NumSegm, 11);
   ASSERT_EQ(first.NumCont, 1);
   EXPECT_EQ(first.Cont[0].ConType, "External");
@@ -158,18 +158,18 @@ TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
 }
 
 // A side job with one open border builds its closed border path; a later job on the same
-// engine whose walls leave the tool no room fails without keeping the old path.
+// services whose walls leave the tool no room fails without keeping the old path.
 TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
-  auto engine = NewEngine();
-  engine->work.WorkToolDiameter = 10;
-  engine->work.StepoverWork = 4;
+  auto trajectories = MakeAreaTrajectoryBuilder();
+  auto services = MakeSideServices();
+  auto engine = NewPlanner(10, 4, *trajectories, *services);
   auto wide = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
   auto border =
       host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).LineTo(80, 0).Graphic();
   border->SetName("OutBorder");
   sink_->Clear();
   ASSERT_TRUE(engine->ReadContours(*SetOf({wide, border}))) << ::testing::PrintToString(Texts());
-  EXPECT_EQ(engine->work.MachiningKind, "Side");
+  EXPECT_EQ(engine->machiningKind, "Side");
   EXPECT_EQ(engine->lists.BossOutline.NumSegm, 12);
   EXPECT_EQ(engine->lists.SideContours.NumCont, 2);
 
@@ -177,8 +177,9 @@ TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
   auto gap = host::testing::PolylineBuilder(d_->Graphics()).MoveTo(47, 0).LineTo(53, 0).Graphic();
   gap->SetName("OutBorder");
   sink_->Clear();
-  engine->ClearContourLists();
+  engine = NewPlanner(10, 4, *trajectories, *services);
   EXPECT_FALSE(engine->ReadContours(*SetOf({narrow, gap})));
+  ShowFailure(*engine);
   EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
   EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
   EXPECT_EQ(engine->lists.BossOutline.NumSegm, 0);
@@ -186,19 +187,19 @@ TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
 }
 
 TEST_F(CircleEngineTest, DegenerateBordersAreRefusedWithoutHarm) {
-  auto engine = NewEngine();
-  engine->work.WorkToolDiameter = 10;
-  engine->work.StepoverWork = 4;
+  auto trajectories = MakeAreaTrajectoryBuilder();
+  auto services = MakeSideServices();
   auto side = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
   auto single = host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).Graphic();
   auto zero = host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).LineTo(20, 0).Graphic();
   for (const auto& border : {single, zero}) {
     border->SetName("OutBorder");
     const auto before = border->Vertices().Data();
-    engine->ClearContourLists();
+    auto engine = NewPlanner(10, 4, *trajectories, *services);
     sink_->Clear();
     Contour path;
     EXPECT_FALSE(engine->ComputePath(*SetOf({side, border}), path));
+    ShowFailure(*engine);
     EXPECT_EQ(Texts().size(), 1u);
     EXPECT_EQ(path.NumSegm, 0);
     EXPECT_EQ(border->Vertices().Data(), before);

@@ -135,8 +135,12 @@ TEST_F(ContractTest, TwoEnginesKeepTheirOwnParametersAndTool) {
   EXPECT_TRUE(a->SetParameter("Diameter", Variant(6.0)));
   EXPECT_EQ(a->GetParameter("Diameter"), Variant(6.0));
   EXPECT_EQ(b->GetParameter("Diameter"), Variant(12.0));
-  a->tool.CurToolCornerRadius = 3;
-  EXPECT_EQ(b->tool.CurToolCornerRadius, 0.0);
+  // The tool one engine reads becomes its diameter, not the other's.
+  auto bs = MakeBlockSet(*a, {host::testing::AddRectangle(d_->Graphics(), 0, 0, 10, 10)}, 1);
+  ASSERT_TRUE(bs);
+  ASSERT_TRUE(a->ReadToolData(*bs));
+  EXPECT_EQ(a->GetParameter("Diameter"), Variant(10.0));
+  EXPECT_EQ(b->GetParameter("Diameter"), Variant(12.0));
 }
 
 TEST(Texts, BuiltInTableAndLanguageFile) {

@@ -39,6 +39,32 @@ jobstore::CAMBlockSetPtr EngineTest::MakeBlockSet(MillSide& engine,
   return bs;
 }
 
+namespace {
+
+SideJob JobOf(double toolDiameter, double stepover) {
+  SideJob job;
+  job.area.toolDiameter = toolDiameter;
+  job.area.stepover = stepover;
+  job.area.trajectory = TrajectoryKind::Spiral;
+  return job;
+}
+
+}  // namespace
+
+std::unique_ptr<SidePlanner> EngineTest::NewPlanner(double toolDiameter, double stepover) {
+  return std::make_unique<SidePlanner>(JobOf(toolDiameter, stepover));
+}
+
+std::unique_ptr<SidePlanner> EngineTest::NewPlanner(double toolDiameter, double stepover,
+                                                    TrajectoryBuilder& trajectories,
+                                                    SideServices& services) {
+  return std::make_unique<SidePlanner>(JobOf(toolDiameter, stepover), trajectories, services);
+}
+
+void EngineTest::ShowFailure(const SidePlanner& planner) {
+  if (planner.Failure()) NewEngine()->Tell(*planner.Failure());
+}
+
 std::string CheckText(const std::string& message) {
   return message + "\r\n\r\nPlease, check parameters.";
 }

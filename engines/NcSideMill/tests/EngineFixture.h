@@ -30,6 +30,14 @@ class EngineTest : public testsupport::JobFixture {
   jobstore::CAMBlockSetPtr MakeBlockSet(MillSide& engine, const std::vector<host::GraphicPtr>& g,
                                         int32_t toolNumber = 1);
   std::shared_ptr<host::GraphicSet> SetOf(const std::vector<host::GraphicPtr>& graphics);
+  // A planner whose job has this tool diameter and stepover, with the builders of a new
+  // engine (or these).
+  static std::unique_ptr<SidePlanner> NewPlanner(double toolDiameter, double stepover);
+  static std::unique_ptr<SidePlanner> NewPlanner(double toolDiameter, double stepover,
+                                                 TrajectoryBuilder& trajectories,
+                                                 SideServices& services);
+  // Shows what a planner's failure names, as the engine does; nothing without a failure.
+  void ShowFailure(const SidePlanner& planner);
 };
 
 // The texts the checks show.

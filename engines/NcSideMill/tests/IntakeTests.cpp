@@ -27,7 +27,7 @@ host::GraphicPtr Poly(host::Graphics& into, const std::vector<std::pair<double, 
 // Answers BuildSideBorders as told and records the calls.
 class RecordingServices : public SideServices {
  public:
-  bool BuildSideBorders(MillSide&) override {
+  bool BuildSideBorders(SidePlanner&) override {
     ++borderCalls;
     return answer;
   }
@@ -38,12 +38,16 @@ class RecordingServices : public SideServices {
 class IntakeTest : public EngineTest {
  protected:
   void SetUp() override {
-    engine_ = NewEngine();
-    engine_->work.StepoverWork = 4;
     outer_ = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
     sink_->Clear();
   }
-  bool Read(const std::vector<host::GraphicPtr>& g) { return engine_->ReadContours(*SetOf(g)); }
+  // The intake of a new planner (no tool, stepover `stepover_`), its failure shown.
+  bool Read(const std::vector<host::GraphicPtr>& g) {
+    plan_ = NewPlanner(0, stepover_, *trajectories_, *services_);
+    const bool read = plan_->ReadContours(*SetOf(g));
+    ShowFailure(*plan_);
+    return read;
+  }
   // A "TEXT" graphic whose letters are the given point runs (pen up at each run's start).
   host::GraphicPtr Text(
       const std::vector<std::vector<std::vector<std::pair<double, double>>>>& letters) {
@@ -61,18 +65,21 @@ class IntakeTest : public EngineTest {
     return Text({{{{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}},
                   {{25, 25}, {25, 35}, {35, 35}, {35, 25}, {25, 25}}}});
   }
-  std::shared_ptr<MillSide> engine_;
+  std::unique_ptr<SidePlanner> plan_;
+  double stepover_ = 4;
+  std::shared_ptr<TrajectoryBuilder> trajectories_ = MakeAreaTrajectoryBuilder();
+  std::shared_ptr<SideServices> services_ = MakeSideServices();
   host::GraphicPtr outer_;
 };
 
 TEST_F(IntakeTest, OneClosedPolylineIsTheOuterContour) {
   ASSERT_TRUE(Read({outer_}));
-  const auto& part = engine_->lists.PartContours;
+  const auto& part = plan_->lists.PartContours;
   ASSERT_EQ(part.NumCont, 1);
   EXPECT_EQ(part.Cont[0].ConType, "ExternalBase");
   EXPECT_EQ(part.Cont[0].ParentIndex, -1);
   EXPECT_FALSE(part.Cont[0].TakePart);
-  EXPECT_EQ(engine_->work.MachiningKind, "Boss");
+  EXPECT_EQ(plan_->machiningKind, "Boss");
   EXPECT_TRUE(sink_->Boxes().empty());
 }
 
@@ -97,9 +104,9 @@ TEST_F(IntakeTest, IslandsAreCheckedAgainstTheOuterContour) {
     auto island = Poly(d_->Graphics(), c.island);
     EXPECT_EQ(Read({outer_, island}), c.ok);
     if (c.ok) {
-      ASSERT_EQ(engine_->lists.PartContours.NumCont, c.contours);
+      ASSERT_EQ(plan_->lists.PartContours.NumCont, c.contours);
       if (c.contours == 2) {
-        EXPECT_EQ(engine_->lists.PartContours.Cont[1].ConType, "InternalBase");
+        EXPECT_EQ(plan_->lists.PartContours.Cont[1].ConType, "InternalBase");
       }
       EXPECT_TRUE(sink_->Boxes().empty());
     } else {
@@ -136,7 +143,7 @@ TEST_F(IntakeTest, BadContoursAreRefusedWithTheirMessages) {
 
 TEST_F(IntakeTest, BordersDecideTheMachiningKind) {
   auto services = std::make_shared<RecordingServices>();
-  engine_->SetSideServices(services);
+  services_ = services;
   auto closed = host::testing::AddRectangle(d_->Graphics(), -10, -10, 110, 70);
   closed->SetName("OutBorder");
   auto openBorder = Poly(d_->Graphics(), {{0, 20}, {-10, 20}, {-10, 40}, {0, 40}}, false);
@@ -145,12 +152,12 @@ TEST_F(IntakeTest, BordersDecideTheMachiningKind) {
   second->SetName("OutBorder");
 
   ASSERT_TRUE(Read({outer_, closed}));
-  EXPECT_EQ(engine_->work.MachiningKind, "Boss");
+  EXPECT_EQ(plan_->machiningKind, "Boss");
   ASSERT_TRUE(Read({outer_, openBorder}));
-  EXPECT_EQ(engine_->work.MachiningKind, "Side");
-  EXPECT_EQ(engine_->lists.BorderContours.NumCont, 1);
+  EXPECT_EQ(plan_->machiningKind, "Side");
+  EXPECT_EQ(plan_->lists.BorderContours.NumCont, 1);
   ASSERT_TRUE(Read({outer_, openBorder, second}));
-  EXPECT_EQ(engine_->work.MachiningKind, "Side");
+  EXPECT_EQ(plan_->machiningKind, "Side");
   EXPECT_EQ(services->borderCalls, 2);
   EXPECT_TRUE(sink_->Boxes().empty());
 
@@ -159,7 +166,7 @@ TEST_F(IntakeTest, BordersDecideTheMachiningKind) {
   services->answer = false;
   EXPECT_FALSE(Read({outer_, openBorder}));
   EXPECT_TRUE(sink_->Boxes().empty());
-  engine_->SetSideServices(nullptr);
+  services_ = MakeSideServices();
   EXPECT_FALSE(Read({outer_, openBorder}));
   EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
 
@@ -176,7 +183,7 @@ TEST_F(IntakeTest, ABorderFirstInTheSetLeavesTheNextContourOuter) {
   border->SetName("OutBorder");
   auto island = host::testing::AddRectangle(d_->Graphics(), 10, 10, 20, 20);
   ASSERT_TRUE(Read({border, outer_, island}));
-  const auto& part = engine_->lists.PartContours;
+  const auto& part = plan_->lists.PartContours;
   ASSERT_EQ(part.NumCont, 2);
   EXPECT_EQ(part.Cont[0].ConType, "InternalBase");
   EXPECT_EQ(part.Cont[1].ConType, "InternalBase");
@@ -187,18 +194,18 @@ TEST_F(IntakeTest, LetterOutlinesAreIslandsAndHolesAreAreasOfTheirOwn) {
   auto text = LetterO();
   for (int run = 0; run < 2; ++run) {  // a second intake holds the hole once
     ASSERT_TRUE(Read({outer_, text}));
-    const auto& part = engine_->lists.PartContours;
+    const auto& part = plan_->lists.PartContours;
     ASSERT_EQ(part.NumCont, 2);
     EXPECT_EQ(part.Cont[1].ConType, "InternalBase");
-    ASSERT_EQ(engine_->lists.BossContours.NumCont, 1);
-    EXPECT_EQ(engine_->lists.BossContours.Cont[0].ConType, "ExternalBase");
-    EXPECT_EQ(engine_->lists.LetterCount, 1);
+    ASSERT_EQ(plan_->lists.BossContours.NumCont, 1);
+    EXPECT_EQ(plan_->lists.BossContours.Cont[0].ConType, "ExternalBase");
+    EXPECT_EQ(plan_->lists.LetterCount, 1);
   }
 }
 
 TEST_F(IntakeTest, VeryWideWorkIsRefused) {
   auto wide = host::testing::AddRectangle(d_->Graphics(), 0, 0, 1000, 10);
-  engine_->work.StepoverWork = 0.001;
+  stepover_ = 0.001;
   EXPECT_FALSE(Read({wide}));
   EXPECT_EQ(Texts(), std::vector<std::string>{"The SideMilling operation cannot use CAM_MillOffsetAmount = 0.001 with its other values.\r\n\r\nPlease, check parameters."});
   EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});

@@ -147,14 +147,22 @@ class LapTest : public EngineTest {
     e->SetParameter("CAM_MillOffsetAmount", Variant(s.step));
     bs->SetPropertyByName("CAM_MillOffsetAmount", Variant(s.step));
     e->SetParameters(*bs);
-    EXPECT_TRUE(e->ReadToolData(*bs) && e->CheckOptions());
+    EXPECT_TRUE(e->ReadJob(*bs));
     return e;
+  }
+
+  // A planner for the job the engine reads from the block set.
+  static std::unique_ptr<SidePlanner> PlannerOf(MillSide& engine, jobstore::CAMBlockSet& bs) {
+    const std::optional<SideJob> job = engine.ReadJob(bs);
+    EXPECT_TRUE(job);
+    return std::make_unique<SidePlanner>(job ? *job : SideJob{});
   }
 
   // The toolpath of the engine's passes, with or without the lap check, and its length
   // at the cutting feed.
-  double CuttingLength(MillSide& e, const jobstore::CAMBlockSet& bs, bool check, int32_t* laps) {
-    e.ClearContourLists();
+  double CuttingLength(MillSide& engine, jobstore::CAMBlockSet& bs, bool check, int32_t* laps) {
+    auto plan = PlannerOf(engine, bs);
+    SidePlanner& e = *plan;
     EXPECT_TRUE(e.ReadContours(*bs.ContourGraphics()));
     e.PrepareBossOutline();
     EXPECT_TRUE(e.BuildOffsetPasses());
@@ -225,7 +233,7 @@ TEST_P(ReportedBands, EachLevelCutsOnlyTheLapsTheBandNeeds) {
   // The path still cuts all the band and nothing of the plate, and the tool comes down
   // beside the stock at every level.
   Contour path;
-  ASSERT_TRUE(e->ComputePath(*bs->ContourGraphics(), path));
+  ASSERT_TRUE(PlannerOf(*e, *bs)->ComputePath(*bs->ContourGraphics(), path));
   EXPECT_EQ(PlungesBesideThePlate(path, c.band), 4);
   machining::Job job;
   job.toolRadius = 3;
@@ -254,7 +262,8 @@ TEST_F(LapTest, AnOuterLapThatWentLeavesTheEntryBesideTheStock) {
   jobstore::CAMBlockSetPtr bs;
   Setting s;
   s.step = 2.4;
-  auto e = Engine(Around(kPlate, 12), {kPlate}, s, bs);
+  auto engine = Engine(Around(kPlate, 12), {kPlate}, s, bs);
+  auto e = PlannerOf(*engine, *bs);
   Contour path;
   ASSERT_TRUE(e->ComputePath(*bs->ContourGraphics(), path));
   const auto& dropped = e->lists.DroppedLaps;

@@ -98,21 +98,32 @@ std::vector<std::pair<double, double>> Samples(const Contour& c) {
 
 class PassTest : public EngineTest {
  protected:
-  // An engine set up for pass building on these base contours.
-  std::shared_ptr<MillSide> Engine(const std::vector<Contour>& bases, double D, double S,
-                                   const char* trajectory = "Spiral", double T = 0,
-                                   bool finish = false, const char* kind = "Pocket") {
-    auto e = NewEngine();
-    e->SetParameter("CAM_MillOffsetAmount", Variant(S));
-    e->work.WorkToolDiameter = D;
-    e->work.StepoverWork = e->work.WorkStepover = S;
-    e->work.WorkFinishThickness = T;
-    e->work.WorkFinishPass = finish;
-    e->work.TrajectoryCode = trajectory;
-    e->work.MachiningKind = kind;
+  // A planner set up for pass building on these base contours.
+  std::unique_ptr<SidePlanner> Engine(const std::vector<Contour>& bases, double D, double S,
+                                      const char* trajectory = "Spiral", double T = 0,
+                                      bool finish = false, const char* kind = "Pocket") {
+    SideJob job;
+    job.area.toolDiameter = D;
+    job.area.stepover = S;
+    job.area.finishThickness = T;
+    job.area.finishPass = finish;
+    job.area.trajectory = KindOf(trajectory);
+    auto e = std::make_unique<SidePlanner>(job);
+    e->machiningKind = kind;
     for (const auto& b : bases) e->lists.PartContours.AddContour(b);
     if (std::string(kind) == "Boss") e->PrepareBossOutline();
     return e;
+  }
+  // The trajectory of a parameter text or of a trajectory code.
+  static TrajectoryKind KindOf(const std::string& trajectory) {
+    if (trajectory == "HorStraight") return TrajectoryKind::HorizontalZigZag;
+    if (trajectory == "VerStraight") return TrajectoryKind::VerticalZigZag;
+    return areamill::TrajectoryOf(trajectory);
+  }
+  // Shows a planner's failure as the engine does.
+  void Show(const SidePlanner& e) {
+    ASSERT_TRUE(e.Failure());
+    NewEngine()->Tell(*e.Failure());
   }
   // Every pass's parent is -1 or a taken contour before it.
   static void ExpectParentsBehind(const Contours& part) {
@@ -127,10 +138,11 @@ class PassTest : public EngineTest {
     }
   }
   // Refused with message 116; `addsNothing`: no pass was made before the refusal.
-  void ExpectRefused(MillSide& e, bool addsNothing) {
+  void ExpectRefused(SidePlanner& e, bool addsNothing) {
     sink_->Clear();
     const int32_t before = e.lists.PartContours.NumCont;
     EXPECT_FALSE(e.BuildOffsetPasses());
+    Show(e);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Tool Diameter is too large."});
     EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
     EXPECT_EQ(sink_->Beeps().size(), 1u);
@@ -162,7 +174,7 @@ TEST_F(PassTest, BossRoadInsetsTheRectangleLevelByLevel) {
   ExpectBox(e->lists.PassContours.Cont[0], {0, 0, 100, 60});
   EXPECT_EQ(e->lists.MaxPassLevels, 52);
   ExpectParentsBehind(part);
-  EXPECT_TRUE(sink_->Boxes().empty());
+  EXPECT_FALSE(e->Failure());
 }
 
 TEST_F(PassTest, WalledRoadRetriesAtASmallerStepBeforeTheLastPass) {
@@ -183,7 +195,7 @@ TEST_F(PassTest, WalledRoadRetriesAtASmallerStepBeforeTheLastPass) {
 TEST_F(PassTest, FinishPasses) {
   {
     auto e = Engine({Rect(0, 0, 100, 60)}, 10, 4, "Horizontal Zig-Zag", 1, true);
-    e->work.TrajectoryCode = "HorStraight";
+    e->area.trajectory = TrajectoryKind::HorizontalZigZag;
     ASSERT_TRUE(e->BuildOffsetPasses());
     const auto& part = e->lists.PartContours;
     ASSERT_EQ(part.NumCont, 3);
@@ -457,8 +469,8 @@ class LetterHoleTest : public PassTest {};
 // Records the machining kind each toolpath is built under.
 class KindRecorder : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(MillSide& e, Contour& path) override {
-    kinds.push_back(e.work.MachiningKind);
+  bool MakeTrajectory(SidePlanner& e, Contour& path) override {
+    kinds.push_back(e.machiningKind);
     geometry::Segment s = geometry::testing::MakeLine(0, 0, 1, 0);
     path.AddSegment(s);
     return true;
@@ -467,12 +479,13 @@ class KindRecorder : public TrajectoryBuilder {
 };
 
 TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
-  auto e = NewEngine();
-  auto recorder = std::make_shared<KindRecorder>();
-  e->SetTrajectoryBuilder(recorder);
-  e->SetParameter("Diameter", Variant(2.0));
-  e->SetParameter("CAM_MillOffsetAmount", Variant(1.0));
-  ASSERT_TRUE(e->CheckOptions());
+  auto engine = NewEngine();
+  KindRecorder recorder;
+  engine->SetParameter("Diameter", Variant(2.0));
+  engine->SetParameter("CAM_MillOffsetAmount", Variant(1.0));
+  auto area = engine->ReadArea();
+  ASSERT_TRUE(area);
+  SidePlanner e(SideJob{*area, {}}, recorder, engine->Services());
   auto outer = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
   auto text = host::testing::AddText(d_->Graphics(), "O", 20, 20, 20);
   auto letter = text->Graphics().Add(11);
@@ -485,9 +498,9 @@ TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
   auto set = d_->CreateGraphicSet();
   set->AddGraphic(outer);
   set->AddGraphic(text);
-  ASSERT_TRUE(e->ComputePath(*set, path));
-  EXPECT_EQ(recorder->kinds, (std::vector<std::string>{"Boss", "Pocket"}));
-  EXPECT_EQ(e->work.MachiningKind, "Boss");
+  ASSERT_TRUE(e.ComputePath(*set, path));
+  EXPECT_EQ(recorder.kinds, (std::vector<std::string>{"Boss", "Pocket"}));
+  EXPECT_EQ(e.machiningKind, "Boss");
   // The hole's path follows a rapid link.
   ASSERT_EQ(path.NumSegm, 3);
   EXPECT_EQ(path.Segm[1].UpDown, 0);
@@ -566,6 +579,7 @@ TEST_F(AreaPassTest, LevelsAndRefusals) {
     ExpectRefused(*e, true);
     sink_->Clear();
     EXPECT_FALSE(e->MakeBossPasses());
+    Show(*e);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Tool Diameter is too large."});
     EXPECT_EQ(e->lists.PartContours.NumCont, 1);
   }
@@ -605,6 +619,98 @@ TEST_F(AreaPassTest, ADumbbellFallsApartIntoOneAreaPerSquare) {
   EXPECT_LT(pieces[0].x1, 30);
   EXPECT_GT(pieces[1].x0, 50);
   ExpectParentsBehind(part);
+}
+
+}  // namespace
+}  // namespace sidemill::testing::passtests
+
+namespace sidemill::testing::passtests {
+namespace {
+
+class PlanTest : public EngineTest {};
+
+// The planner keeps nothing between calls: over generated jobs (a wall with an island, a
+// boss circle, a ring, a wall with an open side border, with every trajectory, entry and
+// direction), the same job planned twice, with another job planned between, gives the same
+// plan move for move and the same first passes.
+TEST_F(PlanTest, APlanDependsOnlyOnItsJob) {
+  auto samePath = [](const Contour& a, const Contour& b) {
+    if (a.NumSegm != b.NumSegm) return false;
+    for (int32_t i = 0; i < a.NumSegm; ++i) {
+      const auto &s = a.Segm[i], &t = b.Segm[i];
+      if (s.SegType != t.SegType || s.UpDown != t.UpDown || s.xyBeg != t.xyBeg ||
+          s.xyEnd != t.xyEnd || s.xyMid != t.xyMid || s.xyCent != t.xyCent || s.R != t.R ||
+          s.Rot != t.Rot)
+        return false;
+    }
+    return true;
+  };
+  auto samePasses = [&](const Contours& a, const Contours& b) {
+    if (a.NumCont != b.NumCont) return false;
+    for (int32_t i = 0; i < a.NumCont; ++i)
+      if (a.Cont[i].ConType != b.Cont[i].ConType || !samePath(a.Cont[i], b.Cont[i])) return false;
+    return true;
+  };
+  struct Job {
+    SideJob job;
+    std::shared_ptr<host::GraphicSet> set;
+  };
+  std::vector<Job> jobs;
+  for (int k = 0; k < 4; ++k) {
+    SideJob job;
+    AreaParams& a = job.area;
+    a.toolDiameter = 6;
+    a.rapidZ = 10;
+    a.clearZ = 2;
+    a.topZ = 0;
+    a.finalZ = -4 - k;
+    a.totalDepth = 4 + k;
+    a.depthPerPass = 2 + 0.5 * k;
+    a.stepover = 2 + 0.5 * k;
+    a.finishThickness = k == 2 ? 0.5 : 0;
+    a.finishPass = k == 2;
+    a.trajectory = k % 3 == 0   ? TrajectoryKind::Spiral
+                   : k % 3 == 1 ? TrajectoryKind::HorizontalZigZag
+                                : TrajectoryKind::VerticalZigZag;
+    a.entry = k % 2 ? EntryKind::ZigZag : EntryKind::Plunge;
+    a.direction = k % 2 ? CutDirection::Climb : CutDirection::Conventional;
+    job.tool.CurToolDiameter = 6;
+    const double w = 60 + 17 * k, h = 40 + 9 * k;
+    auto& g = d_->Graphics();
+    const double ix = w / 2 - 5 - k, iy = h / 2 - 4;
+    jobs.push_back({job, SetOf({host::testing::AddRectangle(g, 0, 0, w, h),
+                                host::testing::AddRectangle(g, ix, iy, ix + 8, iy + 8)})});
+    jobs.push_back({job, SetOf({host::testing::AddCircle(g, 50, 50, 15 + 3 * k)})});
+    jobs.push_back({job, SetOf({host::testing::AddCircle(g, 50, 50, 30 + 3 * k),
+                                host::testing::AddCircle(g, 50, 50, 8)})});
+    auto border = host::testing::PolylineBuilder(g).MoveTo(10, 0).LineTo(w - 10, 0).Graphic();
+    border->SetName("OutBorder");
+    jobs.push_back({job, SetOf({host::testing::AddRectangle(g, 0, 0, w, h), border})});
+  }
+  // One engine plans them all, with the builders and services it keeps.
+  auto engine = NewEngine();
+  std::vector<SidePlan> first;
+  for (const Job& j : jobs) {
+    auto plan = engine->Plan(j.job, *j.set);
+    ASSERT_TRUE(plan) << plan.Error().Text() << " " << plan.Error().messageId;
+    ASSERT_GT(plan->path.NumSegm, 0);
+    first.push_back(*plan);
+  }
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SCOPED_TRACE(i);
+    // Another job between, then this one again.
+    ASSERT_TRUE(engine->Plan(jobs[(i + 1) % jobs.size()].job, *jobs[(i + 1) % jobs.size()].set));
+    auto again = engine->Plan(jobs[i].job, *jobs[i].set);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(samePath(again->path, first[i].path));
+    EXPECT_TRUE(samePasses(again->firstPasses, first[i].firstPasses));
+    // And the same as a planner with builders of its own.
+    auto alone = PlanSide(jobs[i].job, *jobs[i].set);
+    ASSERT_TRUE(alone);
+    EXPECT_TRUE(samePath(alone->path, first[i].path));
+  }
+  // Distinct jobs make distinct plans: the check above compares something.
+  EXPECT_FALSE(samePath(first[0].path, first[4].path));
 }
 
 }  // namespace

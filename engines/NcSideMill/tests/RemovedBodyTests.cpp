@@ -69,7 +69,7 @@ TEST_F(RemovedBodyTest, TheBodyIsCutFromTheBlankAndGivenBack) {
   EXPECT_NEAR(BlankVolume(), 200000 - removed, removed * 1e-4);
 
   // A second display keeps one body and takes nothing more.
-  EXPECT_TRUE(engine_->Services().ShowRemovedMaterial(*engine_, *bs_, false));
+  EXPECT_TRUE(ShowRemovedMaterialOf(*engine_, *bs_, [&] { return engine_->RemovedBodySide(*bs_); }));
   EXPECT_EQ(Bodies(), 1);
   EXPECT_NEAR(BlankVolume(), 200000 - removed, removed * 1e-4);
 
@@ -135,11 +135,25 @@ TEST_F(RemovedBodyTest, ARefusedRegenerationLeavesTheDrawingAsItWas) {
 }
 
 TEST_F(RemovedBodyTest, NoBlankNoBodyAndNothingComputedGivesNothing) {
-  EXPECT_FALSE(engine_->RemovedBodySide(*bs_));  // nothing computed yet
+  // A new engine plans the body of the block set's own job: nothing computed before
+  // stands in for it, and no box is shown.
+  const double removed = kPi * 15.00001 * 15.00001 * 5;
+  auto fresh = NewEngine()->RemovedBodySide(*bs_);
+  ASSERT_TRUE(fresh);
+  EXPECT_NEAR(solids::Volume(*fresh).value_or(0), removed, removed * 1e-4);
+  if (fresh->InDrawing()) fresh->Delete();
+  EXPECT_TRUE(sink_->Boxes().empty());
+  // A block set whose tool is gone has no body.
+  bs_->SetPropertyByName("ToolNumber", Variant(int32_t{77}));
+  EXPECT_FALSE(NewEngine()->RemovedBodySide(*bs_));
+  EXPECT_TRUE(sink_->Boxes().empty());
+  bs_->SetPropertyByName("ToolNumber", Variant(int32_t{1}));
+
   blank_->Delete();
   ASSERT_TRUE(engine_->UpdateBlockSet(*bs_, true));
   EXPECT_EQ(Bodies(), 0);
-  EXPECT_FALSE(engine_->Services().ShowRemovedMaterial(*engine_, *bs_, false));
+  EXPECT_FALSE(
+      ShowRemovedMaterialOf(*engine_, *bs_, [&] { return engine_->RemovedBodySide(*bs_); }));
   EXPECT_FALSE(ShowBodyVisible(Variant("abc")));
   EXPECT_TRUE(ShowBodyVisible(Variant(int32_t{-1})));
 }

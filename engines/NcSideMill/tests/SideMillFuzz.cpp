@@ -66,11 +66,12 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   e->SetParameter("CAM_MillFinishThickness", com::Variant((in.Next() % 4) * 0.5));
   const char* kinds[] = {"Spiral", "Horizontal Zig-Zag", "Vertical Zig-Zag"};
   e->SetParameter("CAM_MillTrajectoryType", com::Variant(kinds[in.Next() % 3]));
-  if (e->CheckOptions()) {
+  if (auto area = e->ReadArea()) {
     try {
-      if (e->ReadContours(*set)) {
-        if (e->work.MachiningKind == "Boss") e->PrepareBossOutline();
-        e->BuildOffsetPasses();
+      sidemill::SidePlanner plan(sidemill::SideJob{*area, {}});
+      if (plan.ReadContours(*set)) {
+        if (plan.machiningKind == "Boss") plan.PrepareBossOutline();
+        plan.BuildOffsetPasses();
       }
     } catch (const com::ComError&) {
       // An unreadable graphic; the computation reports it with its own message.

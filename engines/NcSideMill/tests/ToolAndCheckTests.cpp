@@ -41,7 +41,7 @@ std::string First(const std::vector<std::string>& texts) {
 // exactly one message of its own.
 class EmptyTrajectory : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(MillSide&, geometry::Contour&) override { return true; }
+  bool MakeTrajectory(SidePlanner&, geometry::Contour&) override { return true; }
 };
 
 TEST_F(CheckTest, ChecksShowTheirMessagesInOrder) {
@@ -150,11 +150,11 @@ TEST_F(CheckTest, ToolDataTable) {
     const char* measure;
     const char* drawingUnit;
     std::vector<std::pair<const char*, Variant>> props;
-    CurrentTool expected;
+    enginekit::MillTool expected;
   };
   auto tool = [](double d, const char* sub, const char* measure, double angle, double pitch,
                  double corner, double flute, double top, double bottom) {
-    CurrentTool t;
+    enginekit::MillTool t;
     t.CurToolDiameter = d;
     t.CurToolSubType = sub;
     t.CurToolMeasure = measure;
@@ -222,8 +222,9 @@ TEST_F(CheckTest, ToolDataTable) {
     auto t = AddTool(position, c.subType, 1.0, c.measure);
     for (const auto& [name, value] : c.props) t->GetGraphic()->SetProperty(name, value);
     bs_->SetPropertyByName("ToolNumber", Variant(position++));
-    ASSERT_TRUE(engine_->ReadToolData(*bs_));
-    const auto& got = engine_->tool;
+    const std::optional<enginekit::MillTool> read = engine_->ReadToolData(*bs_);
+    ASSERT_TRUE(read);
+    const enginekit::MillTool& got = *read;
     EXPECT_NEAR(got.CurToolDiameter, c.expected.CurToolDiameter, 1e-9);
     EXPECT_EQ(got.CurToolSubType, c.expected.CurToolSubType);
     EXPECT_EQ(got.CurToolMeasure, c.expected.CurToolMeasure);
@@ -285,15 +286,18 @@ TEST_F(CheckTest, OptionCodes) {
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     auto e = EngineWith(cases[i].set);
-    ASSERT_TRUE(e->CheckOptions());
-    EXPECT_EQ(e->work.TrajectoryCode, cases[i].trajectory);
-    EXPECT_EQ(e->work.WorkEntryCode, cases[i].entry);
-    EXPECT_EQ(e->work.CutDirectionSign, cases[i].sign);
-    EXPECT_EQ(e->work.WorkDepthPerPass, cases[i].depthPerPass);
-    EXPECT_EQ(e->work.WorkTotalDepth, 20);
-    EXPECT_EQ(e->work.WorkFinishPass, cases[i].finishPass);
-    EXPECT_EQ(e->work.StepoverWork, 4.0);
-    EXPECT_EQ(e->work.WorkToolDiameter, 10.0);
+    const auto area = e->ReadArea();
+    ASSERT_TRUE(area);
+    // As the area trajectories read them.
+    const TrajectoryParams got = areamill::TrajectoryParamsOf(*area, "Side");
+    EXPECT_EQ(got.TrajectoryCode, cases[i].trajectory);
+    EXPECT_EQ(got.WorkEntryCode, cases[i].entry);
+    EXPECT_EQ(got.CutDirectionSign, cases[i].sign);
+    EXPECT_EQ(got.WorkDepthPerPass, cases[i].depthPerPass);
+    EXPECT_EQ(area->totalDepth, 20);
+    EXPECT_EQ(area->finishPass, cases[i].finishPass);
+    EXPECT_EQ(got.StepoverWork, 4.0);
+    EXPECT_EQ(got.WorkToolDiameter, 10.0);
   }
   EXPECT_TRUE(sink_->Boxes().empty());
 }

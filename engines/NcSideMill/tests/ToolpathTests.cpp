@@ -16,7 +16,7 @@ using geometry::Segment;
 // Links the passes into a toolpath: each pass cut at the bottom, joined by rapid lines.
 class LinkingBuilder : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(MillSide& e, Contour& path) override {
+  bool MakeTrajectory(SidePlanner& e, Contour& path) override {
     ++calls;
     if (writesNothing) return true;
     const auto& part = e.lists.PartContours;
@@ -24,7 +24,7 @@ class LinkingBuilder : public TrajectoryBuilder {
       if (part.Cont[i].ParentIndex < 0) continue;
       for (int32_t k = 0; k < part.Cont[i].NumSegm; ++k) {
         Segment s = part.Cont[i].Segm[k];
-        s.xyBeg[2] = s.xyEnd[2] = e.work.WorkFinalZ;
+        s.xyBeg[2] = s.xyEnd[2] = e.area.finalZ;
         s.UpDown = 1;
         if (path.NumSegm > 0 && k == 0) {
           Segment link = s;
@@ -46,7 +46,7 @@ class LinkingBuilder : public TrajectoryBuilder {
 // Records the circle builder's arguments and answers with a one-circle path.
 class RecordingCircles : public SideServices {
  public:
-  bool Circle_Pocket_Boss(MillSide& e, const std::string& typeBoundary, double toolDiameter,
+  bool Circle_Pocket_Boss(SidePlanner& e, const std::string& typeBoundary, double toolDiameter,
                           host::GraphicSet& grSet, int16_t directionOfCut, bool finishExist,
                           double thickFinish, geometry::Contours&, Contour& spiral) override {
     ++calls;
@@ -62,8 +62,8 @@ class RecordingCircles : public SideServices {
     spiral.AddSegment(c);
     return true;
   }
-  bool MakeCircleEntry(MillSide& e, const Contour& spiral, Contour& path) override {
-    entry = e.work.WorkEntryCode;
+  bool MakeCircleEntry(SidePlanner& e, const Contour& spiral, Contour& path) override {
+    entry = e.area.entry == EntryKind::ZigZag ? "ZigZag" : "Plunge";
     path = spiral;
     return true;
   }
@@ -178,6 +178,7 @@ TEST_F(ToolpathTest, ArcsAreCutIntoPiecesNoLongerThanTheLargestArcAngle) {
     path.AddSegment(s);
     auto g = engine_->MakeTrajectoryGraphic(path, *d_);
     ASSERT_TRUE(g);
+    const double maxArcAngle = engine_->ReadMaxArcAngle();
     const auto children = g->Graphics().Live();
     ASSERT_EQ(children.size(), cases[i].pieces);
     for (const auto& c : children) {
@@ -188,7 +189,7 @@ TEST_F(ToolpathTest, ArcsAreCutIntoPiecesNoLongerThanTheLargestArcAngle) {
       const auto p = c->ArcParameters();
       double span = p[8] - p[7];
       if (span < 0) span += 2 * kPi;
-      EXPECT_LE(span, engine_->work.MaxArcAngle + 1e-6);
+      EXPECT_LE(span, maxArcAngle + 1e-6);
     }
     if (cases[i].repaired) {
       EXPECT_EQ(toolSet_->GetPropertyByName("CAM_MaxArcAngle"), Variant(180.0));
@@ -286,16 +287,18 @@ class RoadTest : public ToolpathTest {
   bool Dispatch(const std::vector<host::GraphicPtr>& g, const char* trajectory,
                 const char* entry = "Zig-Zag") {
     circles_ = std::make_shared<RecordingCircles>();
-    engine_->SetSideServices(circles_);
     engine_->SetParameter("CAM_MillTrajectoryType", Variant(trajectory));
     engine_->SetParameter("CAM_MillEntryMethod", Variant(entry));
     engine_->SetParameter("CAM_MillOffsetAmount", Variant(4.0));
     engine_->SetParameter("CAM_MillFinishThickness", Variant(0.5));
     engine_->SetParameter("Diameter", Variant(10.0));
-    EXPECT_TRUE(engine_->CheckOptions());
+    const auto area = engine_->ReadArea();
+    EXPECT_TRUE(area);
+    if (!area) return false;
     builder_->calls = 0;
     Contour path;
-    return engine_->ComputePath(*SetOf(g), path);
+    SidePlanner plan(SideJob{*area, {}}, *builder_, *circles_);
+    return plan.ComputePath(*SetOf(g), path);
   }
   std::shared_ptr<RecordingCircles> circles_;
 };

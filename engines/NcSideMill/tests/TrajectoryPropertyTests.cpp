@@ -255,23 +255,26 @@ class TrajectoryProperties : public EngineTest {
   // The passes of a row built by the engine, and the path of one combination.
   Contour Build(const Row& row, const char* code, const char* entry, int16_t dir, double depth,
                 bool boss = false) {
-    auto engine = NewEngine();
-    engine->SetParameter("CAM_MillOffsetAmount", com::Variant(row.stepover));
-    WorkValues& w = engine->work;
-    w.WorkToolDiameter = row.D;
-    w.WorkRapidZ = 10;
-    w.WorkClearZ = 2;
-    w.WorkMaterialTopZ = 0;
-    w.WorkFinalZ = -3;
-    w.WorkTotalDepth = 3;
-    w.WorkDepthPerPass = depth;
-    w.WorkStepover = w.StepoverWork = row.stepover;
-    w.WorkFinishThickness = row.finish;
-    w.WorkFinishPass = row.finishOn && row.finish > 1e-6;
-    w.WorkEntryCode = entry;
-    w.CutDirectionSign = dir;
-    w.TrajectoryCode = code;
-    w.MachiningKind = boss ? "Boss" : "Pocket";
+    SideJob job;
+    AreaParams& w = job.area;
+    w.toolDiameter = row.D;
+    w.rapidZ = 10;
+    w.clearZ = 2;
+    w.topZ = 0;
+    w.finalZ = -3;
+    w.totalDepth = 3;
+    w.depthPerPass = depth;
+    w.stepover = row.stepover;
+    w.finishThickness = row.finish;
+    w.finishPass = row.finishOn && row.finish > 1e-6;
+    w.entry = std::string(entry) == "ZigZag" ? EntryKind::ZigZag : EntryKind::Plunge;
+    w.direction = dir == -1 ? CutDirection::Conventional : CutDirection::Climb;
+    const std::string trajectory = code;
+    w.trajectory = trajectory == "HorStraight"   ? TrajectoryKind::HorizontalZigZag
+                   : trajectory == "VerStraight" ? TrajectoryKind::VerticalZigZag
+                                                 : TrajectoryKind::Spiral;
+    auto engine = std::make_unique<SidePlanner>(job);
+    engine->machiningKind = boss ? "Boss" : "Pocket";
     engine->lists.PartContours.AddContour(ToContour(row.wall, "ExternalBase"));
     for (const auto& i : row.islands)
       engine->lists.PartContours.AddContour(ToContour(i, "InternalBase"));
@@ -281,7 +284,6 @@ class TrajectoryProperties : public EngineTest {
       ADD_FAILURE() << "no passes";
       return path;
     }
-    engine->SetTrajectoryBuilder(MakeAreaTrajectoryBuilder());
     engine->Trajectories().MakeTrajectory(*engine, path);
     return path;
   }
@@ -405,8 +407,8 @@ TEST_F(TrajectoryProperties, BossRoad) {
 // Keeps a copy of every toolpath the engine's builder makes.
 class RecordingBuilder : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(MillSide& engine, Contour& path) override {
-    const bool ok = inner_->MakeTrajectory(engine, path);
+  bool MakeTrajectory(SidePlanner& plan, Contour& path) override {
+    const bool ok = inner_->MakeTrajectory(plan, path);
     paths.push_back(path);
     return ok;
   }
