@@ -57,11 +57,11 @@ set(KCAM_TEST_OPTIMIZATION_LIGHT $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
 # SKIP_UNITY_BUILD_INCLUSION in its folder.
 option(KCAM_UNITY_TESTS "Compile the test programs' sources in batches (unity build)" ON)
 set(KCAM_UNITY_TEST_BATCH_SIZE 32 CACHE STRING "Sources a test program compiles as one unit")
-# The libraries are batched the same way, in smaller batches (their anonymous namespaces
-# hold more helpers whose names repeat): a library source spends more of its compile
-# reading the headers it shares with its neighbours than compiling its own code.
+# The libraries are batched the same way, in smaller batches: a library source spends more
+# of its compile reading the headers it shares with its neighbours than compiling its own
+# code. A larger batch shares more, but its unit is the one that the build waits for last.
 option(KCAM_UNITY_LIBRARIES "Compile the libraries' sources in batches (unity build)" ON)
-set(KCAM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a library compiles as one unit")
+set(KCAM_UNITY_BATCH_SIZE 16 CACHE STRING "Sources a library compiles as one unit")
 # In a batch, g++ takes each included source for a header and warns of a class whose
 # field has a type of the source's own anonymous namespace, as it would for a header
 # shared between sources; a batch shares it with no other unit.

@@ -12,6 +12,7 @@
 
 #include "ComError.h"
 #include "Files.h"
+#include "AsciiText.h"
 
 namespace common {
 
@@ -34,11 +35,7 @@ uint16_t U16(std::string_view b, size_t at) {
                                static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
-std::string Lower(std::string_view t) {
-  std::string s(t);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using com::LowerAscii;
 
 // Reads a picture from memory with the allocation limit; null on any failure.
 QImage ReadPicture(const std::string& bytes, const char* format) {
@@ -104,7 +101,7 @@ CBitmapEx::CBitmapEx(const CBitmapEx* other) {
 BOOL CBitmapEx::Load(const char* path) {
   DeleteObject();
   if (!path) return 0;
-  return Lower(path).find(".bmp") != std::string::npos ? BmpLoad(path) : OleLoad(path);
+  return LowerAscii(path).find(".bmp") != std::string::npos ? BmpLoad(path) : OleLoad(path);
 }
 
 BOOL CBitmapEx::BmpLoad(const char* path) {
@@ -119,7 +116,7 @@ BOOL CBitmapEx::BmpLoad(const char* path) {
 BOOL CBitmapEx::OleLoad(const char* path) {
   DeleteObject();
   if (!path) return 0;
-  const std::string lower = Lower(path);
+  const std::string lower = LowerAscii(path);
   for (const char* ext : {".bmp", ".gif", ".jpg", ".jpeg", ".png", ".ico"}) {
     if (lower.find(ext) == std::string::npos) continue;
     const std::string bytes = ReadWhole(path);

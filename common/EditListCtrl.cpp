@@ -14,6 +14,7 @@
 
 #include "CommonStrings.h"
 #include "Numbers.h"
+#include "QtText.h"
 
 namespace common {
 
@@ -26,9 +27,7 @@ constexpr int kReadOnly = 999;
 constexpr int kButton = 15;
 const QColor kChanged(255, 0, 0);
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
+using ui::Q;
 
 // The pieces of a text between separators, empty ones dropped.
 std::vector<std::string> Tokens(const std::string& text, const char* separators) {
@@ -48,9 +47,6 @@ std::vector<std::string> Entries(const std::string& line) {
   return out;
 }
 
-bool IsEnter(int key) {
-  return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 // Draws every cell in the list's colours: grey for read-only cells, red for changed ones.
 class CellDelegate : public QStyledItemDelegate {
@@ -102,7 +98,7 @@ void CInPlaceEdit::Report() {
 }
 
 void CInPlaceEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape || IsEnter(event->key())) {
+  if (event->key() == Qt::Key_Escape || ui::IsEnterKey(event->key())) {
     m_bESC = event->key() == Qt::Key_Escape;
     event->accept();
     Report();
@@ -187,7 +183,7 @@ void CInPlaceListBox::Report() {
 }
 
 void CInPlaceListBox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape || IsEnter(event->key())) {
+  if (event->key() == Qt::Key_Escape || ui::IsEnterKey(event->key())) {
     m_bESC = event->key() == Qt::Key_Escape;
     event->accept();
     hidePopup();

@@ -14,15 +14,13 @@
 #include "Graphic.h"
 #include "Numbers.h"
 #include "TryConvert.h"
+#include "AsciiText.h"
 
 namespace common {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using com::LowerAscii;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -602,7 +600,7 @@ std::string GetCurrentDrawingUnits(unsigned short* system) {
   const auto drawing = GetActiveDrawing();
   if (!drawing) return name;
   const com::Variant unitName = PropertyValue(drawing->Properties(), "LinearUnitName");
-  if (!unitName.IsEmpty()) name = Lower(PropertyText(drawing->Properties(), "LinearUnitName"));
+  if (!unitName.IsEmpty()) name = LowerAscii(PropertyText(drawing->Properties(), "LinearUnitName"));
   if (system) {
     // Not a unit system number: the default stays.
     const com::Variant unitSystem = drawing->Properties().Get("LinearUnitSystem");

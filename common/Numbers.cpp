@@ -15,6 +15,7 @@
 
 #include "ComError.h"
 #include "HostHelpers.h"
+#include "AsciiText.h"
 
 namespace common {
 
@@ -30,11 +31,7 @@ std::string_view TrimBlanks(std::string_view t) {
   return t;
 }
 
-std::string Lower(std::string_view t) {
-  std::string s(t);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using com::LowerAscii;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -231,7 +228,7 @@ enum class Mark { None, Fraction, Inch, Mm };
 
 // The unit mark of a text; the tests run in this order, so "1/2in" is a fraction.
 Mark MarkOf(std::string_view text) {
-  const std::string t = Lower(text);
+  const std::string t = LowerAscii(text);
   if (t.find_first_of("/|") != std::string::npos) return Mark::Fraction;
   if (t.find("in") != std::string::npos || t.find('"') != std::string::npos ||
       t.find("''") != std::string::npos)
@@ -247,7 +244,7 @@ std::string WithoutMarks(std::string_view text, Mark mark) {
                                              ? std::vector<std::string>{"mm"}
                                              : std::vector<std::string>{"in", "''", "\""};
   for (const std::string& m : marks) {
-    for (size_t pos = Lower(s).find(m); pos != std::string::npos; pos = Lower(s).find(m))
+    for (size_t pos = LowerAscii(s).find(m); pos != std::string::npos; pos = LowerAscii(s).find(m))
       s.erase(pos, m.size());
   }
   return s;
@@ -255,7 +252,7 @@ std::string WithoutMarks(std::string_view text, Mark mark) {
 
 // The text before the first inch mark ("in", '"' or "''", any case).
 std::string BeforeInchMark(std::string_view text) {
-  const std::string t = Lower(text);
+  const std::string t = LowerAscii(text);
   size_t cut = t.size();
   for (const char* m : {"in", "\"", "''"}) cut = std::min(cut, t.find(m));
   return std::string(text.substr(0, cut));
@@ -352,7 +349,7 @@ double GetMetricNumValFromString(const char* text, std::string* unitOut) {
   } else if (mark == Mark::Inch) {
     number = BeforeInchMark(t);
   } else if (mark == Mark::Mm) {
-    number = std::string(t.substr(0, Lower(t).find("mm")));
+    number = std::string(t.substr(0, LowerAscii(t).find("mm")));
   }
   switch (mark) {
     case Mark::Fraction:

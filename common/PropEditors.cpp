@@ -14,17 +14,13 @@
 #include "Controls.h"
 #include "MessageSink.h"
 #include "Numbers.h"
+#include "QtText.h"
 
 namespace common {
 
 namespace {
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
+using ui::Q;
 
-bool IsEnter(int key) {
-  return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 }  // namespace
 
 // ---- CPropEdit ----------------------------------------------------------------------------------
@@ -102,7 +98,7 @@ void CPropEdit::End() {
 }
 
 void CPropEdit::keyPressEvent(QKeyEvent* event) {
-  if (IsEnter(event->key())) {
+  if (ui::IsEnterKey(event->key())) {
     if (!m_bDone) {
       UpdateVal();
       End();
@@ -243,7 +239,7 @@ void CPropComboBox::End() {
 }
 
 void CPropComboBox::keyPressEvent(QKeyEvent* event) {
-  if (IsEnter(event->key())) {
+  if (ui::IsEnterKey(event->key())) {
     hidePopup();
     if (!m_bDone) {
       UpdateVal();

@@ -13,6 +13,7 @@
 #include "CommonStrings.h"
 #include "MessageSink.h"
 #include "Numbers.h"
+#include "QtText.h"
 
 namespace common {
 
@@ -81,9 +82,7 @@ QRect Rect(int left, int top, int right, int bottom) {
   return QRect(left, top, right - left, bottom - top);
 }
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
+using ui::Q;
 
 }  // namespace
 

@@ -20,7 +20,7 @@ namespace opdialogs {
 
 namespace {
 
-constexpr int kMargin = 50;
+constexpr int kPageMargin = 50;
 constexpr int kIndent = 50;
 const QColor kHeaderFill(220, 220, 220);
 constexpr int kTextFlags =
@@ -65,7 +65,7 @@ class ListPrinter {
     // Shrunk until the titles fit the columns (and always a little).
     p_.setFont(font);
     const QSize title = Titles(10);
-    const double fit = static_cast<double>(w_ - kMargin) / (n_ + 2);
+    const double fit = static_cast<double>(w_ - kPageMargin) / (n_ + 2);
     const double factor =
         title.width() + title.height() > fit ? (title.width() + title.height()) / fit : 1.1;
     font.setPointSizeF(std::max(1.0, font.pointSizeF() / factor));
@@ -101,7 +101,7 @@ class ListPrinter {
   }
 
  private:
-  void Reset() { rect_ = QRect(QPoint(kMargin, kMargin), QPoint(w_, h_)); }
+  void Reset() { rect_ = QRect(QPoint(kPageMargin, kPageMargin), QPoint(w_, h_)); }
 
   // The widest and tallest title of columns 1 on.
   QSize Titles(int least) const {

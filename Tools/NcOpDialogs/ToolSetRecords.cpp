@@ -26,10 +26,6 @@ T Guarded(F&& f, T fallback) {
   }
 }
 
-std::string TextOf(const com::Variant& v) {
-  return ValueAsText(v);
-}
-
 // Gives the tool the ID it had. An ID another graphic holds is refused: the tool keeps the
 // one it was given, and the user is told which; any other failure raises.
 void KeepToolId(const ToolPtr& tool, int32_t id) {
@@ -113,27 +109,27 @@ bool ToolInfoFromStoreTool(CCAMToolInfo* info, const ToolPtr& tool) {
   if (!n || !v) return true;
   const size_t count = std::min(n->size(), v->size());
   for (size_t i = 0; i < count; ++i) {
-    const std::string name = TextOf((*n)[i]);
+    const std::string name = ValueAsText((*n)[i]);
     const com::Variant& value = (*v)[i];
     if (com::EqualsNoCase(name, kSeqLoad)) {
-      info->SeqToolLoad = TextOf(value);
+      info->SeqToolLoad = ValueAsText(value);
       continue;
     }
     if (com::EqualsNoCase(name, kSeqUnload)) {
-      info->SeqToolUnload = TextOf(value);
+      info->SeqToolUnload = ValueAsText(value);
       continue;
     }
     auto p = std::make_unique<common::CCommonProperty>(name, &value, nullptr, nullptr);
     p->m_strUIName = common::g_NameMap.ConvertName(name.c_str());
     info->m_Props.push_back(std::move(p));
     if (name == "CAM_ToolDBTable")
-      info->DBTableName = TextOf(value);
+      info->DBTableName = ValueAsText(value);
     else if (name == "CAM_ToolDBID")
       info->DBToolID = Guarded([&] { return value.ChangeType(com::VarType::I4).ToI4(); }, -1);
     else if (name == "CAM_ToolType")
-      info->DBToolType = TextOf(value);
+      info->DBToolType = ValueAsText(value);
     else if (name == "CAM_ToolSubType")
-      info->DBToolSubType = TextOf(value);
+      info->DBToolSubType = ValueAsText(value);
   }
   return true;
 }

@@ -17,7 +17,6 @@ using namespace passes;
 
 namespace {
 
-using geometry::kPi;
 // A pair of contours is given up after this many nudges.
 constexpr int kMaxNudges = 5;
 

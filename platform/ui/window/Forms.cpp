@@ -22,6 +22,7 @@
 
 #include "Drawings.h"
 #include "Mnemonics.h"
+#include "QtText.h"
 
 namespace hostwin {
 
@@ -43,7 +44,7 @@ constexpr const char* kScaleProperty = "twipsScale";
 
 int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 // A text put in after the form was drawn may need more room than the drawing gave it ("mm"
 // where the form was drawn with "in"): the label grows to the right, as far as the form

@@ -45,6 +45,7 @@
 #include "Settings.h"
 #include "ViewWidget.h"
 #include "WindowServices.h"
+#include "QtText.h"
 
 namespace hostwin {
 
@@ -81,7 +82,7 @@ std::vector<std::string> Levels(const std::string& path) {
   return levels;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using ui::Q;
 
 // Shift+F1 and the click of What's This, seen in every widget of the application (the
 // dialogs of the window too, which a window shortcut would not reach).
