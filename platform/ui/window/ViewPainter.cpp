@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <mutex>
@@ -577,8 +578,22 @@ using Skip = std::unordered_set<const Graphic*>;
 // Where each top-level graphic the kept scene holds was drawn in it (window pixels; none:
 // it may have drawn anywhere), and the widest margin any of them drew past its points.
 struct DrawnAt {
-  std::unordered_map<const Graphic*, std::optional<QRect>> areas;
+  // By graphic, in the order of their addresses: a whole paint appends each and sorts once,
+  // cheaper than a look-up table's node per graphic.
+  using Entry = std::pair<const Graphic*, std::optional<QRect>>;
+  std::vector<Entry> areas;
   double margin = 0;
+
+  std::vector<Entry>::iterator Find(const Graphic* g) {
+    auto at = std::lower_bound(areas.begin(), areas.end(), g,
+                               [](const Entry& e, const Graphic* key) { return std::less<>()(e.first, key); });
+    return at != areas.end() && at->first == g ? at : areas.end();
+  }
+  void Add(const Graphic* g, std::optional<QRect> area) {
+    auto at = std::lower_bound(areas.begin(), areas.end(), g,
+                               [](const Entry& e, const Graphic* key) { return std::less<>()(e.first, key); });
+    if (at == areas.end() || at->first != g) areas.insert(at, {g, area});
+  }
 };
 
 void Begin(QPainter& painter, QImage& image) {
@@ -619,8 +634,11 @@ void PaintScene(QImage& image, const host::Drawing& d, const host::View& view, c
     if (skip.count(g.get()) || !Shown(c, *g)) continue;
     const looks::KeptLook& k = looks::LookOf(*g, c.tolerance, !c.style.shaded);
     PaintLook(c, k);
-    if (drawnAt) drawnAt->areas.emplace(g.get(), AreaOf(c, k, &drawnAt->margin));
+    if (drawnAt) drawnAt->areas.emplace_back(g.get(), AreaOf(c, k, &drawnAt->margin));
   }
+  if (drawnAt)
+    std::sort(drawnAt->areas.begin(), drawnAt->areas.end(),
+              [](const DrawnAt::Entry& a, const DrawnAt::Entry& b) { return std::less<>()(a.first, b.first); });
 }
 
 // The scene again within `area` (window pixels) only: what lies there but the graphics
@@ -645,7 +663,7 @@ void PaintSceneWithin(QImage& image, const host::Drawing& d, const host::View& v
     const std::optional<QRect> drawn = AreaOf(c, k, &drawnAt.margin);
     if (drawn && !drawn->intersects(area)) continue;
     PaintLook(c, k);
-    drawnAt.areas.emplace(g.get(), drawn);
+    drawnAt.Add(g.get(), drawn);
   }
 }
 
@@ -785,7 +803,7 @@ void SceneCache::Paint(QImage& image, const host::Drawing& d, const host::View& 
   if (!whole && !(joining.empty() && leaving.empty())) {
     double pixels = 0;
     auto takeOut = [&](const Graphic* g) {
-      auto at = s.drawnAt.areas.find(g);
+      auto at = s.drawnAt.Find(g);
       if (at == s.drawnAt.areas.end()) return;  // not in the scene (outside the window, hidden)
       if (!at->second) whole = true;      // it may have drawn anywhere
       const QRect area = at->second.value_or(QRect()).intersected(s.scene.rect());
