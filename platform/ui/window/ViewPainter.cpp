@@ -801,28 +801,55 @@ void SceneCache::Paint(QImage& image, const host::Drawing& d, const host::View& 
     if (!s.overSet.count(g) && std::find(joining.begin(), joining.end(), g) == joining.end()) joining.push_back(g);
   std::vector<QRect> areas;
   if (!whole && !(joining.empty() && leaving.empty())) {
-    double pixels = 0;
-    auto takeOut = [&](const Graphic* g) {
-      auto at = s.drawnAt.Find(g);
-      if (at == s.drawnAt.areas.end()) return;  // not in the scene (outside the window, hidden)
-      if (!at->second) whole = true;      // it may have drawn anywhere
-      const QRect area = at->second.value_or(QRect()).intersected(s.scene.rect());
-      s.drawnAt.areas.erase(at);
-      if (area.isEmpty()) return;
-      areas.push_back(area);
-      pixels += static_cast<double>(area.width()) * area.height();
-    };
-    for (const Graphic* g : joining) takeOut(g);
-    for (const Graphic* g : leaving) takeOut(g);
-    // Past half the window, or too many to draw over, the whole scene costs no more.
-    if (pixels > 0.5 * s.scene.width() * s.scene.height() || s.over.size() + joining.size() > kOverAtMost)
-      whole = true;
-  }
-  if (!whole) {
     std::erase_if(s.over, [&](const std::weak_ptr<const com::Object>& w) {
       auto g = w.lock();
       return !g || !s.overSet.count(static_cast<const Graphic*>(g.get()));
     });
+    double pixels = 0;
+    auto add = [&](const QRect& drawn) {
+      const QRect area = drawn.intersected(s.scene.rect());
+      if (area.isEmpty()) return;
+      areas.push_back(area);
+      pixels += static_cast<double>(area.width()) * area.height();
+    };
+    auto takeOut = [&](const Graphic* g) {
+      auto at = s.drawnAt.Find(g);
+      if (at == s.drawnAt.areas.end()) return;  // not in the scene (outside the window, hidden)
+      if (!at->second) whole = true;            // it may have drawn anywhere
+      const QRect drawn = at->second.value_or(QRect());
+      s.drawnAt.areas.erase(at);
+      add(drawn);
+    };
+    for (const Graphic* g : joining) takeOut(g);
+    for (const Graphic* g : leaving) takeOut(g);
+    // Too many over the scene: the ones drawn over it longest that are neither wanted nor
+    // changed now go back into the scene, where they are painted in their place.
+    if (s.over.size() + joining.size() > kOverAtMost) {
+      std::unordered_set<const Graphic*> stay(wanted.begin(), wanted.end());
+      for (const auto& change : s.changes)
+        if (change.root) stay.insert(change.root);
+      QPainter none;
+      Context c = ContextOf(none, d, view, style, s.scene);
+      std::lock_guard<std::mutex> hold(looks::Lock());
+      for (auto w = s.over.begin(); w != s.over.end() && s.over.size() + joining.size() > kOverAtMost / 2;) {
+        auto g = std::static_pointer_cast<const Graphic>(w->lock());
+        if (stay.count(g.get())) {
+          ++w;
+          continue;
+        }
+        s.overSet.erase(g.get());
+        w = s.over.erase(w);
+        if (!Shown(c, *g)) continue;
+        const std::optional<QRect> drawn = AreaOf(c, looks::LookOf(*g, c.tolerance, !style.shaded));
+        if (!drawn) whole = true;
+        add(drawn.value_or(QRect()));
+      }
+    }
+    // Past half the window, or still too many to draw over, the whole scene costs no more.
+    if (pixels > 0.5 * s.scene.width() * s.scene.height() || s.over.size() + joining.size() > kOverAtMost)
+      whole = true;
+  }
+  if (!whole) {
     for (const Graphic* g : joining) {
       s.overSet.insert(g);
       s.over.push_back(g->weak_from_this());

@@ -129,5 +129,22 @@ TEST_F(SceneCacheTest, ManyChangesBetweenPaintsStillShowRight) {
   Repaint("every line selected");
 }
 
+// Choosing one graphic after another, far more than the cache draws over the scene: those
+// chosen before go back into the scene where they lie, and no choice paints the whole scene.
+TEST_F(SceneCacheTest, ChoosingGraphicsOneAfterAnotherNeverPaintsTheWholeScene) {
+  std::vector<GraphicPtr> lines;
+  for (int i = 0; i < 150; ++i) {
+    const double x = -3.9 + 0.052 * i;
+    lines.push_back(SceneLine(*drawing, x, -2 + 0.01 * (i % 7), x + 0.03, 2));
+  }
+  Repaint("first paint");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    drawing->Selection().Clear();
+    drawing->Selection().AddGraphic(lines[(i * 37) % lines.size()]);
+    if (i % 10 == 3) lines[(i * 11) % lines.size()]->SetPenColor(0xFF0000 + static_cast<int32_t>(i));
+    EXPECT_NE(Repaint("choose the next"), kWhole) << "choice " << i;
+  }
+}
+
 }  // namespace
 }  // namespace hostwin::testing
