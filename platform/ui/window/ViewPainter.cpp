@@ -840,7 +840,9 @@ void SceneCache::Paint(QImage& image, const host::Drawing& d, const host::View& 
         s.overSet.erase(g.get());
         w = s.over.erase(w);
         if (!Shown(c, *g)) continue;
-        const std::optional<QRect> drawn = AreaOf(c, looks::LookOf(*g, c.tolerance, !style.shaded));
+        // Its margin counts from now on: the areas painted next look as far for what reaches them.
+        const looks::KeptLook& look = looks::LookOf(*g, c.tolerance, !style.shaded);
+        const std::optional<QRect> drawn = AreaOf(c, look, &s.drawnAt.margin);
         if (!drawn) whole = true;
         add(drawn.value_or(QRect()));
       }
