@@ -261,7 +261,9 @@ bool NcJobStoreImpl::SelectBlockSetByID(int32_t id, const Variant& state) {
   GraphicPtr g = bs->GetGraphic();
   const bool changed = ReadInt(g, key::CAM_BlockSetActive) != value ||
                        !g->GetProperty(key::CAM_BlockSetActive).IsNumeric();
+  const SelectionFlagWrite selection(g);
   g->SetProperty(key::CAM_BlockSetActive, Variant(value));
+  selection.Written();
   // The operation's display follows its highlight at once.
   if (changed) RegenerateDisplay(g);
   g->Redraw();

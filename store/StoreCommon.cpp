@@ -104,13 +104,13 @@ GraphicPtr FindCncGraphic(const host::Drawing& d, std::string_view name) {
 
 namespace {
 
-// The operation the last walk found selected, and the state of the job it was found in.
+// The operations the last walk found selected, in job order, and the state of the job
+// they were found in.
 struct SelectionMemo {
   const host::Graphics* collection = nullptr;
   uint64_t operations = 0;  // the collection's revision of the operations
   uint64_t flags = 0;       // and of the selection flag
-  std::weak_ptr<host::Graphic> found;
-  bool any = false;
+  std::vector<std::weak_ptr<host::Graphic>> selected;
 };
 thread_local SelectionMemo selectionMemo;
 
@@ -131,18 +131,47 @@ GraphicPtr SelectedOperationGraphic(const host::Drawing& d) {
   const host::Graphics& c = d.Graphics();
   SelectionMemo& memo = selectionMemo;
   if (SelectionMemoHolds(c)) {
-    if (!memo.any) return nullptr;
-    GraphicPtr g = memo.found.lock();
+    if (memo.selected.empty()) return nullptr;
+    GraphicPtr g = memo.selected.front().lock();
     if (IsTopLevel(g, kOperationMethod) && IsSelectedFlag(g)) return g;
   }
-  GraphicPtr found;
+  // Every selected one is noted, so that a later write of one flag needs no walk.
+  std::vector<std::weak_ptr<host::Graphic>> selected;
   ForEachTopLevel(d, kOperationMethod, [&](const GraphicPtr& g) {
-    if (IsSelectedFlag(g)) found = g;
-    return !found;
+    if (IsSelectedFlag(g)) selected.push_back(g);
+    return true;
   });
-  memo = {&c, c.MethodRevision(kOperationMethod), c.PropertyRevision(camprops::key::CAM_BlockSetActive), found,
-          found != nullptr};
-  return found;
+  memo = {&c, c.MethodRevision(kOperationMethod), c.PropertyRevision(camprops::key::CAM_BlockSetActive),
+          std::move(selected)};
+  return memo.selected.empty() ? nullptr : memo.selected.front().lock();
+}
+
+SelectionFlagWrite::SelectionFlagWrite(const GraphicPtr& op) : op_(op) {
+  const auto d = op_ ? op_->Drawing() : nullptr;
+  if (!d || !IsTopLevel(op_, kOperationMethod)) return;
+  collection_ = &d->Graphics();
+  kept_ = SelectionMemoHolds(*collection_);
+  flags_ = collection_->PropertyRevision(camprops::key::CAM_BlockSetActive);
+}
+
+void SelectionFlagWrite::Written() const {
+  SelectionMemo& memo = selectionMemo;
+  // Only the flag of this one operation was written since the memo held.
+  if (!kept_ || memo.collection != collection_ || memo.flags != flags_ ||
+      memo.operations != collection_->MethodRevision(kOperationMethod) || !IsTopLevel(op_, kOperationMethod))
+    return;
+  std::erase_if(memo.selected, [&](const std::weak_ptr<host::Graphic>& w) {
+    auto g = w.lock();
+    return !g || g == op_;
+  });
+  if (IsSelectedFlag(op_)) {
+    const int32_t at = JobIndex(op_, kOperationMethod);
+    auto place = std::find_if(memo.selected.begin(), memo.selected.end(), [&](const std::weak_ptr<host::Graphic>& w) {
+      return JobIndex(w.lock(), kOperationMethod) > at;
+    });
+    memo.selected.insert(place, op_);
+  }
+  memo.flags = collection_->PropertyRevision(camprops::key::CAM_BlockSetActive);
 }
 
 SelectionAcrossInsert::SelectionAcrossInsert(const host::Drawing& d)

@@ -62,6 +62,20 @@ class SelectionAcrossInsert {
   int32_t count_;
   uint64_t flags_;
 };
+// Keeps that answer across the write of one operation's CAM_BlockSetActive (choosing an
+// operation deselects one and selects another: no walk of the job for either): made just
+// before the write, told once it is written.
+class SelectionFlagWrite {
+ public:
+  explicit SelectionFlagWrite(const GraphicPtr& op);
+  void Written() const;
+
+ private:
+  GraphicPtr op_;
+  const host::Graphics* collection_ = nullptr;
+  bool kept_ = false;
+  uint64_t flags_ = 0;
+};
 // The first part whose CAM_PartActive is non-zero, else the first part, else null.
 GraphicPtr SelectedPartGraphic(const host::Drawing& d);
 // Adds every missing CAM layer with its options.

@@ -73,11 +73,29 @@ jobstore::CAMBlockSetPtr BlockSetById(const StorePtr& store, int32_t id) {
 // refuses. Nothing when the operation could be computed (what the engine said is shown as
 // it always is); otherwise the refusal as the command line gives it: what the engine said,
 // its reasons, then the operation that could not be made.
+// The operation's place in the job: the live top-level graphics of its method before it,
+// counted without asking the store for each operation in turn (at 10,000 operations that
+// was most of choosing one).
+std::optional<int32_t> JobPlace(const jobstore::CAMBlockSetPtr& blockSet) {
+  const host::GraphicPtr op = blockSet->GetGraphic();
+  const auto d = op ? op->Drawing() : nullptr;
+  if (!d || op->Parent() || op->Deleted()) return std::nullopt;
+  int32_t place = 0;
+  for (const auto& g : d->Graphics().All()) {
+    if (g == op) return place;
+    if (!g->Deleted() && g->RegenMethod() == op->RegenMethod()) ++place;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> RegenerationRefusal(const StorePtr& store, const jobstore::CAMBlockSetPtr& blockSet) {
   int32_t index = 0;
   try {
-    for (const int32_t count = store->GetBlockSetsCount(); index < count; ++index)
-      if (const auto at = store->GetBlockSetByInd(index); at && at->ID() == blockSet->ID()) break;
+    if (const auto place = JobPlace(blockSet))
+      index = *place;
+    else
+      for (const int32_t count = store->GetBlockSetsCount(); index < count; ++index)
+        if (const auto at = store->GetBlockSetByInd(index); at && at->ID() == blockSet->ID()) break;
   } catch (const com::ComError& e) {
     // The operation is numbered by the place the search reached; its ID names it.
     DisplayReadFailed(e);

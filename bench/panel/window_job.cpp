@@ -4,14 +4,15 @@
 // per action) at 10,000 over that at 1,000:
 // - OpenUntilIdle: the file opened until the window is idle, per operation (targets: 1,000
 //   operations in at most 1 s, one palette rebuild, ratio at most 1.5);
-// - PaletteSelection: one operation after another chosen in the palette's tree, the view
-//   painted after each (target: under 0.1 s at 10,000 operations);
+// - PaletteSelection: one hundred operations chosen one after another in the palette's
+//   tree, more than the view draws over its kept scene, the view painted after each
+//   (targets: under 0.1 s at 10,000 operations, ratio at most 1.5);
 // - Repaint: the whole view painted again after a zoom;
 // - SimulatorPace: the simulator's tool played along an operation's toolpath, the view
 //   painted at every position, the view left at the whole drawing (target: about 50
 //   positions a second at 10,000 operations);
-// - EditAndRegeneration: an operation's feed changed, its regeneration run and the view
-//   painted (target: under 1 s at 10,000 operations).
+// - EditAndRegeneration: an operation's feed changed fifty times, its regeneration run and
+//   the view painted each time (targets: under 1 s at 10,000 operations, ratio at most 1.5).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,7 +54,7 @@ using Clock = std::chrono::steady_clock;
 using com::Variant;
 
 constexpr int kSmall = 1000, kLarge = 10000;
-constexpr int kSelections = 10, kRepaints = 5, kEdits = 5, kPositions = 100;
+constexpr int kSelections = 100, kRepaints = 5, kEdits = 50, kPositions = 100;
 
 struct Bench {
   hostwin::HostWindow* window = nullptr;

@@ -257,7 +257,7 @@ PickIndex::Entry& PickIndex::Add(Graphic& g) {
 }
 
 void PickIndex::Joined(Graphic& g, bool atEnd) {
-  Logged(nullptr, true);
+  Logged(&g, true);
   Entry& e = Add(g);
   if (atEnd)
     e.order = nextOrder_++;
@@ -266,7 +266,7 @@ void PickIndex::Joined(Graphic& g, bool atEnd) {
 }
 
 void PickIndex::Left(Graphic& g) {
-  Logged(nullptr, true);
+  Logged(&g, true);
   auto it = entries_.find(&g);
   if (it == entries_.end()) return;
   Entry* e = it->second;
@@ -277,7 +277,10 @@ void PickIndex::Left(Graphic& g) {
 }
 
 void PickIndex::CollectionTouched(uint64_t before, uint64_t after) {
-  Logged(nullptr, true);
+  // The collection is touched right after the change of one of its graphics (one joined or
+  // left, deleted, given another method), which that graphic's own entry tells; only a
+  // touch that follows none may have changed anything.
+  if (lookRevision_ != namedAt_) Logged(nullptr, true);
   if (seen_ == before) seen_ = after;
 }
 
@@ -425,9 +428,11 @@ void PickIndex::LookChanged(const Graphic& root) {
 void PickIndex::Logged(const Graphic* root, bool moved) {
   ++lookRevision_;
   // A run of changes to one graphic (a regeneration writing its properties) is one entry.
-  if (root && !lookLog_.empty() && lookLog_.back().root == root) {
+  // (Another graphic made where a gone one lay is a change of its own.)
+  if (root && !lookLog_.empty() && lookLog_.back().root == root && lookLog_.back().alive.lock().get() == root) {
     lookLog_.back().revision = lookRevision_;
     lookLog_.back().moved = lookLog_.back().moved || moved;
+    namedAt_ = lookRevision_;
     return;
   }
   if (lookLog_.size() >= kLookLogKept) {
@@ -440,6 +445,7 @@ void PickIndex::Logged(const Graphic* root, bool moved) {
   change.moved = moved;
   if (root) change.alive = root->weak_from_this();
   lookLog_.push_back(std::move(change));
+  if (root) namedAt_ = lookRevision_;
 }
 
 bool PickIndex::LookChangesSince(uint64_t since, std::vector<LookChange>& out) const {

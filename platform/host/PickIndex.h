@@ -41,8 +41,9 @@ class PickIndex {
   void Touched(Graphic& root);
 
   // What may look different since a revision, for a view that keeps what it drew: the
-  // top-level graphics that changed (their fields, properties, vertices or children), or,
-  // with no graphic, anything (a graphic joined or left, an undo). A view that read the
+  // top-level graphics that changed (their fields, properties, vertices or children) or
+  // joined or left the drawing, or, with no graphic, anything (a change of the collection
+  // the index was not told of). A view that read the
   // changes up to LookRevision and repainted since (so that Near measured again) learns
   // of every later change of a graphic it painted.
   struct LookChange {
@@ -87,6 +88,7 @@ class PickIndex {
   uint64_t useClock_ = 0;
   uint64_t lookRevision_ = 1;
   uint64_t lookLostUpTo_ = 1;  // changes up to this revision are not all kept
+  uint64_t namedAt_ = 0;       // the revision of the last change that named its graphic
   std::vector<LookChange> lookLog_;
 };
 

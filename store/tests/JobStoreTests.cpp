@@ -2,6 +2,7 @@
 // save and reopen, insertion positions, selection, removal and undo.
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include "CAMProps.h"
 #include "HitTest.h"
@@ -334,6 +335,28 @@ TEST_F(JobStore, EachInsertionGoesAfterTheOperationSelectedThen) {
     // The new operation is not selected, so the selection stands.
     auto again = store_->GetSelectedBlockSet();
     EXPECT_EQ(again ? again->ID() : 0, selected ? selected->ID() : 0);
+  }
+}
+
+// Choosing operations one after another keeps what the store answers for the selected one
+// without walking the job: after every write through the store (selecting, releasing,
+// highlighting, several selected at once) it is the first operation in job order whose flag
+// says selected, as a plain look at every operation finds.
+TEST_F(JobStore, TheSelectedOperationFollowsEveryWriteOfTheFlagThroughTheStore) {
+  std::vector<CAMBlockSetPtr> ops;
+  for (int i = 0; i < 12; ++i) ops.push_back(AddOperation("Milling", 1));
+  std::mt19937 random(121);
+  for (int step = 0; step < 400; ++step) {
+    const auto& op = ops[random() % ops.size()];
+    const int32_t states[] = {0, 1, 3};
+    store_->SelectBlockSetByID(op->ID(), Variant(states[random() % 3]));
+    int32_t expected = 0;
+    for (int32_t i = 0; i < store_->GetBlockSetsCount() && !expected; ++i) {
+      const auto at = store_->GetBlockSetByInd(i);
+      if (at->GetPropertyByName("CAM_BlockSetActive") == Variant(int32_t{1})) expected = at->ID();
+    }
+    const auto selected = store_->GetSelectedBlockSet();
+    ASSERT_EQ(selected ? selected->ID() : 0, expected) << "after step " << step;
   }
 }
 

@@ -213,6 +213,26 @@ bool IsTrue(const com::Variant& v) {
   return n && *n != 0;
 }
 
+namespace {
+
+void Measure(KeptLook& k) {
+  for (const host::Point3& p : k.points) k.bounds.Add(p);
+  std::vector<double> widths;
+  for (const Item& item : k.items) {
+    const double w = std::isfinite(item.penWidth) ? std::fabs(item.penWidth) : 0.0;
+    k.widestPen = std::max(k.widestPen, w);
+    if (std::find(widths.begin(), widths.end(), w) == widths.end()) widths.push_back(w);
+    if (item.shape != Shape::Point) continue;
+    if (item.pointSize)
+      k.widestPoint = std::max(k.widestPoint, std::fabs(*item.pointSize));
+    else
+      k.drawingPoints = true;
+  }
+  k.penWidths = static_cast<uint32_t>(widths.size());
+}
+
+}  // namespace
+
 std::mutex& Lock() {
   static std::mutex lock;
   return lock;
@@ -228,6 +248,7 @@ const KeptLook& LookOf(const Graphic& g, double tolerance, bool solidEdges) {
   made->tolerance = tolerance;
   made->solidEdges = solidEdges;
   Builder(*made, kept, tolerance, solidEdges).Add(g, 0);
+  Measure(*made);
   const KeptLook& look = *made;
   g.KeepForView(std::move(made));
   return look;

@@ -79,6 +79,15 @@ struct KeptLook : host::ViewKept {
   std::vector<StrokeRef> strokes;
   std::vector<host::Point3> points;
   std::vector<std::string> layers;
+  // Where the look may draw, worked out once as it is made: the box of its points (empty
+  // when it has none) and what reaches past them: its widest pen and how many pen widths
+  // its items use (a wider sibling is drawn wider still), and its point crosses, of their
+  // own "$POINTSIZE" or of the drawing's.
+  host::Box3 bounds;
+  double widestPen = 0;  // drawing units
+  uint32_t penWidths = 0;
+  double widestPoint = 0;  // drawing units
+  bool drawingPoints = false;
 };
 
 // The kept look of the top-level graphic `g` (shown: visible, not deleted) at `tolerance`,

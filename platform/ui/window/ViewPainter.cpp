@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <map>
+#include <numbers>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -376,10 +378,51 @@ void PaintItem(Context& c, const looks::KeptLook& k, uint32_t at, bool parentSel
   PaintChildren(c, k, at, selected);
 }
 
-void PaintGraphic(Context& c, const Graphic& g) {
-  if (!g.Visible() || g.Deleted() || !LayerShown(c, g.Layer())) return;
-  const looks::KeptLook& k = looks::LookOf(g, c.tolerance, !c.style.shaded);
+bool Shown(Context& c, const Graphic& g) {
+  return g.Visible() && !g.Deleted() && LayerShown(c, g.Layer());
+}
+
+void PaintLook(Context& c, const looks::KeptLook& k) {
   PaintItem(c, k, 0, false, PenPixels(c, k.items.front().penWidth));
+}
+
+void PaintGraphic(Context& c, const Graphic& g) {
+  if (Shown(c, g)) PaintLook(c, looks::LookOf(g, c.tolerance, !c.style.shaded));
+}
+
+// How far past its points, in pixels, a look of the scene may draw: half its widest pen
+// (each wider sibling a step wider) and a square cap's corner beyond, and half a point's
+// cross drawn with that pen; a pixel more for the rounding. (A highlighted graphic, whose
+// pen is wider still, is drawn over the scene, never in it.)
+double MarginOf(Context& c, const looks::KeptLook& k) {
+  const double pen = PenPixels(c, k.widestPen) + kWiderPixels * std::max<double>(k.penWidths, 1) - kWiderPixels;
+  double cross = k.widestPoint / c.view.Scale();
+  if (k.drawingPoints) {
+    looks::Item ownless;
+    cross = std::max(cross, PointPixels(c, ownless));
+  }
+  return std::ceil(pen * std::numbers::sqrt2 / 2 + cross / 2) + 1;
+}
+
+// The window pixels where a look of the scene draws at the view, pens and point crosses
+// included: empty when it draws nothing, none when that cannot be told (a view that is not
+// affine); `margin` learns what it added to the box of the points.
+std::optional<QRect> AreaOf(Context& c, const looks::KeptLook& k, double* margin = nullptr) {
+  if (!ViewAffine(c.view.ViewMatrix())) return std::nullopt;
+  if (k.bounds.IsEmpty()) return QRect();
+  const ViewRect r = Project(c.view.ViewMatrix(), k.bounds);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  c.view.ViewToWindow({r.x0, r.y0, 0}, x0, y0);
+  c.view.ViewToWindow({r.x1, r.y1, 0}, x1, y1);
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return std::nullopt;
+  const double m = MarginOf(c, k);
+  if (!std::isfinite(m)) return std::nullopt;
+  if (margin) *margin = std::max(*margin, m);
+  const double left = std::max(std::min(x0, x1) - m, -1.0), right = std::min(std::max(x0, x1) + m, 1e6);
+  const double top = std::max(std::min(y0, y1) - m, -1.0), bottom = std::min(std::max(y0, y1) + m, 1e6);
+  if (right < left || bottom < top) return QRect();
+  return QRect(QPoint(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top))),
+               QPoint(static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom))));
 }
 
 
@@ -532,6 +575,26 @@ double Reach(const host::View& view, const QImage& image) {
 namespace {
 
 using Skip = std::unordered_set<const Graphic*>;
+// Where each top-level graphic the kept scene holds was drawn in it (window pixels; none:
+// it may have drawn anywhere), and the widest margin any of them drew past its points.
+struct DrawnAt {
+  // By graphic, in the order of their addresses: a whole paint appends each and sorts once,
+  // cheaper than a look-up table's node per graphic.
+  using Entry = std::pair<const Graphic*, std::optional<QRect>>;
+  std::vector<Entry> areas;
+  double margin = 0;
+
+  std::vector<Entry>::iterator Find(const Graphic* g) {
+    auto at = std::lower_bound(areas.begin(), areas.end(), g,
+                               [](const Entry& e, const Graphic* key) { return std::less<>()(e.first, key); });
+    return at != areas.end() && at->first == g ? at : areas.end();
+  }
+  void Add(const Graphic* g, std::optional<QRect> area) {
+    auto at = std::lower_bound(areas.begin(), areas.end(), g,
+                               [](const Entry& e, const Graphic* key) { return std::less<>()(e.first, key); });
+    if (at == areas.end() || at->first != g) areas.insert(at, {g, area});
+  }
+};
 
 void Begin(QPainter& painter, QImage& image) {
   painter.begin(&image);
@@ -547,9 +610,9 @@ Context ContextOf(QPainter& painter, const host::Drawing& d, const host::View& v
 }
 
 // The background, the grid, shaded solids and the graphics in the window but those left
-// out, in collection order.
+// out, in collection order; `drawnAt`, when given, learns where each was drawn.
 void PaintScene(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style,
-                const Skip& skip) {
+                const Skip& skip, DrawnAt* drawnAt = nullptr) {
   image.fill(style.dark ? kDarkBackground : kLightBackground);
   QPainter painter;
   Begin(painter, image);
@@ -562,14 +625,27 @@ void PaintScene(QImage& image, const host::Drawing& d, const host::View& view, c
     Begin(painter, image);
   }
   std::lock_guard<std::mutex> hold(looks::Lock());
-  for (const auto& g : shown)
-    if (!skip.count(g.get())) PaintGraphic(c, *g);
+  if (drawnAt) {
+    drawnAt->areas.clear();
+    drawnAt->areas.reserve(shown.size());
+    drawnAt->margin = 0;
+  }
+  for (const auto& g : shown) {
+    if (skip.count(g.get()) || !Shown(c, *g)) continue;
+    const looks::KeptLook& k = looks::LookOf(*g, c.tolerance, !c.style.shaded);
+    PaintLook(c, k);
+    if (drawnAt) drawnAt->areas.emplace_back(g.get(), AreaOf(c, k, &drawnAt->margin));
+  }
+  if (drawnAt)
+    std::sort(drawnAt->areas.begin(), drawnAt->areas.end(),
+              [](const DrawnAt::Entry& a, const DrawnAt::Entry& b) { return std::less<>()(a.first, b.first); });
 }
 
 // The scene again within `area` (window pixels) only: what lies there but the graphics
-// left out.
+// left out. Only the graphics whose own area meets it are drawn: where every graphic lies
+// near one line, a wide square about the area holds many more.
 void PaintSceneWithin(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style,
-                      const Skip& skip, const QRect& area) {
+                      const Skip& skip, const QRect& area, DrawnAt& drawnAt) {
   QPainter painter;
   Begin(painter, image);
   painter.setClipRect(area);
@@ -578,30 +654,17 @@ void PaintSceneWithin(QImage& image, const host::Drawing& d, const host::View& v
   PaintGrid(c);
   const QPointF centre = QRectF(area).center();
   const Point3 at = view.WindowToView(centre.x(), centre.y());
-  const double radius = (std::hypot(area.width(), area.height()) / 2 + kMarginPixels) * view.Scale();
+  // A graphic draws within its margin of the box the index holds of it.
+  const double radius = (std::max(area.width(), area.height()) / 2.0 + 1 + drawnAt.margin) * view.Scale();
   std::lock_guard<std::mutex> hold(looks::Lock());
-  for (const auto& g : d.Picks().Near(view, at.x, at.y, radius))
-    if (!skip.count(g.get())) PaintGraphic(c, *g);
-}
-
-// The window pixels where a graphic may have drawn, pens and point crosses included;
-// empty when that cannot be told.
-QRect WindowAreaOf(const host::View& view, const Graphic& g) {
-  if (!ViewAffine(view.ViewMatrix())) return {};
-  std::optional<host::Box3> box = host::DrawnBox(g);
-  if (!box) return {};
-  if (box->IsEmpty()) return QRect(0, 0, 1, 1);
-  const ViewRect r = Project(view.ViewMatrix(), *box);
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  view.ViewToWindow({r.x0, r.y0, 0}, x0, y0);
-  view.ViewToWindow({r.x1, r.y1, 0}, x1, y1);
-  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return {};
-  const double m = kMarginPixels;
-  const double left = std::max(std::min(x0, x1) - m, -1.0), right = std::min(std::max(x0, x1) + m, 1e6);
-  const double top = std::max(std::min(y0, y1) - m, -1.0), bottom = std::min(std::max(y0, y1) + m, 1e6);
-  if (right < left || bottom < top) return QRect(0, 0, 1, 1);
-  return QRect(QPoint(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top))),
-               QPoint(static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom))));
+  for (const auto& g : d.Picks().Near(view, at.x, at.y, radius)) {
+    if (skip.count(g.get()) || !Shown(c, *g)) continue;
+    const looks::KeptLook& k = looks::LookOf(*g, c.tolerance, !c.style.shaded);
+    const std::optional<QRect> drawn = AreaOf(c, k, &drawnAt.margin);
+    if (drawn && !drawn->intersects(area)) continue;
+    PaintLook(c, k);
+    drawnAt.Add(g.get(), drawn);
+  }
 }
 
 // The graphics drawn over the scene, then the marks over everything.
@@ -683,6 +746,7 @@ struct SceneCache::State {
   std::vector<std::weak_ptr<const com::Object>> over;
   Skip overSet;
   std::vector<host::PickIndex::LookChange> changes;
+  DrawnAt drawnAt;
 };
 
 SceneCache::SceneCache() : state_(std::make_unique<State>()) {}
@@ -710,41 +774,90 @@ void SceneCache::Paint(QImage& image, const host::Drawing& d, const host::View& 
   for (const auto& g : const_cast<host::Drawing&>(d).Selection().Live()) want(*g);
   if (auto lit = d.Highlight()) want(*lit);
   bool whole = s.drawing.lock().get() != &d || !(key == s.key) || !d.Picks().LookChangesSince(s.seen, s.changes);
+  // Graphics that left the drawing or draw no more: where the scene holds them is painted
+  // again without them.
+  std::vector<const Graphic*> leaving;
   for (size_t i = 0; !whole && i < s.changes.size(); ++i) {
     const auto& change = s.changes[i];
-    if (!change.root || change.alive.expired() || (change.moved && !s.overSet.count(change.root)))
+    if (!change.root) {
       whole = true;
-    else if (drawn(change.root) && !s.overSet.count(change.root))
+      break;
+    }
+    const bool live = !change.alive.expired() && drawn(change.root);
+    if (s.overSet.count(change.root)) {
+      // Drawn over the scene already; one that is gone leaves the set, so that another
+      // graphic made where it lay is not taken for it.
+      if (!live) s.overSet.erase(change.root);
+    } else if (live) {
       wanted.push_back(change.root);
+    } else {
+      leaving.push_back(change.root);
+    }
   }
-  // A graphic that joins those drawn over the scene where it lies (newly selected, its
-  // pens changed) is taken out of the scene by painting the scene again within its area.
+  // A graphic that joins those drawn over the scene (newly selected, changed) is taken out
+  // of the scene by painting the scene again where the scene holds it.
   std::vector<const Graphic*> joining;
   for (const Graphic* g : wanted)
     if (!s.overSet.count(g) && std::find(joining.begin(), joining.end(), g) == joining.end()) joining.push_back(g);
   std::vector<QRect> areas;
-  if (!whole && !joining.empty()) {
+  if (!whole && !(joining.empty() && leaving.empty())) {
+    std::erase_if(s.over, [&](const std::weak_ptr<const com::Object>& w) {
+      auto g = w.lock();
+      return !g || !s.overSet.count(static_cast<const Graphic*>(g.get()));
+    });
     double pixels = 0;
-    for (const Graphic* g : joining) {
-      const QRect drawnAt = WindowAreaOf(view, *g);
-      if (!drawnAt.isValid()) whole = true;
-      const QRect area = drawnAt.intersected(s.scene.rect());
-      if (!area.isEmpty()) {
-        areas.push_back(area);
-        pixels += static_cast<double>(area.width()) * area.height();
+    auto add = [&](const QRect& drawn) {
+      const QRect area = drawn.intersected(s.scene.rect());
+      if (area.isEmpty()) return;
+      areas.push_back(area);
+      pixels += static_cast<double>(area.width()) * area.height();
+    };
+    auto takeOut = [&](const Graphic* g) {
+      auto at = s.drawnAt.Find(g);
+      if (at == s.drawnAt.areas.end()) return;  // not in the scene (outside the window, hidden)
+      if (!at->second) whole = true;            // it may have drawn anywhere
+      const QRect drawn = at->second.value_or(QRect());
+      s.drawnAt.areas.erase(at);
+      add(drawn);
+    };
+    for (const Graphic* g : joining) takeOut(g);
+    for (const Graphic* g : leaving) takeOut(g);
+    // Too many over the scene: the ones drawn over it longest that are neither wanted nor
+    // changed now go back into the scene, where they are painted in their place.
+    if (s.over.size() + joining.size() > kOverAtMost) {
+      std::unordered_set<const Graphic*> stay(wanted.begin(), wanted.end());
+      for (const auto& change : s.changes)
+        if (change.root) stay.insert(change.root);
+      QPainter none;
+      Context c = ContextOf(none, d, view, style, s.scene);
+      std::lock_guard<std::mutex> hold(looks::Lock());
+      for (auto w = s.over.begin(); w != s.over.end() && s.over.size() + joining.size() > kOverAtMost / 2;) {
+        auto g = std::static_pointer_cast<const Graphic>(w->lock());
+        if (stay.count(g.get())) {
+          ++w;
+          continue;
+        }
+        s.overSet.erase(g.get());
+        w = s.over.erase(w);
+        if (!Shown(c, *g)) continue;
+        // Its margin counts from now on: the areas painted next look as far for what reaches them.
+        const looks::KeptLook& look = looks::LookOf(*g, c.tolerance, !style.shaded);
+        const std::optional<QRect> drawn = AreaOf(c, look, &s.drawnAt.margin);
+        if (!drawn) whole = true;
+        add(drawn.value_or(QRect()));
       }
     }
-    // Past half the window, or too many to draw over, the whole scene costs no more.
+    // Past half the window, or still too many to draw over, the whole scene costs no more.
     if (pixels > 0.5 * s.scene.width() * s.scene.height() || s.over.size() + joining.size() > kOverAtMost)
       whole = true;
   }
-  if (!whole && !joining.empty()) {
+  if (!whole) {
     for (const Graphic* g : joining) {
       s.overSet.insert(g);
       s.over.push_back(g->weak_from_this());
     }
-    for (const QRect& area : areas) PaintSceneWithin(s.scene, d, view, style, s.overSet, area);
-    ++areaPaints_;
+    for (const QRect& area : areas) PaintSceneWithin(s.scene, d, view, style, s.overSet, area, s.drawnAt);
+    if (!areas.empty()) ++areaPaints_;
   }
   if (whole) {
     Skip next;
@@ -765,7 +878,7 @@ void SceneCache::Paint(QImage& image, const host::Drawing& d, const host::View& 
       for (const Graphic* g : wanted) keep(g);
     }
     s.scene = QImage(image.size(), QImage::Format_RGB32);
-    PaintScene(s.scene, d, view, style, next);
+    PaintScene(s.scene, d, view, style, next, &s.drawnAt);
     ++scenePaints_;
     s.drawing = d.weak_from_this();
     s.key = std::move(key);

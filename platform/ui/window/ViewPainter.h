@@ -43,9 +43,12 @@ bool IsRendered(host::View& view);
 void PaintView(QImage& image, const host::Drawing& d, const host::View& view, const PaintStyle& style);
 
 // A view's drawn scene kept between paints. The graphics that are selected, highlighted
-// or changing (the simulator's tool, the move it plays) are drawn over a kept image of
-// all the others, so a repaint that only they need costs what they cost; any other change
-// of the drawing, the view or the style paints the scene again. Shaded views paint whole.
+// or changing (the simulator's tool, the move it plays, one just made) are drawn over a
+// kept image of all the others, so a repaint that only they need costs what they cost. The
+// scene keeps where it drew each graphic: one that comes to be drawn over it, or leaves the
+// drawing, is taken out by painting the scene again there, with only the graphics that
+// draw there. A change of the view, the style or the layers paints the scene again, as do
+// too many graphics over it. Shaded views paint whole.
 class SceneCache {
  public:
   SceneCache();

@@ -1,6 +1,7 @@
 // The view's kept scene: after every kind of change the window shows exactly what a paint
-// of the whole drawing shows, and only changes outside the graphics drawn over the scene
-// paint the whole of it again.
+// of the whole drawing shows; a graphic that changes, joins or leaves costs a paint of the
+// scene where it was drawn at most, and only changes beyond graphics (the view, the layers,
+// the style) paint the whole of it again.
 #include <QImage>
 #include <functional>
 
@@ -54,6 +55,13 @@ TEST_F(SceneCacheTest, EveryChangeShowsAsAWholePaintAndOnlyChangesUnderTheSceneR
   auto child = b->Graphics().Add("WFW50Polyline");
   child->Vertices().Add(1, 2, 0);
   child->Vertices().Add(2, 2.5, 0);
+  // A line of a wide pen, a point of a large cross and a line to delete, in the scene.
+  GraphicPtr broad = SceneLine(*drawing, -0.5, 0.5, 0.5, 0.5);
+  broad->SetPenWidth(0.2);
+  GraphicPtr dot = drawing->Graphics().Add("WFW30POINT");
+  dot->Vertices().Add(-2, -1, 0);
+  dot->Properties().Set("$POINTSIZE", com::Variant(0.6));
+  GraphicPtr gone = SceneLine(*drawing, 0.5, 2.5, 0.9, 2.7);
   struct Step {
     const char* name;
     std::function<void()> change;
@@ -68,20 +76,25 @@ TEST_F(SceneCacheTest, EveryChangeShowsAsAWholePaintAndOnlyChangesUnderTheSceneR
       {"deselect b", [&] { drawing->Selection().Clear(); }, kNone},
       {"highlight a", [&] { drawing->SetHighlight(a); }, kArea},
       {"highlight nothing", [&] { drawing->SetHighlight(nullptr); }, kNone},
-      {"move the tool once", [&] { tool->Move(0.1, 0, 0); }, kWhole},
+      {"move the tool once", [&] { tool->Move(0.1, 0, 0); }, kArea},
       {"move the tool again", [&] { tool->Move(0.1, 0, 0); }, kNone},
       {"hide the tool", [&] { tool->SetVisible(false); }, kNone},
       {"recolour c", [&] { c->SetPenColor(0xFF00); }, kArea},
       {"widen c", [&] { c->SetPenWidth(0.05); }, kNone},
-      {"add a line", [&] { added = SceneLine(*drawing, 2, -2, 3, -1); }, kWhole},
-      {"delete c", [&] { c->Delete(); }, kWhole},
+      // Where the scene drew a graphic is kept: its old pixels go, wide pen or cross and all.
+      {"narrow the broad line", [&] { broad->SetPenWidth(0); }, kArea},
+      {"move the point of a large cross", [&] { dot->Move(0, 0.3, 0); }, kArea},
+      {"delete a line of the scene", [&] { gone->Delete(); }, kArea},
+      // A graphic that joins the drawing is drawn over the scene.
+      {"add a line", [&] { added = SceneLine(*drawing, 2, -2, 3, -1); }, kNone},
+      {"delete c", [&] { c->Delete(); }, kNone},
       // A graphic that joined lately is drawn over the scene: its next change is cheap.
       {"move the added line", [&] { added->Move(0, 0.5, 0); }, kNone},
       {"move a graphic that stood still, undoably", [&] {
          auto record = drawing->StartUndoRecord("Move");
          still->Move(0, 0.5, 0);
          record->Close();
-       }, kWhole},
+       }, kArea},
       {"undo the move", [&] { drawing->Undo(); }, kNone},
       {"redo the move", [&] { drawing->Redo(); }, kNone},
       {"hide layer 0", [&] { drawing->Layers().Item("0")->SetVisible(false); }, kWhole},
@@ -114,6 +127,23 @@ TEST_F(SceneCacheTest, ManyChangesBetweenPaintsStillShowRight) {
   drawing->Selection().AddGraphic(lines[3]);
   for (auto& g : lines) drawing->Selection().AddGraphic(g);
   Repaint("every line selected");
+}
+
+// Choosing one graphic after another, far more than the cache draws over the scene: those
+// chosen before go back into the scene where they lie, and no choice paints the whole scene.
+TEST_F(SceneCacheTest, ChoosingGraphicsOneAfterAnotherNeverPaintsTheWholeScene) {
+  std::vector<GraphicPtr> lines;
+  for (int i = 0; i < 150; ++i) {
+    const double x = -3.9 + 0.052 * i;
+    lines.push_back(SceneLine(*drawing, x, -2 + 0.01 * (i % 7), x + 0.03, 2));
+  }
+  Repaint("first paint");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    drawing->Selection().Clear();
+    drawing->Selection().AddGraphic(lines[(i * 37) % lines.size()]);
+    if (i % 10 == 3) lines[(i * 11) % lines.size()]->SetPenColor(0xFF0000 + static_cast<int32_t>(i));
+    EXPECT_NE(Repaint("choose the next"), kWhole) << "choice " << i;
+  }
 }
 
 }  // namespace
