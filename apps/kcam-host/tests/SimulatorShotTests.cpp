@@ -634,7 +634,7 @@ TEST_F(SimulatorShotTest, TheLatheStockGoesWhereTheInsertMoves) {
   };
 
   int opened = 0, looks = 0, gone = 0, kept = 0;
-  bool endShown = false;
+  bool endShown = false, nextBody = false;
   double areaAtEnd = -1;
   cutsim::SimWindow::SetOpenedHook([&](cutsim::SimWindow& w) {
     ++opened;
@@ -656,6 +656,9 @@ TEST_F(SimulatorShotTest, TheLatheStockGoesWhereTheInsertMoves) {
       if (s.SimToolNumber != tool) {
         endShown = now == end;
         areaAtEnd = ProfileArea(*now);
+        // The cutting ends the stock was made with never took the place of the body shown.
+        nextBody = s.SimToolBody && s.SimToolBody->InDrawing() && !s.SimToolBody->Deleted() &&
+                   s.SimToolBody->Visible() && !s.SimToolBody->BoundingBox().IsEmpty();
         break;
       }
       if (now == last || now->Name() != cutsim::kShownProfileName) continue;
@@ -704,6 +707,7 @@ TEST_F(SimulatorShotTest, TheLatheStockGoesWhereTheInsertMoves) {
   EXPECT_GE(gone, 1);
   EXPECT_GE(kept, 1);
   EXPECT_TRUE(endShown);
+  EXPECT_TRUE(nextBody);
   EXPECT_NEAR(areaAtEnd, ProfileArea(*end), 1e-9);
   for (const auto& g : drawing->Graphics().Live()) EXPECT_NE(g->Name(), cutsim::kShownProfileName);
 }
