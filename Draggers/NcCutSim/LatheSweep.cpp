@@ -77,6 +77,28 @@ bool ClipRun(cl::ClipType type, const cl::Paths& subject, cl::PolyFillType subje
   }
 }
 
+// Sweeps overlap their neighbours along the path: united a batch at a time, and the
+// batches' outlines again, each call meets few crossings however long the path.
+constexpr size_t kUniteBatch = 32;
+
+bool UniteInBatches(cl::Paths paths, cl::PolyFillType fill, cl::Paths& out) {
+  while (true) {
+    if (paths.size() <= kUniteBatch) return ClipRun(cl::ctUnion, paths, fill, {}, fill, out);
+    cl::Paths next, batch, united;
+    for (size_t i = 0; i < paths.size(); i += kUniteBatch) {
+      batch.assign(paths.begin() + static_cast<std::ptrdiff_t>(i),
+                   paths.begin() + static_cast<std::ptrdiff_t>(std::min(paths.size(), i + kUniteBatch)));
+      if (!ClipRun(cl::ctUnion, batch, fill, {}, fill, united)) return false;
+      next.insert(next.end(), united.begin(), united.end());
+    }
+    // United outlines are counter-clockwise and their holes clockwise: they add up by
+    // their winding from here on.
+    fill = cl::pftNonZero;
+    if (next.size() >= paths.size()) return ClipRun(cl::ctUnion, next, fill, {}, fill, out);
+    paths = std::move(next);
+  }
+}
+
 double HullCross(const PlanPoint& o, const PlanPoint& a, const PlanPoint& b) {
   return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
 }
@@ -200,11 +222,17 @@ Rings SweptHulls(const Ring& pattern, const std::vector<std::array<PlanPoint, 2>
   return out;
 }
 
+std::optional<Rings> Unite(const Rings& pieces) {
+  cl::Paths paths, out;
+  if (!ClipPaths(pieces, paths) || !UniteInBatches(std::move(paths), cl::pftNonZero, out)) return std::nullopt;
+  return ClipRings(out);
+}
+
 std::optional<Rings> StockAfterSweep(const Rings& start, const Rings& end, const Rings& swept) {
   cl::Paths startPaths, endPaths, sweptPaths, cutter, left, startRegion, endRegion, shown;
   if (!ClipPaths(start, startPaths) || !ClipPaths(end, endPaths) || !ClipPaths(swept, sweptPaths)) return std::nullopt;
-  // Every sweep united in one call, then taken off the start stock once.
-  if (!ClipRun(cl::ctUnion, sweptPaths, cl::pftNonZero, {}, cl::pftNonZero, cutter)) return std::nullopt;
+  // Every sweep united, then taken off the start stock once.
+  if (!UniteInBatches(std::move(sweptPaths), cl::pftNonZero, cutter)) return std::nullopt;
   if (!ClipRun(cl::ctUnion, startPaths, cl::pftEvenOdd, {}, cl::pftEvenOdd, startRegion)) return std::nullopt;
   if (!ClipRun(cl::ctDifference, startRegion, cl::pftNonZero, cutter, cl::pftNonZero, left)) return std::nullopt;
   if (!ClipRun(cl::ctUnion, endPaths, cl::pftEvenOdd, {}, cl::pftEvenOdd, endRegion)) return std::nullopt;

@@ -50,6 +50,10 @@ std::vector<std::array<PlanPoint, 2>> MoveChords(const geometry::Contour& moves,
 // The convex pattern swept along each chord: the hull of the pattern at its two ends.
 Rings SweptHulls(const Ring& pattern, const std::vector<std::array<PlanPoint, 2>>& chords);
 
+// The union of the pieces (each read by its winding): counter-clockwise outlines with
+// clockwise holes; none when the boolean fails.
+std::optional<Rings> Unite(const Rings& pieces);
+
 // `end` together with what `swept` leaves of `start` (all read even-odd, `swept` as a
 // union): the stock shown after the sweeps. Outer rings counter-clockwise, holes
 // clockwise; none when the boolean fails.

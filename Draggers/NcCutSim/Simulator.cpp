@@ -19,6 +19,8 @@ namespace {
 // The key of the simulator's one report: a run that cannot start is told once until one
 // starts.
 constexpr const char* kSimulateReport = "NcCutSim.Simulate";
+// The most chords of moves one look at a lathe stock sweeps the insert along.
+constexpr size_t kMostLookChords = 25000;
 
 host::GraphicPtr ChildNamed(host::Graphic& parent, const std::string& name) {
   for (const auto& g : parent.Graphics().Live())
@@ -181,7 +183,11 @@ void SimulateRun(SimulatorState& state, const ShowWindow& showWindow, const Move
       if (it == patterns.end())
         it = patterns.emplace(k, LatheToolPattern(*op.values, op.graphic, *state.SimDrawingGraphics)).first;
       if (it->second.size() < 3) return std::nullopt;
-      return SweptHulls(it->second, MoveChords(state.SimMoves, op.firstMove, count, host::kDefaultChordTolerance));
+      const auto chords = MoveChords(state.SimMoves, op.firstMove, count, host::kDefaultChordTolerance);
+      // A look must not hold the play up: past so many chords the stock waits for the
+      // operation's end, which its own profile gives exactly.
+      if (chords.size() > kMostLookChords) return std::nullopt;
+      return SweptHulls(it->second, chords);
     };
     SimStock stock = state.SimLatheMachine
                          ? SimStock::ForLathe(state.SimPartBlank, std::move(pieces), std::move(counts), std::move(profileSweep))
