@@ -31,6 +31,15 @@ void Place(const host::GraphicPtr& stage, const host::GraphicPtr& like) {
   stage->SetVisible(false);
 }
 
+// The profile a lathe stock graphic draws: a solid blank body draws it through its flat
+// outline child.
+host::GraphicPtr ProfileOf(const host::GraphicPtr& g) {
+  if (!g || !solids::IsSolid(*g)) return g;
+  for (const auto& child : g->Graphics().Live())
+    if (child->TypeName() != "DATA" && !solids::IsSolid(*child)) return child;
+  return nullptr;
+}
+
 // An operation's stock is looked at about this often while it plays, never after fewer
 // moves than the least.
 constexpr int32_t kLooksPerOperation = 6, kLeastMovesPerLook = 4;
@@ -74,10 +83,15 @@ SimStock SimStock::ForMilling(const host::GraphicPtr& partBlank, std::vector<hos
   return stock;
 }
 
-SimStock SimStock::ForLathe(const host::GraphicPtr& partBlank, std::vector<host::GraphicPtr> startBlanks) {
+SimStock SimStock::ForLathe(const host::GraphicPtr& partBlank, std::vector<host::GraphicPtr> startBlanks,
+                            std::vector<int32_t> moveCounts, ProfileSweepMaker sweep) {
   SimStock stock;
   stock.lathe_ = true;
   stock.pieces_ = std::move(startBlanks);
+  if (moveCounts.size() == stock.pieces_.size()) {
+    stock.moveCounts_ = std::move(moveCounts);
+    stock.profileSweep_ = std::move(sweep);
+  }
   // The first operation's start profile is the blank; without it there is nothing to
   // show the start by.
   if (!Live(partBlank) || stock.pieces_.empty() || !Live(stock.pieces_.front())) return stock;
@@ -99,6 +113,7 @@ SimStock::SimStock(SimStock&& other) noexcept
       revealed_(std::move(other.revealed_)),
       moveCounts_(std::move(other.moveCounts_)),
       sweep_(std::move(other.sweep_)),
+      profileSweep_(std::move(other.profileSweep_)),
       partial_(std::move(other.partial_)),
       shownGraphic_(std::move(other.shownGraphic_)),
       gaveUp_(std::move(other.gaveUp_)),
@@ -188,8 +203,50 @@ int32_t SimStock::MovesPerLook(size_t op) const {
   return std::max(kLeastMovesPerLook, (moveCounts_[op] + kLooksPerOperation - 1) / kLooksPerOperation);
 }
 
+host::GraphicPtr SimStock::LatheLook(size_t k, int32_t looks) {
+  // Another part's operation (no start profile of its own) leaves this part's stock alone.
+  if (k >= pieces_.size() || !Live(pieces_[k])) return nullptr;
+  const host::GraphicPtr start = ProfileOf(Stage(k)), end = ProfileOf(Stage(k + 1));
+  auto drawing = start ? start->Drawing() : nullptr;
+  if (!drawing || !Live(end)) return nullptr;
+  const std::optional<Rings> swept = profileSweep_(k, looks * MovesPerLook(k));
+  if (!swept) return nullptr;
+  const std::optional<Rings> shown = StockAfterSweep(ProfileRings(*start), ProfileRings(*end), *swept);
+  if (!shown || shown->empty()) return nullptr;
+  // One polyline, each outline of the stock drawn closed from a pen-up start.
+  auto g = drawing->Graphics().Add("WFW50Polyline");
+  auto& v = g->Vertices();
+  for (const Ring& ring : *shown) {
+    for (size_t i = 0; i <= ring.size(); ++i) {
+      const PlanPoint& p = ring[i % ring.size()];
+      v.Add(p[0], p[1], 0, i != 0);
+    }
+  }
+  g->Update();
+  g->SetName(kShownProfileName);
+  g->SetLayer(camprops::SimulationLayer());
+  g->SetPenColor(start->PenColor());
+  g->SetProperty("PenWidth", int32_t{0});
+  g->SetVisible(false);
+  return g;
+}
+
 host::GraphicPtr SimStock::Partial(size_t k, int32_t looks) {
-  if (looks <= 0 || !sweep_ || (k < gaveUp_.size() && gaveUp_[k])) return Stage(k);
+  const bool sweeps = lathe_ ? static_cast<bool>(profileSweep_) : static_cast<bool>(sweep_);
+  if (looks <= 0 || !sweeps || (k < gaveUp_.size() && gaveUp_[k])) return Stage(k);
+  if (lathe_) {
+    const auto key = std::make_pair(k, looks);
+    if (auto it = partial_.find(key); it != partial_.end()) return it->second.first;
+    host::GraphicPtr look = LatheLook(k, looks);
+    if (!look) {
+      // The insert's sweep cannot be told: this operation's stock waits for its end.
+      if (gaveUp_.size() < pieces_.size()) gaveUp_.resize(pieces_.size(), false);
+      if (k < gaveUp_.size()) gaveUp_[k] = true;
+      return Stage(k);
+    }
+    partial_[key] = {look, true};
+    return look;
+  }
   const auto key = std::make_pair(k, looks);
   if (auto it = partial_.find(key); it != partial_.end()) return it->second.first;
   // From the operation's start stock each time: the walls of what an earlier look cut would
@@ -238,7 +295,7 @@ void SimStock::Show(int32_t done, int32_t movesDone) {
   const int32_t looks = perLook > 0 && k < moveCounts_.size()
                             ? std::clamp(movesDone, 0, moveCounts_[k]) / perLook
                             : 0;
-  host::GraphicPtr next = lathe_ ? Stage(k) : Partial(k, looks);
+  host::GraphicPtr next = Partial(k, looks);
   shown_ = done;
   if (next == shownGraphic_ && shownGraphic_) return;
   if (lathe_ && !shownGraphic_) Reveal(blank_, false);  // the finished profile waits for the end

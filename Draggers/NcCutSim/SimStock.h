@@ -5,7 +5,9 @@
 // part's finished stock with the run's removed-material bodies united back, and each stage
 // takes one of them away again (made when first shown, kept for the way back). Lathe stock
 // is the profile each operation starts from (its "LastPartBlank"), and the part's own
-// profile once every operation is done.
+// profile once every operation is done; while an operation plays, a few times along it,
+// the start profile less what the insert has swept, never less than the profile that
+// operation leaves.
 //
 // While it lives, the part's stock graphic is hidden (it shows the finished part) and the
 // stages are shown one at a time on the simulation layer; when it goes, every stage it
@@ -13,13 +15,18 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Graphic.h"
+#include "LatheSweep.h"
 
 namespace cutsim {
+
+// The name of the lathe profile shown while an operation plays.
+inline constexpr const char* kShownProfileName = "SimulatedStock";
 
 class SimStock {
  public:
@@ -32,8 +39,14 @@ class SimStock {
   // the tool cut while an operation plays, a few times along it.
   static SimStock ForMilling(const host::GraphicPtr& partBlank, std::vector<host::GraphicPtr> removed,
                              std::vector<int32_t> moveCounts = {}, SweepMaker sweep = {});
+  // What the tool of operation `op` swept in the profile plane along its first `count`
+  // moves, as outlines the stock loses (united by the stock); none when it cannot be told.
+  using ProfileSweepMaker = std::function<std::optional<Rings>(size_t op, int32_t count)>;
   // `startBlanks`: each operation's "LastPartBlank" in run order, null for one without.
-  static SimStock ForLathe(const host::GraphicPtr& partBlank, std::vector<host::GraphicPtr> startBlanks);
+  // With `moveCounts` and `sweep`, the profile also loses what the tool swept while an
+  // operation plays, a few times along it.
+  static SimStock ForLathe(const host::GraphicPtr& partBlank, std::vector<host::GraphicPtr> startBlanks,
+                           std::vector<int32_t> moveCounts = {}, ProfileSweepMaker sweep = {});
 
   SimStock(SimStock&&) noexcept;
   SimStock& operator=(SimStock&&) = delete;
@@ -60,6 +73,8 @@ class SimStock {
   host::GraphicPtr Stage(size_t k);
   // Stage k less what the tool of operation k cut along its first `looks` looks.
   host::GraphicPtr Partial(size_t k, int32_t looks);
+  // The same for a lathe profile: made from the outlines, or null when it cannot be.
+  host::GraphicPtr LatheLook(size_t k, int32_t looks);
   void Reveal(const host::GraphicPtr& g, bool on);
 
   bool shows_ = false;
@@ -74,6 +89,7 @@ class SimStock {
   std::vector<std::pair<host::GraphicPtr, bool>> revealed_;
   std::vector<int32_t> moveCounts_;
   SweepMaker sweep_;
+  ProfileSweepMaker profileSweep_;
   std::map<std::pair<size_t, int32_t>, std::pair<host::GraphicPtr, bool>> partial_;  // graphic, made
   host::GraphicPtr shownGraphic_;
   // The operations whose looks took too long: their stock waits for their end.

@@ -1,10 +1,14 @@
 #include "Simulator.h"
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "Application.h"
 #include "ComError.h"
+#include "DrawnLines.h"
 #include "HostReport.h"
+#include "LatheSweep.h"
 #include "SimStock.h"
 #include "SimSweep.h"
 
@@ -15,6 +19,8 @@ namespace {
 // The key of the simulator's one report: a run that cannot start is told once until one
 // starts.
 constexpr const char* kSimulateReport = "NcCutSim.Simulate";
+// The most chords of moves one look at a lathe stock sweeps the insert along.
+constexpr size_t kMostLookChords = 25000;
 
 host::GraphicPtr ChildNamed(host::Graphic& parent, const std::string& name) {
   for (const auto& g : parent.Graphics().Live())
@@ -168,8 +174,23 @@ void SimulateRun(SimulatorState& state, const ShowWindow& showWindow, const Move
       if (!blank || !op.values) return std::vector<host::GraphicPtr>{};
       return SweptSolids(*blank, state.SimMoves, op.firstMove + from, count, *op.values, zTop);
     };
+    // A lathe tool's cutting end, made once per operation when its stock is first looked at.
+    std::map<size_t, Ring> patterns;
+    SimStock::ProfileSweepMaker profileSweep = [&state, &patterns](size_t k, int32_t count) -> std::optional<Rings> {
+      const auto& op = state.SimOperations[k];
+      if (!op.values || !state.SimDrawingGraphics) return std::nullopt;
+      auto it = patterns.find(k);
+      if (it == patterns.end())
+        it = patterns.emplace(k, LatheToolPattern(*op.values, op.graphic, *state.SimDrawingGraphics)).first;
+      if (it->second.size() < 3) return std::nullopt;
+      const auto chords = MoveChords(state.SimMoves, op.firstMove, count, host::kDefaultChordTolerance);
+      // A look must not hold the play up: past so many chords the stock waits for the
+      // operation's end, which its own profile gives exactly.
+      if (chords.size() > kMostLookChords) return std::nullopt;
+      return SweptHulls(it->second, chords);
+    };
     SimStock stock = state.SimLatheMachine
-                         ? SimStock::ForLathe(state.SimPartBlank, std::move(pieces))
+                         ? SimStock::ForLathe(state.SimPartBlank, std::move(pieces), std::move(counts), std::move(profileSweep))
                          : SimStock::ForMilling(state.SimPartBlank, std::move(pieces), std::move(counts), std::move(sweep));
     if (!stock.Problem().empty())
       cmdkit::ReportOnce(first->Application(), kSimulateReport,

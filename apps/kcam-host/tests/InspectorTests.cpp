@@ -72,6 +72,18 @@ TEST_F(InspectorTest, PropertiesShowTheirDisplayNamesAtThePalettesPrecision) {
     EXPECT_FALSE(value.contains(tooPrecise)) << value.toStdString();
   }
   EXPECT_GT(named, 0);
+  // A code reads by its words, as the selection's rows read: the job's unit system by the
+  // name the setup sheets give it, shown rather than typed over.
+  auto units = tool->Properties().Find("CAM_UnitsSystem");
+  ASSERT_NE(units, nullptr);
+  const int32_t system = units->Value().ToI4();
+  ASSERT_TRUE(system == 1 || system == 2) << system;
+  int unitsRow = -1;
+  for (int row = 0; row < table->rowCount(); ++row)
+    if (table->item(row, 0)->data(Qt::UserRole).toString() == "CAM_UnitsSystem") unitsRow = row;
+  ASSERT_GE(unitsRow, 0);
+  EXPECT_EQ(table->item(unitsRow, 1)->text().toStdString(), system == 1 ? "English" : "Metric");
+  EXPECT_EQ(table->cellWidget(unitsRow, 1), nullptr);
 }
 
 // Working in the view, then a double click into a numeric field and a new value: the

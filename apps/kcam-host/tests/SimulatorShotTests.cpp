@@ -17,6 +17,7 @@
 #include "HostAppFixture.h"
 #include "NcPanelDlg.h"
 #include "OperationTypes.h"
+#include "SimStock.h"
 #include "SimWindow.h"
 #include "SimulatorCommand.h"
 #include "Solids.h"
@@ -94,6 +95,32 @@ double ProfileArea(const host::Graphic& g) {
     twice += points[i].x * points[i + 1].y - points[i + 1].x * points[i].y;
   if (!points.empty()) twice += points.back().x * points.front().y - points.front().x * points.back().y;
   return std::fabs(twice) / 2;
+}
+
+// The area a profile drawn as several closed outlines bounds (the lathe stock shown while an
+// operation plays), holes taken off.
+double OutlinesArea(const host::Graphic& g) {
+  double twice = 0;
+  for (const auto& stroke : host::DrawnLines(g))
+    for (size_t i = 0; i < stroke.size(); ++i) {
+      const auto& a = stroke[i];
+      const auto& b = stroke[(i + 1) % stroke.size()];
+      twice += a.x * b.y - b.x * a.y;
+    }
+  return std::fabs(twice) / 2;
+}
+
+// Whether a point of the profile plane lies inside a drawn profile, each of its strokes
+// taken as a closed outline, read even-odd.
+bool InsideProfile(const host::Graphic& g, double x, double y) {
+  bool in = false;
+  for (const auto& stroke : host::DrawnLines(g))
+    for (size_t i = 0, j = stroke.size() - 1; i < stroke.size(); j = i++) {
+      const auto& a = stroke[i];
+      const auto& b = stroke[j];
+      if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+  return in;
 }
 
 class SimulatorShotTest : public hostapp::HostAppTest {
@@ -336,8 +363,8 @@ namespace {
 // shown is the blank when the play starts, loses each operation's material when that
 // operation has been played and not before, the tool changes between the operations, and
 // the bar under the strip follows the whole run to its end once. A milling job shows its
-// stock as a solid (measured by its volume), a lathe job as the profile each operation
-// starts from (measured by its area).
+// stock as a solid (measured by its volume), a lathe job as its profile (measured by its
+// area); either loses material while an operation plays, not only when it ends.
 struct WholeJob {
   const char* drawing;
   bool lathe;
@@ -422,11 +449,15 @@ TEST_F(SimulatorShotTest, SimulatorRunsTheWholeJob) {
       std::vector<host::GraphicPtr> found;
       for (const auto& g : ShownGraphics(*drawing)) {
         if (g == s.SimToolBody) continue;
-        if (job.lathe && (g->Name() == "LastPartBlank" || g->Name() == "PartBlank")) found.push_back(g);
+        if (job.lathe && (g->Name() == "LastPartBlank" || g->Name() == "PartBlank" ||
+                          g->Name() == cutsim::kShownProfileName))
+          found.push_back(g);
         if (!job.lathe && ((solids::DrawsAsSolid(*g) && g->Parent() == nullptr) || g == partBlank)) found.push_back(g);
       }
       if (found.size() != 1 || (!job.lathe && found.front() == partBlank)) return std::nullopt;
-      return Shown{found.front(), job.lathe ? ProfileArea(*found.front()) : *solids::Volume(*found.front())};
+      const host::Graphic& g = *found.front();
+      if (!job.lathe) return Shown{found.front(), *solids::Volume(g)};
+      return Shown{found.front(), g.Name() == cutsim::kShownProfileName ? OutlinesArea(g) : ProfileArea(g)};
     };
 
     int opened = 0, reachedEnd = 0, ticks = 0;
@@ -537,7 +568,7 @@ TEST_F(SimulatorShotTest, SimulatorRunsTheWholeJob) {
       if (measure < expected[k] - tolerance && measure > expected[k + 1] + tolerance) ++within;
       previousLook = measure;
     }
-    if (!job.lathe) EXPECT_GE(within, 1u);
+    EXPECT_GE(within, 1u);
     EXPECT_EQ(reachedEnd, 1);
     EXPECT_EQ(progressEnd, progressMax);
 
@@ -549,6 +580,136 @@ TEST_F(SimulatorShotTest, SimulatorRunsTheWholeJob) {
     EXPECT_EQ(drawing->Modified(), modified);
     EXPECT_TRUE(messages->Beeps().empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The shaft's first operation (turning) played tick by tick: each time the stock shown
+// changes while the insert moves, it has lost the material at the places the insert's nose
+// went through (the ends of the moves played, rapids among them) and still holds that
+// operation's material where the insert has not come near yet; once the operation has
+// ended, the stock shown is the very profile the next operation starts from.
+TEST_F(SimulatorShotTest, TheLatheStockGoesWhereTheInsertMoves) {
+  const fs::path copy = work / "shaft.kcd";
+  fs::copy_file(fs::path(KCAM_SOURCE_DIR) / "examples" / "shaft.kcd", copy, fs::copy_options::overwrite_existing);
+  StartWindow({copy});
+  window->showNormal();
+  window->setGeometry(QRect(window->geometry().topLeft(), kSimShotSize));
+  QTest::qWait(600);
+  Dlg().Refresh();
+  Pump();
+  auto store = ncpanel::CreateJobStore();
+  auto drawing = host::Application::Instance()->ActiveDrawing();
+  ASSERT_TRUE(store && drawing);
+  ASSERT_GE(store->GetBlockSetsCount(), 2);
+  ASSERT_EQ(store->GetBlockSetByInd(0)->GetPropertyByName("OperationType").ToString(), "Turning");
+  QTreeWidgetItem* part = PartItem();
+  ASSERT_NE(part, nullptr);
+  Dlg().SelectNodeItem(part);
+  Pump();
+  messages->Clear();
+
+  // The one stock profile the view shows.
+  const auto shownProfile = [&]() -> host::GraphicPtr {
+    host::GraphicPtr found;
+    int count = 0;
+    for (const auto& g : ShownGraphics(*drawing))
+      if (g->Name() == "LastPartBlank" || g->Name() == "PartBlank" || g->Name() == cutsim::kShownProfileName) {
+        found = g;
+        ++count;
+      }
+    return count == 1 ? found : nullptr;
+  };
+  // The profile the first operation starts from and the one it leaves, as the run holds them.
+  host::GraphicPtr start, end;
+  // Material of the operation at a point: inside its start profile and outside the one it
+  // leaves, a little way round the point too (no point on an outline counts).
+  constexpr double kAround = 0.01;
+  const auto removedHere = [&](double x, double y) {
+    for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {kAround, 0.0}, {-kAround, 0.0}, {0.0, kAround}, {0.0, -kAround}})
+      if (!InsideProfile(*start, x + dx, y + dy) || InsideProfile(*end, x + dx, y + dy)) return false;
+    return true;
+  };
+
+  int opened = 0, looks = 0, gone = 0, kept = 0;
+  bool endShown = false, nextBody = false;
+  double areaAtEnd = -1;
+  cutsim::SimWindow::SetOpenedHook([&](cutsim::SimWindow& w) {
+    ++opened;
+    const cutsim::SimulatorState& s = Command().State();
+    ASSERT_GE(s.SimOperations.size(), 2u);
+    const int32_t first = s.SimOperations[0].firstMove, count = s.SimOperations[0].moveCount;
+    start = s.SimOperations[0].graphic->Graphics().Find("LastPartBlank");
+    end = s.SimOperations[1].graphic->Graphics().Find("LastPartBlank");
+    ASSERT_TRUE(start && end);
+    w.Button("ImageTop")->click();
+    w.SetDelayScale(1e5);
+    w.Button("Play")->click();
+    Pump();
+    const int32_t tool = s.SimToolNumber;
+    host::GraphicPtr last = shownProfile();
+    while (w.RunTick()) {
+      const host::GraphicPtr now = shownProfile();
+      ASSERT_NE(now, nullptr);
+      if (s.SimToolNumber != tool) {
+        endShown = now == end;
+        areaAtEnd = ProfileArea(*now);
+        // The cutting ends the stock was made with never took the place of the body shown.
+        nextBody = s.SimToolBody && s.SimToolBody->InDrawing() && !s.SimToolBody->Deleted() &&
+                   s.SimToolBody->Visible() && !s.SimToolBody->BoundingBox().IsEmpty();
+        break;
+      }
+      if (now == last || now->Name() != cutsim::kShownProfileName) continue;
+      last = now;
+      ++looks;
+      // The move begun now; those before it are played, and the stock shown was made from them.
+      const int32_t current = w.Progress()->value() - 1;
+      ASSERT_GT(current, first);
+      ASSERT_LT(current, first + count);
+      for (int32_t i = first; i < current; ++i) {
+        const auto& m = s.SimMoves.Segm[static_cast<size_t>(i)];
+        if (!removedHere(m.xyEnd[0], m.xyEnd[1])) continue;
+        ++gone;
+        EXPECT_FALSE(InsideProfile(*now, m.xyEnd[0], m.xyEnd[1])) << "move " << i - first << " of " << current - first;
+      }
+      // Where the insert has not been yet: below the lowest point any part of the tool's
+      // body reached along the moves played, the body standing now at the current move's
+      // start with the nose there.
+      const auto& now_move = s.SimMoves.Segm[static_cast<size_t>(current)];
+      ASSERT_TRUE(s.SimToolBody != nullptr);
+      const double below = now_move.xyBeg[1] - s.SimToolBody->BoundingBox().min.y;
+      ASSERT_GE(below, 0);
+      double lowest = now_move.xyBeg[1];
+      for (int32_t i = first; i < current; ++i)
+        lowest = std::min({lowest, s.SimMoves.Segm[static_cast<size_t>(i)].xyBeg[1], s.SimMoves.Segm[static_cast<size_t>(i)].xyEnd[1]});
+      const double reached = lowest - below - kAround;
+      for (int32_t j = current + 1; j < first + count; ++j) {
+        const auto& m = s.SimMoves.Segm[static_cast<size_t>(j)];
+        if (!(m.xyEnd[1] < reached) || !removedHere(m.xyEnd[0], m.xyEnd[1])) continue;
+        ++kept;
+        EXPECT_TRUE(InsideProfile(*now, m.xyEnd[0], m.xyEnd[1])) << "move " << j - first << " with " << current - first << " played";
+      }
+      if (looks == 2)
+        Grab().save(QString::fromStdString((fs::path(KCAM_BINARY_DIR) / "simulator-lathe-turning-look.png").string()));
+    }
+    QTest::keyClick(&w, Qt::Key_Escape);
+  });
+  QAction* entry = window->ToolAction(kSimulatorPath);
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  Pump();
+  cutsim::SimWindow::SetOpenedHook({});
+  ASSERT_EQ(opened, 1);
+  for (const auto& box : messages->Boxes()) ADD_FAILURE() << box.request.text;
+  EXPECT_GE(looks, 3);
+  EXPECT_GE(gone, 1);
+  EXPECT_GE(kept, 1);
+  EXPECT_TRUE(endShown);
+  EXPECT_TRUE(nextBody);
+  EXPECT_NEAR(areaAtEnd, ProfileArea(*end), 1e-9);
+  for (const auto& g : drawing->Graphics().Live()) EXPECT_NE(g->Name(), cutsim::kShownProfileName);
 }
 
 }  // namespace

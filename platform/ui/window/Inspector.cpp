@@ -80,7 +80,11 @@ void Inspector::ShowTool(const host::ToolPtr& tool) {
   if (!tool_) return ShowSelection();
   for (const auto& entry : tool_->Properties().All()) {
     const QString key = QString::fromStdString(entry->Name());
-    AddRow(ShownName(entry->Name()), Text(entry->Value()), key);
+    const QString raw = Text(entry->Value());
+    const QString shown = ShownValue(entry->Name(), raw);
+    AddRow(ShownName(entry->Name()), shown, key);
+    // A code shown by its words (the unit system) is read here, not typed over.
+    if (shown != raw) continue;
     auto* editor = new QLineEdit(Text(entry->Value()), table_);
     editor->setObjectName(key);
     editor->installEventFilter(this);
@@ -131,9 +135,11 @@ void Inspector::Refresh() {
     if (!entry) continue;
     // Only a value that changed replaces what the user may be typing.
     QString value = Text(entry->Value());
+    auto* editor = qobject_cast<QLineEdit*>(table_->cellWidget(row, 1));
+    if (!editor) value = ShownValue(entry->Name(), value);
     if (table_->item(row, 1)->text() == value) continue;
     table_->item(row, 1)->setText(value);
-    if (auto* editor = qobject_cast<QLineEdit*>(table_->cellWidget(row, 1))) editor->setText(value);
+    if (editor) editor->setText(value);
   }
 }
 

@@ -66,6 +66,12 @@ QString ShownValue(const std::string& key, const QString& value) {
   for (const auto& palette : Palettes())
     if (std::string shown = palette->ValueText(key, value.toStdString()); !shown.empty())
       return QString::fromStdString(shown);
+  // The job's unit system by the names the operation setup sheets give it; another code
+  // is shown as it is rather than guessed at.
+  if (key == "CAM_UnitsSystem") {
+    if (value == "1") return QStringLiteral("English");
+    if (value == "2") return QStringLiteral("Metric");
+  }
   return value;
 }
 

@@ -20,7 +20,8 @@ QString Readable(const std::string& key);
 QString ShownName(const std::string& key);
 
 // The text of a property's value as the palettes show it (an operation word as its
-// operation's name); the value itself when no palette shows it otherwise.
+// operation's name), a unit-system code by the system's name ("English", "Metric"); the
+// value itself when nothing shows it otherwise.
 QString ShownValue(const std::string& key, const QString& value);
 
 // `text` with each internal name in the user's words: a component name any palette knows
