@@ -424,11 +424,9 @@ Rs274Run RunRs274(const fs::path& program, const std::map<int, double>& diameter
   }
   fs::copy_file(program, dir / "program.ngc");
   testrun::Options options;
-  options.workingDir = dir;
   options.errorsToOutput = true;
   const testrun::Result rs274 =
-      testrun::RunLocked(testrun::Rs274LockFile(),
-                         {"rs274", "-g", "-t", "tools.tbl", "program.ngc", "canon.txt"}, options);
+      testrun::RunRs274(dir, {"-g", "-t", "tools.tbl", "program.ngc", "canon.txt"}, options);
   run.status = rs274.status;
   std::ifstream f(dir / "canon.txt");
   std::stringstream canon;

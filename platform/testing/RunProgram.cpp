@@ -148,11 +148,11 @@ fs::path Rs274LockFile() {
   return fs::path(tmp && *tmp ? tmp : "/tmp") / "kcam-rs274.lock";
 }
 
-Result RunRs274(const fs::path& workingDir, const std::vector<std::string>& args) {
+Result RunRs274(const fs::path& workingDir, const std::vector<std::string>& args, Options options) {
   std::vector<std::string> argv{"rs274"};
   argv.insert(argv.end(), args.begin(), args.end());
-  Options options;
   options.workingDir = workingDir;
+  options.env.push_back("HOME=" + fs::absolute(workingDir).string());
   return RunLocked(Rs274LockFile(), argv, options);
 }
 

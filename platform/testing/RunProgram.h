@@ -35,8 +35,12 @@ Result RunLocked(const std::filesystem::path& lockFile, const std::vector<std::s
 // share memory and can crash. ${TMPDIR:-/tmp}/kcam-rs274.lock.
 std::filesystem::path Rs274LockFile();
 
-// rs274 with the arguments in `workingDir`, under its lock.
-Result RunRs274(const std::filesystem::path& workingDir, const std::vector<std::string>& args);
+// rs274 with the arguments in `workingDir`, under its lock. The interpreter keeps its tool
+// table in a file of its home folder (.tool.mmap), which two interpreters of one user share
+// whatever lock their test programs hold (another TMPDIR, another clone of the tree): each run
+// gets `workingDir` as its home. `options` may add to the environment and redirect output.
+Result RunRs274(const std::filesystem::path& workingDir, const std::vector<std::string>& args,
+                Options options = {});
 
 // Whether a program of that name is on PATH.
 bool OnPath(const std::string& program);

@@ -86,6 +86,20 @@ TEST(RunProgram, RunsUnderOneLockTakeTurns) {
   EXPECT_EQ(text.str(), "start\nend\nstart\nend\n");
 }
 
+// The interpreter's tool table lives in a file of its home folder; suites of one user with
+// other lock files (another TMPDIR, another clone) ran it at once and read each other's
+// tools ("Requested tool 4 not found in the tool table"). Each run keeps it in its own folder.
+TEST(RunProgram, TheInterpretersToolTableStaysInItsOwnFolder) {
+  if (!testrun::OnPath("rs274")) GTEST_SKIP() << "rs274 is not installed";
+  Folder folder;
+  std::ofstream(folder.path / "tools.tbl") << "T4 P4 D6 ;flat end mill\n";
+  std::ofstream(folder.path / "p.ngc") << "T4 M6\nG0 X1\nM2\n";
+  const testrun::Result run =
+      testrun::RunRs274(folder.path, {"-g", "-t", "tools.tbl", "p.ngc", "canon.txt"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(folder.path / ".tool.mmap"));
+}
+
 TEST(RunProgram, WordsReadBackWhatQuoteWrote) {
   const std::vector<std::string> words{
       "gcode", "/home/a b/Fräsen (1)/it's.kcd", "", "$HOME", "a\\b", "\"x\""};
