@@ -115,7 +115,7 @@ struct FeedCase {
 
 // The proposed depth stays within the stock: in a plate thinner than it, half the plate.
 TEST(TapHeadCommand, TheProposedDepthLiesWithinTheStock) {
-  for (const auto [stockHeight, depth] : {std::pair{-30.0, -20.0}, std::pair{-10.0, -5.0}}) {
+  for (const auto& [stockHeight, depth] : {std::pair{-30.0, -20.0}, std::pair{-10.0, -5.0}}) {
     SCOPED_TRACE(stockHeight);
     HeadRun h;
     HoleDriver& run = h.run;

@@ -137,7 +137,9 @@ TEST(ChainWalk, StopsUnderEachPolicy) {
     Contour chain;
     const WalkStop stop = WalkContour(ThreeLines(), c.from, c.policy, chain);
     EXPECT_EQ(stop.kind, c.kind) << c.what;
-    if (c.kind != Kind::RanOut) EXPECT_EQ(stop.index, c.index) << c.what;
+    if (c.kind != Kind::RanOut) {
+      EXPECT_EQ(stop.index, c.index) << c.what;
+    }
     EXPECT_EQ(stop.inside, c.inside) << c.what;
     ASSERT_EQ(chain.NumSegm, c.walked) << c.what;
     EXPECT_NEAR(chain.Segm[chain.NumSegm - 1].xyEnd[0], c.chainEnd, 1e-12) << c.what;

@@ -73,7 +73,9 @@ TEST(OperationRows, TheSelectedOperationAndToolFillTheRows) {
     EXPECT_EQ(Row(*props, key::CAM_OperationWorkCoordOffset), c.offset);
     EXPECT_EQ(Row(*props, key::ToolNumber), c.toolNumber);
     EXPECT_EQ(follows != nullptr, c.toolFollows);
-    if (follows) EXPECT_EQ(follows->GetPropByName("Name").ToString(), "D6 flat end mill");
+    if (follows) {
+      EXPECT_EQ(follows->GetPropByName("Name").ToString(), "D6 flat end mill");
+    }
   }
 }
 

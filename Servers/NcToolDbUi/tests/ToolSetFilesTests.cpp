@@ -241,8 +241,9 @@ TEST_F(ToolSetFilesTest, ANulInAValueIsRefusedOnReadAndNeverCutOnWrite) {
     EXPECT_EQ(set.tools[0]->DBTableName, "KEEP");
     EXPECT_EQ(set.PartName, "Kept");
     CCAMToolInfo entry;
-    if (text.find_first_of(nul + "\r") > text.find("[ToolSet_Tool_1]"))
+    if (text.find_first_of(nul + "\r") > text.find("[ToolSet_Tool_1]")) {
       EXPECT_FALSE(ReadEntry(entry, file_, "ToolSet_Tool_1", ToolSetVariant::SetupSheet));
+    }
   }
   // A NUL in a tool's name or property is refused on write, and the file stays as it was.
   CCAMToolSetInfo set(ToolSetVariant::SetupSheet);

@@ -506,8 +506,9 @@ TEST(ShippedHelp, EveryHelpTargetIsARealPageWithItsAnchor) {
     size_t count = 0;
     for (std::string w; words >> w;) ++count;
     EXPECT_GE(count, kLeastWords);
-    if (const size_t hash = target.find('#'); hash != std::string::npos)
+    if (const size_t hash = target.find('#'); hash != std::string::npos) {
       EXPECT_NE(html.find("id=\"" + target.substr(hash + 1) + "\""), std::string::npos) << "no such anchor";
+    }
   }
 }
 

@@ -85,9 +85,10 @@ TEST_F(ActiveDrawingTest, StatesFollowTheActiveDrawing) {
     EXPECT_FALSE(start->isEnabled()) << name;
     for (QToolBar* bar : window->findChildren<QToolBar*>())
       for (QAction* a : bar->actions())
-        if (hostwin::WithoutMnemonic(a->text()).startsWith("Start CAM Job"))
+        if (hostwin::WithoutMnemonic(a->text()).startsWith("Start CAM Job")) {
           EXPECT_FALSE(a->isEnabled())
               << name << " on the toolbar " << bar->windowTitle().toStdString();
+        }
   }
 
   // Every command the CAM menu starts on an unchanged drawing leaves it unchanged.

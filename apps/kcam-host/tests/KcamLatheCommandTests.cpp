@@ -216,7 +216,9 @@ TEST_F(GrooveCommandApp, BladeWideGrooveWithTheOfferedFinishIsPlungedToItsFloor)
   EXPECT_GT(op->GetPropertyByName("CAM_TurningFinishThickness").ToDouble(), 0) << "a finish amount was kept";
   // Every feed stands at the one place across the groove.
   for (const auto& m : *moves)
-    if (!m.rapid) EXPECT_NEAR(m.x0, g.x0 + kCornerRadius, 1e-3);
+    if (!m.rapid) {
+      EXPECT_NEAR(m.x0, g.x0 + kCornerRadius, 1e-3);
+    }
 }
 
 // A groove narrower than the blade says so, and the Finish it refuses keeps the picks.

@@ -408,7 +408,9 @@ TEST_F(PartOffOnTheBar, EveryToolChangeHappensAtTheToolChangePosition) {
       const auto t = line.find(" T0");
       if (t != std::string::npos) {
         ++tools;
-        if (tools > 1) EXPECT_NE(previousBlock.find("G28 X200. Z100."), std::string::npos) << line;
+        if (tools > 1) {
+          EXPECT_NE(previousBlock.find("G28 X200. Z100."), std::string::npos) << line;
+        }
       }
       previousBlock = line;
     }

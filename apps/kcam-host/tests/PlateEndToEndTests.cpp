@@ -67,7 +67,7 @@ class PlateEndToEnd : public ::testing::Test {
     const fs::path dxf = Scratch() / "plate-end-to-end.dxf";
     std::ofstream(dxf) << Dxf();
     hostapi::SetAutoAddConstraint(BindEnds());
-    drawing = host::ImportDxf(dxf, {.application = app, .recordCoincidences = BindEnds()}).drawing;
+    drawing = host::ImportDxf(dxf, {.units = {}, .application = app, .recordCoincidences = BindEnds()}).drawing;
     ASSERT_TRUE(drawing);
     app->AddOpenedDrawing(drawing);
     app->SetActiveDrawing(drawing);
@@ -249,7 +249,9 @@ TEST_F(DrawnPocketFollows, DrawingMovedContourFollows) {
     EXPECT_NEAR(a.x1, b.x1 + 5, 1e-9);
     EXPECT_NEAR(a.y1, b.y1, 1e-9);
     EXPECT_NEAR(a.z1, b.z1, 1e-9);
-    if (a.arc) EXPECT_NEAR(a.cx, b.cx + 5, 1e-9);
+    if (a.arc) {
+      EXPECT_NEAR(a.cx, b.cx + 5, 1e-9);
+    }
   }
   // One Undo takes back the lines, the contour and the toolpath together.
   ASSERT_TRUE(drawing->Undo());

@@ -547,7 +547,9 @@ TEST_F(SimulatorShotTest, SimulatorRunsTheWholeJob) {
     EXPECT_NE(firstTitle, secondTitle);
     EXPECT_NE(firstTitle.find("1/" + std::to_string(job.operations)), std::string::npos) << firstTitle;
     EXPECT_NE(secondTitle.find("2/" + std::to_string(job.operations)), std::string::npos) << secondTitle;
-    if (!job.lathe) EXPECT_NE(secondDiameter, firstDiameter);
+    if (!job.lathe) {
+      EXPECT_NE(secondDiameter, firstDiameter);
+    }
     EXPECT_NE(firstBody, nullptr);
     EXPECT_NE(secondBody, nullptr);
     EXPECT_GT(ticks, static_cast<int>(job.operations) * 10);

@@ -421,8 +421,9 @@ TEST_F(ShownWordsTest, ThePalettesPaneShowsTheKindAndWholeNames) {
     const int needed = list->fontMetrics().horizontalAdvance(name) + 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list);
     EXPECT_LE(needed, list->columnWidth(0)) << "\"" << name.toStdString() << "\" is cut";
     // A code system's variable ("#CoordinateOffset1") is written as the user writes it.
-    if (!row->text(1).startsWith('#'))
+    if (!row->text(1).startsWith('#')) {
       EXPECT_TRUE(KeysIn(row->text(1)).empty()) << name.toStdString() << ": " << row->text(1).toStdString();
+    }
   }
 }
 
@@ -446,7 +447,9 @@ TEST_F(ShownWordsTest, AQuotedKeyReadsByItsShownName) {
     QString expected = QString::fromUtf8(c.text);
     if (c.key) expected.replace(QString(c.key), hostwin::ShownName(c.key));
     EXPECT_EQ(hostwin::InUserWords(QString::fromUtf8(c.text)).toStdString(), expected.toStdString());
-    if (c.key) EXPECT_FALSE(expected.contains("CAM_")) << expected.toStdString();
+    if (c.key) {
+      EXPECT_FALSE(expected.contains("CAM_")) << expected.toStdString();
+    }
   }
 }
 

@@ -254,7 +254,9 @@ TEST_F(WindowSaveRefuses, ASpeedOrFeedTheControlWritesAs0MarksItsOperationOnOpen
         EXPECT_EQ(item->toolTip(0).toStdString(), item == NodeOf(kPocket) ? std::string("Needs attention: ") + c.reason : "");
       EXPECT_FALSE(d->Modified());
       EXPECT_FALSE(d->CanUndo()) << d->UndoName();
-      if (file == bad) ASSERT_TRUE(window->SaveAs(saved));
+      if (file == bad) {
+        ASSERT_TRUE(window->SaveAs(saved));
+      }
       ASSERT_TRUE(window->CloseDrawing(d));
     }
   }

@@ -135,7 +135,9 @@ void ExpectTheOperationLineNamesTheCause(const char* example, const char* operat
   ASSERT_NE(line, std::string::npos) << r.err;
   const std::string first = r.err.substr(line, r.err.find('\n', line) - line);
   EXPECT_NE(first.find(cause), std::string::npos) << first;
-  if (message) EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  if (message) {
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
   EXPECT_FALSE(fs::exists(out));
 }
 

@@ -87,8 +87,9 @@ TEST_P(FaultInjection, EveryStepTheJobReachesFailsTheProgramWithItsCause) {
                             << " bytes of program\n"
                             << r.messages;
     }
-    if (open)
+    if (open) {
       EXPECT_GT(dropped, 0) << step << " is answered on every call now: take it off the list";
+    }
   }
   std::cout << GetParam() << ": " << reached << " steps failed:" << counts << "\n";
   EXPECT_GT(reached, 0);
@@ -157,10 +158,14 @@ TEST_P(FaultInjection, EveryStepTheOperationReachesFailsItAndOneUndoPutsTheDrawi
       std::string told, before, after;
       const bool ok = regenerate(told, before, after);
       EXPECT_TRUE(com::faults::Tripped());
-      if (!ok) EXPECT_EQ(after, before);
+      if (!ok) {
+        EXPECT_EQ(after, before);
+      }
       if (open) continue;
       const std::string cause = Cause(step, n);
-      if (ok) EXPECT_NE(told.find("could not be built: "), std::string::npos) << told;
+      if (ok) {
+        EXPECT_NE(told.find("could not be built: "), std::string::npos) << told;
+      }
       EXPECT_NE(told.find(cause), std::string::npos) << told;
     }
   }

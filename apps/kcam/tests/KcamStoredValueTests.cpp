@@ -92,8 +92,12 @@ void CheckProgram(const std::string& program, const std::string& key, double val
   EXPECT_FALSE(speeds.empty()) << "no S word";
   // The speed and the feed are written as stored, within the word format (S a whole
   // number, F one decimal in millimetres, two in inches).
-  if (key == "Speed") EXPECT_TRUE(HasWordNear(speeds, value, 0.5)) << "S " << value;
-  if (key == "Feed") EXPECT_TRUE(HasWordNear(feeds, value, 0.05)) << "F " << value;
+  if (key == "Speed") {
+    EXPECT_TRUE(HasWordNear(speeds, value, 0.5)) << "S " << value;
+  }
+  if (key == "Feed") {
+    EXPECT_TRUE(HasWordNear(feeds, value, 0.05)) << "F " << value;
+  }
 }
 
 TEST(KcamStoredValues, EveryOperationKindIsInTheExamples) {
@@ -290,7 +294,9 @@ TEST_P(StoredValues, ASpeedOrFeedTheControlWritesAs0MarksItsOperationWhenTheDraw
     const bool computed = r.messages.find("could not be regenerated") == std::string::npos;
     if (attention) {
       EXPECT_EQ(r.status, 2) << *attention;
-      if (computed) EXPECT_NE(r.messages.find(*attention), std::string::npos) << *attention << "\n" << r.messages;
+      if (computed) {
+        EXPECT_NE(r.messages.find(*attention), std::string::npos) << *attention << "\n" << r.messages;
+      }
     }
     if (!computed) continue;
     const bool wordRefused = r.status != 0 && r.messages.find(c.key) != std::string::npos;
@@ -503,13 +509,14 @@ TEST(KcamStoredValues, ADepthPerPassBeyondTheToolsCuttingLengthIsRefused) {
     app->CloseDrawing(d);
     const GCodeRun r = GCode(drawing);
     EXPECT_EQ(r.status, c.refused ? 2 : 0) << r.messages;
-    if (c.refused)
+    if (c.refused) {
       EXPECT_NE(
           r.messages.find(
               "The PocketMilling operation cannot use CAM_MillDepthOnPass = 2: it is deeper than "
               "the cutting length 1.5 of its tool."),
           std::string::npos)
           << r.messages;
+    }
   }
 }
 

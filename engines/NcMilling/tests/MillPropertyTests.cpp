@@ -212,8 +212,9 @@ void CheckMoves(const std::vector<Move>& moves, const Generated& op, double tol,
     }
     lowest = std::min({lowest, m.z0, m.z1});
     if (m.rapid) {
-      if (!machining::IsStraightClimb(m, tol))
+      if (!machining::IsStraightClimb(m, tol)) {
         EXPECT_GE(std::min(m.z0, m.z1), kClear - tol) << label << " rapid " << i;
+      }
       continue;
     }
     // A feed move: in the plane it lies on a contour (plunges and ramps too); when it runs

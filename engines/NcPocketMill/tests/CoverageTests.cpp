@@ -37,7 +37,7 @@ struct Arc {
 struct Shape {
   Points pts;
   double cx = 0, cy = 0, r = 0;
-  std::vector<Arc> arcs;  // empty: every edge a line; else one for each edge but the closing one
+  std::vector<Arc> arcs = {};  // empty: every edge a line; else one for each edge but the closing one
 };
 
 Shape Box(double x0, double y0, double x1, double y1) {

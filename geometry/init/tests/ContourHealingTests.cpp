@@ -203,7 +203,9 @@ TEST_F(Healing, AnArcSplitIntoPiecesBecomesTheOneArc) {
           EXPECT_NEAR(s.xyMid[axis], want.xyMid[axis], k.within) << i;
         }
       }
-      if (s.IsArc()) EXPECT_NEAR(s.R, want.R, k.within) << i;
+      if (s.IsArc()) {
+        EXPECT_NEAR(s.R, want.R, k.within) << i;
+      }
       const Segment& next = c.Segm[(i + 1) % c.NumSegm];
       EXPECT_EQ(s.xyEnd[0], next.xyBeg[0]) << i;
       EXPECT_EQ(s.xyEnd[1], next.xyBeg[1]) << i;

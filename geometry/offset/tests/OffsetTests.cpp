@@ -514,7 +514,9 @@ TEST(Offset, CornersTurnedByAHairAreLinesNotArcs) {
       ASSERT_TRUE(CreateOffset().RunOffset(src, side, 3, "Single", lineLineInt, conts));
       ASSERT_EQ(conts.NumCont, 1);
       for (const Segment& s : conts.Cont[0].Segm)
-        if (s.SegType == "Arc") EXPECT_GT(std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]), 1e-2);
+        if (s.SegType == "Arc") {
+          EXPECT_GT(std::hypot(s.xyEnd[0] - s.xyBeg[0], s.xyEnd[1] - s.xyBeg[1]), 1e-2);
+        }
       CheckOffsetProperties(src, side, 3, lineLineInt, conts);
     }
 }

@@ -31,7 +31,7 @@ TEST(Failure, OfAnyExceptionKeepsItsTextAndTakesTheGivenOrigin) {
 }
 
 TEST(Failure, TextIsNeverEmptyAndContextGoesInFront) {
-  EXPECT_EQ(com::Failure{com::E_POINTER}.Text(), "failed with 0x80004003");
+  EXPECT_EQ((com::Failure{com::E_POINTER, 0, {}, {}}).Text(), "failed with 0x80004003");
   const com::Failure inner{com::E_FAIL, 0, "the tool has no diameter", "ToolReading"};
   const com::Failure outer = inner.In("operation 3 (PocketMilling, ID 147): ");
   EXPECT_EQ(outer.text, "operation 3 (PocketMilling, ID 147): the tool has no diameter");

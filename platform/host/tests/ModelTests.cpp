@@ -217,7 +217,9 @@ TEST(Graphics, IndexesStayRightThroughRandomChanges) {
       ASSERT_EQ(op->Graphics().Item(static_cast<int32_t>(at)), children[at]) << "step " << step;
     EXPECT_THROW(d->Graphics().Item(static_cast<int32_t>(live.size())), com::ComError);
     for (const auto& x : d->Graphics().All())
-      if (x->Deleted()) ASSERT_EQ(x->Index(), -1);
+      if (x->Deleted()) {
+        ASSERT_EQ(x->Index(), -1);
+      }
   }
 }
 
@@ -292,7 +294,9 @@ TEST(GraphicSet, CountIsThatOfTheLiveGraphicsThroughRandomChanges) {
       case 5: if (pick(20) == 0) set->Clear(); break;
       default: break;  // only the question
     }
-    if (pick(3) == 0) ASSERT_EQ(set->Count(), static_cast<int32_t>(set->Live().size())) << "step " << step;
+    if (pick(3) == 0) {
+      ASSERT_EQ(set->Count(), static_cast<int32_t>(set->Live().size())) << "step " << step;
+    }
     const bool listed = std::any_of(set->All().begin(), set->All().end(), [&](const GraphicPtr& x) { return x == g; });
     ASSERT_EQ(set->Holds(*g), listed) << "step " << step;
   }

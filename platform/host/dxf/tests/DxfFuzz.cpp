@@ -30,7 +30,7 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   host::DxfImport imported;
   try {
     imported = host::dxfimport::ImportText(std::string(reinterpret_cast<const char*>(data), size),
-                                           "fuzz.dxf", {.recordCoincidences = true});
+                                           "fuzz.dxf", {.units = {}, .application = {}, .recordCoincidences = true});
   } catch (const com::ComError&) {
     return 0;
   }

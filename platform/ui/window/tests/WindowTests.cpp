@@ -801,8 +801,12 @@ TEST_F(WindowTests, ABoxOfTheRunningCommandOpensBesideTheView) {
     EXPECT_TRUE(available.contains(frame)) << "off the screen";
     EXPECT_FALSE(frame.contains(view.center()));
     const bool room = available.right() - view.right() >= frame.width() || view.left() - available.left() >= frame.width();
-    if (&row == &rows[0]) ASSERT_TRUE(room);
-    if (!row.docks) ASSERT_FALSE(room);
+    if (&row == &rows[0]) {
+      ASSERT_TRUE(room);
+    }
+    if (!row.docks) {
+      ASSERT_FALSE(room);
+    }
     if (room) {
       EXPECT_FALSE(frame.intersects(view)) << "over the view";
     } else {
