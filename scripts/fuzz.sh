@@ -16,8 +16,6 @@ if [ "${1:-}" = --build-only ]; then
 fi
 seconds="${KCAM_LIBFUZZER_SECONDS:-15}"
 jobs="${KCAM_JOBS:-$(nproc)}"
-# Let ccache share compiled objects between clones of the tree (CI builds a fresh clone).
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset libfuzzer >/dev/null
 # clang's own warnings on code kept clean for gcc would bury the result: the build talks
 # only when it fails.

@@ -4,8 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="${KCAM_JOBS:-$(nproc)}"
-# Let ccache share compiled objects between clones of the tree (CI builds a fresh clone).
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target kcam
 export KCAM_HOME="${KCAM_HOME:-$PWD/data/CAM}"

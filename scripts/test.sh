@@ -32,8 +32,6 @@ phase() {
 
 phase set-up scripts/install-deps.sh
 export KCAM_JOBS="${KCAM_JOBS:-$(nproc)}"
-# Let ccache share compiled objects between clones of the tree (CI builds a fresh clone).
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 # The fuzz phase's build (a clang build of its own) starts now, at the lowest priority: it
 # takes only the processor time that the other phases leave, such as ctest's while its tests
