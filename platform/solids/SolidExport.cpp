@@ -28,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -152,10 +153,11 @@ bool NothingToProcess(const TopoDS_Shape& shape) {
       surface = trimmed->BasisSurface();
     auto plane = Handle(Geom_Plane)::DownCast(surface);
     if (plane.IsNull()) return false;
-    // Left-handed as placed, by the processing's own reckoning.
+    // Left-handed as placed, reckoned as the processing reckons it.
     const gp_Trsf t = where.Transformation();
     const bool turnsOver = t.IsNegative() != (t.VectorialPart().Determinant() < 0.0);
-    if (turnsOver == plane->Position().Direct()) return false;
+    const bool leftHanded = turnsOver == plane->Position().Direct();
+    if (leftHanded) return false;
     int wires = 0;
     for (TopoDS_Iterator it(face, Standard_False); it.More(); it.Next())
       if (it.Value().ShapeType() == TopAbs_WIRE && ++wires > 1) return false;
@@ -226,8 +228,8 @@ void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
       Setting unit("write.step.unit", inch ? "INCH" : "MM");
       // Curves of edges in plane faces' parameters repeat what the edges' own curves say;
       // leaving them out halves a plane-faced file and its writing.
-      Setting surfaceCurves("write.surfacecurve.mode",
-                            planes ? "Off" : Interface_Static::CVal("write.surfacecurve.mode"));
+      std::optional<Setting> surfaceCurves;
+      if (planes) surfaceCurves.emplace("write.surfacecurve.mode", "Off");
       struct Processing {
         Handle(XSAlgo_AlgoContainer) old = XSAlgo::AlgoContainer();
         Processing() { XSAlgo::SetAlgoContainer(new PlainShapesAsTheyAre(old)); }
