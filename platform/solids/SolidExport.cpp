@@ -1,21 +1,34 @@
 // STEP and STL export of solid graphics. Each file is written to a temporary name in the
 // target folder and renamed over the target. A library of its own, so that only the programs
 // that export link the data-exchange libraries (they cost every other process its start-up).
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
+#include <Resource_Manager.hxx>
 #include <STEPControl_Controller.hxx>
 #include <STEPControl_Writer.hxx>
+#include <ShapeProcess_ShapeContext.hxx>
 #include <Standard_Failure.hxx>
 #include <StepData_Protocol.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepData_StepWriter.hxx>
-#include <XSControl_WorkSession.hxx>
 #include <StlAPI_Writer.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <XSAlgo.hxx>
+#include <XSAlgo_AlgoContainer.hxx>
+#include <XSControl_WorkSession.hxx>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -98,6 +111,96 @@ class QuietLibrary {
   Message_SequenceOfPrinters printers_;
 };
 
+// A process-wide setting of the solid library, set for one writer and put back.
+class Setting {
+ public:
+  Setting(const char* name, const char* value) : name_(name), old_(Interface_Static::CVal(name)) {
+    Interface_Static::SetCVal(name, value);
+  }
+  ~Setting() { Interface_Static::SetCVal(name_, old_.ToCString()); }
+  Setting(const Setting&) = delete;
+  Setting& operator=(const Setting&) = delete;
+
+ private:
+  const char* name_;
+  TCollection_AsciiString old_;
+};
+
+// Whether every face of the shapes lies on a plane. A plane face's curves in the plane's
+// own parameters follow from its edges alone.
+bool PlaneFacesOnly(const std::vector<TopoDS_Shape>& shapes) {
+  for (const auto& shape : shapes)
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+      Handle(Geom_Surface) surface = BRep_Tool::Surface(TopoDS::Face(ex.Current()));
+      while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
+        surface = trimmed->BasisSurface();
+      if (Handle(Geom_Plane)::DownCast(surface).IsNull()) return false;
+    }
+  return true;
+}
+
+// Whether the writer's usual shape processing would leave the shape as it is. Before
+// translating a shape it turns surfaces of left-handed axes over (placements in a STEP file
+// are right-handed) and splits vertices that two wires of one face share, both over a
+// full copy of the shape; faces on planes of right-handed axes, each bounded by one wire,
+// need neither.
+bool NothingToProcess(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(ex.Current());
+    TopLoc_Location where;
+    Handle(Geom_Surface) surface = BRep_Tool::Surface(face, where);
+    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
+      surface = trimmed->BasisSurface();
+    auto plane = Handle(Geom_Plane)::DownCast(surface);
+    if (plane.IsNull()) return false;
+    // Left-handed as placed, reckoned as the processing reckons it.
+    const gp_Trsf t = where.Transformation();
+    const bool turnsOver = t.IsNegative() != (t.VectorialPart().Determinant() < 0.0);
+    const bool leftHanded = turnsOver == plane->Position().Direct();
+    if (leftHanded) return false;
+    int wires = 0;
+    for (TopoDS_Iterator it(face, Standard_False); it.More(); it.Next())
+      if (it.Value().ShapeType() == TopAbs_WIRE && ++wires > 1) return false;
+  }
+  return true;
+}
+
+// The writer's shape processing, passed over for shapes that it would leave as they are
+// (see NothingToProcess) when it runs its usual steps; every other shape, and every reading,
+// is processed as before.
+class PlainShapesAsTheyAre : public XSAlgo_AlgoContainer {
+ public:
+  explicit PlainShapesAsTheyAre(Handle(XSAlgo_AlgoContainer) usual) : usual_(std::move(usual)) {}
+  TopoDS_Shape ProcessShape(const TopoDS_Shape& shape, const Standard_Real precision,
+                            const Standard_Real maxTolerance, const Standard_CString resources,
+                            const Standard_CString sequence, Handle(Standard_Transient) & info,
+                            const Message_ProgressRange& progress,
+                            const Standard_Boolean nonManifold) const override {
+    if (std::strcmp(sequence, "write.step.sequence") == 0 && UsualSteps() &&
+        NothingToProcess(shape))
+      return shape;
+    return usual_->ProcessShape(shape, precision, maxTolerance, resources, sequence, info, progress,
+                                nonManifold);
+  }
+
+ private:
+  // The writer's steps are its usual ones: those of its resource file as installed, or the
+  // one it falls back to without a file. Steps configured otherwise are never passed over.
+  static bool UsualSteps() {
+    const char* file = Interface_Static::CVal("write.step.resource.name");
+    const char* name = Interface_Static::CVal("write.step.sequence");
+    if (!file || !name) return false;
+    Handle(ShapeProcess_ShapeContext) context = new ShapeProcess_ShapeContext(file);
+    const TCollection_AsciiString key = TCollection_AsciiString(name) + ".exec.op";
+    if (!context->ResourceManager()->Find(key.ToCString())) return true;
+    TCollection_AsciiString steps = context->ResourceManager()->Value(key.ToCString());
+    steps.RemoveAll(' ');
+    steps.RemoveAll('\t');
+    return steps == "DirectFaces" || steps == "SplitCommonVertex,DirectFaces";
+  }
+  Handle(XSAlgo_AlgoContainer) usual_;
+};
+
 bool InchDrawing(const host::Graphic& g) {
   auto d = g.Drawing();
   if (!d) return false;
@@ -116,14 +219,22 @@ void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
   Guard("solids.ExportStep", [&]() -> void {
     std::vector<TopoDS_Shape> shapes = Shapes(graphics);
     bool inch = InchDrawing(*graphics.front());
+    const bool planes = PlaneFacesOnly(shapes);
     WriteThroughTemporary(path, [&](const fs::path& temp) {
-      // The unit settings are process-wide; they are set for this writer and put back.
+      // The settings are process-wide: one writer at a time sets them and puts them back.
+      static std::mutex settingsInUse;
+      std::lock_guard<std::mutex> lock(settingsInUse);
       STEPControl_Controller::Init();  // defines the settings read below
-      struct UnitSetting {
-        TCollection_AsciiString old = Interface_Static::CVal("write.step.unit");
-        ~UnitSetting() { Interface_Static::SetCVal("write.step.unit", old.ToCString()); }
-      } restore;
-      Interface_Static::SetCVal("write.step.unit", inch ? "INCH" : "MM");
+      Setting unit("write.step.unit", inch ? "INCH" : "MM");
+      // Curves of edges in plane faces' parameters repeat what the edges' own curves say;
+      // leaving them out halves a plane-faced file and its writing.
+      std::optional<Setting> surfaceCurves;
+      if (planes) surfaceCurves.emplace("write.surfacecurve.mode", "Off");
+      struct Processing {
+        Handle(XSAlgo_AlgoContainer) old = XSAlgo::AlgoContainer();
+        Processing() { XSAlgo::SetAlgoContainer(new PlainShapesAsTheyAre(old)); }
+        ~Processing() { XSAlgo::SetAlgoContainer(old); }
+      } processing;
       QuietLibrary quiet;
       STEPControl_Writer writer;
       writer.Model(Standard_True)->SetLocalLengthUnit(inch ? kInch : 1.0);

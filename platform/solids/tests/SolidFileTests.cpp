@@ -1,20 +1,28 @@
 // Solids in drawing files (round trip, byte-identical text, damaged text) and STEP and
 // STL export read back.
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <Interface_Static.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
+#include <STEPControl_Writer.hxx>
+#include <StepData_StepModel.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <locale>
-#include <regex>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "ComError.h"
 #include "Files.h"
 #include "SolidFixtures.h"
+#include "SolidShape.h"
 
 using namespace solids::testing;
 using host::GraphicPtr;
@@ -212,6 +220,123 @@ TEST_F(SolidFiles, StepExportReadsBackInMillimetres) {
   auto cube = Box(inch->Graphics(), 0, 0, 0, 1, 1, 1);
   solids::ExportStep({cube}, dir_ / "cube.stp");
   EXPECT_NEAR(StepVolume(dir_ / "cube.stp"), 16387.064, 16387.064 * 1e-6);
+}
+
+TopoDS_Shape StepShape(const fs::path& p) {
+  STEPControl_Reader reader;
+  EXPECT_EQ(reader.ReadFile(p.string().c_str()), IFSelect_RetDone);
+  reader.TransferRoots();
+  return reader.OneShape();
+}
+
+int Count(const TopoDS_Shape& s, TopAbs_ShapeEnum kind) {
+  TopTools_IndexedMapOfShape all;
+  TopExp::MapShapes(s, kind, all);
+  return all.Extent();
+}
+
+// A closed outline of `n` corners on a wavy circle about (50, 50), extruded 5 up.
+GraphicPtr WavyExtrusion(host::Graphics& into, int n) {
+  auto e = into.Add("WFW40EXTRUDE");
+  e->Vertices().Add(0, 0, 0);
+  e->Vertices().Add(0, 0, 5);
+  e->SetProperty("Solid", 1);
+  auto outline = e->Graphics().Add("WFW50Polyline");
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * kPi * i / n, r = 40 * (1 + 0.1 * std::sin(9 * a));
+    outline->Vertices().Add(50 + r * std::cos(a), 50 + r * std::sin(a), 0);
+  }
+  outline->Vertices().Close();
+  return e;
+}
+
+// The text after the header (whose file name line carries the time of writing), without
+// the count of transfers that the product's name ends with.
+std::string StepData(const fs::path& p) {
+  const std::string text = files::ReadFile(p);
+  const size_t data = text.find("\nDATA;\n");
+  EXPECT_NE(data, std::string::npos) << p;
+  if (data == std::string::npos) return {};
+  return std::regex_replace(text.substr(data), std::regex("(STEP translator [^' ]+) [0-9]+'"),
+                            "$1'");
+}
+
+// What the solid library's own writer, running every step of its shape processing and
+// building its check graph, writes for `s` in millimetres; with the curves of edges in their
+// faces' parameters when `surfaceCurves`.
+std::string LibraryStep(const TopoDS_Shape& s, bool surfaceCurves, const fs::path& p) {
+  STEPControl_Controller::Init();
+  const TCollection_AsciiString old = Interface_Static::CVal("write.surfacecurve.mode");
+  Interface_Static::SetCVal("write.surfacecurve.mode", surfaceCurves ? "On" : "Off");
+  STEPControl_Writer writer;
+  writer.Model(Standard_True)->SetLocalLengthUnit(1.0);
+  writer.Model()->SetWriteLengthUnit(1.0);
+  EXPECT_EQ(writer.Transfer(s, STEPControl_AsIs), IFSelect_RetDone);
+  EXPECT_EQ(writer.Write(p.string().c_str()), IFSelect_RetDone);
+  Interface_Static::SetCVal("write.surfacecurve.mode", old.ToCString());
+  return StepData(p);
+}
+
+// Whatever faces a solid has (planes only, planes placed turned or mirrored, planes of
+// left-handed axes, curved faces, faces with holes), its STEP file holds what the solid
+// library's own writer makes of it, without the curves in faces' parameters when every face
+// is a plane, and reads back as a valid solid of the same faces, edges, vertices, volume and
+// place.
+TEST_F(SolidFiles, StepReadsBackAsTheSameSolid) {
+  host::Matrix4 mirror;
+  mirror.At(0, 0) = -1;
+  auto turned = WavyExtrusion(d_->Graphics(), 40);
+  turned->Rotate(kPi / 3, 1, 1, 0, 5, 5, 5);
+  auto mirrored = WavyExtrusion(d_->Graphics(), 30);
+  mirrored->Transform(mirror);
+  solids::Boolean3D op;
+  auto holed = op.Subtract(Box(d_->Graphics(), 0, 0, 0, 30, 30, 4),
+                           Box(d_->Graphics(), 10, 10, -1, 20, 20, 5));
+  d_->Graphics().AddGraphic(holed);
+  auto mirroredHoled = op.Subtract(Box(d_->Graphics(), 0, 0, 0, 30, 30, 4),
+                                   Box(d_->Graphics(), 10, 10, -1, 20, 20, 5));
+  d_->Graphics().AddGraphic(mirroredHoled);
+  mirroredHoled->Transform(mirror);
+  // A result mirrored is a copy whose planes have left-handed axes.
+  auto mirroredUnion =
+      op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10), Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
+  d_->Graphics().AddGraphic(mirroredUnion);
+  mirroredUnion->Transform(mirror);
+  const struct {
+    const char* name;
+    GraphicPtr g;
+    bool planes;
+  } cases[] = {
+      {"many sides", WavyExtrusion(d_->Graphics(), 200), true},
+      {"turned", turned, true},
+      {"mirrored", mirrored, true},
+      {"frame with a hole", holed, true},
+      {"mirrored frame with a hole", mirroredHoled, true},
+      {"mirrored union", mirroredUnion, true},
+      {"slot with round ends", Slot(d_->Graphics(), 3), false},
+      {"spin", Spin(d_->Graphics()), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Shape source = solids::WorldShape(*c.g);
+    ASSERT_FALSE(source.IsNull()) << solids::WhyNoShape(*c.g);
+    const fs::path p = dir_ / (std::string(c.name) + ".step");
+    solids::ExportStep({c.g}, p);
+    EXPECT_TRUE(StepData(p) == LibraryStep(source, !c.planes, dir_ / "library.step"));
+    EXPECT_EQ(StepData(p).find("PCURVE") == std::string::npos, c.planes);
+    const TopoDS_Shape back = StepShape(p);
+    ASSERT_FALSE(back.IsNull());
+    EXPECT_TRUE(BRepCheck_Analyzer(back).IsValid());
+    for (TopAbs_ShapeEnum kind : {TopAbs_SOLID, TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+      EXPECT_EQ(Count(back, kind), Count(source, kind)) << "shape kind " << kind;
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(back, props);
+    const double volume = *solids::Volume(*c.g);
+    EXPECT_GT(volume, 0);
+    EXPECT_NEAR(props.Mass(), volume, volume * 1e-6);
+    const host::Box3 want = solids::ShapeBox(source);
+    ExpectBox(solids::ShapeBox(back), want.min, want.max, 1e-4);
+  }
 }
 
 TEST_F(SolidFiles, StlIsBinaryWithTheSolidsVolumeInsideItsBox) {
