@@ -261,8 +261,15 @@ TEST(GCGenerator, Parameters) {
     EXPECT_LE(e.Description().size(), 1024u);
   }
   auto unit = job.store->GetGCodeUnit();
+  // A value of the wrong kind is refused; a unit that is gone fails with that cause.
+  EXPECT_FALSE(g->SetParameter("CAM_GProgNumber", Variant(std::vector<Variant>{Variant(1)})));
   job.drawing->GraphicByID(unit->ID())->Delete();
-  EXPECT_FALSE(g->SetParameter("CAM_GProgNumber", Variant(int32_t{3000})));
+  try {
+    g->SetParameter("CAM_GProgNumber", Variant(int32_t{3000}));
+    ADD_FAILURE() << "a unit that is gone took the value";
+  } catch (const com::ComError& e) {
+    EXPECT_NE(std::string(e.what()).find("is no longer in the drawing"), std::string::npos) << e.what();
+  }
 }
 
 TEST(GCGenerator, CodeSystems) {
