@@ -2,8 +2,11 @@
 // record receives; and the job context it is computed for.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CuttingData.h"
 #include "FaultInjection.h"
+#include "MessageSink.h"
 #include "ToolDbUiFixture.h"
 
 namespace nctooldbui {
@@ -247,6 +250,8 @@ TEST_F(CuttingDataTest, OverridesModesAndTheSecondOperation) {
 }
 
 TEST_F(CuttingDataTest, CalculatorWithoutDataLeavesRecordAndArguments) {
+  auto sink = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scoped(sink);
   calc_.fail = true;
   CCAMToolInfo mill = Tool("FLAT_END_MILL", "in");
   Put(mill, "Diameter", Variant(0.5));
@@ -259,6 +264,10 @@ TEST_F(CuttingDataTest, CalculatorWithoutDataLeavesRecordAndArguments) {
   EXPECT_EQ(mill.Feed, -1);
   EXPECT_EQ(s, 90);
   EXPECT_EQ(f, 0.003);
+  // The user is told that the values were not computed, and why.
+  ASSERT_EQ(sink->Boxes().size(), 1u);
+  const std::string text = sink->Boxes()[0].request.text;
+  EXPECT_EQ(text, "The cutting data of the tool cannot be computed: no cutting data for X, Y");
 }
 
 TEST_F(CuttingDataTest, JobContextDefaultsAndStoreValues) {
@@ -326,6 +335,34 @@ TEST_F(CuttingDataTest, AMachineFactorTheToolSetFailsToReadFailsWithItsCause) {
     EXPECT_TRUE(com::faults::Tripped());
   }
   EXPECT_EQ(GetMachineFeedFactor(none), 0.8);
+}
+
+// The part's material and hardness the store fails to read fail what asks for them with
+// the cause, rather than computing for the default material and hardness.
+TEST_F(CuttingDataTest, APartValueTheStoreFailsToReadFailsWithItsCause) {
+  auto part = AddPart();
+  part->SetPropertyByName("CAM_Material", Variant("Brass"));
+  part->SetPropertyByName("CAM_Hardness", Variant(120.0));
+  ToolSelectionContext unknownHardness;
+  unknownHardness.Hardness = -1;
+  const struct {
+    const char* what;
+    std::function<void()> read;
+  } reads[] = {{"material", [] { GetJobPartMaterial(ToolSelectionContext{}); }},
+               {"hardness", [&] { GetJobPartHardness(unknownHardness); }}};
+  for (const auto& c : reads) {
+    SCOPED_TRACE(c.what);
+    com::faults::Scope armed("store read", 1);
+    try {
+      c.read();
+      ADD_FAILURE() << "the value was read";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Description(), com::faults::InjectedText("store read", 1));
+    }
+    EXPECT_TRUE(com::faults::Tripped());
+  }
+  EXPECT_EQ(GetJobPartMaterial(ToolSelectionContext{}), "Brass");
+  EXPECT_EQ(GetJobPartHardness(unknownHardness), 120.0);
 }
 
 // A carbide threading insert on the lathe turns at a share of the database's carbide turning
