@@ -103,27 +103,17 @@ set(KCAM_FALLBACK_CATCHES
   NcPanel/gcode/GCodeRoutines.cpp=1
   NcPanel/gcode/NcProgramEditor.cpp=4
   NcPanel/site/PanelSite.cpp=3
-  NcPostApi/CodeSystemFile.cpp=1
   NcPostApi/HostAccess.cpp=1
-  NcPostApi/MachineBlockSet.cpp=4
   NcPostApi/Structures/Jabber.cpp=1
-  Regens/NcOpRegen/Operation.cpp=4
-  Regens/NcOpRegen/OperationTime.cpp=1
   Regens/NcOpRegen/ui/OperationPage.cpp=2
   Servers/NcPostGen/Attention.cpp=1
-  Servers/NcPostGen/GCGenerator.cpp=5
   Servers/NcPostGen/ProgramFileTypes.cpp=1
-  Servers/NcPostGen/ReadBack.cpp=1
   Servers/NcToolDbUi/CellEditors.cpp=1
-  Servers/NcToolDbUi/CuttingData.cpp=6
-  Servers/NcToolDbUi/EmbFSCalcDlg.cpp=1
-  Servers/NcToolDbUi/NcToolDbUiObj.cpp=1
   Servers/NcToolDbUi/ProfileInfo.cpp=6
   Servers/NcToolDbUi/SelToolDlg.cpp=3
   Servers/NcToolDbUi/SelToolDlgFiles.cpp=1
   Servers/NcToolDbUi/SelToolDlgTips.cpp=1
-  Servers/NcToolDbUi/ToolDbBridge.cpp=3
-  Servers/NcToolDbUi/ToolInfo.cpp=3
+  Servers/NcToolDbUi/ToolInfo.cpp=2
   Servers/NcToolDbUi/ToolSetFiles.cpp=4
   Servers/NcToolDbUi/ToolsList.cpp=4
   Ties/NcJoinTie/JoinRebuild.cpp=3
@@ -147,7 +137,6 @@ set(KCAM_FALLBACK_CATCHES
   Tools/NcProgramFiles/LoadWizard.cpp=1
   Tools/NcProgramFiles/MachinePage.cpp=2
   Tools/NcProgramFiles/ProgramText.cpp=1
-  apps/kcam/JobCommands.cpp=5
   common/BitmapEx.cpp=2
   common/CommonProperty.cpp=4
   common/DataExchange.cpp=1
@@ -161,27 +150,14 @@ set(KCAM_FALLBACK_CATCHES
   common/PropEditors.cpp=2
   common/PropsPanel.cpp=1
   common/ToolData.cpp=1
-  dnc/core/Text.cpp=2
-  engines/LatheKit/ContourEngine.cpp=1
-  engines/LatheKit/LatheKit.cpp=6
+  engines/LatheKit/LatheKit.cpp=2
   engines/NcAreaPaths/CircleGraphic.cpp=1
-  engines/NcDrilling/HoleEngine.cpp=3
-  engines/NcDrilling/HoleFamily.cpp=1
   engines/NcPocketMill/Circles.cpp=1
   engines/NcPocketMill/Intake.cpp=1
   engines/NcSideMill/BorderRebuild.cpp=2
   engines/NcSideMill/CircleServices.cpp=3
   engines/NcSideMill/Driver.cpp=2
-  engines/NcTapping/Tap.cpp=3
-  engines/NcTextMill/MillText.cpp=2
-  engines/NcThreadMill/Driver.cpp=3
-  engines/NcTurning/WorkArea.cpp=1
-  engines/kit/HealNotes.cpp=1
-  engines/kit/Messages.cpp=1
-  engines/kit/ParameterSet.cpp=1
-  engines/kit/RemovedMaterialDisplay.cpp=3
-  engines/kit/ToolReading.cpp=4
-  engines/kit/TrajectoryGraphic.cpp=2
+  engines/kit/TrajectoryGraphic.cpp=1
   geometry/RemovedMaterial/RemovedMaterial.cpp=1
   geometry/booleans/ParseIdList.cpp=1
   geometry/camcontours/CAMContours.cpp=5
@@ -201,10 +177,6 @@ set(KCAM_FALLBACK_CATCHES
   platform/solids/StackedSolid.cpp=2
   platform/ui/window/Inspector.cpp=1
   platform/ui/window/KeptLooks.cpp=2
-  store/CAMObjects.cpp=2
-  store/NcJobStoreImpl.cpp=4
-  store/StoreCommon.cpp=3
-  store/Tools.cpp=1
 )
 
 # The line of `offset` in `text`.
