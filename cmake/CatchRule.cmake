@@ -109,9 +109,9 @@ set(KCAM_FALLBACK_CATCHES
   Servers/NcPostGen/Attention.cpp=1
   Servers/NcPostGen/ProgramFileTypes.cpp=1
   Servers/NcToolDbUi/CellEditors.cpp=1
-  Servers/NcToolDbUi/ProfileInfo.cpp=6
-  Servers/NcToolDbUi/SelToolDlg.cpp=3
-  Servers/NcToolDbUi/SelToolDlgFiles.cpp=1
+  Servers/NcToolDbUi/CuttingData.cpp=1
+  Servers/NcToolDbUi/ProfileInfo.cpp=5
+  Servers/NcToolDbUi/SelToolDlg.cpp=2
   Servers/NcToolDbUi/SelToolDlgTips.cpp=1
   Servers/NcToolDbUi/ToolInfo.cpp=2
   Servers/NcToolDbUi/ToolSetFiles.cpp=4

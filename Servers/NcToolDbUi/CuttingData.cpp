@@ -6,13 +6,9 @@
 #include <optional>
 
 #include "ComError.h"
-#include "Failure.h"
 #include "HostHelpers.h"
-#include "MessageSink.h"
 #include "NameMap.h"
-#include "NcToolDbUiObj.h"
 #include "ObjectFactory.h"
-#include "ToolDbBridge.h"
 #include "TryConvert.h"
 // The common library's tool helpers (Include/ has a ToolData.h of its own).
 #include "../../common/ToolData.h"
@@ -225,11 +221,10 @@ int CalcToolCuttingData(const CuttingDataServices& services, const int32_t* mode
     services.calculator->Exec(kCorrection, m < -100 ? 1 : 0, m < -300 ? 1 : 0, "in", opInOut,
                               toolMaterial, d, teeth, partMaterial, hardness, cutDepth, radialDepth,
                               f, s, feed, speed, power);
-  } catch (const com::ComError& e) {
-    // The record keeps the values it had: the user is told that they are not computed, and
-    // why.
-    ui::MessageBox("The cutting data of the tool cannot be computed: " + com::FailureOf(e).Text(),
-                   ToolDbUiString(kStrApplicationTitle), ui::Buttons::OK, ui::Icon::Warning);
+  } catch (const com::ComError&) {
+    // The calculator answers a tool, material and operation its tables hold no data for by
+    // raising: the record keeps the database's own values, which the user sees and may
+    // edit, and the answer 0 says that none were computed.
     return 0;
   }
 

@@ -153,6 +153,7 @@ bool CCAMToolInfo::InitFromDefaults(nctooldb::INcToolDbObj* db, const char* tabl
       try {
         if (db) db->GetFieldType(table, name, vt);
       } catch (const com::ComError&) {
+        // Only how the blank field is edited: as typed text, checked when it is stored.
         vt = common::VT_EMPTY;
       }
       p->m_vtType = vt;

@@ -6,7 +6,6 @@
 
 #include "CuttingData.h"
 #include "FaultInjection.h"
-#include "MessageSink.h"
 #include "ToolDbUiFixture.h"
 
 namespace nctooldbui {
@@ -250,8 +249,6 @@ TEST_F(CuttingDataTest, OverridesModesAndTheSecondOperation) {
 }
 
 TEST_F(CuttingDataTest, CalculatorWithoutDataLeavesRecordAndArguments) {
-  auto sink = std::make_shared<ui::RecordingSink>();
-  ui::ScopedSink scoped(sink);
   calc_.fail = true;
   CCAMToolInfo mill = Tool("FLAT_END_MILL", "in");
   Put(mill, "Diameter", Variant(0.5));
@@ -264,10 +261,6 @@ TEST_F(CuttingDataTest, CalculatorWithoutDataLeavesRecordAndArguments) {
   EXPECT_EQ(mill.Feed, -1);
   EXPECT_EQ(s, 90);
   EXPECT_EQ(f, 0.003);
-  // The user is told that the values were not computed, and why.
-  ASSERT_EQ(sink->Boxes().size(), 1u);
-  const std::string text = sink->Boxes()[0].request.text;
-  EXPECT_EQ(text, "The cutting data of the tool cannot be computed: no cutting data for X, Y");
 }
 
 TEST_F(CuttingDataTest, JobContextDefaultsAndStoreValues) {
