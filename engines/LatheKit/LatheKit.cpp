@@ -423,10 +423,17 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
   // The next operation enters the open record with the stock it had, before the new stock
   // replaces it: undo (and a reverted record) gives it back that stock under its own number.
   if (auto record = d->OpenUndoRecord()) record->AddGraphic(nextGraphic, host::UndoAction::Modified);
-  auto blank = Polyline(remaining, *d, kLastBlankPen);
+  // A remaining stock that cannot be drawn leaves the next operation going on from the stock
+  // it had before: it is told as not rebuilt, with the cause.
+  host::GraphicPtr blank;
+  std::string unmade = "the remaining stock cannot be drawn";
+  try {
+    blank = Polyline(remaining, *d, kLastBlankPen);
+  } catch (const std::exception& e) {
+    unmade = com::FailureOf(e).Text();
+  }
   if (!blank) {
-    // The next operation would go on from the stock it had before: told as not rebuilt.
-    if (onFailed) onFailed(*next, "the remaining stock cannot be drawn");
+    if (onFailed) onFailed(*next, unmade);
     return;
   }
   while (auto old = nextGraphic->Graphics().Find(kLastPartBlank)) old->Delete();
