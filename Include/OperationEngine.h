@@ -27,6 +27,7 @@
 #include "NcJobStore.h"
 #include "Object.h"
 #include "ObjectFactory.h"
+#include "TryConvert.h"
 #include "Variant.h"
 
 namespace engines {
@@ -218,14 +219,19 @@ inline std::optional<std::string> OperationAttention(const jobstore::CAMBlockSet
     std::string typeText;
     try {
       typeText = type.ToString();
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+      if (!com::IsConversionFailure(e)) throw;
       typeText.clear();  // a type with no text of its own is named as none
     }
     const EngineRow* row = type.IsString() ? FindEngine(type.StringRef()) : nullptr;
     if (!row) return NoEngineText(typeText);
     try {
       engine = com::ObjectFactory::Instance().Create(row->engineProgId);
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+      // Not registered here: no engine. One that is and cannot be made is told with why.
+      if (e.Hr() != com::REGDB_E_CLASSNOTREG)
+        return "the engine " + std::string(row->engineProgId) + " cannot be created: " +
+               com::FailureOf(e).Text();
       return NoEngineText(typeText);
     }
     const com::Variant refusal =

@@ -6,6 +6,7 @@
 #include "CodeSystem.h"
 #include "ComError.h"
 #include "DeclTokenizer.h"
+#include "Failure.h"
 #include "Files.h"
 #include "NcPostApi.h"
 #include "Text.h"
@@ -390,15 +391,21 @@ bool CGCodeSystem::Load(const std::filesystem::path& path, LoadOptions options) 
   FileName = path;
   std::string text;
   bool opened = true;
+  std::string cause;
   try {
     text = files::ReadFile(path, kMaxFile);
-  } catch (const std::exception&) {
-    opened = false;  // reported below with the library's message and the file
+  } catch (const std::exception& e) {
+    // Reported below with the library's message and the file; a file that is there and
+    // cannot be read (no permission, too large) adds why.
+    opened = false;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) cause = com::FailureOf(e).Text();
   }
   if (!opened) {
     if (options.report) {
       std::string message = gcode::LibraryString(3) + " : " + path.string();
       if (message.size() > 1024 + 32) message.resize(1024 + 32);
+      if (!cause.empty()) message += "\n" + cause.substr(0, 1024);
       gcode::ShowLibraryMessage(message);
       gcSetError(message.c_str());
     }

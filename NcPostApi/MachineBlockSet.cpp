@@ -86,7 +86,8 @@ std::string StoredText(const com::Variant& v) {
   }
   try {
     return "\"" + v.ToString() + "\"";
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return "?";  // a value with no text of its own is named by its key alone
   }
 }
@@ -828,12 +829,14 @@ void CGMachine::ApplyMoveFeed(host::Graphic& move) {
       break;
     }
   if (value && !value->IsEmpty()) {
-    try {
-      feed = value->ToDouble();
-      own = std::isfinite(feed) && feed > 1e-6;
-    } catch (const com::ComError&) {
-      own = false;  // a feed of its own that is no number counts as none
-    }
+    // A feed of its own that is no number is refused, naming the move: the move would
+    // otherwise run at another feed than the one it holds.
+    const auto number = com::TryChangeType(*value, com::VarType::R8);
+    if (!number)
+      throw MachineFailure("toolpath graphic " + std::to_string(move.ID()) + " has the feed " +
+                           StoredText(*value) + ", which is no number");
+    feed = number->ToDouble();
+    own = std::isfinite(feed) && feed > 1e-6;
   }
   if (own) {
     P(Known::kFeed)->SetReal(feed);
@@ -923,40 +926,36 @@ void CGMachine::StartLatheDrilling() {
 
 bool CGMachine::SetPartProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet,
                                   const std::shared_ptr<jobstore::CAMPart>& part) {
-  try {
-    auto get = [&](const char* key) {
-      if (!blockSet) return part->GetPropertyByName(key);
-      // The palette takes an edited operation out of the job before its code is read back:
-      // the store then answers nothing for it, but its graphic still holds its values.
-      com::Variant value;
-      if (auto graphic = blockSet->GetGraphic();
-          graphic && jGetProperty(graphic.get(), key, value) == com::S_OK)
-        return value;
-      return blockSet->GetPropertyByName(key);
-    };
-    P("@RapidZPlane")->SetFromVariant(get("RapidZPlane"));
-    P("@ClearZPlane")->SetFromVariant(get("ClearPlaneHeight"));
-    P("@MaterialZTop")->SetFromVariant(get("MaterialZTop"));
-    if (editing_) {
-      P("@OperationName")->SetFromVariant(get("OperationGroupName"));
-      P("@OperationNumber")->SetFromVariant(get("OperationNumber"));
-    }
-    return true;
-  } catch (const std::exception&) {
-    return false;
+  // A value that cannot be read fails the reading with its cause: the program would be
+  // read back at other planes than the operation's.
+  if (!blockSet && !part) return false;
+  auto get = [&](const char* key) {
+    if (!blockSet) return part->GetPropertyByName(key);
+    // The palette takes an edited operation out of the job before its code is read back:
+    // the store then answers nothing for it, but its graphic still holds its values.
+    com::Variant value;
+    if (auto graphic = blockSet->GetGraphic();
+        graphic && jGetProperty(graphic.get(), key, value) == com::S_OK)
+      return value;
+    return blockSet->GetPropertyByName(key);
+  };
+  P("@RapidZPlane")->SetFromVariant(get("RapidZPlane"));
+  P("@ClearZPlane")->SetFromVariant(get("ClearPlaneHeight"));
+  P("@MaterialZTop")->SetFromVariant(get("MaterialZTop"));
+  if (editing_) {
+    P("@OperationName")->SetFromVariant(get("OperationGroupName"));
+    P("@OperationNumber")->SetFromVariant(get("OperationNumber"));
   }
+  return true;
 }
 
 bool CGMachine::SetEditingBSProperties(const std::shared_ptr<jobstore::CAMBlockSet>& blockSet) {
-  try {
-    auto graphic = blockSet ? blockSet->GetGraphic() : nullptr;
-    if (!graphic) return false;
-    CopyBlockSetProperty(*graphic, "OperationGroupName", "@OperationName", CGProperty::KindString);
-    CopyBlockSetProperty(*graphic, "OperationNumber", "@OperationNumber", CGProperty::KindInt);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  // A value that cannot be read or taken fails the reading with its cause.
+  auto graphic = blockSet ? blockSet->GetGraphic() : nullptr;
+  if (!graphic) return false;
+  CopyBlockSetProperty(*graphic, "OperationGroupName", "@OperationName", CGProperty::KindString);
+  CopyBlockSetProperty(*graphic, "OperationNumber", "@OperationNumber", CGProperty::KindInt);
+  return true;
 }
 
 bool CGMachine::OutputToBlockSet(const std::shared_ptr<host::Drawing>& drawing) {

@@ -410,7 +410,9 @@ bool CGMachine::ExecuteCommand(const CGCommand& word) {
     if (blockSetOutput_ && EqualsNoCase(name, "@CurToolNumber")) {
       try {
         LoadTool();
-      } catch (const std::exception&) {
+      } catch (const MachineFailure&) {
+        // A program read back may name a tool the job does not hold: read on without it. A
+        // job that cannot be read fails the reading with its cause.
         P("@ToolPresent")->SetInt(0);
       }
       toolApproach_ = true;

@@ -6,7 +6,9 @@
 # and fails on every `catch (...)` outside the edge files below, on every catch whose body is
 # empty (no statement and no comment saying why the error may be left) in any file, and on
 # each broad catch whose body holds only a comment past the number KCAM_SILENT_CATCHES lists
-# for its file. The configure runs the same check (kcam_check_catches).
+# for its file, and on each broad catch whose body only answers a fallback value (a constant
+# returned or assigned, a continue or break, and no word of the cause) past the number
+# KCAM_FALLBACK_CATCHES lists. The configure runs the same check (kcam_check_catches).
 # A catch that leaves an error on purpose says so in a comment, and only where nothing the
 # user sees depends on it.
 #
@@ -58,6 +60,125 @@ set(KCAM_SILENT_CATCHES
   store/StoreCommon.cpp=3
 )
 
+# The places where a broad catch still answers its failure with a fallback value and no cause
+# (`return false;`, `return {};`, `continue;`, `x = 0;`), as "path=count". Such a catch turns
+# a failure into a partial result that looks like a whole one: a catch must rather take only
+# the exception its call throws for the case the fallback answers (a number parse's
+# std::invalid_argument), return the failure with its cause, show or record it, or rethrow.
+# Each file may hold at most its listed number; a file not listed holds none, so a new one
+# fails the configure and the CatchRule test. The numbers only go down.
+set(KCAM_FALLBACK_CATCHES
+  Draggers/LatheCommandKit/LatheRegion.cpp=2
+  Draggers/LatheCommandKit/RegionEntries.cpp=2
+  Draggers/NcArrayCopyCmd/OffsetCopyCmd.cpp=1
+  Draggers/NcChainMillCmd/ChainMillCmd.cpp=1
+  Draggers/NcContourOffsetCmd/OffsetBuild.cpp=1
+  Draggers/NcContourPickCmd/ByPickPoint.cpp=1
+  Draggers/NcCutSim/MillToolBody.cpp=3
+  Draggers/NcCutSim/MoveReader.cpp=1
+  Draggers/NcCutSim/SimulatedTool.cpp=2
+  Draggers/NcCutSim/Simulator.cpp=1
+  Draggers/NcCutSim/SimulatorCommand.cpp=2
+  Draggers/NcCutSim/ToolBodies.cpp=2
+  Draggers/NcLatheThreadCmd/LatheThreadCmd.cpp=2
+  Draggers/NcPartOffCmd/PartOffCmd.cpp=1
+  Draggers/kit/AreaCommand.cpp=1
+  Draggers/kit/JoinTies.cpp=1
+  Draggers/kit/OperationSelection.cpp=12
+  Draggers/kit/Picking.cpp=1
+  Draggers/kit/SetupLink.cpp=2
+  Draggers/kit/StatusPolls.cpp=1
+  Draggers/kit/ToolProperties.cpp=1
+  NcPanel/FlyOut.cpp=3
+  NcPanel/NcPanelDlg.cpp=3
+  NcPanel/NodeCommands.cpp=1
+  NcPanel/PaletteCommands.cpp=1
+  NcPanel/ToolInfo.cpp=1
+  NcPanel/core/Calculator.cpp=4
+  NcPanel/core/Nodes.cpp=6
+  NcPanel/core/OperationTypes.cpp=4
+  NcPanel/core/PropertyEdits.cpp=1
+  NcPanel/core/StoreAccess.cpp=10
+  NcPanel/gcode/GCodePane.cpp=1
+  NcPanel/gcode/GCodeRoutines.cpp=1
+  NcPanel/gcode/NcProgramEditor.cpp=4
+  NcPanel/site/PanelSite.cpp=3
+  NcPostApi/HostAccess.cpp=1
+  NcPostApi/Structures/Jabber.cpp=1
+  Regens/NcOpRegen/ui/OperationPage.cpp=2
+  Servers/NcPostGen/Attention.cpp=1
+  Servers/NcPostGen/ProgramFileTypes.cpp=1
+  Servers/NcToolDbUi/CellEditors.cpp=1
+  Servers/NcToolDbUi/CuttingData.cpp=1
+  Servers/NcToolDbUi/ProfileInfo.cpp=5
+  Servers/NcToolDbUi/SelToolDlg.cpp=2
+  Servers/NcToolDbUi/SelToolDlgTips.cpp=1
+  Servers/NcToolDbUi/ToolInfo.cpp=2
+  Servers/NcToolDbUi/ToolSetFiles.cpp=4
+  Servers/NcToolDbUi/ToolsList.cpp=4
+  Ties/NcJoinTie/JoinRebuild.cpp=3
+  Tools/NcMachineSetup/CodeSystemWorkspace.cpp=2
+  Tools/NcOpDialogs/FamilyBridgeRows.cpp=1
+  Tools/NcOpDialogs/FamilyRules.cpp=1
+  Tools/NcOpDialogs/GCodePage.cpp=2
+  Tools/NcOpDialogs/MachinePage.cpp=6
+  Tools/NcOpDialogs/NcOpDialogs.cpp=1
+  Tools/NcOpDialogs/OpPanelFramework.cpp=2
+  Tools/NcOpDialogs/PartPage.cpp=3
+  Tools/NcOpDialogs/SetupCommands.cpp=1
+  Tools/NcOpDialogs/SetupPages.cpp=2
+  Tools/NcOpDialogs/StoreAccess.cpp=12
+  Tools/NcOpDialogs/TapCoupling.cpp=1
+  Tools/NcOpDialogs/ToolSetPage.cpp=3
+  Tools/NcOpDialogs/ToolSetRecords.cpp=3
+  Tools/NcOpDialogs/ToolsSetList.cpp=1
+  Tools/NcOpDialogs/edit/OperationEdit.cpp=2
+  Tools/NcProgramFiles/JobPages.cpp=1
+  Tools/NcProgramFiles/LoadWizard.cpp=1
+  Tools/NcProgramFiles/MachinePage.cpp=2
+  Tools/NcProgramFiles/ProgramText.cpp=1
+  common/BitmapEx.cpp=2
+  common/CommonProperty.cpp=4
+  common/DataExchange.cpp=1
+  common/FileInfo.cpp=1
+  common/Glossary.cpp=1
+  common/Help.cpp=3
+  common/HostHelpers.cpp=11
+  common/IniStrings.cpp=4
+  common/Numbers.cpp=3
+  common/Paths.cpp=2
+  common/PropEditors.cpp=2
+  common/PropsPanel.cpp=1
+  common/ToolData.cpp=1
+  engines/LatheKit/LatheKit.cpp=2
+  engines/NcAreaPaths/CircleGraphic.cpp=1
+  engines/NcPocketMill/Circles.cpp=1
+  engines/NcPocketMill/Intake.cpp=1
+  engines/NcSideMill/BorderRebuild.cpp=2
+  engines/NcSideMill/CircleServices.cpp=3
+  engines/NcSideMill/Driver.cpp=2
+  engines/kit/TrajectoryGraphic.cpp=1
+  geometry/RemovedMaterial/RemovedMaterial.cpp=1
+  geometry/booleans/ParseIdList.cpp=1
+  geometry/camcontours/CAMContours.cpp=5
+  geometry/camcontours/JoinContour.cpp=1
+  geometry/init/InitializeText.cpp=1
+  geometry/toolpath/TrajectoryGraphicCodec.cpp=2
+  platform/host/AppServices.cpp=1
+  platform/host/Curves.cpp=2
+  platform/host/DrawnLines.cpp=1
+  platform/host/HostObjects.cpp=1
+  platform/host/Tools.cpp=3
+  platform/host/text/Font.cpp=1
+  platform/lingo/Lingo.cpp=1
+  platform/solids/SolidBuild.cpp=1
+  platform/solids/SolidExport.cpp=1
+  platform/solids/SolidShape.cpp=1
+  platform/solids/StackedSolid.cpp=2
+  platform/ui/window/Inspector.cpp=1
+  platform/ui/window/KeptLooks.cpp=2
+)
+
 # The line of `offset` in `text`.
 function(_kcam_line_of text offset out)
   string(SUBSTRING "${text}" 0 ${offset} before)
@@ -91,11 +212,73 @@ set(_kcam_s "[ \t\r\n]*")
 set(_kcam_broad "catch${_kcam_s}\\(${_kcam_s}(\\.\\.\\.|(const${_kcam_s})?(std::)?exception${_kcam_s}&?${_kcam_s}[A-Za-z_0-9]*|(const${_kcam_s})?(com::)?ComError${_kcam_s}&?${_kcam_s}[A-Za-z_0-9]*)${_kcam_s}\\)${_kcam_s}")
 # Its body holding nothing but line comments: the failure is dropped with a word of why.
 set(KCAM_SILENT_CATCH "${_kcam_broad}{(${_kcam_s}//[^\n]*)+${_kcam_s}}")
+# A broad catch with a body of one level (a `{}` inside it at most), the body its last group.
+set(KCAM_SIMPLE_CATCH "${_kcam_broad}{(([^{}]|{${_kcam_s}})*)}")
+# The statements of a fallback answer: a return of a constant (a literal, {}, a name, a value
+# built without arguments) or of nothing, a continue or break, an assignment of a constant.
+# (A ';' reads ',' here, see kcam_catch_violations.)
+set(_kcam_constant "(-?[0-9][0-9A-Za-z_.+-]*|\"[^\"\n]*\"|{${_kcam_s}}|[A-Za-z_][A-Za-z_0-9:]*${_kcam_s}({${_kcam_s}}|\\(${_kcam_s}\\))?)")
+set(KCAM_FALLBACK_STATEMENTS
+  "return${_kcam_s},"
+  "return[ \t\r\n]+${_kcam_constant}${_kcam_s},"
+  "return${_kcam_s}{${_kcam_s}}${_kcam_s},"
+  "(continue|break)${_kcam_s},"
+  "[A-Za-z_][A-Za-z_0-9:]*((\\.|->)[A-Za-z_][A-Za-z_0-9]*)*${_kcam_s}=${_kcam_s}${_kcam_constant}${_kcam_s},")
 
-# How many silent broad catches `path` may hold: its entry of KCAM_SILENT_CATCHES, or 0.
-function(_kcam_allowed_silent path out)
+# Whether `body` (a catch's, comments gone) holds one fallback statement or more and nothing
+# else.
+function(_kcam_only_fallback body out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(body MATCHES "^${_kcam_s}$")
+    return()
+  endif()
+  set(rest "${body}")
+  set(taken TRUE)
+  while(taken)
+    set(taken FALSE)
+    foreach(statement IN LISTS KCAM_FALLBACK_STATEMENTS)
+      if(rest MATCHES "^${_kcam_s}${statement}")
+        string(LENGTH "${CMAKE_MATCH_0}" length)
+        string(SUBSTRING "${rest}" ${length} -1 rest)
+        set(taken TRUE)
+        break()
+      endif()
+    endforeach()
+  endwhile()
+  if(rest MATCHES "^${_kcam_s}$")
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Appends "path:line: held" to `out` for each broad catch of `text` that only answers a
+# fallback value.
+function(_kcam_find_fallbacks text path out)
+  set(found "${${out}}")
+  set(rest "${text}")
+  set(consumed 0)
+  while(rest MATCHES "${KCAM_SIMPLE_CATCH}")
+    set(whole "${CMAKE_MATCH_0}")
+    set(body "${CMAKE_MATCH_6}")
+    string(FIND "${rest}" "${whole}" at)
+    string(REGEX REPLACE "//[^\n]*" "" body "${body}")
+    _kcam_only_fallback("${body}" only)
+    if(only)
+      math(EXPR offset "${consumed} + ${at}")
+      _kcam_line_of("${text}" ${offset} line)
+      list(APPEND found "${path}:${line}: held")
+    endif()
+    string(LENGTH "${whole}" length)
+    math(EXPR skip "${at} + ${length}")
+    string(SUBSTRING "${rest}" ${skip} -1 rest)
+    math(EXPR consumed "${consumed} + ${skip}")
+  endwhile()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# How many catches `path` may hold by the "path=count" entries of `list`: its entry, or 0.
+function(_kcam_allowed entries path out)
   set(allowed 0)
-  foreach(entry IN LISTS KCAM_SILENT_CATCHES)
+  foreach(entry IN LISTS ${entries})
     if(entry MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL path)
       set(allowed ${CMAKE_MATCH_2})
     endif()
@@ -103,18 +286,23 @@ function(_kcam_allowed_silent path out)
   set(${out} ${allowed} PARENT_SCOPE)
 endfunction()
 
-# Appends a violation for each silent broad catch of `path` past the number its entry of
-# KCAM_SILENT_CATCHES allows.
-function(_kcam_count_silent text path out)
+# Appends a violation for each catch of `path` matching `pattern` (or, for "fallback", each
+# that only answers a fallback value) past the number its entry
+# of the list named `entries` allows; `what` says what the catch does and what to do.
+function(_kcam_count_listed text path pattern entries what out)
   set(found "${${out}}")
   set(held "")
-  _kcam_find_catches("${text}" "${path}" "${KCAM_SILENT_CATCH}" "held" held)
+  if(pattern STREQUAL "fallback")
+    _kcam_find_fallbacks("${text}" "${path}" held)
+  else()
+    _kcam_find_catches("${text}" "${path}" "${pattern}" "held" held)
+  endif()
   list(LENGTH held count)
-  _kcam_allowed_silent("${path}" allowed)
+  _kcam_allowed(${entries} "${path}" allowed)
   if(count GREATER allowed)
     foreach(one IN LISTS held)
       string(REGEX REPLACE ": held$" "" where "${one}")
-      list(APPEND found "${where}: a broad catch that drops the failure with only a comment (${count} in the file, ${allowed} listed)")
+      list(APPEND found "${where}: ${what} (${count} in the file, ${allowed} listed in ${entries})")
     endforeach()
   endif()
   set(${out} "${found}" PARENT_SCOPE)
@@ -143,7 +331,11 @@ function(kcam_catch_violations root out)
     endif()
     _kcam_find_catches("${text}" "${path}" "catch${space}\\([^)]*\\)${space}{${space}}"
                        "a catch with an empty body" found)
-    _kcam_count_silent("${text}" "${path}" found)
+    _kcam_count_listed("${text}" "${path}" "${KCAM_SILENT_CATCH}" KCAM_SILENT_CATCHES
+                       "a broad catch that drops the failure with only a comment" found)
+    _kcam_count_listed("${text}" "${path}" fallback KCAM_FALLBACK_CATCHES
+                       "a broad catch that answers a fallback value without its cause: catch only the exception the call throws for that case, or return the failure with its cause (com::Failure), show or record it, or rethrow"
+                       found)
   endforeach()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()

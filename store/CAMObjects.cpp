@@ -3,6 +3,7 @@
 
 #include "ObjectFactory.h"
 #include "StoreImpl.h"
+#include "TryConvert.h"
 
 namespace jobstore {
 
@@ -39,8 +40,9 @@ double ReadDouble(const GraphicPtr& g, std::string_view name) {
   Variant v = ReadProperty(g, name);
   try {
     return v.IsEmpty() ? 0.0 : v.ToDouble();
-  } catch (const ComError&) {
-    return 0.0;
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return 0.0;  // a value that is no number counts as none
   }
 }
 
@@ -304,16 +306,14 @@ void CAMBlockSetImpl::AddToolPathGraphic(const GraphicPtr& toolpath) {
 }
 
 CAMPartPtr CAMBlockSetImpl::GetPart() const {
-  try {
-    if (!IsLive(g_)) return nullptr;
-    auto d = g_->Drawing();
-    int32_t id = ReadInt(g_, key::CAM_PartID);
-    if (id == 0) return BindPart(SelectedPartGraphic(*d));
-    GraphicPtr p = d->GraphicByID(id);
-    return IsTopLevel(p, kPartMethod) ? BindPart(p) : nullptr;
-  } catch (const std::exception&) {
-    return nullptr;  // no part it can find: the engines name the missing part
-  }
+  // No part it can find: the engines name the missing part. A part that cannot be read
+  // fails with its cause.
+  if (!IsLive(g_)) return nullptr;
+  auto d = g_->Drawing();
+  int32_t id = ReadInt(g_, key::CAM_PartID);
+  if (id == 0) return BindPart(SelectedPartGraphic(*d));
+  GraphicPtr p = d->GraphicByID(id);
+  return IsTopLevel(p, kPartMethod) ? BindPart(p) : nullptr;
 }
 
 namespace {

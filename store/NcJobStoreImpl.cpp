@@ -9,6 +9,7 @@
 #include "ObjectFactory.h"
 #include "Settings.h"
 #include "StoreImpl.h"
+#include "TryConvert.h"
 
 namespace jobstore {
 
@@ -45,8 +46,9 @@ int32_t PositionOf(const host::Drawing& d, const Variant& v) {
     int32_t i = v.ToI4();
     if (count == 0) return -1;
     return std::clamp(i, 0, count - 1);
-  } catch (const ComError&) {
-    return -1;
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return -1;  // a position that is no number is none given
   }
 }
 
@@ -141,12 +143,10 @@ CAMPartPtr NcJobStoreImpl::GetPartByID(int32_t id) const {
 }
 
 CAMPartPtr NcJobStoreImpl::GetSelectedPart() const {
-  try {
-    auto d = ActiveDrawing();
-    return d ? BindPart(SelectedPartGraphic(*d)) : nullptr;
-  } catch (const std::exception&) {
-    return nullptr;  // no selected part it can find: callers refuse a job without one
-  }
+  // No selected part it can find: callers refuse a job without one. A part that cannot be
+  // read fails with its cause.
+  auto d = ActiveDrawing();
+  return d ? BindPart(SelectedPartGraphic(*d)) : nullptr;
 }
 
 bool NcJobStoreImpl::SelectPartByID(int32_t id, bool flag) {
@@ -247,8 +247,9 @@ bool NcJobStoreImpl::SelectBlockSetByID(int32_t id, const Variant& state) {
   } else {
     try {
       value = state.ToI4();
-    } catch (const ComError&) {
-      value = 2;
+    } catch (const ComError& e) {
+      if (!com::IsConversionFailure(e)) throw;
+      value = 2;  // no number: refused below as a state that is none of the three
     }
     if (value == -1) value = 1;
   }
@@ -359,18 +360,16 @@ GraphicPtr NcJobStoreImpl::ToolSetGraphic(const host::Drawing& d) const {
 }
 
 CAMToolSetPtr NcJobStoreImpl::GetToolSet() {
-  try {
-    auto d = ActiveDrawing();
-    if (!d) return nullptr;
-    GraphicPtr g = ToolSetGraphic(*d);
-    if (!g) return nullptr;
-    CAMToolSetImpl::CompleteMachineKeys(g);
-    auto ts = std::make_shared<CAMToolSetImpl>();
-    ts->Bind(g);
-    return ts;
-  } catch (const std::exception&) {
-    return nullptr;  // no tool set it can read: callers refuse a job without one
-  }
+  // No tool set: callers refuse a job without one. A tool set that cannot be read or
+  // completed fails with its cause.
+  auto d = ActiveDrawing();
+  if (!d) return nullptr;
+  GraphicPtr g = ToolSetGraphic(*d);
+  if (!g) return nullptr;
+  CAMToolSetImpl::CompleteMachineKeys(g);
+  auto ts = std::make_shared<CAMToolSetImpl>();
+  ts->Bind(g);
+  return ts;
 }
 
 int32_t NcJobStoreImpl::AddToolSet(const CAMToolSetPtr& toolSet) {

@@ -274,12 +274,9 @@ void UndoScope::Commit() {
 
 // ---- Properties ------------------------------------------------------------------------
 Variant ReadProperty(const GraphicPtr& g, std::string_view name) {
+  // A graphic no longer in the drawing reads as empty; a read that fails raises its cause.
   if (!IsLive(g)) return {};
-  try {
-    return g->GetProperty(name);
-  } catch (const ComError&) {
-    return {};
-  }
+  return g->GetProperty(name);
 }
 
 void RequireLive(const GraphicPtr& g, std::string_view who) {
@@ -304,8 +301,9 @@ int32_t ReadInt(const GraphicPtr& g, std::string_view name, int32_t def) {
   if (v.IsEmpty()) return def;
   try {
     return v.ToI4();
-  } catch (const ComError&) {
-    return def;
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return def;  // a value that is no whole number counts as none
   }
 }
 
@@ -313,8 +311,9 @@ bool ReadBool(const GraphicPtr& g, std::string_view name) {
   Variant v = ReadProperty(g, name);
   try {
     return !v.IsEmpty() && v.ToBool();
-  } catch (const ComError&) {
-    return false;
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return false;  // a value that is no switch counts as off
   }
 }
 

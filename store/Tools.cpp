@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "StoreImpl.h"
+#include "TryConvert.h"
 
 namespace jobstore {
 
@@ -37,7 +38,8 @@ std::optional<int32_t> ToolNumberOf(const GraphicPtr& g) {
   if (v.IsEmpty()) return std::nullopt;
   try {
     return v.ToI4();
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;
   }
 }

@@ -335,4 +335,21 @@ TEST_F(CodeSystemFileTest, MissingBaseFileAndForbiddenNames) {
   }
 }
 
+// A base file that is there but cannot be read (here a folder of that name) is not called
+// missing alone: the message goes on with the reader's reason.
+TEST_F(CodeSystemFileTest, AnUnreadableBaseFileIsToldWithTheReason) {
+  const fs::path base = cam.Systems() / "base.gcb";
+  fs::remove(base);
+  fs::create_directory(base);
+  EXPECT_EQ(Open("FANUC"), nullptr);
+  const std::string lead = "File is not found : " + base.string();
+  ASSERT_EQ(Messages().size(), 1u);
+  const std::string shown = Messages()[0];
+  EXPECT_EQ(shown.rfind(lead, 0), 0u) << shown;
+  EXPECT_NE(shown.find("Not a readable file"), std::string::npos) << shown;
+  ASSERT_EQ(ErrorEntries().size(), 1u);
+  EXPECT_NE(ErrorEntries()[0].find("Not a readable file"), std::string::npos) << ErrorEntries()[0];
+  fs::remove(base);
+}
+
 }  // namespace

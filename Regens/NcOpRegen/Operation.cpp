@@ -11,6 +11,7 @@
 #include "ComError.h"
 #include "Drawing.h"
 #include "NcJobStore.h"
+#include "TryConvert.h"
 #include "ObjectFactory.h"
 #include "OperationTime.h"
 #include "booleans/ParseIdList.h"
@@ -91,8 +92,9 @@ int32_t ReadShort(const Graphic& g, const char* name) {
   try {
     const Variant v = g.GetProperty(name);
     return v.IsEmpty() ? 0 : v.ToI2();
-  } catch (const com::ComError&) {
-    return 0;  // unreadable counts as 0
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return 0;  // a value that is no number counts as 0
   }
 }
 
@@ -100,11 +102,7 @@ int32_t ReadShort(const Graphic& g, const char* name) {
 // without the switches keeps the display its engine gave it (reading a missing switch as
 // off would hide every toolpath of such a job at its first regeneration).
 std::optional<bool> ReadSwitch(const Graphic& g, const char* name) {
-  try {
-    if (g.GetProperty(name).IsEmpty()) return std::nullopt;
-  } catch (const com::ComError&) {
-    return std::nullopt;
-  }
+  if (g.GetProperty(name).IsEmpty()) return std::nullopt;
   return ReadShort(g, name) != 0;
 }
 
@@ -168,12 +166,8 @@ std::shared_ptr<host::GraphicSet> ContoursOf(jobstore::NcJobStore& store, const 
 }
 
 std::string JoinedSources(const Graphic& contour) {
-  try {
-    const Variant v = contour.GetProperty(kJoinedSources);
-    return v.IsString() ? v.StringRef() : std::string();
-  } catch (const com::ComError&) {
-    return {};  // unreadable counts as not joined
-  }
+  const Variant v = contour.GetProperty(kJoinedSources);
+  return v.IsString() ? v.StringRef() : std::string();  // no text: not joined
 }
 
 // Ties one contour to each source it lists and misses a tie to; false when it is not
@@ -294,24 +288,23 @@ bool Operation::PropertyPages(const std::shared_ptr<com::Object>&, int32_t) {
 
 bool Operation::OnNewGraphic(const GraphicPtr& grfThis1, bool boolCopy) {
   if (boolCopy) return true;
-  try {
-    grfThis1->Vertices().Add(0, 0, 0, false, false, false, false);
-    auto app = grfThis1->Application();
-    auto d = app ? app->ActiveDrawing() : nullptr;
-    if (!d) throw com::ComError(com::E_UNEXPECTED, "there is no active drawing", kProgId);
-    const host::Graphics& all = d->Graphics();
-    const int32_t n = all.Count();
-    for (int32_t i = 0; i < n; ++i) {
-      GraphicPtr g = all.Item(i);
-      if (g->TypeName() != kPartType) continue;
-      if (g->Properties().Value(key::CAM_PartActive).ToI4() != 1) continue;
-      grfThis1->SetProperty(key::CAM_ParentName, g->Properties().Value(key::CAM_PartName));
-      break;
-    }
-    return true;
-  } catch (const std::exception&) {
-    return false;  // what was done stays; the host hears of the failure by the answer
+  // The host does not look at the answer: a step that fails raises its cause to whoever
+  // adds the operation's graphic.
+  grfThis1->Vertices().Add(0, 0, 0, false, false, false, false);
+  auto app = grfThis1->Application();
+  auto d = app ? app->ActiveDrawing() : nullptr;
+  if (!d) return true;  // no drawing open: no selected part to name
+  const host::Graphics& all = d->Graphics();
+  const int32_t n = all.Count();
+  for (int32_t i = 0; i < n; ++i) {
+    GraphicPtr g = all.Item(i);
+    if (g->TypeName() != kPartType) continue;
+    const auto active = com::TryChangeType(g->Properties().Get(key::CAM_PartActive), com::VarType::I4);
+    if (!active || active->ToI4() != 1) continue;
+    grfThis1->SetProperty(key::CAM_ParentName, g->Properties().Get(key::CAM_PartName));
+    break;
   }
+  return true;
 }
 
 void RegisterNcOpRegen(std::shared_ptr<OperationPage> page) {

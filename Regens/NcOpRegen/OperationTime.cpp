@@ -6,6 +6,7 @@
 
 #include "CAMProps.h"
 #include "TrajectoryGraphicCodec.h"
+#include "TryConvert.h"
 
 namespace opregen {
 
@@ -89,7 +90,8 @@ double FeedRate(const Graphic& operation) {
     if (v.IsEmpty()) return 0;
     const double f = std::fabs(v.ToDouble());
     return std::isfinite(f) ? f : 0;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return 0;  // a text that is no number: no rate
   }
 }

@@ -10,6 +10,7 @@
 #include "NcPostApi.h"
 #include "ObjectFactory.h"
 #include "Text.h"
+#include "TryConvert.h"
 #include "ToolChangeClearance.h"
 
 namespace ncpostgen {
@@ -31,13 +32,9 @@ Variant ReadProperty(const std::shared_ptr<T>& object, std::string_view name) {
 // Flags of an optional argument: the default when it is missing or is no unsigned 32-bit value.
 uint32_t ReadFlags(const Variant* flags, uint32_t missing) {
   if (!flags || flags->IsEmpty()) return missing;
-  try {
-    double v = flags->ToDouble();
-    if (!(v >= 0 && v <= 4294967295.0)) return missing;
-    return static_cast<uint32_t>(std::nearbyint(v));
-  } catch (const ComError&) {
-    return missing;
-  }
+  const auto v = com::TryChangeType(*flags, com::VarType::R8);
+  if (!v || !(v->ToDouble() >= 0 && v->ToDouble() <= 4294967295.0)) return missing;
+  return static_cast<uint32_t>(std::nearbyint(v->ToDouble()));
 }
 
 // A stored value that is there but cannot be read is never written as 0: the program
@@ -77,11 +74,15 @@ double ReadDouble(const Variant& v, std::string_view owner, std::string_view key
   return d;
 }
 
-std::string ReadText(const Variant& v) {
+// A text of the G-code unit; one that is there but is no text fails the program naming it.
+std::string ReadText(const Variant& v, std::string_view key) {
+  if (v.IsEmpty()) return {};
   try {
-    return v.IsEmpty() ? std::string() : v.ToString();
-  } catch (const ComError&) {
-    return {};
+    return v.ToString();
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    throw ComError(com::DISP_E_TYPEMISMATCH,
+                   "the G-code unit's \"" + std::string(key) + "\" cannot be read as a text", kProgId);
   }
 }
 
@@ -95,8 +96,11 @@ std::shared_ptr<jobstore::NcJobStore> JobStoreRoot() {
   try {
     return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
         jobstore::progid::kNcJobStore);
-  } catch (const ComError&) {
-    return nullptr;  // no store: each caller reports that there is no job
+  } catch (const ComError& e) {
+    // No store registered: each caller reports that there is no job. A store that cannot
+    // be made fails with its cause.
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG) throw;
+    return nullptr;
   }
 }
 
@@ -153,8 +157,11 @@ bool CGCGenerator::SetParameter(std::string_view bstrName, const Variant& pvarVa
   RequireUnit();
   try {
     return m_pGCodeUnit->SetPropertyByName(bstrName, pvarVal);
-  } catch (const ComError&) {
-    return false;  // the caller hears the refusal
+  } catch (const ComError& e) {
+    // A value of the wrong kind is refused, and the caller hears so; a unit that cannot be
+    // written fails with its cause.
+    if (!com::IsConversionFailure(e)) throw;
+    return false;
   }
 }
 
@@ -176,12 +183,9 @@ Variant CGCGenerator::GetParameter(std::string_view bstrName) {
 bool CGCGenerator::SetReferencePointFromPart() {
   auto store = JobStoreRoot();
   if (!store) return false;
-  std::shared_ptr<jobstore::CAMPart> part;
-  try {
-    part = store->GetSelectedPart();
-  } catch (const ComError&) {
-    return false;  // no selected part: no program starts, as without one
-  }
+  // No selected part: no program starts. A selection that cannot be read fails with its
+  // cause.
+  std::shared_ptr<jobstore::CAMPart> part = store->GetSelectedPart();
   if (!part) return false;
   auto coordinate = [&](const char* key) { return ReadDouble(ReadProperty(part, key), "part", key); };
   const double x = coordinate("CAM_CNC_X0"), y = coordinate("CAM_CNC_Y0"), z = coordinate("CAM_CNC_Z0");
@@ -222,10 +226,10 @@ bool CGCGenerator::ApplyGCodeUnitOptions() {
   bool ok = gcSetMachineUnits(m_hMachine, units ? "mm" : "in") != 0;
   ok = gcSetMachineDimensioning(m_hMachine, coords ? "Incremental" : "Absolute") != 0 && ok;
   gcProgramSetOptions(m_hMachine, spacing != 0, output != 0, gcodes != 0, comment != 0, numeration, number,
-                      ReadText(unit("CAM_GProgComments")));
-  gcMachineSetPropertyString(m_hMachine, "@SeqProgramBegin", ReadText(unit("CAM_SeqProgramBegin")));
+                      ReadText(unit("CAM_GProgComments"), "CAM_GProgComments"));
+  gcMachineSetPropertyString(m_hMachine, "@SeqProgramBegin", ReadText(unit("CAM_SeqProgramBegin"), "CAM_SeqProgramBegin"));
   ok = gcMachineOutputToGProgram(m_hMachine) != 0 && ok;
-  gcMachineSetPropertyString(m_hMachine, "@SeqProgramEnd", ReadText(unit("CAM_SeqProgramEnd")));
+  gcMachineSetPropertyString(m_hMachine, "@SeqProgramEnd", ReadText(unit("CAM_SeqProgramEnd"), "CAM_SeqProgramEnd"));
   ok = gcMachineOutputToGProgram(m_hMachine) != 0 && ok;
   // The reference point is asked for in any case: without a selected part no program starts.
   return SetReferencePointFromPart() && ok;

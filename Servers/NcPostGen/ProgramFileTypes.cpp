@@ -58,7 +58,9 @@ std::string JobControl(const std::shared_ptr<jobstore::NcJobStore>& store) {
     const com::Variant control = toolSet ? toolSet->GetPropertyByName("CAM_CNCControl") : com::Variant();
     return control.IsString() ? control.StringRef() : std::string();
   } catch (const com::ComError&) {
-    return {};  // a job that cannot answer gets the plain text type only
+    // Only the file types a save dialog offers first: a job that cannot answer gets the
+    // plain text type, and writing the program itself names the failure.
+    return {};
   }
 }
 

@@ -209,12 +209,9 @@ HRESULT CGCGenerator::GetBlockSetFromGCode(const std::shared_ptr<com::Object>& p
         return com::E_FAIL;
       }
       start = indStart == -1 ? before : indStart + 1;
-      Variant unitsSystem;
-      try {
-        unitsSystem = m_pGCodeUnit->GetPropertyByName("CAM_GCodeUnitsSystem");
-      } catch (const com::ComError&) {
-        unitsSystem = Variant();  // a unit without the key: inch, as it always was
-      }
+      // A unit without the key reads as empty: inch, as it always was. A unit that cannot
+      // be read fails the reading with its cause.
+      const Variant unitsSystem = m_pGCodeUnit->GetPropertyByName("CAM_GCodeUnitsSystem");
       bool metric = false;
       try {
         metric = !unitsSystem.IsEmpty() && unitsSystem.ToI4() != 0;

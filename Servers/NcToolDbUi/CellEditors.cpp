@@ -19,6 +19,8 @@ std::string UiText(nctooldb::INcToolDbObj* db, const Variant& value, int32_t pre
   try {
     return db->VariantToUIString(value, precision);
   } catch (const com::ComError&) {
+    // Only a cell's shown text, drawn again at the next paint: a value the database cannot
+    // show is left blank, and the value itself is kept.
     return {};
   }
 }

@@ -9,6 +9,7 @@
 #include "HostHelpers.h"
 #include "NameMap.h"
 #include "ObjectFactory.h"
+#include "TryConvert.h"
 // The common library's tool helpers (Include/ has a ToolData.h of its own).
 #include "../../common/ToolData.h"
 
@@ -51,20 +52,15 @@ std::optional<double> ReadDouble(const Variant& v) {
   return v.ToDouble();
 }
 
+// The job's selected part, or null without one; a store that fails the read fails with its
+// cause, rather than computing for the default material.
 jobstore::CAMPartPtr SelectedPart(const std::shared_ptr<jobstore::NcJobStore>& store) {
-  try {
-    return store ? store->GetSelectedPart() : nullptr;
-  } catch (const com::ComError&) {
-    return nullptr;
-  }
+  return store ? store->GetSelectedPart() : nullptr;
 }
 
+// The part's value, empty without a part; a read that fails raises its cause.
 Variant PartProperty(const jobstore::CAMPartPtr& part, const char* name) {
-  try {
-    return part ? part->GetPropertyByName(name) : Variant();
-  } catch (const com::ComError&) {
-    return {};
-  }
+  return part ? part->GetPropertyByName(name) : Variant();
 }
 
 double MachineFactor(double given, const char* property) {
@@ -92,17 +88,15 @@ std::shared_ptr<jobstore::NcJobStore> CreateJobStore() {
   try {
     return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
         clsid.empty() ? std::string(jobstore::progid::kNcJobStore) : clsid);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    // No store registered: no job to take values from. One that cannot be made fails.
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG) throw;
     return nullptr;
   }
 }
 
 jobstore::CAMPartPtr GetFirstPart(const std::shared_ptr<jobstore::NcJobStore>& store) {
-  try {
-    return store ? store->GetPartByInd(0) : nullptr;
-  } catch (const com::ComError&) {
-    return nullptr;
-  }
+  return store ? store->GetPartByInd(0) : nullptr;  // a read that fails raises its cause
 }
 
 std::string GetJobPartMaterial(const ToolSelectionContext& context) {
@@ -165,11 +159,8 @@ int CalcToolCuttingData(const CuttingDataServices& services, const int32_t* mode
     const common::CCommonProperty* t = r.FindProp("Flutes_#");
     if (!t) t = r.FindProp("Teeth_#");
     if (t) {
-      try {
-        teeth = t->m_varValue.ToI4();
-      } catch (const com::ComError&) {
-        teeth = kDefaultTeeth;
-      }
+      // A tooth count that is no number counts as the default one.
+      if (auto n = com::TryChangeType(t->m_varValue, com::VarType::I4)) teeth = n->ToI4();
     }
   }
   const bool drawingMm = common::GetCurrentDrawingUnits(nullptr) == "mm";
@@ -231,6 +222,9 @@ int CalcToolCuttingData(const CuttingDataServices& services, const int32_t* mode
                               toolMaterial, d, teeth, partMaterial, hardness, cutDepth, radialDepth,
                               f, s, feed, speed, power);
   } catch (const com::ComError&) {
+    // The calculator answers a tool, material and operation its tables hold no data for by
+    // raising: the record keeps the database's own values, which the user sees and may
+    // edit, and the answer 0 says that none were computed.
     return 0;
   }
 

@@ -12,6 +12,7 @@
 #include "HostHelpers.h"
 #include "MessageSink.h"
 #include "NameMap.h"
+#include "TryConvert.h"
 #include "Numbers.h"
 #include "ToolData.h"
 #include "ToolDbBridge.h"
@@ -257,11 +258,9 @@ int32_t CWfcEmbFSCalcDlg::Teeth() const {
   const auto* t = m_pTool->FindProp("Flutes_#");
   if (!t) t = m_pTool->FindProp("Teeth_#");
   if (!t || IsBlankValue(t->m_varValue)) return 0;
-  try {
-    return t->m_varValue.ToI4();
-  } catch (const com::ComError&) {
-    return 0;
-  }
+  // A tooth count that is no number counts as none.
+  const auto n = com::TryChangeType(t->m_varValue, com::VarType::I4);
+  return n ? n->ToI4() : 0;
 }
 
 double CWfcEmbFSCalcDlg::Diameter() const {

@@ -109,7 +109,10 @@ CNcToolDbUiObj::CNcToolDbUiObj() {
   try {
     calculator_ = com::ObjectFactory::Instance().CreateAs<ncfeedcalc::_Calculator>(
         ncfeedcalc::kCalculatorClsid);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    // No calculator installed: the dialogs offer no cutting data. One that is there and
+    // cannot be made fails with its cause.
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG) throw;
     calculator_ = nullptr;
   }
 }

@@ -10,6 +10,7 @@
 #include "ComError.h"
 #include "Numbers.h"
 #include "Settings.h"
+#include "TryConvert.h"
 
 namespace nctooldbui {
 
@@ -94,6 +95,8 @@ class Store {
     try {
       profile_.WriteString(section, key, EncodeProfileValue(value.ToString()));
     } catch (const com::ComError&) {
+      // Only the dialogs' remembered layout and choices: a profile that cannot be written is
+      // answered as not saved, and the dialogs open as they were last time it was.
       ok_ = false;
     }
   }
@@ -104,6 +107,8 @@ class Store {
       if (v.empty()) return std::nullopt;
       return DecodeProfileValue(v);
     } catch (const com::ComError&) {
+      // Only the dialogs' remembered layout and choices: a profile that cannot be read
+      // counts as empty, and the dialogs open with their defaults.
       return std::nullopt;
     }
   }
@@ -112,16 +117,16 @@ class Store {
               T& member) const {
     auto text = Read(section, key);
     if (!text) return false;
-    try {
-      Variant v = Variant(*text).ChangeType(type);
-      if constexpr (std::is_same_v<T, double>)
-        member = v.ToDouble();
-      else
-        member = static_cast<T>(v.ToI4());
-      return true;
-    } catch (const com::ComError&) {
-      return false;
-    }
+    // A stored text that is no value of the type is none: the member keeps its own.
+    const auto v = com::TryChangeType(Variant(*text), type);
+    if (!v) return false;
+    const auto number = com::TryChangeType(*v, std::is_same_v<T, double> ? com::VarType::R8 : com::VarType::I4);
+    if (!number) return false;
+    if constexpr (std::is_same_v<T, double>)
+      member = number->ToDouble();
+    else
+      member = static_cast<T>(number->ToI4());
+    return true;
   }
   // An array of numbers: nothing when its count is missing.
   std::optional<std::vector<uint32_t>> ReadNumbers(const std::string& section,
@@ -189,6 +194,8 @@ bool CNcToolDbUiProfileInfo::AddToolTables(nctooldb::INcToolDbObj* db) {
   try {
     db->GetToolTypes(types);
   } catch (const com::ComError&) {
+    // Only the remembered settings of each table: a database that cannot list its tables
+    // adds none, and the tree that lists them says why.
     return false;
   }
   if (!types.IsArray()) return false;
@@ -304,7 +311,7 @@ common::CBitmapEx* CNcToolDbUiProfileInfo::GetToolTablePreview(nctooldb::INcTool
     try {
       db->GetToolSubtypePreview(table, bytes);
     } catch (const com::ComError&) {
-      return nullptr;
+      return nullptr;  // only the table's preview picture: none is shown
     }
     if (!bytes.IsArray() || bytes.ArrayRef().empty()) return nullptr;
     std::string data;
@@ -312,7 +319,7 @@ common::CBitmapEx* CNcToolDbUiProfileInfo::GetToolTablePreview(nctooldb::INcTool
     try {
       for (const Variant& b : bytes.ArrayRef()) data += static_cast<char>(b.ToI4() & 0xFF);
     } catch (const com::ComError&) {
-      return nullptr;
+      return nullptr;  // only the table's preview picture: a damaged one is not shown
     }
     // The picture is decoded from memory: no file passes through a shared folder.
     common::BmpHeader header;

@@ -426,7 +426,10 @@ void CSelToolDlg::FillToolTree(const std::string& query) {
       m_pDb->GetToolTypes(types);
     else
       m_pDb->GetToolTypesByStoredQuery(query, types);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    // An empty tree would read as a database without tools: the user is told why.
+    ui::MessageBox("The tool tables cannot be listed: " + e.Description(),
+                   ToolDbUiString(kStrApplicationTitle), ui::Buttons::OK, ui::Icon::Error);
     types = Variant();
   }
   const auto* e = ArrayElements(types);
@@ -757,6 +760,8 @@ common::DWORD CSelToolDlg::GetSubItemType(const common::EditListRecord& record) 
       m_pDb->GetPermissibleValues(m_CurTool.DBTableName, p.m_strName,
                                   GetMetricTapDiameter(&m_CurTool), values);
   } catch (const com::ComError&) {
+    // Only which editor the cell opens with: a cell whose values cannot be listed is
+    // edited as typed text, and the values it takes are checked when they are stored.
     values = Variant();
   }
   if (!IsBlankValue(values)) return 5;
@@ -782,6 +787,8 @@ std::string CSelToolDlg::GetSubItemList(const common::EditListRecord& record) {
       m_pDb->GetPermissibleValues(m_CurTool.DBTableName, p.m_strName,
                                   GetMetricTapDiameter(&m_CurTool), values);
   } catch (const com::ComError&) {
+    // Only the choices the cell offers: a cell whose values cannot be listed offers none,
+    // and the values it takes are checked when they are stored.
     values = Variant();
   }
   if (IsBlankValue(values))

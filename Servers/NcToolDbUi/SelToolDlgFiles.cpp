@@ -87,8 +87,10 @@ void CSelToolDlg::OnExportAllTables() {
   Variant types;
   try {
     m_pDb->GetToolTypes(types);
-  } catch (const com::ComError&) {
-    types = Variant();
+  } catch (const com::ComError& e) {
+    // Nothing is exported, and no empty folder is left to look like an export.
+    Show("The tool tables cannot be listed: " + e.Description(), ui::MB_ICONSTOP);
+    return;
   }
   const std::tm now = m_localTime();
   char stamp[32];

@@ -34,7 +34,9 @@ QImage CSelToolDlg::ToolPicture(const std::string& table, bool photo) {
   try {
     file = files::CamRead("ToolGeometry/" + table + (photo ? "_PHOTO.bmp" : ".bmp"));
   } catch (const com::ComError&) {
-    return {};  // a table name from the database that would leave the CAM folder
+    // Only the tip's picture: a table name from the database that would leave the CAM
+    // folder shows none.
+    return {};
   }
   QImage image;
   image.load(QString::fromStdString(file.string()));

@@ -7,9 +7,11 @@
 
 #include "ComError.h"
 #include "CommonTypes.h"
+#include "Failure.h"
 #include "HostHelpers.h"
 #include "Lingo.h"
 #include "MessageSink.h"
+#include "NcToolDbUiObj.h"
 #include "Numbers.h"
 #include "ToolInfo.h"
 
@@ -78,23 +80,30 @@ std::string EntryText(const CCAMToolInfo& info, std::string_view name) {
   return p && !IsBlankValue(p->m_varValue) ? p->m_varValue.ToString() : std::string();
 }
 
-// Writes the properties of one job tool, keeping on after a refused write.
+// Writes the properties of one job tool, keeping on after a refused write and keeping the
+// cause of each.
 class Writer {
  public:
   explicit Writer(jobstore::CAMTool& tool) : tool_(tool) {}
   void Put(std::string_view name, const Variant& value) {
     try {
       tool_.SetPropByName(name, value);
-    } catch (const com::ComError&) {
-      ok_ = false;
+    } catch (const com::ComError& e) {
+      Fail("\"" + std::string(name) + "\": " + com::FailureOf(e).Text());
     }
   }
-  void Fail() { ok_ = false; }
+  void Fail(const std::string& cause) {
+    ok_ = false;
+    if (!causes_.empty()) causes_ += "\n";
+    causes_ += cause;
+  }
   bool Ok() const { return ok_; }
+  const std::string& Causes() const { return causes_; }
 
  private:
   jobstore::CAMTool& tool_;
   bool ok_ = true;
+  std::string causes_;
 };
 
 }  // namespace
@@ -105,12 +114,13 @@ const char* CamPropertyOfDbField(std::string_view field) {
   return nullptr;
 }
 
-int SetCamToolProps(CCAMToolInfo* info, jobstore::CAMTool* tool) {
+int SetCamToolProps(CCAMToolInfo* info, jobstore::CAMTool* tool, std::string* cause) {
   if (!info || !tool) return 1;
   try {
     tool->Init();
     tool->SetPosition(info->ToolPlace);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (cause) *cause = com::FailureOf(e).Text();
     return 0;
   }
   Writer w(*tool);
@@ -150,7 +160,7 @@ int SetCamToolProps(CCAMToolInfo* info, jobstore::CAMTool* tool) {
       // A size typed as text ("1/2", "6mm", "#7"): read as a length, kept in the tool's unit.
       double mm = common::GetMetricNumValFromString2(value.StringRef().c_str(), nullptr);
       if (!(mm > 0) || mm == common::kNotANumber) {
-        w.Fail();
+        w.Fail("\"" + std::string(prop) + "\" = \"" + value.StringRef() + "\" is no length");
         continue;
       }
       value = Variant(toolUnit == "mm" ? mm : mm / 25.4);
@@ -162,6 +172,7 @@ int SetCamToolProps(CCAMToolInfo* info, jobstore::CAMTool* tool) {
     }
     w.Put(prop, value);
   }
+  if (cause) *cause = w.Causes();
   return w.Ok() ? 1 : 0;
 }
 
@@ -174,6 +185,7 @@ int ApplyDbToolToCamTool(const std::string& table, const std::string& type,
     return 1;
   }
   int result = 1;
+  std::string causes;
   info->DBTableName = table;
   info->DBToolType = type;
   info->DBToolSubType = subType;
@@ -188,12 +200,22 @@ int ApplyDbToolToCamTool(const std::string& table, const std::string& type,
     try {
       if (!database) throw com::ComError(com::E_FAIL, "no tool database");
       database->GenerateDefToolName2(table, Variant(std::move(names)), valuesArray, name);
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
       result = 0;
+      causes = "the tool's name cannot be made: " + com::FailureOf(e).Text();
     }
     info->Name = name;
   }
-  if (SetCamToolProps(info, tool.get()) == 0) result = 0;
+  std::string written;
+  if (SetCamToolProps(info, tool.get(), &written) == 0) {
+    result = 0;
+    causes += (causes.empty() || written.empty() ? "" : "\n") + written;
+  }
+  // A tool taken over in part is told, naming what it lacks: the job would otherwise cut
+  // with a tool whose values the user never saw refused.
+  if (result == 0)
+    ui::MessageBox("The tool is not taken over whole:\n" + causes,
+                   ToolDbUiString(kStrApplicationTitle), ui::Buttons::OK);
   if (notify && listWindow->IsWindow()) listWindow->SendCommand(kCmdToolApplied, tool);
   return result;
 }

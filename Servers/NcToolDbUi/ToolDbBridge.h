@@ -32,13 +32,14 @@ class IToolSetListWindow {
 const char* CamPropertyOfDbField(std::string_view field);
 
 // Writes every job-tool property from the record. 1 when every write succeeded; 0 when a
-// write or a conversion failed (the other properties are still written). Nothing happens
-// for a null record or tool (result 1).
-int SetCamToolProps(CCAMToolInfo* info, jobstore::CAMTool* tool);
+// write or a conversion failed (the other properties are still written; `cause`, when
+// given, gets a line for each failure). Nothing happens for a null record or tool (result 1).
+int SetCamToolProps(CCAMToolInfo* info, jobstore::CAMTool* tool, std::string* cause = nullptr);
 
 // Applies a database tool to the job tool and tells the list window (command
 // kCmdToolApplied). A null record or a null or dead window only beeps. The database makes
-// a name for a record without one. 0 when a step failed; the steps after it still ran.
+// a name for a record without one. 0 when a step failed; the steps after it still ran, and
+// the user is shown what failed.
 int ApplyDbToolToCamTool(const std::string& table, const std::string& type,
                          const std::string& subType, const std::shared_ptr<jobstore::CAMTool>& tool,
                          CCAMToolInfo* info, IToolSetListWindow* listWindow, bool notify,

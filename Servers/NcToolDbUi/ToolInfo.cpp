@@ -5,7 +5,11 @@
 #include <cctype>
 
 #include "ComError.h"
+#include "Failure.h"
+#include "MessageSink.h"
 #include "NameMap.h"
+#include "NcToolDbUiObj.h"
+#include "ToolDbBridge.h"
 #include "TryConvert.h"
 
 namespace nctooldbui {
@@ -105,6 +109,16 @@ bool CCAMToolInfo::IsAuxiliaryName(std::string_view name) {
   return false;
 }
 
+namespace {
+
+// Tells the user that the database could not give what a record asked of it, and why.
+void TellUnread(const std::string& what, const com::ComError& e) {
+  ui::MessageBox(what + ": " + com::FailureOf(e).Text(), ToolDbUiString(kStrApplicationTitle),
+                 ui::Buttons::OK, ui::Icon::Error);
+}
+
+}  // namespace
+
 bool CCAMToolInfo::InitFromDefaults(nctooldb::INcToolDbObj* db, const char* table, const char* type,
                                     const char* subType) {
   if (!table || !*table) return false;
@@ -115,7 +129,9 @@ bool CCAMToolInfo::InitFromDefaults(nctooldb::INcToolDbObj* db, const char* tabl
   Variant names, values;
   try {
     if (db) db->GetDefPropsValues(table, names, values);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    // The record starts without defaults, and the user is told why.
+    TellUnread("The default values of the table " + std::string(table) + " cannot be read", e);
     names = values = Variant();
   }
   m_Props.clear();
@@ -137,6 +153,7 @@ bool CCAMToolInfo::InitFromDefaults(nctooldb::INcToolDbObj* db, const char* tabl
       try {
         if (db) db->GetFieldType(table, name, vt);
       } catch (const com::ComError&) {
+        // Only how the blank field is edited: as typed text, checked when it is stored.
         vt = common::VT_EMPTY;
       }
       p->m_vtType = vt;
@@ -151,8 +168,12 @@ bool CCAMToolInfo::FillFromRecord(nctooldb::INcToolDbObj* db) {
   Variant names, values;
   try {
     db->GetToolProps(DBTableName, DBToolID, names, values);
-  } catch (const com::ComError&) {
-    return true;
+  } catch (const com::ComError& e) {
+    // A record left unfilled is no tool to take over: told, and answered as not filled.
+    TellUnread("The values of tool " + std::to_string(DBToolID) + " of the table " + DBTableName +
+                   " cannot be read",
+               e);
+    return false;
   }
   const auto* n = Elements(names);
   const auto* v = Elements(values);

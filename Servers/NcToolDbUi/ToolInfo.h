@@ -40,7 +40,8 @@ class CCAMToolInfo {
   bool InitFromDefaults(nctooldb::INcToolDbObj* db, const char* table, const char* type,
                         const char* subType);
   // Appends the properties of the stored record that DBTableName and DBToolID name, and
-  // takes its name and id. Always true; a failing database leaves the entry as it was.
+  // takes its name and id. True but where the database fails: the entry is then left as
+  // it was and the user is told why.
   bool FillFromRecord(nctooldb::INcToolDbObj* db);
   common::CCommonProperty* FindProp(std::string_view name) const {
     return common::FindPropByName(&m_Props, name);

@@ -102,6 +102,8 @@ int CWfcToolsList::LoadTable(const std::string& table) {
   try {
     if (db_) db_->GetPropsTypes(table, names, types);
   } catch (const com::ComError&) {
+    // Only the list's columns, made again at the next load: a table whose fields cannot be
+    // listed shows none, and the tool tree that lists the tables says why.
     names = Variant();
   }
   QStringList titles;
@@ -119,6 +121,7 @@ int CWfcToolsList::LoadTable(const std::string& table) {
   try {
     if (db_) db_->GetSearchParamNames(table, searchNames);
   } catch (const com::ComError&) {
+    // Only the search fields above the list: none are offered, and the list stays whole.
     searchNames = Variant();
   }
   for (const std::string& n : Strings(searchNames)) {
@@ -127,7 +130,7 @@ int CWfcToolsList::LoadTable(const std::string& table) {
     try {
       if (db_) db_->GetFieldType(table, n, vt);
     } catch (const com::ComError&) {
-      vt = common::VT_EMPTY;
+      vt = common::VT_EMPTY;  // only how a search field is edited: as typed text
     }
     common::CCommonProperty* param = common::FindPropByName(&m_arrSearchParams, n);
     if (!param) {
@@ -147,7 +150,7 @@ int CWfcToolsList::LoadTable(const std::string& table) {
     try {
       if (db_) db_->GetPermissibleValues(table, param->m_strName, 0.0, values);
     } catch (const com::ComError&) {
-      values = Variant();
+      values = Variant();  // only the choices a search field offers: it is then typed
     }
     QWidget* field = CreatePropCellEditor(db_, header_, QRect(0, 0, 5, 5), param, values);
     if (!field) continue;

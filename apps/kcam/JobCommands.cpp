@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 #include "Application.h"
@@ -43,6 +44,7 @@
 #include "Tap.h"
 #include "TapHead.h"
 #include "ToolMove.h"
+#include "TryConvert.h"
 #include "Turning.h"
 
 namespace kcamjob {
@@ -74,27 +76,26 @@ std::string Number(double v) {
 
 template <class T>
 Variant Read(const std::shared_ptr<T>& object, std::string_view name) {
+  // A value that cannot be read fails the command with its cause.
   if (!object) return {};
-  try {
-    return object->GetPropertyByName(name);
-  } catch (const com::ComError&) {
-    return {};
-  }
+  return object->GetPropertyByName(name);
 }
 
 std::string Text(const Variant& v) {
   try {
     return v.IsEmpty() || v.IsNull() ? std::string() : v.ToString();
-  } catch (const com::ComError&) {
-    return {};
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return "?";  // a value with no text: shown as unknown
   }
 }
 
 double Real(const Variant& v) {
   try {
     return v.IsEmpty() ? 0.0 : v.ToDouble();
-  } catch (const com::ComError&) {
-    return 0.0;
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return std::numeric_limits<double>::quiet_NaN();  // no number: shown as "nan", never as 0
   }
 }
 
@@ -102,8 +103,9 @@ std::optional<int32_t> Int(const Variant& v) {
   try {
     if (v.IsEmpty() || v.IsNull()) return std::nullopt;
     return v.ToI4();
-  } catch (const com::ComError&) {
-    return std::nullopt;
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return std::nullopt;  // no whole number: as none
   }
 }
 
@@ -196,13 +198,7 @@ void PrintJob(const host::Drawing& d, std::ostream& out) {
     for (int32_t i = 0; i < toolSet->ToolCount(); ++i) {
       auto tool = toolSet->GetToolByInd(i);
       if (!tool) continue;
-      auto prop = [&](const char* name) {
-        try {
-          return tool->GetPropByName(name);
-        } catch (const com::ComError&) {
-          return Variant();
-        }
-      };
+      auto prop = [&](const char* name) { return tool->GetPropByName(name); };
       int32_t number = Int(prop("ToolNumber")).value_or(0);
       rows.push_back({number, "  T" + std::to_string(number) + ": " +
                                   OneLine(Text(prop("CAM_ToolSubType"))) + ", diameter " +

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 
+#include "Failure.h"
 #include "Files.h"
 
 namespace dnc {
@@ -127,23 +128,32 @@ std::string ToLower(std::string_view s) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) { return ToUpper(a) == ToUpper(b); }
 
-bool WriteAtomic(const fs::path& path, std::string_view data) {
+bool WriteAtomic(const fs::path& path, std::string_view data, std::string* cause) {
   try {
     files::WriteFileAtomic(path, data);
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (cause) *cause = com::FailureOf(e).Text();
     return false;
   }
 }
 
-std::optional<std::string> ReadAll(const fs::path& path, size_t maxBytes) {
+std::optional<std::string> ReadAll(const fs::path& path, size_t maxBytes, std::string* cause) {
   try {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    if (!fs::is_regular_file(path, ec)) {
+      if (cause) *cause = "no file: " + path.string();
+      return std::nullopt;
+    }
     return files::ReadFile(path, maxBytes);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (cause) *cause = com::FailureOf(e).Text();
     return std::nullopt;
   }
+}
+
+std::string CannotWrite(const fs::path& path, const std::string& cause) {
+  return "Cannot write file\n" + path.string() + (cause.empty() ? "" : "\n" + cause);
 }
 
 }  // namespace dnc

@@ -38,10 +38,16 @@ std::string ToUpper(std::string_view s);
 std::string ToLower(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
-// Writes through a temporary file in the same folder and a rename; false on failure.
-bool WriteAtomic(const fs::path& path, std::string_view data);
+// Writes through a temporary file in the same folder and a rename; false on failure, with
+// the system's reason in `cause` when given.
+bool WriteAtomic(const fs::path& path, std::string_view data, std::string* cause = nullptr);
 
-// Reads a whole file of at most maxBytes; nullopt when it cannot be read or is larger.
-std::optional<std::string> ReadAll(const fs::path& path, size_t maxBytes = size_t{1} << 30);
+// Reads a whole file of at most maxBytes; nullopt when it is no file, cannot be read or is
+// larger, with the reason in `cause` when given.
+std::optional<std::string> ReadAll(const fs::path& path, size_t maxBytes = size_t{1} << 30,
+                                   std::string* cause = nullptr);
+
+// The text a failed write shows: "Cannot write file", the file and the reason.
+std::string CannotWrite(const fs::path& path, const std::string& cause);
 
 }  // namespace dnc

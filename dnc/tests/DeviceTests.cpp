@@ -293,5 +293,25 @@ TEST(Text, ValAndLines) {
   EXPECT_EQ(ReadLines(dir / "f", 2)->size(), 2u);
 }
 
+// A file that cannot be written or read answers with the reason, for the window to show.
+TEST(Files, AFailedWriteOrReadGivesItsReason) {
+  TempDir dir;
+  const auto missing = dir / "no such folder" / "settings";
+  std::string cause;
+  EXPECT_FALSE(WriteAtomic(missing, "x", &cause));
+  EXPECT_FALSE(cause.empty());
+  EXPECT_NE(CannotWrite(missing, cause).find(missing.string() + "\n" + cause), std::string::npos);
+  cause.clear();
+  EXPECT_FALSE(ReadAll(dir.path(), 100, &cause));
+  EXPECT_EQ(cause, "no file: " + dir.path().string());
+  Write(dir / "big", std::string(200, 'x'));
+  cause.clear();
+  EXPECT_FALSE(ReadAll(dir / "big", 100, &cause));
+  EXPECT_FALSE(cause.empty());
+  cause.clear();
+  EXPECT_EQ(ReadAll(dir / "big", 1000, &cause), std::string(200, 'x'));
+  EXPECT_TRUE(cause.empty());
+}
+
 }  // namespace
 }  // namespace dnc

@@ -355,8 +355,9 @@ DeviceConfig configure_IO_lite::Values() const {
 void configure_IO_lite::SaveList() {
   std::string list;
   for (int i = 1; i < IO_device_lst->count(); ++i) list += S(IO_device_lst->item(i)->text()) + "\r\n";
-  if (!WriteAtomic(DeviceListFile(folder_), list))
-    ui::MessageBox("Cannot update I/O Device list file", "File write errror");
+  std::string cause;
+  if (!WriteAtomic(DeviceListFile(folder_), list, &cause))
+    ui::MessageBox("Cannot update I/O Device list file\n" + cause, "File write errror");
 }
 
 void configure_IO_lite::Apply() {
@@ -371,11 +372,12 @@ void configure_IO_lite::Apply() {
   DeviceConfig c = Values();
   std::string text = FormatDeviceConfig(c);
   advanced->Timeout_txt->setText(Q(c.timeout));
-  if (!WriteAtomic(DeviceSettingsFile(folder_, name), text))
-    ui::MessageBox("Cannot write file\n" + DeviceSettingsFile(folder_, name).string(), "File write error");
+  std::string cause;
+  if (!WriteAtomic(DeviceSettingsFile(folder_, name), text, &cause))
+    ui::MessageBox(CannotWrite(DeviceSettingsFile(folder_, name), cause), "File write error");
   SaveList();
-  if (!WriteAtomic(SwitchboxFile(folder_, name), S(advanced->Switchbox_txt->text()) + "\r\n"))
-    ui::MessageBox("Cannot write file\n" + SwitchboxFile(folder_, name).string(), "File write error");
+  if (!WriteAtomic(SwitchboxFile(folder_, name), S(advanced->Switchbox_txt->text()) + "\r\n", &cause))
+    ui::MessageBox(CannotWrite(SwitchboxFile(folder_, name), cause), "File write error");
   accept();
 }
 
@@ -400,7 +402,9 @@ void configure_IO_lite::Add() {
     IO_device_lst->setCurrentRow(IO_device_lst->count() - 1);
   }
   New_name_txt->clear();
-  WriteAtomic(DeviceSettingsFile(folder_, name), FormatDeviceConfig(c));
+  std::string cause;
+  if (!WriteAtomic(DeviceSettingsFile(folder_, name), FormatDeviceConfig(c), &cause))
+    ui::MessageBox(CannotWrite(DeviceSettingsFile(folder_, name), cause), "File write error");
   SaveList();
 }
 

@@ -204,7 +204,10 @@ void Feedlink_lite_form::closeEvent(QCloseEvent* event) {
   sender_->Cancel();
   machine.IO_device = sender_->IO_device;
   machine.IO_device_name = sender_->IO_device_name;
-  WriteAtomic(folder_ / "Feedlink Lite settings", FormatFeedlinkSettings(machine));
+  // The window closes in any case; settings it could not keep are told.
+  std::string cause;
+  if (!WriteAtomic(folder_ / "Feedlink Lite settings", FormatFeedlinkSettings(machine), &cause))
+    ui::MessageBox(CannotWrite(folder_ / "Feedlink Lite settings", cause), "File write error");
   event->accept();
   emit closed();
 }
@@ -356,9 +359,11 @@ resequence_form_lite* Feedlink_lite_form::Resequence_file() {
   }
   s.NewJob();
   Stop_button->setEnabled(true);
-  auto file = ReadAll(name);
-  if (!file || !WriteAtomic(folder_ / "scratchpad data 5", MakeWorkingCopy(*file))) {
-    Message("Cannot access file\n" + (folder_ / "scratchpad data 5").string(), "Disk write error");
+  std::string cause;
+  auto file = ReadAll(name, size_t{1} << 30, &cause);
+  if (!file || !WriteAtomic(folder_ / "scratchpad data 5", MakeWorkingCopy(*file), &cause)) {
+    Message("Cannot access file\n" + (folder_ / "scratchpad data 5").string() + "\n" + cause,
+            "Disk write error");
     return nullptr;
   }
   auto* window = new resequence_form_lite(folder_, name, Text1, this);

@@ -23,7 +23,10 @@ PrintOptions PrinterChoice(const std::filesystem::path& folder) {
 }
 
 void SavePrinterChoice(const std::filesystem::path& folder, const PrintOptions& o) {
-  WriteAtomic(folder / "printer", (o.pdfPath.empty() ? o.printer : "PDF=" + o.pdfPath) + "\r\n");
+  std::string cause;
+  if (!WriteAtomic(folder / "printer", (o.pdfPath.empty() ? o.printer : "PDF=" + o.pdfPath) + "\r\n",
+                   &cause))
+    ui::MessageBox(CannotWrite(folder / "printer", cause), "File write error");
 }
 
 namespace {

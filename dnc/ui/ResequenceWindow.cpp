@@ -182,7 +182,9 @@ bool resequence_form_lite::Run() {
 }
 
 void resequence_form_lite::done(int result) {
-  WriteAtomic(folder_ / "Reseqence data", FormatResequenceData(Options()));
+  std::string cause;
+  if (!WriteAtomic(folder_ / "Reseqence data", FormatResequenceData(Options()), &cause))
+    ui::MessageBox(CannotWrite(folder_ / "Reseqence data", cause), "File write error");
   QDialog::done(result);
 }
 

@@ -89,8 +89,9 @@ void Page_layout_form_lite::Apply() {
   l.Print_reverse_order = Chk_reverse_order->isChecked();
   l.Barcode_file = Chk_barcode->isChecked();
   l.Barcode_path = Chk_barcode2->isChecked();
-  if (!WriteAtomic(folder_ / "Editor page layout settings", FormatPageLayout(l)))
-    ui::MessageBox("Cannot write file\n" + (folder_ / "Editor page layout settings").string(), "File write error");
+  std::string cause;
+  if (!WriteAtomic(folder_ / "Editor page layout settings", FormatPageLayout(l), &cause))
+    ui::MessageBox(CannotWrite(folder_ / "Editor page layout settings", cause), "File write error");
   ApplyLayoutTexts(l);
   accept();
 }
@@ -174,9 +175,11 @@ void directories_form_lite::Apply() {
   s.filterIndex = File_type_lst->currentRow() + 1;
   s.filterSet = true;
   s.Add_extension = Chk_add_extension->isChecked() ? 1 : 0;
-  bool ok = WriteAtomic(folder_ / "default directories", FormatDefaultDirectories(s.default_path)) &&
-            WriteAtomic(folder_ / "default file types", FormatDefaultFileTypes(s));
-  if (!ok) ui::MessageBox("Cannot write the default directories and file types", "File write error");
+  std::string cause;
+  bool ok = WriteAtomic(folder_ / "default directories", FormatDefaultDirectories(s.default_path), &cause) &&
+            WriteAtomic(folder_ / "default file types", FormatDefaultFileTypes(s), &cause);
+  if (!ok)
+    ui::MessageBox("Cannot write the default directories and file types\n" + cause, "File write error");
   accept();
 }
 

@@ -60,13 +60,9 @@ void ContourEngine::ShowCannotPerform(int32_t id) {
 }
 
 std::shared_ptr<host::GraphicSet> ContourEngine::WorkContours(jobstore::CAMBlockSet& bs) {
-  std::shared_ptr<host::GraphicSet> set;
-  try {
-    set = bs.ContourGraphics();
-  } catch (const std::exception&) {
-    // A block set whose contours cannot be read has none to machine: said below.
-    set = nullptr;
-  }
+  // Contours that cannot be read fail the operation with the read's cause; none at all is
+  // said below.
+  std::shared_ptr<host::GraphicSet> set = bs.ContourGraphics();
   if (!set || set->Count() == 0) {
     ShowCannotPerform(traits_.texts.noWorkContour);
     return nullptr;
@@ -145,10 +141,18 @@ bool ContourEngine::MakeToolPath(jobstore::CAMBlockSet& bs) {
 }
 
 bool ContourEngine::WriteRun(jobstore::CAMBlockSet& bs, host::Drawing& drawing) {
-  auto toolpath = WriteLatheTrajectory(RunToolPath(), RunFeeds(), drawing);
+  host::GraphicPtr toolpath;
   StockGraphics stock;
   bool commitStock = true;
-  const bool stockBuilt = toolpath && BuildStock(bs, stock, commitStock);
+  bool stockBuilt = false;
+  try {
+    toolpath = WriteLatheTrajectory(RunToolPath(), RunFeeds(), drawing);
+    stockBuilt = toolpath && BuildStock(bs, stock, commitStock);
+  } catch (const std::exception& e) {
+    // Nothing half-written stays: the message says the toolpath was not written, this why.
+    SetLastFailure(com::FailureOf(e, traits_.progId));
+    stockBuilt = false;
+  }
   if (!toolpath || !stockBuilt) {
     if (toolpath) toolpath->Delete();
     ShowCannotPerform(traits_.texts.notWritten);

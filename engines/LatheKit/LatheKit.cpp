@@ -34,8 +34,8 @@ host::GraphicPtr Polyline(Contour cont, host::Drawing& d, int32_t pen) {
   try {
     g = geometry::ContourToPolyline(cont, scratch->Graphics());
   } catch (const std::exception&) {
-    // A contour that gives no polyline gives none: the callers refuse it with their message.
-    g = nullptr;
+    scratch->Delete();  // no scratch graphic stays behind a polyline that failed
+    throw;
   }
   scratch->Delete();
   if (!g) return nullptr;
@@ -79,12 +79,10 @@ host::GraphicPtr FindBlankBody(const host::GraphicPtr& partGraphic) {
 
 bool IsSolidBody(const host::Graphic& body) {
   if (body.TypeName().rfind("WFW40", 0) == 0 || body.TypeName() == "WFW60ACISSOLID") return true;
-  try {
-    const auto box = body.BoundingBox();
-    return !box.IsEmpty() && box.max.z - box.min.z >= 1e-6;
-  } catch (const std::exception&) {
-    return false;  // a body with no box is taken as the profile itself
-  }
+  // A body whose box cannot be computed fails the read: taken as a profile, a solid would
+  // give the blank a wrong outline.
+  const auto box = body.BoundingBox();
+  return !box.IsEmpty() && box.max.z - box.min.z >= 1e-6;
 }
 
 host::GraphicPtr BlankProfile(const host::GraphicPtr& body) {
@@ -153,7 +151,9 @@ std::string DirectionAsPicked(jobstore::CAMBlockSet& op, const std::string& side
     if (!set || set->Count() == 0 || !ReadOperationBlank(op, blank)) return side;
     geometry::InitializeContour().RunInitialize(*set->Item(0), work, 0, 0);
   } catch (const com::ComError&) {
-    return side;  // nothing to tell the side by: the text as stored
+    // Only shown in the palette, never stored or machined: an operation whose contour
+    // cannot be read shows its side as stored, and its computation names the cause.
+    return side;
   }
   return geometry::lathe::RadialSideOfRunSide(work, blank, side);
 }
@@ -241,12 +241,8 @@ host::GraphicPtr WriteLatheTrajectory(const Contour& moves, const std::vector<do
     path.Segm[i].xyBeg[2] = kTrajectoryZ;
     path.Segm[i].xyEnd[2] = kTrajectoryZ;
   }
-  geometry::core::Toolpath typed;
-  try {
-    typed = enginekit::ToolpathOf(path);
-  } catch (const com::ComError&) {
-    return nullptr;  // a move the graphic cannot draw: the caller fails the operation
-  }
+  // A move the graphic cannot draw fails the operation with its cause.
+  geometry::core::Toolpath typed = enginekit::ToolpathOf(path);
   for (size_t i = 0; i < typed.moves.size() && i < feeds.size(); ++i) typed.moves[i].feed = feeds[i];
   toolpath::WriteOptions options;  // arcs whole, circles as two halves
   options.pen = enginekit::HostPenOfUnknownKinds(path);
@@ -273,8 +269,8 @@ bool BuildStockGraphics(jobstore::CAMBlockSet& op, const Contour& newBlank, cons
     g.lastBlank->SetProperty("BrushStyle", Variant(""));
     g.lastBlank->SetVisible(false);
   } catch (const std::exception&) {
-    DiscardStockGraphics(g);  // nothing half-made stays: the caller fails the operation
-    return false;
+    DiscardStockGraphics(g);  // nothing half-made stays; the operation fails with the cause
+    throw;
   }
   out = g;
   return true;
@@ -293,19 +289,23 @@ bool BuildStockGraphics(jobstore::CAMBlockSet& op, const Contour& newBlank,
   try {
     auto d = op.GetGraphic()->Drawing();
     auto container = d->AddFreeGraphic("GRAPHIC", 11);
-    if (!container) throw com::ComError(com::E_FAIL, "container");
+    if (!container)
+      throw com::ComError(com::E_FAIL, "the removed material's group cannot be added to the drawing",
+                          "BuildStockGraphics");
     out.removed = container;
     for (int32_t i = 0; i < n; ++i) {
       auto piece = Polyline(removed.Cont[i], *d, kRemovedPen);
-      if (!piece) throw com::ComError(com::E_FAIL, "piece");
+      if (!piece)
+        throw com::ComError(com::E_FAIL, "a piece of the removed material cannot be drawn",
+                            "BuildStockGraphics");
       Hatch(*piece, hatchScale);
       container->Graphics().AddGraphic(piece);
       piece->SetLayer(camprops::OperationsLayer());
     }
     container->SetName(kRemovedMaterial);
   } catch (const std::exception&) {
-    DiscardStockGraphics(out);  // nothing half-made stays: the caller fails the operation
-    return false;
+    DiscardStockGraphics(out);  // nothing half-made stays; the operation fails with the cause
+    throw;
   }
   return true;
 }
@@ -413,7 +413,8 @@ jobstore::CAMBlockSetPtr NextStockOperation(jobstore::CAMBlockSet& op) {
 }
 
 void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
-                   const std::function<void(jobstore::CAMBlockSet& next)>& onFailed) {
+                   const std::function<void(jobstore::CAMBlockSet& next, const std::string& cause)>&
+                       onFailed) {
   auto next = NextStockOperation(op);
   if (!next) return;
   auto nextGraphic = next->GetGraphic();
@@ -422,8 +423,19 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
   // The next operation enters the open record with the stock it had, before the new stock
   // replaces it: undo (and a reverted record) gives it back that stock under its own number.
   if (auto record = d->OpenUndoRecord()) record->AddGraphic(nextGraphic, host::UndoAction::Modified);
-  auto blank = Polyline(remaining, *d, kLastBlankPen);
-  if (!blank) return;
+  // A remaining stock that cannot be drawn leaves the next operation going on from the stock
+  // it had before: it is told as not rebuilt, with the cause.
+  host::GraphicPtr blank;
+  std::string unmade = "the remaining stock cannot be drawn";
+  try {
+    blank = Polyline(remaining, *d, kLastBlankPen);
+  } catch (const std::exception& e) {
+    unmade = com::FailureOf(e).Text();
+  }
+  if (!blank) {
+    if (onFailed) onFailed(*next, unmade);
+    return;
+  }
   while (auto old = nextGraphic->Graphics().Find(kLastPartBlank)) old->Delete();
   blank->SetName(kLastPartBlank);
   blank->SetProperty("BrushStyle", Variant(""));
@@ -431,13 +443,14 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
   nextGraphic->Graphics().AddGraphic(blank);
   blank->SetLayer(camprops::OperationsLayer());
   bool ok = false;
+  std::string cause;
   try {
     ok = next->Update(true, false);
-  } catch (const std::exception&) {
-    ok = false;  // told below as a failed regeneration
+  } catch (const std::exception& e) {
+    cause = com::FailureOf(e).Text();  // told below with the failed regeneration
   }
   if (ok) return;
-  if (onFailed) onFailed(*next);
+  if (onFailed) onFailed(*next, cause);
   enginekit::NotifyBlockSetChanged(std::static_pointer_cast<com::Object>(nextGraphic->Application()),
                                    next->ID());
 }
@@ -446,7 +459,9 @@ double HatchScale(double fallback) {
   try {
     return Store()->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
   } catch (const com::ComError&) {
-    return fallback;  // no job settings: the caller's own scale
+    // Only the spacing of the removed material's hatch, which nothing machined or written
+    // reads: without job settings, the caller's own scale.
+    return fallback;
   }
 }
 
@@ -461,8 +476,15 @@ bool WriteRun(jobstore::CAMBlockSet& op, const Contour& moves, bool writeToolpat
     if (!toolpath) return false;
   }
   StockGraphics built;
-  if (stock && !BuildStockGraphics(op, stock->next, stock->removed, stock->start, stock->hatchScale,
-                                   built)) {
+  bool stockBuilt = true;
+  try {
+    stockBuilt = !stock || BuildStockGraphics(op, stock->next, stock->removed, stock->start,
+                                              stock->hatchScale, built);
+  } catch (const std::exception&) {
+    if (toolpath) toolpath->Delete();  // nothing half-written stays; the cause goes on
+    throw;
+  }
+  if (!stockBuilt) {
     if (toolpath) toolpath->Delete();
     return false;
   }
@@ -481,11 +503,12 @@ std::string FillTwo(std::string text, const std::string& first, const std::strin
 
 void HandStockOverNaming(jobstore::CAMBlockSet& op, const Contour& remaining,
                          enginekit::Messages& messages, int32_t textId, int32_t titleId) {
-  HandStockOver(op, remaining, [&](jobstore::CAMBlockSet& next) {
-    messages.Show(
+  HandStockOver(op, remaining, [&](jobstore::CAMBlockSet& next, const std::string& cause) {
+    std::string text =
         FillTwo(messages.Text(textId), next.GetPropertyByName("OperationGroupName").ToString(),
-                next.GetPropertyByName("OperationNumber").ToString()),
-        messages.Text(titleId));
+                next.GetPropertyByName("OperationNumber").ToString());
+    if (!cause.empty()) text += "\n" + cause;
+    messages.Show(text, messages.Text(titleId));
   });
 }
 

@@ -139,10 +139,12 @@ void DiscardStockGraphics(StockGraphics& g);
 // without that child). Null for an operation the store does not hold.
 jobstore::CAMBlockSetPtr NextStockOperation(jobstore::CAMBlockSet& op);
 // Gives `next` the remaining stock as its "LastPartBlank" and rebuilds it. When the
-// rebuild fails, `onFailed` is called (the engine shows its message) and the palette is
-// told to refresh the operation's node (OnChange 8); the operation stays in the job.
+// rebuild fails, `onFailed` is called (the engine shows its message, with the cause when the
+// rebuild raised one or the stock could not be drawn) and the palette is told to refresh the
+// operation's node (OnChange 8); the operation stays in the job.
 void HandStockOver(jobstore::CAMBlockSet& op, const geometry::Contour& remaining,
-                   const std::function<void(jobstore::CAMBlockSet& next)>& onFailed);
+                   const std::function<void(jobstore::CAMBlockSet& next, const std::string& cause)>&
+                       onFailed);
 
 // The hatch scale of removed material: 1.0 when the store's units are inch, else 25.0
 // (`fallback` when the store cannot be read).

@@ -27,19 +27,12 @@ void LoadHoleParameters(enginekit::ParameterSet& params, jobstore::CAMBlockSet& 
 }
 
 Centres HoleCentres(jobstore::CAMBlockSet& bs, std::vector<enginekit::CircleParam>& out) {
-  std::shared_ptr<host::GraphicSet> set;
-  try {
-    set = bs.ContourGraphics();
-  } catch (const com::ComError&) {
-    return Centres::None;  // no contours to read: the caller says there are no holes
-  }
+  // Contours that cannot be read, or a hole graphic without a point, fail the step with
+  // their cause.
+  std::shared_ptr<host::GraphicSet> set = bs.ContourGraphics();
   if (!set || set->Count() < 1) return Centres::None;
   std::vector<enginekit::CircleParam> read;
-  try {
-    enginekit::ReadCircleParams(*set, read);
-  } catch (const std::exception&) {
-    return Centres::Unreadable;  // the caller refuses the centres with its message
-  }
+  enginekit::ReadCircleParams(*set, read);
   if (read.empty()) return Centres::None;
   for (const auto& c : read)
     if (!std::isfinite(c.xc) || !std::isfinite(c.yc)) return Centres::Unreadable;
@@ -57,12 +50,8 @@ host::GraphicPtr WriteHoleTrajectory(const geometry::Contour& path, jobstore::CA
   auto graphic = bs.GetGraphic();
   auto drawing = graphic ? graphic->Drawing() : nullptr;
   if (!drawing) return nullptr;
-  geometry::core::Toolpath moves;
-  try {
-    moves = enginekit::ToolpathOf(path, true);
-  } catch (const com::ComError&) {
-    return nullptr;  // a move the graphic cannot draw: the engine says its function failed
-  }
+  // A move the graphic cannot draw fails the operation with its cause.
+  geometry::core::Toolpath moves = enginekit::ToolpathOf(path, true);
   toolpath::WriteOptions options;
   int child = 0;
   const bool calculated = style != HoleTrajectory::Plain;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "TryConvert.h"
+
 namespace drilling {
 
 using com::Variant;
@@ -16,7 +18,14 @@ constexpr double kFeedPitchTolerance = 0.05;
 
 bool CentresOrShow(jobstore::CAMBlockSet& bs, enginekit::Messages& messages, const HoleTexts& texts,
                    std::vector<enginekit::CircleParam>& out) {
-  switch (HoleCentres(bs, out)) {
+  Centres read = Centres::Unreadable;
+  try {
+    read = HoleCentres(bs, out);
+  } catch (const std::exception& e) {
+    // A hole graphic without a point: the message says the function failed, this why.
+    messages.RecordFailure(com::FailureOf(e, messages.Component()));
+  }
+  switch (read) {
     case Centres::None:
       return false;
     case Centres::Unreadable:
@@ -181,8 +190,9 @@ Variant HoleFamilyEngine::TakeOverChangedTool(jobstore::CAMBlockSet& bs, int32_t
   int32_t held = position;
   try {
     if (!holder.IsEmpty()) held = holder.ToI4();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // A value that is no number names no tool: the values are taken over.
+    if (!com::IsConversionFailure(e)) throw;
     held = position - 1;
   }
   if (holder.IsEmpty() || held == position) return holder;
@@ -243,13 +253,10 @@ bool HoleFamilyEngine::UpdateBlockSet(jobstore::CAMBlockSet& bs, bool bUpdToolPa
 }
 
 host::GraphicPtr HoleFamilyEngine::RemovedBody(jobstore::CAMBlockSet& bs) {
-  try {
-    SetParameters(bs);
-    if (!TakeTool(bs)) return nullptr;
-    return Body(bs);
-  } catch (const std::exception&) {
-    return nullptr;  // no body, as for a tool that cannot be taken: the toolpath stands
-  }
+  // No body for a tool that cannot be taken; a body that cannot be built raises its cause.
+  SetParameters(bs);
+  if (!TakeTool(bs)) return nullptr;
+  return Body(bs);
 }
 
 }  // namespace drilling

@@ -215,31 +215,18 @@ std::vector<std::pair<const char*, Variant>> Tap::NewToolValues(jobstore::CAMToo
 }
 
 host::GraphicPtr Tap::RemovedBodyTapPart(jobstore::CAMBlockSet& bs) {
-  try {
-    SetParameters(bs);
-    if (!TakeTool(bs)) return nullptr;
-    return TapBody(bs, true);
-  } catch (const std::exception&) {
-    // No body, as for a tool that cannot be taken: the toolpath stands, and the part keeps
-    // the material the display shows.
-    return nullptr;
-  }
+  // No body for a tool that cannot be taken; a body that cannot be built raises its cause.
+  SetParameters(bs);
+  if (!TakeTool(bs)) return nullptr;
+  return TapBody(bs, true);
 }
 
 bool Tap::AddBodyToPart(jobstore::CAMBlockSet& bs) {
-  try {
-    if (!bs.GetPart()) return false;
-  } catch (const com::ComError&) {
-    return false;  // an operation whose part cannot be read has no part to give back to
-  }
+  // A part that cannot be read, or a give-back that fails (a thread body left behind would
+  // stand for material no longer removed), fails with its cause.
+  if (!bs.GetPart()) return false;
   const bool result = enginekit::AddBodyToPart(bs);
-  try {
-    GiveBackExtras(bs);
-  } catch (const std::exception&) {
-    // A thread body left behind would stand for material no longer removed: the give-back
-    // is not whole, and the caller hears so.
-    return false;
-  }
+  GiveBackExtras(bs);
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include "Boolean3D.h"
 #include "CAMProps.h"
 #include "Lingo.h"
+#include "TryConvert.h"
 #include "RemovedMaterial.h"
 #include "RemovedMaterialDisplay.h"
 #include "ToolReading.h"
@@ -116,7 +117,8 @@ bool FirstGraphicFramed(jobstore::CAMBlockSet& bs) {
   try {
     const Variant style = g->GetProperty("TextStyle");
     return !style.IsEmpty() && (style.ToI2() & kFramedTextBit) != 0;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;  // a style that is no number frames nothing: the text is milled as drawn
   }
 }
@@ -265,11 +267,7 @@ bool MillText::DoMillText(jobstore::CAMBlockSet& camBSet) {
 }
 
 host::GraphicPtr MillText::RemovedBodyMillText(jobstore::CAMBlockSet& camBSet) {
-  try {
-    return BuildRemovedBody(camBSet);
-  } catch (const std::exception&) {
-    return nullptr;  // no body, as for a path that removes nothing: the toolpath stands
-  }
+  return BuildRemovedBody(camBSet);  // a body that cannot be built raises its cause
 }
 
 host::GraphicPtr MillText::BuildRemovedBody(jobstore::CAMBlockSet& camBSet) {

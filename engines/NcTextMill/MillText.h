@@ -39,8 +39,9 @@ inline constexpr int32_t kFramedTextBit = 0x1000;
 
 void RegisterNcTextMill(com::ObjectFactory& factory);
 
-// The "Trajectory" graphic of a text toolpath; null when a move is of no type the writer
-// knows ("Line", "Arc", "Circle") or the graphic cannot be made whole.
+// The "Trajectory" graphic of a text toolpath; null when the graphic cannot be made whole.
+// A move of no type the writer knows ("Line", "Arc", "Circle") raises, naming it, with
+// nothing left behind.
 host::GraphicPtr MakeTrajectoryGraphic(const geometry::Contour& path, host::Drawing& drawing);
 
 // Adds the CAM layers the drawing lacks, with their options.

@@ -15,24 +15,17 @@ using enginekit::DrawingOf;
 
 namespace {
 
-// The block set's contour graphics, or null when it has none.
+// The block set's contour graphics, or null when it has none; contours that cannot be read
+// raise the read's cause.
 std::shared_ptr<host::GraphicSet> ContoursOf(jobstore::CAMBlockSet& camBSet) {
-  try {
-    auto set = camBSet.ContourGraphics();
-    return set && set->Count() > 0 ? set : nullptr;
-  } catch (const com::ComError&) {
-    return nullptr;  // read as no contours: the caller refuses with its message
-  }
+  auto set = camBSet.ContourGraphics();
+  return set && set->Count() > 0 ? set : nullptr;
 }
 
-// The hole centres; false for a graphic without a vertex or with a coordinate that is no
-// number.
+// The hole centres; false for a coordinate that is no number. A graphic without a vertex
+// raises its cause, naming the graphic.
 bool ReadCentres(host::GraphicSet& set, std::vector<enginekit::CircleParam>& holes) {
-  try {
-    enginekit::ReadCircleParams(set, holes);
-  } catch (const std::exception&) {
-    return false;  // as a coordinate that is no number: the caller refuses the centres
-  }
+  enginekit::ReadCircleParams(set, holes);
   for (const auto& h : holes)
     if (!std::isfinite(h.xc) || !std::isfinite(h.yc)) return false;
   return true;
@@ -71,7 +64,14 @@ bool MillThread::Compute(jobstore::CAMBlockSet& camBSet, Run& run) {
   if (!ReadToolData(camBSet)) return false;
   auto set = ContoursOf(camBSet);
   if (!set) return false;
-  if (!ReadCentres(*set, run.holes)) {
+  bool centres = false;
+  try {
+    centres = ReadCentres(*set, run.holes);
+  } catch (const std::exception& e) {
+    // A hole graphic without a point: the message says the function failed, this why.
+    SetLastFailure(com::FailureOf(e, kProgId));
+  }
+  if (!centres) {
     Failed();
     return false;
   }
@@ -171,20 +171,17 @@ host::GraphicPtr MillThread::BuildBody(host::Drawing& drawing,
 }
 
 host::GraphicPtr MillThread::RemovedBodyMillThread(jobstore::CAMBlockSet& camBSet) {
-  try {
-    // The block set's values and tool, never what this object held before.
-    enginekit::QuietScope quiet(messages, true, false);
-    SetParameters(camBSet);
-    if (!ReadToolData(camBSet)) return nullptr;
-    if (Number("MaterialZTop") - Number("FinalZDepth") < 1e-6) return nullptr;
-    auto set = ContoursOf(camBSet);
-    auto drawing = set ? DrawingOf(camBSet.GetGraphic()) : nullptr;
-    std::vector<enginekit::CircleParam> holes;
-    if (!set || !drawing || !ReadCentres(*set, holes)) return nullptr;
-    return BuildBody(*drawing, holes);
-  } catch (const std::exception&) {
-    return nullptr;  // no body, as for holes with no depth: the toolpath stands
-  }
+  // The block set's values and tool, never what this object held before. No body for holes
+  // with no depth; a body that cannot be built raises its cause.
+  enginekit::QuietScope quiet(messages, true, false);
+  SetParameters(camBSet);
+  if (!ReadToolData(camBSet)) return nullptr;
+  if (Number("MaterialZTop") - Number("FinalZDepth") < 1e-6) return nullptr;
+  auto set = ContoursOf(camBSet);
+  auto drawing = set ? DrawingOf(camBSet.GetGraphic()) : nullptr;
+  std::vector<enginekit::CircleParam> holes;
+  if (!set || !drawing || !ReadCentres(*set, holes)) return nullptr;
+  return BuildBody(*drawing, holes);
 }
 
 }  // namespace threadmill

@@ -135,11 +135,8 @@ int32_t Turning::DefineWorkArea(jobstore::CAMBlockSet& bs, host::GraphicSet& con
     if (g->Name() == "WorkContour") workGraphic = g;
   }
   if (!workGraphic) return text::kNoWorkContour;
-  try {
-    geometry::InitializeContour().RunInitialize(*workGraphic, WorkContour, 0, 0);
-  } catch (const std::exception&) {
-    return text::kNoWorkContour;
-  }
+  // A work contour that cannot be read fails the work area with the reader's cause.
+  geometry::InitializeContour().RunInitialize(*workGraphic, WorkContour, 0, 0);
   if (WorkContour.NumSegm < 1) return text::kNoWorkContour;
   for (int32_t i = 0; i < WorkContour.NumSegm; ++i)
     if (!WorkContour.Segm[i].IsLine() && !WorkContour.Segm[i].IsArc()) return text::kNoWorkContour;

@@ -2,6 +2,7 @@
 
 #include "ComError.h"
 #include "ContourHealing.h"
+#include "Failure.h"
 #include "InitializeContour.h"
 #include "MessageSink.h"
 
@@ -29,8 +30,10 @@ std::vector<std::string> HealLines(jobstore::CAMBlockSet& blockSet) {
     geometry::Contour c;
     try {
       reader.RunInitialize(*g, c, 0, 0);
-    } catch (const com::ComError&) {
-      continue;  // unreadable: the operation's own computation says why
+    } catch (const com::ComError& e) {
+      lines.push_back("contour " + std::to_string(g->ID()) + ": cannot be read: " +
+                      OneLine(com::FailureOf(e).Text()));
+      continue;
     }
     if (const std::string healed = geometry::DescribeHeals(c.Heals); !healed.empty())
       lines.push_back("contour " + std::to_string(g->ID()) + ": " + OneLine(healed));

@@ -9,8 +9,9 @@ namespace enginekit {
 std::string LoadLangString(std::string_view component, int32_t id) {
   try {
     return lingo::TryLoadLangString(component, id).value_or(std::string());
-  } catch (const std::exception&) {
-    return {};  // a language file that cannot be read gives no text; the box keeps its title
+  } catch (const std::exception& e) {
+    // A language file that cannot be read: the text's place, and why it is missing.
+    return lingo::Placeholder(component, id) + " (" + e.what() + ")";
   }
 }
 

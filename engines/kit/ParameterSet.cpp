@@ -8,6 +8,7 @@
 #include "Lingo.h"
 #include "Messages.h"
 #include "ObjectFactory.h"
+#include "TryConvert.h"
 #include "ToolReading.h"
 
 namespace enginekit {
@@ -31,9 +32,10 @@ std::optional<Variant> ConvertParameter(ParamKind kind, const Variant& val) {
       case ParamKind::Text:
         return Variant(val.ToString());
     }
-  } catch (const com::ComError&) {
-    // Only the conversions raise here: a value that does not convert is answered as none,
-    // and the caller names it as unreadable.
+  } catch (const com::ComError& e) {
+    // A value that does not convert is answered as none, and the caller names it as
+    // unreadable; any other failure is the caller's.
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;
   }
   return std::nullopt;

@@ -5,6 +5,7 @@
 #include "Boolean3D.h"
 #include "MessageSink.h"
 #include "Solids.h"
+#include "TryConvert.h"
 
 namespace enginekit {
 
@@ -28,7 +29,8 @@ void MakeBlank(const host::GraphicPtr& blank, const host::GraphicPtr& partGraphi
 bool ShowBodyVisible(const com::Variant& showBody) {
   try {
     return showBody.ToDouble() != 0;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;  // a flag that is no number shows nothing
   }
 }
@@ -135,33 +137,27 @@ bool ReturnBodyToPart(jobstore::CAMBlockSet& blockSet, solids::Boolean3D* server
 }
 
 bool AddBodyToPart(jobstore::CAMBlockSet& blockSet) {
-  try {
-    auto part = blockSet.GetPart();
-    if (!part) return false;
-    auto self = std::static_pointer_cast<jobstore::CAMBlockSet>(blockSet.shared_from_this());
-    return part->AddBodyToPart(self);
-  } catch (const std::exception&) {
-    return false;  // the part did not take the body: callers test the answer
-  }
+  // False where there is nothing to give back; a give-back that fails raises its cause.
+  auto part = blockSet.GetPart();
+  if (!part) return false;
+  auto self = std::static_pointer_cast<jobstore::CAMBlockSet>(blockSet.shared_from_this());
+  return part->AddBodyToPart(self);
 }
 
 bool CommitToolpath(jobstore::CAMBlockSet& blockSet, const host::GraphicPtr& toolpath,
                     const std::function<void()>& giveBack, const std::function<void()>& show,
                     const CommitOptions& options) {
-  try {
-    if (giveBack) giveBack();
-    if (options.clearOld) {
-      auto graphic = blockSet.GetGraphic();
-      for (const char* name : {"RemovedMaterial", "PartBlank"})
-        if (auto child = graphic ? graphic->Graphics().Find(name) : nullptr) {
-          if (options.redrawBeforeDelete) child->Redraw();
-          child->Delete();
-        }
-    }
-    blockSet.AddToolPathGraphic(toolpath);
-  } catch (const std::exception&) {
-    return false;  // not attached: the engine shows that its function failed
+  // A toolpath that cannot be attached fails the operation with the cause.
+  if (giveBack) giveBack();
+  if (options.clearOld) {
+    auto graphic = blockSet.GetGraphic();
+    for (const char* name : {"RemovedMaterial", "PartBlank"})
+      if (auto child = graphic ? graphic->Graphics().Find(name) : nullptr) {
+        if (options.redrawBeforeDelete) child->Redraw();
+        child->Delete();
+      }
   }
+  blockSet.AddToolPathGraphic(toolpath);
   try {
     if (show) show();
   } catch (const std::exception& e) {

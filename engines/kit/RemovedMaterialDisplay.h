@@ -70,7 +70,7 @@ struct CommitOptions {
 // The commit half of compute-then-commit: gives the old body back (`giveBack`), deletes
 // the operation graphic's "RemovedMaterial" and "PartBlank" children (never the part's),
 // attaches the new "Trajectory", then shows the removed material (`show`, whose failure
-// changes nothing of the answer). False when the toolpath could not be attached.
+// changes nothing of the answer). Raises the cause when the toolpath cannot be attached.
 bool CommitToolpath(jobstore::CAMBlockSet& blockSet, const host::GraphicPtr& toolpath,
                     const std::function<void()>& giveBack, const std::function<void()>& show,
                     const CommitOptions& options = {});

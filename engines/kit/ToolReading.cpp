@@ -7,6 +7,7 @@
 #include "CAMProps.h"
 #include "ComError.h"
 #include "ObjectFactory.h"
+#include "TryConvert.h"
 
 namespace enginekit {
 
@@ -28,24 +29,22 @@ constexpr const char* kKnownMillKinds[] = {"Flat End Mill",
 
 int32_t BlockSetToolNumber(jobstore::CAMBlockSet& blockSet) {
   const Variant stored = blockSet.GetPropertyByName(camprops::key::ToolNumber);
-  try {
-    return stored.ToI4();
-  } catch (const com::ComError&) {
-    return 0;  // only the number a message names: the tool itself is then missing
-  }
+  // Only the number a message names: a number that is none names tool 0, which is then
+  // missing.
+  const auto number = com::TryChangeType(stored, com::VarType::I4);
+  return number ? number->ToI4() : 0;
 }
 
 jobstore::CAMToolPtr OperationTool(jobstore::CAMBlockSet& blockSet) {
   const Variant stored = blockSet.GetPropertyByName(camprops::key::ToolNumber);
-  try {
-    const int32_t position = stored.ToI4();
-    auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-    auto toolSet = store->GetToolSet();
-    return toolSet ? toolSet->GetToolByPosition(position) : nullptr;
-  } catch (const com::ComError&) {
-    return nullptr;  // a missing tool, reported by the engine as one
-  }
+  // A number that is none names no tool, reported by the engine as a missing one; a tool
+  // set that cannot be read fails the step with its cause.
+  const auto position = com::TryChangeType(stored, com::VarType::I4);
+  if (!position) return nullptr;
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
+      jobstore::progid::kNcJobStore);
+  auto toolSet = store->GetToolSet();
+  return toolSet ? toolSet->GetToolByPosition(position->ToI4()) : nullptr;
 }
 
 ToolKindCheck CheckToolKind(jobstore::CAMBlockSet& blockSet, std::string_view operationWord,
@@ -55,12 +54,8 @@ ToolKindCheck CheckToolKind(jobstore::CAMBlockSet& blockSet, std::string_view op
   bool canDo = false;
   // A tool whose kind cannot be read fails the step with the read's cause.
   const Variant sub = tool->GetPropByName(camprops::key::CAM_ToolSubType);
-  try {
-    subType = sub.IsEmpty() ? std::string() : sub.ToString();
-    canDo = tool->CanDo(operationWord);
-  } catch (const com::ComError&) {
-    return ToolKindCheck::Missing;  // reported by the engine as a tool it cannot read
-  }
+  subType = sub.IsEmpty() ? std::string() : sub.ToString();
+  canDo = tool->CanDo(operationWord);
   if (canDo) return ToolKindCheck::Ok;
   messages.ShowToolRefused(subType);
   return ToolKindCheck::Refused;
@@ -103,18 +98,16 @@ com::Failure ToolReadFailure(int32_t number, const std::exception& e) {
 }
 
 std::string DrawingUnitName(jobstore::CAMBlockSet& blockSet) {
-  try {
-    auto graphic = blockSet.GetGraphic();
-    std::shared_ptr<host::Drawing> d = DrawingOf(graphic);
-    if (!d) d = host::Application::Instance()->ActiveDrawing();
-    if (!d) return {};
-    Variant unit = d->Properties().Get("LinearUnitName");
-    std::string text = unit.IsString() ? unit.StringRef() : std::string();
-    if (text.empty()) return "mm";
-    return text == "\"" ? "in" : text;
-  } catch (const com::ComError&) {
-    return {};  // no unit: every tool of the drawing is then unreadable, and says so
-  }
+  // No drawing, no unit: every tool of the drawing is then unreadable, and says so. A
+  // drawing whose unit cannot be read fails the step with its cause.
+  auto graphic = blockSet.GetGraphic();
+  std::shared_ptr<host::Drawing> d = DrawingOf(graphic);
+  if (!d) d = host::Application::Instance()->ActiveDrawing();
+  if (!d) return {};
+  Variant unit = d->Properties().Get("LinearUnitName");
+  std::string text = unit.IsString() ? unit.StringRef() : std::string();
+  if (text.empty()) return "mm";
+  return text == "\"" ? "in" : text;
 }
 
 bool MillToolHasDiameter(const jobstore::CAMTool& tool, std::string_view subType, std::string* cause) {

@@ -121,12 +121,8 @@ geometry::Contour ContourOf(const Toolpath& path) {
 
 host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Drawing& drawing,
                                         const TrajectoryOptions& options) {
-  Toolpath moves;
-  try {
-    moves = ToolpathOf(path, options.emptyTypeAsLine);
-  } catch (const com::ComError&) {
-    return nullptr;  // the engine says its function failed
-  }
+  // A move the graphic cannot draw fails the operation with its cause.
+  Toolpath moves = ToolpathOf(path, options.emptyTypeAsLine);
   toolpath::WriteOptions write;
   write.maxArcAngle = options.maxArcAngle;
   write.markCalculated = options.markCalculated;
@@ -144,7 +140,9 @@ bool ReadTrajectoryGraphic(const host::Graphic& graphic, geometry::Contour& path
   try {
     path = ContourOf(*moves);
   } catch (const std::exception&) {
-    return false;  // a damaged graphic is no path: callers refuse it as unreadable
+    // Only the removed material is built from a path read back (the program reads the
+    // toolpath graphic itself): a damaged graphic gives no body, and the toolpath stands.
+    return false;
   }
   return true;
 }

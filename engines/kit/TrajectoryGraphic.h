@@ -45,8 +45,8 @@ std::function<std::optional<int32_t>(std::size_t)> HostPenOfUnknownKinds(const g
 geometry::Contour ContourOf(const geometry::core::Toolpath& path);
 
 // The toolpath as a free graphic of the drawing named "Trajectory", its moves as
-// children; null with nothing left behind when it cannot be made whole, or when a move is
-// no line, arc or circle.
+// children; null with nothing left behind when it cannot be made whole. A move that is no
+// line, arc or circle raises, naming its kind, with nothing left behind.
 host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Drawing& drawing,
                                         const TrajectoryOptions& options);
 

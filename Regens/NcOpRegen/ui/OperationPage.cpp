@@ -107,7 +107,9 @@ class DialogPage : public opregen::OperationPage {
       Show("Speed", Number(p.Value("Speed").ToDouble()) + " RPM");
       Show("OperationTime", TwoDecimals(p.Value("OperationTime").ToDouble()) + "min");
     } catch (const com::ComError&) {
-      return;  // what was filled stays; the rest keeps its text
+      // Only the page's labels, filled again each time it is shown: what was filled stays,
+      // the rest keeps its text.
+      return;
     }
     for (const char* level : {"RapidZPlane", "ClearPlaneHeight", "MaterialZTop", "FinalZDepth"}) {
       double v = kUnsetLevel - 1;

@@ -227,6 +227,27 @@ TEST(GCGenerator, NoSelectedPartStartsNoProgram) {
   EXPECT_EQ(Text(text).substr(0, Text(start).size()), Text(start));
 }
 
+// A program text of the G-code unit that is there but is no text (here a list, as a damaged
+// file can hold it) fails the program naming the key; it is never written as empty.
+TEST(GCGenerator, AProgramTextThatIsNoTextFailsNamingItsKey) {
+  for (const char* key : {"CAM_GProgComments", "CAM_SeqProgramBegin", "CAM_SeqProgramEnd"}) {
+    SCOPED_TRACE(key);
+    MillingJob job;
+    const auto unit = job.drawing->GraphicByID(job.store->GetGCodeUnit()->ID());
+    ASSERT_TRUE(unit);
+    unit->Properties().Set(key, Variant(std::vector<Variant>{Variant(1), Variant(2)}));
+    auto g = NewGenerator();
+    Variant result("untouched");
+    try {
+      g->GetGCode(job.square, &kTextOnly, &result);
+      ADD_FAILURE() << "a program was written";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Description(), "the G-code unit's \"" + std::string(key) + "\" cannot be read as a text");
+    }
+    EXPECT_EQ(result, Variant("untouched"));
+  }
+}
+
 TEST(GCGenerator, FinishResetsOrEndsTheProgram) {
   MillingJob job;
   auto g = NewGenerator();
@@ -261,8 +282,15 @@ TEST(GCGenerator, Parameters) {
     EXPECT_LE(e.Description().size(), 1024u);
   }
   auto unit = job.store->GetGCodeUnit();
+  // A value of the wrong kind is refused; a unit that is gone fails with that cause.
+  EXPECT_FALSE(g->SetParameter("CAM_GProgNumber", Variant(std::vector<Variant>{Variant(1)})));
   job.drawing->GraphicByID(unit->ID())->Delete();
-  EXPECT_FALSE(g->SetParameter("CAM_GProgNumber", Variant(int32_t{3000})));
+  try {
+    g->SetParameter("CAM_GProgNumber", Variant(int32_t{3000}));
+    ADD_FAILURE() << "a unit that is gone took the value";
+  } catch (const com::ComError& e) {
+    EXPECT_NE(std::string(e.what()).find("is no longer in the drawing"), std::string::npos) << e.what();
+  }
 }
 
 TEST(GCGenerator, CodeSystems) {

@@ -266,5 +266,45 @@ TEST_F(BridgeTest, ApplyNotifiesTheListWindowOrOnlyBeeps) {
   EXPECT_EQ(Prop("CAM_ToolType").ToString(), "X");
 }
 
+// A tool taken over in part is told with what it lacks, once per take-over; a whole one is
+// not.
+TEST_F(BridgeTest, APartialTakeOverIsToldWithEachCause) {
+  const struct {
+    const char* what;
+    const char* diameter;  // the record's diameter, as a text
+    bool named;            // the record has a name of its own
+    std::vector<std::string> told;
+  } cases[] = {
+      {"whole", "1/2", true, {}},
+      {"a size that is no length", "??", true, {"\"Diameter\" = \"??\" is no length"}},
+      {"no name and no database to make one", "1/2", false,
+       {"the tool's name cannot be made: no tool database"}},
+      {"both", "??", false,
+       {"the tool's name cannot be made: no tool database", "\"Diameter\" = \"??\" is no length"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto sink = std::make_shared<ui::RecordingSink>();
+    ui::ScopedSink scoped(sink);
+    RecordingWindow window;
+    CCAMToolInfo info;
+    if (c.named) {
+      info.Name = "Mine";
+      Add(info, "Name", Variant("Mine"));
+    }
+    Add(info, "Diameter", Variant(c.diameter));
+    const int answer = ApplyDbToolToCamTool("FLAT_END_MILL", "END_MILL", "FLAT_END_MILL", tool_,
+                                            &info, &window, true, nullptr);
+    EXPECT_EQ(answer, c.told.empty() ? 1 : 0);
+    if (c.told.empty()) {
+      EXPECT_TRUE(sink->Boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(sink->Boxes().size(), 1u);
+    const std::string text = sink->Boxes()[0].request.text;
+    for (const auto& cause : c.told) EXPECT_NE(text.find(cause), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace nctooldbui

@@ -2,6 +2,8 @@
 // record receives; and the job context it is computed for.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CuttingData.h"
 #include "FaultInjection.h"
 #include "ToolDbUiFixture.h"
@@ -326,6 +328,34 @@ TEST_F(CuttingDataTest, AMachineFactorTheToolSetFailsToReadFailsWithItsCause) {
     EXPECT_TRUE(com::faults::Tripped());
   }
   EXPECT_EQ(GetMachineFeedFactor(none), 0.8);
+}
+
+// The part's material and hardness the store fails to read fail what asks for them with
+// the cause, rather than computing for the default material and hardness.
+TEST_F(CuttingDataTest, APartValueTheStoreFailsToReadFailsWithItsCause) {
+  auto part = AddPart();
+  part->SetPropertyByName("CAM_Material", Variant("Brass"));
+  part->SetPropertyByName("CAM_Hardness", Variant(120.0));
+  ToolSelectionContext unknownHardness;
+  unknownHardness.Hardness = -1;
+  const struct {
+    const char* what;
+    std::function<void()> read;
+  } reads[] = {{"material", [] { GetJobPartMaterial(ToolSelectionContext{}); }},
+               {"hardness", [&] { GetJobPartHardness(unknownHardness); }}};
+  for (const auto& c : reads) {
+    SCOPED_TRACE(c.what);
+    com::faults::Scope armed("store read", 1);
+    try {
+      c.read();
+      ADD_FAILURE() << "the value was read";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Description(), com::faults::InjectedText("store read", 1));
+    }
+    EXPECT_TRUE(com::faults::Tripped());
+  }
+  EXPECT_EQ(GetJobPartMaterial(ToolSelectionContext{}), "Brass");
+  EXPECT_EQ(GetJobPartHardness(unknownHardness), 120.0);
 }
 
 // A carbide threading insert on the lathe turns at a share of the database's carbide turning

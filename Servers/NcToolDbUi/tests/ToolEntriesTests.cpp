@@ -1,6 +1,7 @@
 // Tool entries against a fixture tool database, and the unit switch of a record.
 #include <gtest/gtest.h>
 
+#include "MessageSink.h"
 #include "ToolDbFixture.h"
 #include "ToolInfo.h"
 #include "ToolRecordUnits.h"
@@ -149,6 +150,23 @@ TEST_F(ToolEntryDbTest, FillFromRecordTakesNameIdAndToolProperties) {
   EXPECT_EQ(Value(info, "Diameter").ToDouble(), 8.0);
   for (const auto& p : info.m_Props) EXPECT_FALSE(CCAMToolInfo::IsAuxiliaryName(p->m_strName));
   EXPECT_TRUE(info.FillFromRecord(nullptr));
+}
+
+// A record the database cannot give is no tool to take over: not filled, and the user is
+// told which record and why.
+TEST_F(ToolEntryDbTest, ARecordTheDatabaseCannotGiveIsToldAndNotFilled) {
+  auto sink = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scoped(sink);
+  CCAMToolInfo info;
+  info.DBTableName = "NO_SUCH_TABLE";
+  info.DBToolID = 7;
+  EXPECT_FALSE(info.FillFromRecord(db_.get()));
+  EXPECT_TRUE(info.Name.empty());
+  ASSERT_EQ(sink->Boxes().size(), 1u);
+  const std::string text = sink->Boxes()[0].request.text;
+  EXPECT_NE(text.find("The values of tool 7 of the table NO_SUCH_TABLE cannot be read: "),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(ToolEntryDbTest, UniqueNames) {

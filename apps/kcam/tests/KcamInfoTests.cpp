@@ -54,6 +54,23 @@ TEST(KcamInfo, ListsTheContoursHealedBelowTheAccuracy) {
       << g.err;
 }
 
+// A stock size the drawing holds as a text that is no number is shown as unknown ("nan"),
+// never as a size of 0 that reads like a value.
+TEST(KcamInfo, AStockSizeThatIsNoNumberIsShownAsUnknown) {
+  std::string text = files::ReadFile(Source("examples/plate.kcd"));
+  const std::string length =
+      "\"n\": \"CAM_PartBlankBodyLength\",\n     \"t\": \"r8\",\n     \"v\": 100.0";
+  const size_t at = text.find(length);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, length.size(),
+               "\"n\": \"CAM_PartBlankBodyLength\",\n     \"t\": \"str\",\n     \"v\": \"long\"");
+  const fs::path drawn = Scratch() / "textual-stock.kcd";
+  files::WriteFileAtomic(drawn, text);
+  Result r = Kcam("info " + Quote(drawn));
+  EXPECT_NE(r.out.find("  1: Plate (ID 4, selected) stock nan x 80 x 20\n"), std::string::npos)
+      << r.status << "\n" << r.out << r.err;
+}
+
 TEST(KcamInfo, ShippedExampleIsWhatItsGeneratorWrites) {
   fs::path made = Scratch() / "plate.kcd";
   Result r = Execute(KCAM_MAKE_PLATE, Quote(made));

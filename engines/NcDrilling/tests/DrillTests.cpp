@@ -399,10 +399,17 @@ TEST_F(DrillTest, BadPoints) {
   EXPECT_FALSE(e->Do(*bs));
   EXPECT_TRUE(sink_->Boxes().empty());
   auto bs2 = e->CreateBlockSet(*SetOf({Point(5, 5), empty}));
+  e->TakeShownFailure();
   EXPECT_FALSE(e->Do(*bs2));
   ASSERT_EQ(Texts().size(), 1u);
   EXPECT_EQ(Texts()[0], "The function cannot be performed.");
   EXPECT_EQ(Titles()[0], "CAM Drilling");
+  // The cause goes with the operation: the point without a vertex, by its ID.
+  const auto cause = e->TakeShownFailure();
+  ASSERT_TRUE(cause);
+  EXPECT_NE(cause->Text().find("The graphic with ID " + std::to_string(empty->ID()) + " has no vertex"),
+            std::string::npos)
+      << cause->Text();
   EXPECT_FALSE(bs2->GetGraphic()->Graphics().Find("Trajectory"));
   // Far away holes give a path, whatever happens to the body.
   auto far = e->CreateBlockSet(*SetOf({Point(1e9, 1e9), Point(-1e9, 1e9)}));

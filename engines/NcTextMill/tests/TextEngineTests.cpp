@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ComError.h"
 #include "CAMProps.h"
 #include "HostBuilders.h"
 #include "ObjectFactory.h"
@@ -334,9 +335,18 @@ TEST_F(TextTest, TheWriterRefusesAMoveOfUnknownType) {
   geometry::Contour path = Strokes({{0, 0}, {1, 0}});
   path.Segm[0].SegType = "Ellipse";
   const int32_t count = d_->Graphics().Count();
-  EXPECT_FALSE(MakeTrajectoryGraphic(path, *d_));
-  path.Segm[0].SegType = "";
-  EXPECT_FALSE(MakeTrajectoryGraphic(path, *d_));
+  for (const char* kind : {"Ellipse", ""}) {
+    SCOPED_TRACE(kind);
+    path.Segm[0].SegType = kind;
+    try {
+      MakeTrajectoryGraphic(path, *d_);
+      ADD_FAILURE() << "written";
+    } catch (const com::ComError& e) {
+      EXPECT_NE(std::string(e.what()).find("a move of kind \"" + std::string(kind) + "\" cannot be written"),
+                std::string::npos)
+          << e.what();
+    }
+  }
   EXPECT_EQ(d_->Graphics().Count(), count);
 }
 

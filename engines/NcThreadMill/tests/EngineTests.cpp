@@ -480,10 +480,17 @@ TEST_F(EngineTest, ContourGraphicsThatGiveNoCentreAreRefused) {
   // A graphic without vertices: message 119.
   auto empty = d_->Graphics().Add("WFW50Polyline");
   auto bad = MakeBlockSet(*e, M20(), {empty});
+  e->ClearLastFailure();
   EXPECT_FALSE(e->UpdateBlockSet(*bad, true));
   ASSERT_EQ(Texts().size(), 1u);
   EXPECT_EQ(Texts()[0], "The function cannot be performed.");
   EXPECT_EQ(Titles()[0], "CAM Thread Milling");
+  // The cause goes with the operation: the graphic without a vertex, by its ID.
+  ASSERT_TRUE(e->LastFailure());
+  EXPECT_NE(e->LastFailure()->Text().find("The graphic with ID " + std::to_string(empty->ID()) +
+                                          " has no vertex"),
+            std::string::npos)
+      << e->LastFailure()->Text();
   // Far coordinates: a message or a finite path, never a crash.
   sink_->Clear();
   auto far = MakeBlockSet(*e, M20(), {Point(1e9, -1e9)});

@@ -446,7 +446,7 @@ TEST_F(KitTest, WriterOptions) {
   EXPECT_EQ(enginekit::WriteTrajectoryGraphic(circle, *d_, options)->Graphics().Count(), 2);
 
   // A move without a kind is a line only under the hole option; otherwise it, and a move
-  // of a kind the writer does not draw, give no graphic and leave nothing behind.
+  // of a kind the writer does not draw, fail naming the kind and leave nothing behind.
   Contour hole;
   hole.AddSegment(LineSeg(0, 0, 5, 0, 0, -5, 2));
   hole.Segm[0].SegType.clear();
@@ -457,7 +457,14 @@ TEST_F(KitTest, WriterOptions) {
     path.AddSegment(LineSeg(0, 0, -5, 1, 1, -5, 1));
     const size_t free = d_->FreeGraphics().size();
     const int32_t count = d_->GraphicCount();
-    EXPECT_EQ(enginekit::WriteTrajectoryGraphic(path, *d_, options), nullptr) << kind;
+    try {
+      enginekit::WriteTrajectoryGraphic(path, *d_, options);
+      ADD_FAILURE() << "a move of kind \"" << kind << "\" was written";
+    } catch (const com::ComError& e) {
+      EXPECT_NE(std::string(e.what()).find("a move of kind \"" + std::string(kind) + "\" cannot be written"),
+                std::string::npos)
+          << e.what();
+    }
     EXPECT_EQ(d_->FreeGraphics().size(), free);
     EXPECT_EQ(d_->GraphicCount(), count);
   }
