@@ -299,8 +299,16 @@ bool Operation::OnNewGraphic(const GraphicPtr& grfThis1, bool boolCopy) {
   for (int32_t i = 0; i < n; ++i) {
     GraphicPtr g = all.Item(i);
     if (g->TypeName() != kPartType) continue;
-    const auto active = com::TryChangeType(g->Properties().Get(key::CAM_PartActive), com::VarType::I4);
-    if (!active || active->ToI4() != 1) continue;
+    // A part whose flag is no number cannot say whether it is the selected one.
+    const Variant flag = g->Properties().Get(key::CAM_PartActive);
+    const auto active = com::TryChangeType(flag, com::VarType::I4);
+    if (!active)
+      throw com::ComError(com::DISP_E_TYPEMISMATCH,
+                          "the part \"" + g->Properties().Get(key::CAM_PartName).ToString() +
+                              "\" has a " + std::string(key::CAM_PartActive) +
+                              " that is no number: " + flag.ToString(),
+                          kProgId);
+    if (active->ToI4() != 1) continue;
     grfThis1->SetProperty(key::CAM_ParentName, g->Properties().Get(key::CAM_PartName));
     break;
   }

@@ -113,13 +113,20 @@ TEST_F(NewOperationTest, ACopyKeepsWhatItCarries) {
   EXPECT_EQ(copy->Vertices().Count(), 0);
 }
 
-TEST_F(NewOperationTest, APartWhoseActiveFlagIsATextFailsWithoutThrowing) {
+// The host does not read the answer: the failure travels to whoever adds the operation,
+// naming the part and its flag.
+TEST_F(NewOperationTest, APartWhoseActiveFlagIsATextFailsNamingThePartAndTheFlag) {
   PartGraphic("Odd", Variant("yes"));
   opregen::Operation method;
   auto g = d_->Graphics().Add(7, "GRAPHIC");
-  bool answer = true;
-  EXPECT_NO_THROW(answer = method.OnNewGraphic(g, false));
-  EXPECT_FALSE(answer);
+  try {
+    method.OnNewGraphic(g, false);
+    ADD_FAILURE() << "no failure";
+  } catch (const com::ComError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("\"Odd\""), std::string::npos) << what;
+    EXPECT_NE(what.find("CAM_PartActive"), std::string::npos) << what;
+  }
   EXPECT_EQ(g->Vertices().Count(), 1) << "the vertex added before the failure stays";
 }
 
