@@ -47,11 +47,8 @@ set(KCAM_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # sources compute heavily (property checks sweeping large toolpaths or geometry in the
 # test's code) says OPTIMIZED and compiles at -O1: unoptimised, such checks run minutes
 # longer than the compile time they would save.
-# The test programs carry no debug information (-g0): a failed check names its file and line
-# itself, and line tables for every test unit were a quarter of the tests' compile time and a
-# third of their link time. The libraries they test keep the build type's.
-set(KCAM_TEST_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g0>)
-set(KCAM_TEST_OPTIMIZATION_LIGHT $<$<CONFIG:RelWithDebInfo,Release>:-O0 -g0>)
+set(KCAM_TEST_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+set(KCAM_TEST_OPTIMIZATION_LIGHT $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
 
 # A test program compiles its sources many at a time as one unit: they include the same
 # headers of ours and of GoogleTest, which are then read and instantiated once per batch
