@@ -100,6 +100,16 @@ bool CNcPanelDlg::RunHostTool(const std::string& path) {
 }
 
 void CNcPanelDlg::OnCommand(uint32_t command) {
+  try {
+    RunCommand(command);
+  } catch (const std::exception& e) {
+    // The palette's commands run from its buttons and menus, where a failure would end the
+    // program: the user reads which command failed and why.
+    WarnOfFailure(CommandName(command), e);
+  }
+}
+
+void CNcPanelDlg::RunCommand(uint32_t command) {
   for (common::CToolBarEx* bar : {viewBar_.data(), operationsBar_.data()})
     if (bar) bar->UpdateFlyOutButtons(command);
   switch (command) {

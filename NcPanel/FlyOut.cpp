@@ -15,6 +15,7 @@
 #include "Glossary.h"
 #include "HostWindow.h"
 #include "NcPanelDlg.h"
+#include "PaletteFailures.h"
 #include "Pictures.h"
 #include "StoreAccess.h"
 #include "ToolInfo.h"
@@ -32,7 +33,7 @@ std::filesystem::path ToolGeometryFile(const std::string& table) {
   try {
     return files::CamRead("ToolGeometry/" + table + ".bmp");
   } catch (const com::ComError&) {
-    return {};
+    return {};  // no picture, only the fly-out's drawing of the cutter shows it
   }
 }
 }  // namespace
@@ -193,7 +194,8 @@ jobstore::CAMToolPtr CNcPanelDlg::FlyOutTool() const {
     const auto store = CreateJobStore();
     const auto toolSet = store ? store->GetToolSet() : nullptr;
     return toolSet ? toolSet->GetToolByPosition(box->itemData(entry).toInt()) : nullptr;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    DisplayReadFailed(e);  // the fly-out shows no tool, and the status line why
     return nullptr;
   }
 }
@@ -266,7 +268,8 @@ bool CNcPanelDlg::FlyOutDraw(QPainter* painter, const QSize& size) {
         try {
           const com::Variant v = facts.property ? facts.property(key) : com::Variant();
           return v.IsString() ? v.StringRef() : std::string();
-        } catch (const com::ComError&) {
+        } catch (const com::ComError& e) {
+          DisplayReadFailed(e);
           return std::string();  // a tool that cannot answer shows the plain cutter
         }
       };

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "CamFolders.h"
@@ -142,8 +143,11 @@ auto FetchFromStore(Get get) -> decltype(get(std::declval<StorePtr>())) {
   if (!store) return nullptr;
   try {
     return get(store);
-  } catch (const com::ComError&) {
-    return nullptr;  // an unknown ID: the notice has nothing to show
+  } catch (const com::ComError& e) {
+    // An unknown ID gives null by itself; a store that fails has the notice show nothing,
+    // and the status line says why.
+    DisplayReadFailed(e);
+    return nullptr;
   }
 }
 
@@ -154,8 +158,10 @@ std::string ShownValue(const PropertyRow& row) {
   long number = 0;
   try {
     number = std::stol(row.value);
-  } catch (const std::exception&) {
+  } catch (const std::invalid_argument&) {
     number = 0;  // a text that is no number counts as false
+  } catch (const std::out_of_range&) {
+    number = 1;  // a number beyond a long is no 0
   }
   return WindowText(number != 0 ? wtext::kTrue : wtext::kFalse);
 }
@@ -1148,8 +1154,10 @@ void CNcPanelDlg::ShowOperationTimes() {
     if (!node->GetProps(&names, &values) || values.empty()) return 0.0;
     try {
       return std::stod(values[0]);
-    } catch (const std::exception&) {
-      return 0.0;
+    } catch (const std::invalid_argument&) {
+      return 0.0;  // no time of its own
+    } catch (const std::out_of_range&) {
+      return 0.0;  // as above
     }
   };
   if (auto* node = dynamic_cast<CCAMBlockSet*>(tree_->GetItemDwgObject(item))) {

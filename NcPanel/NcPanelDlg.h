@@ -155,7 +155,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   int32_t HighlightedOperation() const { return highlighted_; }
 
   // ---- commands
-  // Carries out a palette command: its own, or the host tool of its menu path.
+  // Carries out a palette command: its own, or the host tool of its menu path. A command
+  // that fails ends with a message naming it and the cause; no failure leaves the palette.
   void OnCommand(uint32_t command);
   // The options dialog; what it changed applies to the tree and the G-code pane after OK.
   void OnPaletteOptions();
@@ -308,6 +309,8 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   bool OnLButtonDown(QPoint point) override;
 
  private:
+  // OnCommand's work, which may raise.
+  void RunCommand(uint32_t command);
   void BuildControls(CPaletteWnd* window);
   // Gives the parts and tools boxes the width of their chosen entries and the group name
   // the rest of their row, or a row of its own under them when too little is left; the
@@ -442,9 +445,11 @@ class CNcPanelDlg : public CPaletteDlg, public IPaletteTarget, public common::IE
   // The right press in the control's text window opens the pane's menu.
   void InstallGCodeMenu();
   // The program of the selected node as the pane would show it, LF line ends, made apart
-  // from the pane; false when the generator or the store failed.
-  // False with `refusal` set when an operation cannot be computed again.
+  // from the pane; false when the generator or the store failed, with the cause in
+  // `refusal`, and false with `refusal` set when an operation cannot be computed again.
   bool GenerateProgram(std::string& program, std::string& refusal);
+  // GenerateProgram's work, which may raise.
+  bool WriteProgramText(std::string& program, std::string& refusal);
   // Empties the pane and its map.
   void ClearCodePane();
   bool CodePaneShown() const { return codeView_ && !codeView_->isHidden(); }

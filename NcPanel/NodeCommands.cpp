@@ -1,6 +1,7 @@
 // The job tree's node commands: the node menu, highlight, rename, delete, the toolpath
 // and removed-material switches, and the reordering of operations by dragging them.
 #include <algorithm>
+#include <stdexcept>
 
 #include "Lingo.h"
 #include "MessageSink.h"
@@ -32,8 +33,10 @@ std::string Prop(CCAMBlockSet& node, const char* key) {
 bool IsOn(const std::string& value) {
   try {
     return !value.empty() && std::stol(value) != 0;
-  } catch (const std::exception&) {
-    return false;
+  } catch (const std::invalid_argument&) {
+    return false;  // a text that is no number is off
+  } catch (const std::out_of_range&) {
+    return true;  // a number beyond a long is no 0
   }
 }
 

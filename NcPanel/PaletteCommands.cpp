@@ -36,8 +36,10 @@ void CNcPanelDlg::CreateToolDatabase() {
   try {
     toolDb_ =
         com::ObjectFactory::Instance().CreateAs<nctooldb::INcToolDbObj>(nctooldb::kToolDbProgId);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     toolDb_.reset();
+    // Not installed: nothing to say. A database that fails to start is noted.
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG) NoteFailure("The tool database could not be opened", e);
   }
 }
 
@@ -75,7 +77,7 @@ void CNcPanelDlg::OnEditViewTools() {
     dialogs = com::ObjectFactory::Instance().CreateAs<nctooldbui::INcToolDbUiObj>(
         nctooldbui::kToolDbUiProgId);
   } catch (const com::ComError&) {
-    return;
+    return;  // no tool dialogs in this installation: the command does nothing
   }
   if (!dialogs) return;
   if (toolDb_) {
@@ -129,8 +131,15 @@ void CNcPanelDlg::WriteToolMagazine() {
   }
   if (!folder.empty() && toolSet) {
     nctooldbui::CCAMToolSetInfo info(nctooldbui::ToolSetVariant::Palette);
-    if (opdialogs::ToolSetInfoFromStore(&info, toolSet))
-      info.WriteToolSet((folder / "#CurrentToolMagazine.cts").string(), nullptr, true, true);
+    try {
+      // A set read in part is no magazine: the file keeps what it held.
+      const std::string file = (folder / "#CurrentToolMagazine.cts").string();
+      if (opdialogs::ToolSetInfoFromStore(&info, toolSet) &&
+          !info.WriteToolSet(file, nullptr, true, true))
+        throw com::ComError(com::E_FAIL, "\"" + file + "\" could not be written in whole");
+    } catch (const std::exception& e) {
+      NoteFailure("The tool magazine could not be written", e);
+    }
   }
   toolSetShown_ = false;
 }

@@ -4,6 +4,8 @@
 
 #include "Lingo.h"
 #include "MathConstants.h"
+#include "PaletteFailures.h"
+#include "TryConvert.h"
 
 namespace ncpanel {
 
@@ -39,7 +41,8 @@ double NumberOf(const com::Variant& v, std::string* text) {
     if (text->empty()) return 0;
     const double d = v.ToDouble();
     return std::isfinite(d) ? d : 0;
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return 0;  // a text that is no number gives no line
   }
 }
@@ -70,8 +73,9 @@ std::string ToolInfoText(const ToolFacts& tool, bool title, bool parameters) {
   try {
     const com::Variant measure = tool.property("Measure");
     if (!measure.IsEmpty()) units = measure.ToString();
-  } catch (const std::exception&) {
-    units.clear();  // no units shown
+  } catch (const std::exception& e) {
+    units.clear();  // no units shown, and the status line says why
+    DisplayReadFailed(e);
   }
   double diameter = 0;
   for (size_t i = 0; i < std::size(kLengths); ++i) {

@@ -54,7 +54,9 @@ std::string ReadWhole(const char* path) {
   try {
     return files::ReadFile(path, kMaxPictureFile);
   } catch (const com::ComError&) {
-    return {};  // missing, unreadable or too large
+    // Missing, unreadable or too large: a tool's preview picture, which only the display
+    // shows, is then left out.
+    return {};
   }
 }
 
@@ -207,7 +209,7 @@ BOOL CBitmapEx::Save(const char* path) const {
     files::WriteFileAtomic(path, out);
     return 1;
   } catch (const com::ComError&) {
-    return 0;
+    return 0;  // not written, the file as it was: FALSE in this host-SDK form; only tests save
   }
 }
 

@@ -11,6 +11,7 @@
 #include "IniStrings.h"
 #include "IniText.h"
 #include "Numbers.h"
+#include "TryConvert.h"
 
 namespace common {
 
@@ -49,7 +50,8 @@ std::optional<com::Variant> Converted(const com::Variant& v, VARTYPE vt) {
   if (v.IsEmpty()) return v;
   try {
     return ChangeVariantType(v, vt);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;
   }
 }
@@ -63,7 +65,8 @@ std::string StoredText(const com::Variant& v) {
   if (v.IsNumeric()) {
     try {
       return VariantText(v);
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+      if (!com::IsConversionFailure(e)) throw;
       return {};
     }
   }
@@ -163,7 +166,8 @@ CCommonProperty::operator std::string() const {
   if (!IsTyped()) return "Absent";
   try {
     return VariantText(m_varValue);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return {};  // objects and arrays have no text
   }
 }
@@ -366,7 +370,8 @@ BOOL SaveProps(const CPropertyArray* array, const char* section, settings::IniTe
     try {
       ini.WriteString(section, key, value);
       return 1;
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+      if (e.Hr() != com::E_INVALIDARG) throw;
       return 0;  // a name or value no settings line can hold
     }
   };

@@ -9,6 +9,7 @@
 #include "Controls.h"
 #include "MessageSink.h"
 #include "Numbers.h"
+#include "TryConvert.h"
 
 namespace common {
 
@@ -139,7 +140,8 @@ BOOL DDV_MinMaxPropertyArray(CDataExchange* pDX, int firstId, const CPropertyArr
     const auto limit = [](const com::Variant& v) {
       try {
         return FormatLocaleNumber(v.ToDouble());
-      } catch (const com::ComError&) {
+      } catch (const com::ComError& e) {
+        if (!com::IsConversionFailure(e)) throw;
         return std::string();
       }
     };

@@ -279,7 +279,7 @@ BOOL CFileInfo::DestroyObject() {
   try {
     userSets = files::UserCamFolder("TOOLSETS");
   } catch (const com::ComError&) {
-    return 0;
+    return 0;  // no folder of the user's own: nothing may go, the refusal this FALSE answers
   }
   const fs::path root = fs::weakly_canonical(userSets, ec);
   if (ec) return 0;

@@ -53,7 +53,7 @@ bool CGlossary::LoadGlossary(int listId) {
     ParseGlossaryText(files::ReadFile(path, kMaxListBytes), maps_[listId]);
     return true;
   } catch (const com::ComError&) {
-    return false;  // unreadable or too large: the list stays untranslated
+    return false;  // unreadable or too large: the list stays untranslated, shown as stored
   }
 }
 

@@ -26,7 +26,7 @@ std::string GetHelpFolder() {
   try {
     return files::CamRead("Help").string() + "/";
   } catch (const com::ComError&) {
-    return {};
+    return {};  // no help folder: the help viewer says the page is missing; only help depends on it
   }
 }
 

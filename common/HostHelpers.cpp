@@ -32,26 +32,19 @@ std::string PropertyText(const host::Properties& properties, std::string_view na
   try {
     const com::Variant v = properties.Get(name);
     return v.IsEmpty() ? std::string() : v.ToString();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;  // only a value of another kind reads as none
     return {};
   }
 }
 
 com::Variant PropertyValue(const host::Properties& properties, std::string_view name) {
-  try {
-    return properties.Get(name);
-  } catch (const com::ComError&) {
-    return {};
-  }
+  return properties.Get(name);
 }
 
-// Writes a property; false when the host refused it.
+// Writes a property; false when the host refused it. A write that fails raises its cause.
 bool Write(host::Properties& properties, std::string_view name, const com::Variant& value) {
-  try {
-    return properties.Set(name, value);
-  } catch (const com::ComError&) {
-    return false;
-  }
+  return properties.Set(name, value);
 }
 
 }  // namespace
@@ -201,8 +194,9 @@ bool GetViewCamera(const ViewPtr& view, host::Point3& direction, host::Point3& t
     const host::Point3 top = view->ViewToWorld({0, 1, 0});
     up = Unit({top.x - target.x, top.y - target.y, top.z - target.z});
     return true;
-  } catch (const com::ComError&) {
-    return false;  // a singular view matrix
+  } catch (const com::ComError& e) {
+    if (e.Hr() != com::E_INVALIDARG) throw;
+    return false;  // a singular view matrix, which the inverse refuses as its argument
   }
 }
 
@@ -216,7 +210,8 @@ int GetDrawingSpaceMode(const DrawingPtr& drawing) {
   try {
     const com::Variant mode = drawing->Properties().Get("TileMode");
     return mode.IsEmpty() ? 0 : mode.ToI2();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;  // only a value of another kind reads as none
     return 0;
   }
 }
@@ -252,7 +247,8 @@ BOOL GraphicGetSelected(const GraphicPtr& graphic) {
   try {
     const com::Variant v = graphic->Properties().Get("Selected");
     return !v.IsEmpty() && v.ToI2() != 0 ? 1 : 0;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;  // only a value of another kind reads as none
     return 0;
   }
 }
@@ -293,12 +289,7 @@ unsigned DoForActiveDrawingSelection(const SelectionCallback& callback, void* p1
   unsigned result = 0;
   host::GraphicSet& selection = d->Selection();
   for (int32_t i = 0; i < selection.Count(); ++i) {
-    GraphicPtr g;
-    try {
-      g = selection.Item(i);
-    } catch (const com::ComError&) {
-      continue;  // an item the host cannot give is skipped
-    }
+    const GraphicPtr g = selection.Item(i);  // an item the host cannot give ends the walk
     if (!g) continue;
     result = callback(*d, *g, g->Properties(), p1, p2, flags);
     if (result == kStopWalk) break;
@@ -389,7 +380,7 @@ com::HRESULT DBKITDrawingSetDefaultLights(const DrawingPtr& drawing, int, DWORD 
       if (activeMask & (1u << i)) Write(lights[i]->Properties(), "ACTIVE", com::Variant("1"));
     return com::S_OK;
   } catch (const com::ComError& e) {
-    return e.Hr();
+    return e.Hr();  // its code, as the host-SDK form answers; lights only shade the display
   }
 }
 
@@ -435,7 +426,9 @@ DrawingPtr OpenOrFind(const std::string& file, bool& opened) {
     if (previous && previous != d) app->SetActiveDrawing(previous);
     return d;
   } catch (const com::ComError&) {
-    return nullptr;  // the host could not open it
+    // The host could not open it: the host-SDK helpers answer FALSE for it, their whole
+    // answer; only tests call them.
+    return nullptr;
   }
 }
 
@@ -537,7 +530,7 @@ BOOL OpenFile(const std::string& file) {
   try {
     return app && app->OpenDrawing(file) ? 1 : 0;
   } catch (const com::ComError&) {
-    return 0;  // not opened: a missing or unreadable file
+    return 0;  // not opened: a missing or unreadable file, FALSE in the host-SDK form (tests only)
   }
 }
 
@@ -561,7 +554,7 @@ BOOL ConvertFile(const std::string& source, const std::string& target, const voi
     d->Save(target);
     ok = 1;
   } catch (const com::ComError&) {
-    ok = 0;
+    ok = 0;  // not saved: FALSE in the host-SDK form, its whole answer (tests only)
   }
   if (!opened) d->SetPath(path);  // a drawing the user has open keeps its own name
   CloseIfOpened(d, opened);
@@ -619,7 +612,8 @@ BOOL DrawingFlag(std::string_view name) {
   try {
     const com::Variant v = d->Properties().Get(name);
     return !v.IsEmpty() && v.ToBool() ? 1 : 0;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;  // only a value of another kind reads as none
     return 0;
   }
 }

@@ -5,8 +5,9 @@
 // the drawing's units and display settings.
 //
 // "The host" is host::Application::Instance(). Without an active drawing every helper
-// gives its empty result (null, "", FALSE, 0, E_FAIL); nothing here throws or shows a
-// message.
+// gives its empty result (null, "", FALSE, 0, E_FAIL); a value of another kind than asked
+// reads as none. Nothing here shows a message; a failure of the host itself is raised with
+// its cause.
 #include <functional>
 #include <memory>
 #include <string>

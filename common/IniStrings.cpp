@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "ComError.h"
 #include "IniFile.h"
+#include "MessageSink.h"
 #include "Settings.h"
 
 namespace common {
@@ -27,6 +29,26 @@ settings::Profile ModuleProfile() {
 // separators) would delete a whole profile or every setting: refused.
 bool IsNamedSection(std::string_view section) {
   return section.find_first_not_of(".\\/ ") != std::string_view::npos;
+}
+
+// A settings file that cannot be read reads as missing keys, so that every window still
+// opens on its defaults; the user is told once for each file why its settings are not used.
+template <class F>
+auto OrMissing(const char* iniFile, F&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const com::ComError& e) {
+    static std::mutex told;
+    static std::set<std::string> files;
+    const std::string file = iniFile ? iniFile : GetModuleProfile();
+    bool first = false;
+    {
+      std::lock_guard lock(told);
+      first = files.insert(file).second;
+    }
+    if (first) ui::ShowStatus("The settings of \"" + file + "\" could not be read: " + com::CauseText(e));
+    return {};
+  }
 }
 
 }  // namespace
@@ -63,24 +85,22 @@ BOOL SaveIniString(const char* section, const char* key, const char* value, cons
       profile.WriteString(section, key, value);
     return 1;
   } catch (const com::ComError&) {
-    return 0;  // the settings file could not be read or written
+    return 0;  // not written: FALSE, the whole answer of this host-SDK form; no caller in the program
   }
 }
 
 std::string LoadIniText(const char* section, const char* key, const char* iniFile) {
   if (!section || !key) return {};
-  try {
+  return OrMissing(iniFile, [&] {
     if (iniFile) return settings::IniFile(iniFile).GetString(section, key, "");
     return ModuleProfile().GetString(section, key, "");
-  } catch (const com::ComError&) {
-    return {};  // an unreadable settings file reads as missing keys
-  }
+  });
 }
 
 std::vector<std::pair<std::string, std::string>> LoadIniSection(const char* section,
                                                                 const char* iniFile) {
   if (!section) return {};
-  try {
+  return OrMissing(iniFile, [&] {
     if (iniFile) return settings::IniFile(iniFile).ReadSection(section);
     const settings::Profile profile = ModuleProfile();
     const std::string key = profile.SectionKey(section);
@@ -88,9 +108,7 @@ std::vector<std::pair<std::string, std::string>> LoadIniSection(const char* sect
     for (const std::string& name : settings::ValueNames(key))
       entries.emplace_back(name, settings::GetString(key, name));
     return entries;
-  } catch (const com::ComError&) {
-    return {};  // an unreadable settings file reads as an empty section
-  }
+  });
 }
 
 BOOL LoadIniString(const char* section, const char* key, char* buffer, int size,
@@ -110,7 +128,9 @@ BOOL LoadIniDWORD(const char* section, const char* key, DWORD& value, const char
     value = static_cast<DWORD>(iniFile ? settings::IniFile(iniFile).GetInt(section, key, def)
                                        : ModuleProfile().GetInt(section, key, def));
   } catch (const com::ComError&) {
-    return 0;  // an unreadable settings file: the value keeps the default, and the call fails
+    // An unreadable settings file: the value keeps the default and the call answers FALSE,
+    // this host-SDK form's whole answer; no caller in the program.
+    return 0;
   }
   return 1;
 }

@@ -26,10 +26,12 @@ BOOL SaveIniString(const char* section, const char* key, const char* value,
 // non-empty text was read, else 0 with an empty buffer.
 BOOL LoadIniString(const char* section, const char* key, char* buffer, int size,
                    const char* iniFile = nullptr);
-// The whole text of a setting ("" when missing); for callers that need no buffer.
+// The whole text of a setting ("" when missing); for callers that need no buffer. A
+// settings file that exists but cannot be read reads as missing keys, and the user is told
+// once why its settings are not used.
 std::string LoadIniText(const char* section, const char* key, const char* iniFile = nullptr);
 // Every entry (key, value) of a section, in stored order; empty when the section is
-// missing or unreadable. Lets a reader walk what is there instead of trusting a count.
+// missing, or unreadable as above. Lets a reader walk what is there instead of trusting a count.
 std::vector<std::pair<std::string, std::string>> LoadIniSection(const char* section,
                                                                 const char* iniFile = nullptr);
 // `value` is the default in and the value read out; always 1.

@@ -16,6 +16,7 @@
 #include "ComError.h"
 #include "HostHelpers.h"
 #include "AsciiText.h"
+#include "TryConvert.h"
 
 namespace common {
 
@@ -186,7 +187,8 @@ bool ParseLong(std::string_view text, long& out) {
   try {
     out = com::Variant(d).ToI4();
     return true;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;  // beyond 32 bits
   }
 }
@@ -515,7 +517,8 @@ BOOL StringToVariant(std::string_view text, com::Variant& var) {
   try {
     var = TextToVariant(text, static_cast<VARTYPE>(var.Type()));
     return 1;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return 0;  // the text is no value of the variant's type; the variant stays
   }
 }
@@ -525,7 +528,8 @@ BOOL VariantToString(const com::Variant& var, std::string& out, int decimals) {
   try {
     out = VariantText(var);
     return 1;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return 0;  // objects, arrays and null have no text
   }
 }

@@ -122,7 +122,7 @@ std::string GetCAMFolder() {
   try {
     return WithTrailingSlash(files::CamHome().string());
   } catch (const com::ComError&) {
-    return {};
+    return {};  // no CAM home: "" in this host-SDK form; no caller in the program
   }
 }
 
@@ -130,6 +130,8 @@ std::string GetUserCAMFolder(std::string_view name) {
   try {
     return WithTrailingSlash(files::UserCamFolder(name).string());
   } catch (const com::ComError&) {
+    // The file dialogs' start folder only: the shipped folder is offered, and a file written
+    // there fails with its own cause when it is read-only.
     return WithTrailingSlash(files::ShippedCamFile(name).string());
   }
 }
@@ -139,7 +141,7 @@ std::string GetWfINIPath() {
     if (!host::Application::Instance()) return {};
     return (files::ConfigDir() / "kcam-host.ini").string();
   } catch (const com::ComError&) {
-    return {};  // no configuration folder: no INI file either
+    return {};  // no configuration folder: no INI file either; no caller in the program
   }
 }
 

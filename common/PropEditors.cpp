@@ -15,6 +15,7 @@
 #include "MessageSink.h"
 #include "Numbers.h"
 #include "QtText.h"
+#include "TryConvert.h"
 
 namespace common {
 
@@ -68,7 +69,8 @@ int CPropEdit::UpdateVal() {
     } else if (m_pProp->IsTyped()) {
       try {
         m_pProp->m_varValue = TextToVariant(typed, vt);
-      } catch (const com::ComError&) {
+      } catch (const com::ComError& e) {
+        if (!com::IsConversionFailure(e)) throw;
         ok = false;
       }
     } else {
@@ -222,7 +224,8 @@ int CPropComboBox::UpdateVal() {
   }
   try {
     m_pProp->m_varValue = TextToVariant(text, m_pProp->m_vtType);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return 0;
   }
   return 1;

@@ -14,6 +14,7 @@
 #include "MessageSink.h"
 #include "Numbers.h"
 #include "QtText.h"
+#include "TryConvert.h"
 
 namespace common {
 
@@ -72,7 +73,8 @@ bool LimitOf(const com::Variant& v, double& out) {
   try {
     out = v.ToDouble();
     return true;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;
   }
 }

@@ -48,13 +48,10 @@ const ColumnRow kColumns[] = {
     {"CAM_ToolCoating", {"Coating"}},
 };
 
-// A job tool's property; empty when missing or when the tool fails.
+// A job tool's property; empty when missing. A tool that cannot be read raises its cause:
+// a diameter read as nothing would size the feeds and speeds of another tool.
 com::Variant ToolProperty(const jobstore::CAMTool& tool, std::string_view name) {
-  try {
-    return tool.GetPropByName(name);
-  } catch (const com::ComError&) {
-    return {};
-  }
+  return tool.GetPropByName(name);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "ComError.h"
 #include "ContourGeometry.h"
 #include "ContourGraphic.h"
 #include "DefineIntersections.h"
@@ -96,9 +97,15 @@ FitResult BuildRegions(LatheRegion& r, WorkPick& pick, double a0, host::Drawing&
     r.RegionCont2 = std::move(split.pieceB);
     r.RegionGr1 = gr1;
     r.RegionGr2 = gr2;
+  } catch (const com::ComError& e) {
+    DeleteAll(drawn);  // no half-drawn region stays
+    // A contour a geometry routine refuses (its argument) is refused as the pick; any other
+    // failure ends the command with its cause.
+    if (e.Hr() != com::E_INVALIDARG) throw;
+    return FitResult{};
   } catch (const std::exception&) {
     DeleteAll(drawn);
-    return FitResult{};
+    throw;
   }
   result.outcome = FitOutcome::Accepted;
   return result;
@@ -132,10 +139,12 @@ void ShowBlankOutline(LatheRegion& region, jobstore::NcJobStore& store, host::Dr
     g->SetProperty("PenColor", com::Variant(kBlankPenColor));
     g->Draw();
     region.BlankOutlineGr = g;
-  } catch (const std::exception&) {
-    // A drawing or store that cannot be read gives no outline; the pick then finds no
-    // crossing and says so.
+  } catch (const com::ComError& e) {
     region.BlankCont = Contour{};
+    // A blank the reader refuses (its argument: a text, a vertex that is no number) is no
+    // outline, and the pick then finds no crossing. A drawing or store that cannot be read
+    // ends the command with its cause instead.
+    if (e.Hr() != com::E_INVALIDARG) throw;
   }
 }
 
@@ -145,8 +154,10 @@ FitResult FitRegion(LatheRegion& region, double x, double y, double viewSize, do
     WorkPick pick = PickWork(region, x, y, viewSize, a0);
     if (pick.outcome != FitOutcome::Accepted) return FitResult{pick.outcome, nullptr};
     return BuildRegions(region, pick, a0, drawing, trim);
-  } catch (const std::exception&) {
-    // A geometry routine that cannot handle the contour (a zero chord, say) refuses it.
+  } catch (const com::ComError& e) {
+    // A geometry routine that refuses the contour (its argument: a zero chord, say) refuses
+    // the pick; any other failure ends the command with its cause.
+    if (e.Hr() != com::E_INVALIDARG) throw;
     return FitResult{};
   }
 }

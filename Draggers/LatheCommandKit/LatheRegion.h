@@ -66,7 +66,8 @@ using TrimRoutine = bool (*)(const Contour& work, const Contour& blank,
 // click (x, y) with the view size `viewSize` when it crosses more than twice, and builds
 // and draws the two regions. `a0` is the base angle of the contour splits. Only Accepted
 // changes RegionWorkCont and the regions; WorkCont keeps the fitting's adjustments in
-// every case. Never raises.
+// every case. A contour a geometry routine refuses is refused as TooFewCrossings; a drawing
+// or routine that fails otherwise raises its cause, leaving nothing drawn.
 FitResult FitRegion(LatheRegion& region, double x, double y, double viewSize, double a0,
                     host::Drawing& drawing,
                     TrimRoutine trim = &geometry::lathe::TrimWorkContourToBlank);

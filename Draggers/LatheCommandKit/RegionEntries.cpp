@@ -10,6 +10,7 @@
 #include "ComError.h"
 #include "OperationRowNames.h"
 #include "OperationSelection.h"
+#include "TryConvert.h"
 
 namespace lathecmd {
 
@@ -88,12 +89,8 @@ void TakeToolValues(host::ToolProperties& props, const RegionDescription& descri
 
 // A length of the tool that its entry takes in place of its own value.
 bool ToolGivesLength(jobstore::CAMTool& tool, const char* key) {
-  try {
-    const com::Variant length = tool.GetPropByName(key);
-    return length.IsNumeric() && length.ToDouble() > 0 && std::isfinite(length.ToDouble());
-  } catch (const com::ComError&) {
-    return false;
-  }
+  const com::Variant length = tool.GetPropByName(key);
+  return length.IsNumeric() && length.ToDouble() > 0 && std::isfinite(length.ToDouble());
 }
 
 // The semi-finish and finish allowances the tool has just proposed, held within what the
@@ -130,7 +127,8 @@ bool UsableNumber(const com::Variant& v) {
   if (v.IsEmpty()) return true;
   try {
     return std::isfinite(v.ChangeType(com::VarType::R8).ToDouble());
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;
   }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include "ArrayCopyTexts.h"
 #include "ComError.h"
@@ -149,8 +150,10 @@ void WFOffsetCopyTool::AddBlockSetList(const std::string& list) {
       size_t used = 0;
       id = std::stoi(piece, &used);
       if (used != piece.size()) return;
-    } catch (const std::exception&) {
+    } catch (const std::invalid_argument&) {
       return;  // not a whole number: the rest of this list is not read
+    } catch (const std::out_of_range&) {
+      return;  // beyond 32 bits: as above
     }
     if (std::find(picked_.begin(), picked_.end(), id) == picked_.end()) AddBlockSetByID(id);
     from = to + 1;

@@ -272,7 +272,9 @@ std::optional<WFOffsetTool::Link> WFOffsetTool::ReadLink(const host::GraphicPtr&
     if (link.contour.NumSegm <= 0) return std::nullopt;
     if (EndsMeet(link.contour)) link.loop = link.contour;
     return link;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    // A graphic the reader refuses (its argument) is no link; any other failure is raised.
+    if (e.Hr() != com::E_INVALIDARG) throw;
     return std::nullopt;
   }
 }

@@ -146,8 +146,10 @@ void InitOffset::TakeSide(host::Drawing& d, const host::Point3& at) {
   cmdkit::ShowInPen(*g, picked_->color);
   picked_.reset();
   const OffsetBuild build{params_.value, params_.corner, kOffsetPenWidth};
-  if (!BuildOffsetGraphics(base_, build, *g, d.Graphics(), offsets_))
-    ui::MessageBox(Text(text::kCannotOffset), Text(text::kOffsetTitle));
+  std::string cause;
+  if (!BuildOffsetGraphics(base_, build, *g, d.Graphics(), offsets_, &cause))
+    ui::MessageBox(cause.empty() ? Text(text::kCannotOffset) : Text(text::kCannotOffset) + "\n" + cause,
+                   Text(text::kOffsetTitle));
   ShowState();
 }
 

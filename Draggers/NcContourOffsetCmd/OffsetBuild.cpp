@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "ComError.h"
 #include "ContourGeometry.h"
 #include "ContourGraphic.h"
 #include "ContourRoles.h"
@@ -85,11 +86,13 @@ std::string ChooseOffsetSide(const host::Graphic& picked, double xP, double yP, 
 }
 
 bool BuildOffsetGraphics(const OffsetBase& base, const OffsetBuild& build, const host::Graphic& picked,
-                         host::Graphics& into, std::vector<int32_t>& made) {
+                         host::Graphics& into, std::vector<int32_t>& made, std::string* cause) {
   try {
     return BuildAndDraw(base, build, picked, into, made);
-  } catch (const std::exception&) {
-    // The caller tells the user that the offset was not made; what was drawn stays listed.
+  } catch (const std::exception& e) {
+    // The caller tells the user that the offset was not made, and why; what was drawn
+    // stays listed.
+    if (cause) *cause = com::CauseText(e);
     return false;
   }
 }

@@ -46,8 +46,9 @@ struct OffsetBuild {
 // Offsets `base` and draws each resulting contour into `into`, transformed by the picked
 // graphic's matrix, appending the new graphics' IDs to `made`. False, after a beep when
 // nothing resulted, when the offset failed or a graphic could not be written; what was
-// drawn before stays listed in `made`.
+// drawn before stays listed in `made`. A failure that raised gives its cause in `cause`.
 bool BuildOffsetGraphics(const OffsetBase& base, const OffsetBuild& build, const host::Graphic& picked,
-                         host::Graphics& into, std::vector<int32_t>& made);
+                         host::Graphics& into, std::vector<int32_t>& made,
+                         std::string* cause = nullptr);
 
 }  // namespace offsetcmd

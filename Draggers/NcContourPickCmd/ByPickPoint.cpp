@@ -220,8 +220,10 @@ std::vector<Contour> BoundingGraphics(const host::Drawing& d, const host::Graphi
     Contour c;
     try {
       reader.RunInitialize(*g, c, 0, 0);
-    } catch (const com::ComError&) {
-      // A graphic the reader cannot take bounds nothing; the others still do.
+    } catch (const com::ComError& e) {
+      // A graphic the reader refuses (its argument: a point on a circle's centre, a kind it
+      // does not read) bounds nothing; the others still do. Any other failure is raised.
+      if (e.Hr() != com::E_INVALIDARG) throw;
       continue;
     }
     if (c.NumSegm <= 0) continue;

@@ -218,8 +218,11 @@ void SimulateBlockSet(SimulatorState& state, const jobstore::CAMBlockSetPtr& blo
   host::GraphicPtr operation;
   try {
     if (blockSet) operation = blockSet->GetGraphic();
-  } catch (const com::ComError&) {
-    operation = nullptr;  // an operation gone from the drawing has nothing to simulate
+  } catch (const com::ComError& e) {
+    // An operation gone from the drawing (the store's E_UNEXPECTED) has nothing to simulate;
+    // any other failure is the run's.
+    if (e.Hr() != com::E_UNEXPECTED) throw;
+    operation = nullptr;
   }
   SimulateOperationGraphic(state, operation, showWindow);
 }

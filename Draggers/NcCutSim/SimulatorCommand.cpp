@@ -71,8 +71,13 @@ std::vector<int32_t> ChosenOperations() {
     site = com::ObjectFactory::Instance().Create(jobstore::kDataStoreEventsSiteProgId);
     std::vector<com::Variant> none;
     if (site) ids = site->Invoke("ChosenOperations", com::InvokeKind::PropertyGet, none);
-  } catch (const com::ComError&) {
-    return {};  // no palette, or one that chooses no more than one operation
+  } catch (const com::ComError& e) {
+    // No palette, or one that chooses no more than one operation; any other failure ends
+    // the run with its cause.
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG && e.Hr() != com::DISP_E_MEMBERNOTFOUND &&
+        e.Hr() != com::DISP_E_UNKNOWNNAME)
+      throw;
+    return {};
   }
   std::vector<int32_t> out;
   if (ids.IsArray())

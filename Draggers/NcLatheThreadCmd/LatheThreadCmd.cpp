@@ -15,6 +15,7 @@
 #include "ObjectFactory.h"
 #include "Previews.h"
 #include "ThreadTexts.h"
+#include "TryConvert.h"
 
 namespace lathethreadcmd {
 
@@ -64,7 +65,8 @@ std::optional<double> ReadPosition(const com::Variant& value) {
   } else {
     try {
       v = value.ToDouble();
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+      if (!com::IsConversionFailure(e)) throw;
       return std::nullopt;  // a value that is no number is no position
     }
   }
@@ -169,7 +171,8 @@ std::optional<double> ToolThreadPitch(const jobstore::CAMTool& tool, bool inch) 
     if (!v.IsNumeric()) return std::nullopt;
     pitch = v.ToDouble();
     measure = tool.GetPropByName("Measure").ToString();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;  // a tool whose pitch cannot be read proposes none
   }
   if (!(pitch > 0) || !std::isfinite(pitch)) return std::nullopt;

@@ -138,8 +138,10 @@ void InOutPath::PickContour(host::Drawing& d, const cmdkit::MouseEvent& event) {
   const host::Point3 at = pick.matrix ? pick.matrix->Inverse().Apply(entry.point) : entry.point;
   try {
     pick.contour = ReadContour(*g, at.x, at.y);
-  } catch (const com::ComError&) {
-    // A graphic the contour reader cannot take is no contour: refused as any other.
+  } catch (const com::ComError& e) {
+    // A graphic the contour reader refuses (its argument) is no contour: refused as any
+    // other. Any other failure is raised.
+    if (e.Hr() != com::E_INVALIDARG) throw;
     ui::Beep();
     return;
   }

@@ -13,6 +13,7 @@
 #include "PointIntoContour.h"
 #include "Previews.h"
 #include "ToolReading.h"
+#include "TryConvert.h"
 
 namespace partoffcmd {
 
@@ -325,7 +326,8 @@ void WFPartOffTool::TakeOverTypedPosition() {
   double v = 0;
   try {
     v = entry->Value().ToDouble();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return;  // a text that is no number is not a position
   }
   if (!std::isfinite(v)) return;

@@ -431,10 +431,15 @@ void AreaCommand::MakeOutBorder(host::Drawing& d) {
   if (!external) return;
   try {
     d.TieSets().Add(traits_.outBorderTie, external, border, 0, 0);
-  } catch (const std::exception&) {
-    // The border stays collected without a tie: it is milled as drawn.
+  } catch (const std::exception& e) {
+    // The border stays collected without a tie: it is milled as drawn, and the user reads
+    // that it will not follow its contour.
     d.TieSets().Remove(external->ID(), border->ID());
     d.TieSets().Remove(border->ID(), external->ID());
+    ReportOnce(App(), std::string(traits_.family.component) + ".OutBorderTie",
+               std::string(traits_.family.component) +
+                   ": the out border is not tied to its contour and is milled as drawn: " +
+                   com::CauseText(e));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "Curves.h"
 #include "InitializeContour.h"
 #include "ParseIdList.h"
+#include "TryConvert.h"
 
 namespace cmdkit {
 
@@ -39,7 +40,8 @@ std::string JoinIdsText(const host::Graphic& g) {
   try {
     // A list written as a bare number names that one graphic.
     return v.ToString();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return {};  // an object or array is no list of IDs
   }
 }

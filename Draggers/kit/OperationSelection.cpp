@@ -16,6 +16,7 @@
 #include "ObjectFactory.h"
 #include "OperationRowNames.h"
 #include "ToolReading.h"
+#include "TryConvert.h"
 
 namespace cmdkit {
 
@@ -46,7 +47,8 @@ std::optional<double> RowValue(const host::ToolProperties& props, const std::str
   if (!entry) return std::nullopt;
   try {
     return NumberOf(entry->Value());
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;  // a row that holds no number is refused by name at Finish
   }
 }
@@ -58,27 +60,19 @@ void LowerRow(host::ToolProperties& props, const std::string& name, double limit
 
 // The top and bottom of the selected part's stock, when it has a thickness.
 std::optional<std::pair<double, double>> StockLevels(jobstore::NcJobStore& store) {
-  try {
-    auto part = store.GetSelectedPart();
-    if (!part) return std::nullopt;
-    const auto z0 = NumberOf(part->GetPropertyByName("CAM_PartBlankBodyZ0"));
-    const auto height = NumberOf(part->GetPropertyByName("CAM_PartBlankBodyHeight"));
-    if (!height || *height == 0) return std::nullopt;
-    const double base = z0.value_or(0);
-    return std::pair{std::max(base, base + *height), std::min(base, base + *height)};
-  } catch (const com::ComError&) {
-    return std::nullopt;  // a part that cannot be read bounds nothing
-  }
+  auto part = store.GetSelectedPart();
+  if (!part) return std::nullopt;
+  const auto z0 = NumberOf(part->GetPropertyByName("CAM_PartBlankBodyZ0"));
+  const auto height = NumberOf(part->GetPropertyByName("CAM_PartBlankBodyHeight"));
+  if (!height || *height == 0) return std::nullopt;
+  const double base = z0.value_or(0);
+  return std::pair{std::max(base, base + *height), std::min(base, base + *height)};
 }
 
 // Whether the job's units are inches.
 bool InchJob(jobstore::NcJobStore& store) {
-  try {
-    const auto units = NumberOf(store.GetPropertyByName(kUnitsSystemProperty));
-    return units && static_cast<int32_t>(*units) == kInchUnits;
-  } catch (const com::ComError&) {
-    return false;  // a job whose units cannot be read is taken in millimetres, as its rows are
-  }
+  const auto units = NumberOf(store.GetPropertyByName(kUnitsSystemProperty));
+  return units && static_cast<int32_t>(*units) == kInchUnits;
 }
 
 // The tool's diameter in the drawing's units, when it has one.
@@ -87,7 +81,8 @@ std::optional<double> DiameterOf(const jobstore::CAMTool& tool, bool inch) {
     const auto diameter = DiameterInDrawingUnits(tool, inch ? "in" : "mm");
     const double* d = std::get_if<double>(&diameter);
     return d && *d > 0 ? std::optional<double>(*d) : std::nullopt;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;  // a tool whose size cannot be read is refused by the Finish checks
   }
 }
@@ -99,7 +94,8 @@ std::optional<double> FluteLengthOf(const jobstore::CAMTool& tool, bool inch) {
     const auto scale = enginekit::ToolUnitScale(tool.GetPropByName("Measure").ToString(), inch ? "in" : "mm");
     if (!length || !(*length > 0) || !scale) return std::nullopt;
     return *length * *scale;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;  // a tool without a flute length bounds no depth
   }
 }
@@ -121,7 +117,8 @@ std::optional<double> PointLengthOf(const jobstore::CAMTool& tool, bool inch) {
     if (!angle || !(*angle > 0 && *angle < 180) || !d) return std::nullopt;
     constexpr double kDegreesPerHalfTurn = 180;
     return *d / 2 / std::tan(*angle / 2 * kcam::kPi / kDegreesPerHalfTurn);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;  // a tool that cannot be read bounds nothing
   }
 }
@@ -169,13 +166,9 @@ double PeckRule(double diameter, bool inch, bool toughStock) {
 
 bool ToughStock(jobstore::NcJobStore& store) {
   std::string material;
-  try {
-    auto part = store.GetSelectedPart();
-    const com::Variant v = part ? part->GetPropertyByName("CAM_Material") : com::Variant();
-    if (v.IsString()) material = v.StringRef();
-  } catch (const com::ComError&) {
-    return false;  // a part that cannot be read: the rule for common stock
-  }
+  auto part = store.GetSelectedPart();
+  const com::Variant v = part ? part->GetPropertyByName("CAM_Material") : com::Variant();
+  if (v.IsString()) material = v.StringRef();
   if (material.empty()) return false;
   return IsToughClass(MaterialClassOf(material).value_or(material));
 }
@@ -239,14 +232,10 @@ jobstore::CAMBlockSetPtr SelectedOperationOfEngine(jobstore::NcJobStore& store,
                                                    std::string_view engineProgId) {
   auto selected = store.GetSelectedBlockSet();
   if (!selected) return nullptr;
-  try {
-    const com::Variant type = selected->GetPropertyByName("OperationType");
-    if (!type.IsString() ||
-        !com::EqualsNoCase(engines::EngineProgId(type.StringRef()), engineProgId))
-      return nullptr;
-  } catch (const com::ComError&) {
-    return nullptr;  // an operation whose type cannot be read is of no kind to start from
-  }
+  const com::Variant type = selected->GetPropertyByName("OperationType");
+  if (!type.IsString() ||
+      !com::EqualsNoCase(engines::EngineProgId(type.StringRef()), engineProgId))
+    return nullptr;
   return selected;
 }
 
@@ -270,7 +259,8 @@ bool HoldsStored(const com::Variant& row, const com::Variant& stored) {
       return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
     }
     return row == as;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;  // a stored value the row cannot hold was not carried into it
   }
 }

@@ -7,6 +7,7 @@
 #include "ComError.h"
 #include "Curves.h"
 #include "JoinTies.h"
+#include "TryConvert.h"
 
 namespace cmdkit {
 
@@ -91,7 +92,8 @@ bool Picking::HasNoThickness(const host::Graphic& g) {
   if (t.IsEmpty()) return true;
   try {
     return t.ToDouble() == 0;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;  // a thickness that is no number is not known to be 0
   }
 }

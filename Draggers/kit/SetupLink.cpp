@@ -6,6 +6,7 @@
 #include "ComError.h"
 #include "HostObjects.h"
 #include "HostReport.h"
+#include "TryConvert.h"
 
 namespace cmdkit {
 
@@ -70,14 +71,26 @@ bool SetupLink::SetKeyboardHook(const std::shared_ptr<com::Object>& command, int
   return true;
 }
 
+namespace {
+
+// How the setup object refuses a value it cannot convert.
+bool IsRefusal(const com::ComError& e) {
+  return e.Hr() == com::E_FAIL || e.Hr() == com::E_INVALIDARG || com::IsConversionFailure(e);
+}
+
+}  // namespace
+
 std::optional<double> SetupLink::GetDoubleFromString(const std::string& text) const {
   auto setup = Object();
   if (!setup) return std::nullopt;
   std::vector<com::Variant> args{com::Variant(text), com::Variant(0.0)};
   try {
     setup->Invoke("GetDoubleFromString", com::InvokeKind::Method, args);
-  } catch (const std::exception&) {
-    return std::nullopt;  // a text that is no number: the caller's refusal
+  } catch (const com::ComError& e) {
+    // A text that is no number, refused (E_FAIL, E_INVALIDARG, a conversion): the caller's
+    // refusal. Any other failure is raised.
+    if (!IsRefusal(e)) throw;
+    return std::nullopt;
   }
   return args[1].ToDouble();
 }
@@ -88,8 +101,9 @@ std::optional<std::string> SetupLink::GetStringFromDouble(double value) const {
   std::vector<com::Variant> args{com::Variant(value), com::Variant(std::string())};
   try {
     setup->Invoke("GetStringFromDouble", com::InvokeKind::Method, args);
-  } catch (const std::exception&) {
-    return std::nullopt;  // refused: the caller shows its own text
+  } catch (const com::ComError& e) {
+    if (!IsRefusal(e)) throw;
+    return std::nullopt;  // refused, as above: the caller shows its own text
   }
   return args[1].ToString();
 }

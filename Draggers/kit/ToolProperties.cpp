@@ -13,7 +13,8 @@ namespace {
 bool SameUnits(const com::Variant& a, const com::Variant& b) {
   try {
     return a.ToString() == b.ToString();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;  // units that cannot be read are not known to be the same
   }
 }

@@ -6,6 +6,7 @@
 
 #include "ComError.h"
 #include "MessageSink.h"
+#include "TryConvert.h"
 #include "NcToolDb.h"
 #include "NcToolDbUi.h"
 #include "ObjectFactory.h"
@@ -24,7 +25,8 @@ namespace {
 std::shared_ptr<com::Object> CreateByClsid(const char* clsid) {
   try {
     return com::ObjectFactory::Instance().Create(clsid);
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG) NoteFailure("The calculator could not be made", e);
     return nullptr;
   }
 }
@@ -32,7 +34,8 @@ std::shared_ptr<com::Object> CreateByClsid(const char* clsid) {
 std::string TextOf(const Variant& v) {
   try {
     return v.IsEmpty() || v.IsNull() ? std::string() : v.ToString();
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return {};
   }
 }
@@ -40,7 +43,8 @@ std::string TextOf(const Variant& v) {
 double NumberOf(const Variant& v) {
   try {
     return v.IsEmpty() || v.IsNull() ? 0.0 : v.ToDouble();
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return 0.0;
   }
 }
@@ -51,7 +55,8 @@ std::string PrimaryOperation(const std::shared_ptr<com::Object>& toolDb, const s
     std::vector<Variant> args{Variant(table), Variant(std::string())};
     toolDb->Invoke("GetPrimaryOpByTable", com::InvokeKind::Method, args);
     return TextOf(args[1]);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    DisplayReadFailed(e);
     return {};  // a database that cannot tell: the calculator opens on its own defaults
   }
 }

@@ -58,26 +58,31 @@ constexpr const char* kTurningDirection = "CAM_TurningDirection";
 constexpr const char* kZPartOff = "CAM_ZPartOff";
 constexpr const char* kToolNumber = "ToolNumber";
 
-// The store object with that ID, looked up through a fresh store; null when any step fails.
+// The store object with that ID, looked up through a fresh store; null when there is none,
+// and null when the store fails, with the cause in `failure` (given) or on the status line.
 template <class T, class Lookup>
-std::shared_ptr<T> FromStore(int32_t id, Lookup lookup) {
+std::shared_ptr<T> FromStore(int32_t id, Lookup lookup, std::string* failure) {
   if (id == 0) return nullptr;
   const StorePtr store = CreateJobStore();
   try {
     return store ? lookup(*store, id) : nullptr;
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    if (failure)
+      *failure = e.Description();
+    else
+      DisplayReadFailed(e);
     return nullptr;
   }
 }
 
-jobstore::CAMBlockSetPtr StoreBlockSet(int32_t id) {
+jobstore::CAMBlockSetPtr StoreBlockSet(int32_t id, std::string* failure = nullptr) {
   return FromStore<jobstore::CAMBlockSet>(
-      id, [](jobstore::NcJobStore& s, int32_t i) { return s.GetBlockSetByID(i); });
+      id, [](jobstore::NcJobStore& s, int32_t i) { return s.GetBlockSetByID(i); }, failure);
 }
 
-jobstore::CAMPartPtr StorePart(int32_t id) {
+jobstore::CAMPartPtr StorePart(int32_t id, std::string* failure = nullptr) {
   return FromStore<jobstore::CAMPart>(
-      id, [](jobstore::NcJobStore& s, int32_t i) { return s.GetPartByID(i); });
+      id, [](jobstore::NcJobStore& s, int32_t i) { return s.GetPartByID(i); }, failure);
 }
 
 // The variable that belongs to G54 in the control's work-offset list, or "".
@@ -147,7 +152,8 @@ int32_t ToolKind(const jobstore::CAMToolPtr& tool) {
   if (!tool) return 0;
   try {
     return ToolKindOfTable(tool->TableName());
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    DisplayReadFailed(e);  // the tool shows without its kind's picture
     return 0;
   }
 }
@@ -321,7 +327,8 @@ Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* n
     if (name == kInfeed) {
       try {
         v = Variant(v->ToI4() + 1);
-      } catch (const ComError&) {
+      } catch (const ComError& e) {
+        if (!com::IsConversionFailure(e)) throw;
         refusals.push_back({name, (*values)[i], "is not a whole number"});
         continue;
       }
@@ -349,7 +356,9 @@ std::vector<Refusal> CCAMBlockSet::CheckProps(const StringArray& names, const St
 BOOL CCAMBlockSet::PutProps(const StringArray* names, const StringArray* values, BOOL) {
   refusals_.clear();
   if (!names || !values || m_nID == 0) return 0;
-  const auto blockSet = StoreBlockSet(static_cast<int32_t>(m_nID));
+  std::string failure;
+  const auto blockSet = StoreBlockSet(static_cast<int32_t>(m_nID), &failure);
+  if (!failure.empty()) refusals_.push_back({"", "", failure});
   if (!blockSet) return 0;
   Writes writes = ConvertAll(blockSet, names, values, refusals_);
   if (!refusals_.empty() || writes.empty()) return 0;
@@ -393,7 +402,8 @@ BOOL CCAMBlockSet::InitFromBlockSet(const jobstore::CAMBlockSetPtr& blockSet, in
   if (!blockSet) return 0;
   try {
     m_nID = blockSet->ID();
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    DisplayReadFailed(e);  // no node for it: the tree shows it at its next refresh
     return 0;
   }
   pending_.clear();
@@ -433,8 +443,9 @@ BOOL CCAMBlockSet::InitFromBlockSet(const jobstore::CAMBlockSetPtr& blockSet, in
   const int32_t oldIndex = m_nIndex;
   try {
     m_nIndex = index ? *index : blockSet->Index();
-  } catch (const ComError&) {
-    m_nIndex = -1;
+  } catch (const ComError& e) {
+    m_nIndex = -1;  // placed last in the tree
+    DisplayReadFailed(e);
   }
 
   // The tool key: "T<number> - <tool name>" with the tool's kind in its picture.
@@ -525,7 +536,13 @@ void CCAMPart::ReadStore(const StringArray& names, StringArray& values) {
 
 BOOL CCAMPart::PutProps(const StringArray* names, const StringArray* values, BOOL) {
   if (!names || !values || m_nID == 0) return 0;
-  const auto part = StorePart(static_cast<int32_t>(m_nID));
+  std::string failure;
+  const auto part = StorePart(static_cast<int32_t>(m_nID), &failure);
+  // A store that cannot give the part takes no edit: the user is told, not told it was made.
+  if (!failure.empty()) {
+    WarnOfFailure("The part's values could not be written", failure);
+    return 0;
+  }
   if (!part) return 1;
   StringArray keys(names->begin(), names->begin() + static_cast<std::ptrdiff_t>(std::min(names->size(), values->size())));
   StringArray texts(values->begin(), values->begin() + static_cast<std::ptrdiff_t>(keys.size()));
@@ -535,7 +552,8 @@ BOOL CCAMPart::PutProps(const StringArray* names, const StringArray* values, BOO
   texts.insert(texts.end(), shown.texts.begin(), shown.texts.end());
   try {
     for (size_t i = 0; i < keys.size(); ++i) part->SetPropertyByName(keys[i], Variant(texts[i]));
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    WarnOfFailure("The part's values could not be written", e);
     return 0;
   }
   pending_.clear();
@@ -556,7 +574,8 @@ BOOL CCAMPart::InitFromPart(const jobstore::CAMPartPtr& part) {
   if (!part) return 0;
   try {
     m_nID = part->ID();
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    DisplayReadFailed(e);  // no node for it: the tree shows it at its next refresh
     return 0;
   }
   m_nTypeIndex = kPartImage;

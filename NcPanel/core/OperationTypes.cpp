@@ -10,6 +10,7 @@
 #include "OperationEngine.h"
 #include "PaletteFailures.h"
 #include "PanelTexts.h"
+#include "TryConvert.h"
 
 namespace ncpanel {
 
@@ -87,8 +88,13 @@ std::string EngineFailureText(com::Object& engine) {
   try {
     std::string cause = engine.Get("LastFailure").ToString();
     return cause.empty() ? engine.Get("CheckFailure").ToString() : cause;
-  } catch (const com::ComError&) {
-    return {};  // an engine outside the contract gives no reason beyond its messages
+  } catch (const com::ComError& e) {
+    // An engine outside the contract (no such member, or one of another kind) gives no
+    // reason beyond its messages; a failure of its own is the reason.
+    if (e.Hr() != com::DISP_E_UNKNOWNNAME && e.Hr() != com::DISP_E_MEMBERNOTFOUND &&
+        !com::IsConversionFailure(e))
+      return com::CauseText(e);
+    return {};
   }
 }
 
@@ -106,7 +112,9 @@ bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
   try {
     const Variant value = blockSet->GetPropertyByName("OperationType");
     if (!value.IsEmpty()) type = value.ToString();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    // Nothing is computed; the user reads why.
+    ShowRegenerationFailure(*blockSet, com::CauseText(e));
     return false;
   }
   // Nothing is computed, so nothing of the operation changes: the cause is shown only.
@@ -120,15 +128,18 @@ bool RegenerateBlockSet(const jobstore::CAMBlockSetPtr& blockSet) {
   std::shared_ptr<com::Object> engine;
   try {
     engine = com::ObjectFactory::Instance().Create(row->engineProgId);
-  } catch (const com::ComError&) {
-    return noEngine();
+  } catch (const com::ComError& e) {
+    if (e.Hr() == com::REGDB_E_CLASSNOTREG) return noEngine();
+    ShowRegenerationFailure(*blockSet, com::CauseText(e));
+    return false;
   }
   if (!engine) return noEngine();
   Variant previous;
   try {
     previous = engine->Get("UseUndo");
     engine->Put("UseUndo", Variant(int32_t{0}));
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    ShowRegenerationFailure(*blockSet, com::CauseText(e));
     return false;
   }
   bool ok = false;

@@ -139,8 +139,13 @@ bool SetOperationProperties(CCAMBlockSet& node, const StringArray& keys, const S
   jobstore::CAMBlockSetPtr blockSet;
   try {
     blockSet = store->GetBlockSetByID(static_cast<int32_t>(node.m_nID));
-  } catch (const com::ComError&) {
-    return false;  // an operation the store no longer knows takes no edit
+  } catch (const com::ComError& e) {
+    // A store that cannot give the operation takes no edit, and says why.
+    if (refused)
+      refused->push_back({"", "", e.Description()});
+    else
+      ReportRefusals(node, {{"", "", e.Description()}});
+    return false;
   }
   if (!blockSet) return false;
 

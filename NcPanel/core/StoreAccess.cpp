@@ -11,6 +11,7 @@
 #include "ObjectFactory.h"
 #include "PaletteFailures.h"
 #include "PanelTexts.h"
+#include "TryConvert.h"
 
 namespace ncpanel {
 
@@ -56,7 +57,10 @@ std::shared_ptr<com::Object> ClassIdCache::Create() {
   }
   try {
     return com::ObjectFactory::Instance().Create(clsid);
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    // A class that is not registered makes no object, which callers test; any other failure
+    // is noted.
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG) NoteFailure("A job object could not be made", e);
     return nullptr;
   }
 }
@@ -74,7 +78,8 @@ std::shared_ptr<T> CreateInitialised(ClassIdCache& cache) {
   if (!object) return nullptr;
   try {
     object->Init();
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    NoteFailure("A new job object could not be made", e);
     return nullptr;
   }
   return object;
@@ -93,7 +98,8 @@ jobstore::CAMToolPtr CreateStoreTool() {
 std::shared_ptr<com::Object> CreateGCodeGenerator() {
   try {
     return com::ObjectFactory::Instance().Create(jobstore::kGCGeneratorClsid);
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG) NoteFailure("The G-code generator could not be made", e);
     return nullptr;
   }
 }
@@ -103,7 +109,8 @@ bool AddToolToSet(const jobstore::CAMToolSetPtr& toolSet, const jobstore::CAMToo
   try {
     toolSet->AddTool(tool);
     return true;
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    NoteFailure("The tool could not be added to the job's tool set", e);
     return false;
   }
 }
@@ -114,6 +121,9 @@ bool GetStoreProperty(const StorePtr& store, std::string_view name, Variant& val
   try {
     value = store->GetPropertyByName(name);
   } catch (const ComError&) {
+    // Told false, as a key the job does not have: the job's derived keys ask other servers,
+    // which refuse a job that lacks their part (the work offsets of a job without its G-code
+    // unit), and that refusal is no failure to show.
     return false;
   }
   return !value.IsEmpty();
@@ -125,7 +135,8 @@ bool SetStoreProperty(const StorePtr& store, std::string_view name, Variant& val
   try {
     store->SetPropertyByName(name, value);
     return true;
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    NoteFailure("The job could not be changed", e);
     return false;
   }
 }
@@ -136,8 +147,9 @@ int32_t GetStoreUnitsSystem() {
   if (!GetStoreProperty(store, "CAM_UnitsSystem", value)) return 1;
   try {
     return value.ToI4() & 3;
-  } catch (const ComError&) {
-    return 1;
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return 1;  // units that are no number: inches, as without the key
   }
 }
 
@@ -188,8 +200,9 @@ int32_t GetControlKind(const StorePtr& store) {
   GetMachineProperty(store, "CAM_CNCControlKind", value);
   try {
     return value.ToI4();
-  } catch (const ComError&) {
-    return 0;
+  } catch (const ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return 0;  // a kind that is no number: milling, as without the key
   }
 }
 
@@ -401,7 +414,8 @@ UndoRecordPtr OpenUndoRecord(const StorePtr& store, std::string_view name) {
   if (!store) return nullptr;
   try {
     return store->AddUndoRecord(name);
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
+    NoteFailure("The undo step could not be opened", e);
     return nullptr;
   }
 }

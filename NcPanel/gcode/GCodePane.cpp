@@ -59,11 +59,26 @@ struct HiddenWhileFilling {
   bool shown_;
 };
 
+// The operation of that ID; null for an ID the job does not hold, and null with the cause in
+// `failure` when the store cannot answer: a program without the operation is no program.
+jobstore::CAMBlockSetPtr BlockSetById(const StorePtr& store, int32_t id, std::string& failure) {
+  failure.clear();
+  if (!store) return nullptr;
+  try {
+    return store->GetBlockSetByID(id);
+  } catch (const com::ComError& e) {
+    failure = e.Description();
+    return nullptr;
+  }
+}
+
+// The same for a display: a store that cannot answer is noted on the status line.
 jobstore::CAMBlockSetPtr BlockSetById(const StorePtr& store, int32_t id) {
   if (!store) return nullptr;
   try {
     return store->GetBlockSetByID(id);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    DisplayReadFailed(e);
     return nullptr;
   }
 }
@@ -167,13 +182,24 @@ void CNcPanelDlg::CreateOperationGCode(CCAMBlockSet* node) {
       GeneratorFinish(generator, nullptr);
       const int32_t id = static_cast<int32_t>(node->m_nID);
       const auto store = CreateJobStore();
-      if (const auto blockSet = BlockSetById(store, id)) {
+      std::string failure;
+      const auto blockSet = BlockSetById(store, id, failure);
+      if (!failure.empty()) {
+        ShowCodeRefusal(failure);
+        return;
+      }
+      if (blockSet) {
         if (auto refusal = RegenerationRefusal(store, blockSet)) {
           ShowCodeRefusal(*refusal);
           return;
         }
         GCodeText text(std::string{});
-        const bool written = GeneratorGetGCode(generator, blockSet, text);
+        const bool written = GeneratorGetGCode(generator, blockSet, text, &failure);
+        // A program the generator cannot write shows its reason, not its end alone.
+        if (!written && !failure.empty()) {
+          ShowCodeRefusal(failure);
+          return;
+        }
         if (written) m_gcodeEditor.AddText(text);
         GCodeText end(std::string{});
         // A written program the generator refuses to close (a tool change within reach of
@@ -223,19 +249,28 @@ void CNcPanelDlg::CreatePartGCode(HTREEITEM item) {
       int done = 0;
       for (CCAMBlockSet* node : nodes) {
         lastId = static_cast<int32_t>(node->m_nID);
-        if (const auto blockSet = BlockSetById(store, lastId)) {
-          if (auto refusal = RegenerationRefusal(store, blockSet)) {
-            if (progress_) {
-              progress_->setValue(0);
-              progress_->RestorePrevText();
-            }
-            ShowCodeRefusal(*refusal);
-            return;
+        std::string failure;
+        const auto blockSet = BlockSetById(store, lastId, failure);
+        // An operation the store cannot give, or the engine cannot compute, leaves no program
+        // without it: the pane shows the reason.
+        auto refuse = [&](const std::string& reason) {
+          if (progress_) {
+            progress_->setValue(0);
+            progress_->RestorePrevText();
           }
+          ShowCodeRefusal(reason);
+        };
+        if (!failure.empty()) return refuse(failure);
+        if (blockSet) {
+          if (auto refusal = RegenerationRefusal(store, blockSet)) return refuse(*refusal);
           GCodeText text(std::string{});
-          if (GeneratorGetGCode(generator, blockSet, text)) {
+          if (GeneratorGetGCode(generator, blockSet, text, &failure)) {
             m_gcodeEditor.AddText(text);
             anyWritten = true;
+          } else if (!failure.empty()) {
+            // The pane shows the others' code; the status line says which is missing and why.
+            NoteFailure("The G-code of operation ID " + std::to_string(lastId) + " is not shown",
+                        com::ComError(com::E_FAIL, failure));
           }
           key.nLastLine = key.nSingleLine = m_gcodeEditor.LineCount() - 1;
           key.nBlockSetID = lastId;
@@ -440,7 +475,12 @@ void CNcPanelDlg::OnApplyGCodeChanges() {
   WaitCursor wait;
   const std::string text = m_gcodeEditor.GetText();
   const int32_t id = static_cast<int32_t>(node->m_nID);
-  const auto blockSet = BlockSetById(store, id);
+  std::string failure;
+  const auto blockSet = BlockSetById(store, id, failure);
+  if (!failure.empty()) {
+    WarnOfFailure(PanelText(text::kApplyGCodeChanges), failure);
+    return;
+  }
   // An operation deleted meanwhile: nothing to replace.
   if (!blockSet) return;
   const std::string title = PanelText(text::kApplyGCodeChanges);
@@ -485,6 +525,18 @@ void CNcPanelDlg::OnApplyGCodeChanges() {
 // ---- Save G-Code to File -------------------------------------------------------------------
 
 bool CNcPanelDlg::GenerateProgram(std::string& program, std::string& refusal) {
+  // Any step that fails fails the program with its cause: the save writes nothing, and no
+  // failure leaves the menu that asked for it.
+  try {
+    return WriteProgramText(program, refusal);
+  } catch (const std::exception& e) {
+    program.clear();
+    refusal = com::CauseText(e);
+    return false;
+  }
+}
+
+bool CNcPanelDlg::WriteProgramText(std::string& program, std::string& refusal) {
   program.clear();
   refusal.clear();
   HTREEITEM item = tree_ ? tree_->currentItem() : nullptr;
@@ -497,16 +549,19 @@ bool CNcPanelDlg::GenerateProgram(std::string& program, std::string& refusal) {
     nodes.push_back(node);
   else
     nodes = NodesBelow(item);
-  if (nodes.empty() || !GeneratorFinish(generator, nullptr)) return false;
+  if (nodes.empty() || !GeneratorFinish(generator, nullptr, &refusal)) return false;
   for (CCAMBlockSet* node : nodes) {
-    const auto blockSet = BlockSetById(store, static_cast<int32_t>(node->m_nID));
+    // An operation the store cannot give fails the program with the cause: a file without
+    // it would be a program that leaves it out.
+    const auto blockSet = BlockSetById(store, static_cast<int32_t>(node->m_nID), refusal);
+    if (!refusal.empty()) return false;
     if (!blockSet) continue;
     if (auto refused = RegenerationRefusal(store, blockSet)) {
       refusal = std::move(*refused);
       return false;
     }
     GCodeText text(std::string{});
-    if (!GeneratorGetGCode(generator, blockSet, text)) return false;
+    if (!GeneratorGetGCode(generator, blockSet, text, &refusal)) return false;
     program += TextOf(text);
   }
   GCodeText end(std::string{});

@@ -31,7 +31,8 @@ bool GeneratorFinish(const std::shared_ptr<com::Object>& generator, GCodeText* t
 }
 
 bool GeneratorGetGCode(const std::shared_ptr<com::Object>& generator,
-                       const jobstore::CAMBlockSetPtr& blockSet, GCodeText& text) {
+                       const jobstore::CAMBlockSetPtr& blockSet, GCodeText& text,
+                       std::string* error) {
   if (!generator || !blockSet) return false;
   std::vector<com::Variant> args{com::Variant(std::shared_ptr<com::Object>(blockSet)),
                                  com::Variant::Missing(), com::Variant(std::string())};
@@ -40,7 +41,8 @@ bool GeneratorGetGCode(const std::shared_ptr<com::Object>& generator,
   const KeepDrawingMark showing;
   try {
     generator->Invoke("GetGCode", com::InvokeKind::Method, args);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (error) *error = e.Description();
     return false;
   }
   text = args[2];

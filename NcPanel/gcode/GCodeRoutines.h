@@ -26,9 +26,11 @@ std::string TextOf(const GCodeText& text);
 // generator refuses to close the program, with its reason in `error` (when given).
 bool GeneratorFinish(const std::shared_ptr<com::Object>& generator, GCodeText* text,
                      std::string* error = nullptr);
-// GetGCode of one operation with the generator's default flags.
+// GetGCode of one operation with the generator's default flags. False when the generator
+// fails, with its cause in `error` (when given).
 bool GeneratorGetGCode(const std::shared_ptr<com::Object>& generator,
-                       const jobstore::CAMBlockSetPtr& blockSet, GCodeText& text);
+                       const jobstore::CAMBlockSetPtr& blockSet, GCodeText& text,
+                       std::string* error = nullptr);
 
 // Builds the operations that the text describes at `index` through the generator and
 // enters their contours into the record. Only a plain success counts: any other status,

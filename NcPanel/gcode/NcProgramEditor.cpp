@@ -3,6 +3,7 @@
 #include "ComError.h"
 #include "NcProgramEditorCtrl.h"
 #include "ObjectFactory.h"
+#include "PaletteFailures.h"
 
 namespace ncpanel {
 
@@ -31,7 +32,8 @@ bool CNcProgramEditor::Create(QWidget* parent) {
   std::shared_ptr<com::Object> object;
   try {
     object = com::ObjectFactory::Instance().Create(kEditorControlClsid);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    NoteFailure("The program editor could not be made", e);  // the palette goes on without its pane
     return false;
   }
   auto* editor = dynamic_cast<nceditor::NcProgramEditorObject*>(object.get());
@@ -50,7 +52,8 @@ com::Variant CNcProgramEditor::Call(const char* name, std::vector<com::Variant> 
   if (!object_) return {};
   try {
     return object_->Invoke(name, kind, args);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    NoteFailure(std::string("The program editor could not ") + name, e);
     return {};
   }
 }
@@ -89,7 +92,8 @@ bool CNcProgramEditor::AddText(com::Variant& varTxt) {
   std::vector<com::Variant> args{varTxt};
   try {
     return object_->Invoke("AddText", com::InvokeKind::Method, args).ToBool();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    NoteFailure("The program editor could not show the program", e);
     return false;
   }
 }
@@ -115,7 +119,8 @@ bool CNcProgramEditor::GetSelection(int32_t& nStart, int32_t& nEnd) {
     nStart = args[0].ToI4();
     nEnd = args[1].ToI4();
     return ok;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    NoteFailure("The program editor could not give its selection", e);
     return false;
   }
 }

@@ -15,6 +15,8 @@ std::shared_ptr<jobstore::NcJobStore> NewStore() {
     return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
         jobstore::progid::kNcJobStore);
   } catch (const com::ComError&) {
+    // No store to read the notice's object from: the palette is not told of it here, and
+    // its next refresh, which reads the store itself and says what it cannot, shows it.
     return nullptr;
   }
 }
@@ -75,7 +77,7 @@ void CNcPanelSite::OnAddPart(int32_t partId) {
   try {
     if (!store->GetPartByID(partId)) return;
   } catch (const com::ComError&) {
-    return;
+    return;  // as above: the tree shows the part at its next refresh
   }
   target->AddPartNode(partId);
   target->RefreshPartsBox();
@@ -89,7 +91,7 @@ void CNcPanelSite::OnAddBlockSet(int32_t newId, int32_t prevId) {
   try {
     if (!store->GetBlockSetByID(newId)) return;
   } catch (const com::ComError&) {
-    return;
+    return;  // as above: the tree shows the operation at its next refresh
   }
   target->AddOperationNode(newId, prevId);
 }

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <fstream>
 
+#include "FaultInjection.h"
 #include "FileDialogs.h"
 #include "GCodeRoutines.h"
 #include "GCodeTesting.h"
@@ -467,6 +468,69 @@ TEST_F(GCodeSaveTest, AFailingGeneratorLeavesTheFileAsItWas) {
   EXPECT_EQ(ReadWhole(file), before);
   EXPECT_EQ(messages->Boxes().size(), 1u);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// Every step a save reaches (a store read, a block of the program), made to fail in turn:
+// the file stays as it was and one box says nothing was written, or, where the step only
+// chose the file type the dialog offers, the file holds the whole program. A step whose
+// failure the save dropped would write a program without that operation's code, or without
+// its end. Where the palette meets the failure itself, the box names its cause.
+TEST_F(GCodeSaveTest, EveryStepTheSaveReachesFailsItWithItsCauseAndLeavesTheFile) {
+  Select(PartItem());
+  const fs::path file = folder / "old.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "%\nO0001\nM30\n%\n";
+  }
+  const std::string before = ReadWhole(file);
+  com::faults::Calls calls;
+  std::string plain;
+  {
+    const fs::path scratch = folder / "plain.txt";
+    com::faults::Scope counting;
+    dialogs->QueueAnswer(scratch.string());
+    Dlg().OnSaveGCodeToFile();
+    calls = com::faults::Counted();
+    ASSERT_TRUE(fs::exists(scratch));
+    plain = ReadWhole(scratch);
+    fs::remove(scratch);
+  }
+  ASSERT_TRUE(messages->Boxes().empty());
+  int failed = 0, offered = 0, named = 0;
+  for (const char* step : {"store read", "block write"}) {
+    ASSERT_GT(calls[step], 0) << step;
+    for (int n = 1; n <= calls[step]; ++n) {
+      SCOPED_TRACE(std::string(step) + " call " + std::to_string(n));
+      messages->Clear();
+      {
+        com::faults::Scope armed(step, n);
+        dialogs->QueueAnswer(file.string());
+        Dlg().OnSaveGCodeToFile();
+        EXPECT_TRUE(com::faults::Tripped());
+      }
+      const auto boxes = messages->Boxes();
+      if (ReadWhole(file) == plain) {
+        EXPECT_TRUE(boxes.empty());  // the offered file type alone was the job's default
+        ++offered;
+        {
+          std::ofstream out(file, std::ios::binary | std::ios::trunc);
+          out << before;
+        }
+        continue;
+      }
+      EXPECT_EQ(ReadWhole(file), before);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].request.text.find("nothing was written"), std::string::npos)
+          << boxes[0].request.text;
+      if (boxes[0].request.text.find(com::faults::InjectedText(step, n)) != std::string::npos)
+        ++named;
+      ++failed;
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  EXPECT_GT(failed, 1);
+  EXPECT_GT(named, 0);
+  EXPECT_LE(offered, 1);  // the one read of the job's control before the dialog
 }
 
 TEST_F(GCodeSaveTest, WithNothingStoredTheDialogStartsInTheProgramsFolder) {

@@ -84,8 +84,9 @@ bool JoinedClosed(Graphic& joined) {
 bool Circular(const Graphic& g) {
   try {
     return std::fabs(g.ArcParameters()[kAxisRatio] - 1) < kCircular;
-  } catch (const com::ComError&) {
-    return false;  // no arc data: not circular
+  } catch (const com::ComError& e) {
+    if (e.Hr() != com::E_FAIL) throw;
+    return false;  // no arc data (the host's E_FAIL for a graphic of another kind): not circular
   }
 }
 
@@ -134,12 +135,9 @@ std::vector<host::VertexData> WorldVertices(Graphic& g) {
 bool IsCandidate(Drawing& d, const Graphic& g, const std::vector<int32_t>& ids, int32_t joinedId) {
   if (g.ID() == joinedId || std::find(ids.begin(), ids.end(), g.ID()) != ids.end()) return false;
   if (g.TypeName() != kArcKind && g.TypeName() != kPlainKind) return false;
-  try {
-    const int32_t handle = hostapi::HandleTable::Instance().Of(d.Self());
-    return hostapi::wfmGraphicGetConstrainCount(handle, g.ID(), kCoincidenceKind) > 0;
-  } catch (const std::exception&) {
-    return false;  // a count that cannot be had makes no candidate
-  }
+  // A count that cannot be had raises: a candidate left out would leave the gap open.
+  const int32_t handle = hostapi::HandleTable::Instance().Of(d.Self());
+  return hostapi::wfmGraphicGetConstrainCount(handle, g.ID(), kCoincidenceKind) > 0;
 }
 
 }  // namespace
@@ -151,8 +149,11 @@ std::vector<Contour> ReadJoinPieces(const std::vector<GraphicPtr>& sources) {
     Contour c;
     try {
       reader.RunInitialize(*g, c, 0, 0);
-    } catch (const com::ComError&) {
-      continue;  // a graphic the reader cannot take gives no piece, as one without segments
+    } catch (const com::ComError& e) {
+      // A graphic the reader refuses (its argument) gives no piece, as one without
+      // segments; any other failure is raised.
+      if (e.Hr() != com::E_INVALIDARG) throw;
+      continue;
     }
     if (c.NumSegm < 1 || !FinitePiece(c)) continue;
     c.GrID = g->ID();

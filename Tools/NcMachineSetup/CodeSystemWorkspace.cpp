@@ -13,6 +13,7 @@
 #include "Lingo.h"
 #include "MessageSink.h"
 #include "NcPostApi.h"
+#include "TryConvert.h"
 
 namespace ncsetup {
 
@@ -663,7 +664,8 @@ double CodeSystemWorkspace::GetNumber(std::string_view property, bool converted)
   double value = 0;
   try {
     value = gcGetGCodeSystemProperty(working_, property).ToDouble();
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     value = 0;
   }
   return converted && inch_ ? value / 25.4 : value;
@@ -680,7 +682,8 @@ bool CodeSystemWorkspace::SetNumber(std::string_view property, double value, boo
 int32_t CodeSystemWorkspace::GetInteger(std::string_view property) const {
   try {
     return gcGetGCodeSystemProperty(working_, property).ToI4();
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return 0;
   }
 }

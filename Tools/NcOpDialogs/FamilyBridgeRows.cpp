@@ -6,6 +6,7 @@
 #include "FamilyRules.h"
 #include "OperationEdit.h"
 #include "OperationKindTable.h"
+#include "TryConvert.h"
 
 namespace opdialogs::bridge {
 
@@ -80,7 +81,8 @@ com::Variant ToHostValue(const DisplayNameRow& row, const com::Variant& blockVal
   if (!row.textOnHost || blockValue.IsString()) return blockValue;
   try {
     return com::Variant(rules::PartOffZText(blockValue.ToDouble()));
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return blockValue;
   }
 }

@@ -10,6 +10,7 @@
 #include "Numbers.h"
 #include "OpDialogsTexts.h"
 #include "StoreAccess.h"
+#include "TryConvert.h"
 
 namespace opdialogs::rules {
 
@@ -230,7 +231,8 @@ PitchRange PitchRangeOf(const ToolPtr& tool, std::optional<std::string_view> pit
     if (!GetToolProperty(tool, name, v)) return std::nullopt;
     try {
       return v.ToDouble();
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+      if (!com::IsConversionFailure(e)) throw;
       return std::nullopt;  // a value that is no number bounds nothing, as a missing one
     }
   };

@@ -17,6 +17,7 @@
 #include "OpDialogsTexts.h"
 #include "PageControls.h"
 #include "SetupPages.h"
+#include "TryConvert.h"
 
 namespace opdialogs {
 
@@ -42,17 +43,14 @@ int32_t Low16(const com::Variant& v) {
     if (v.IsEmpty()) return 0;
     return static_cast<int16_t>(
         static_cast<uint16_t>(v.ChangeType(com::VarType::I4).ToI4() & 0xFFFF));
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return 0;
   }
 }
 
 std::string TextOf(const com::Variant& v) {
-  try {
-    return v.IsString() ? v.StringRef() : std::string();
-  } catch (const std::exception&) {
-    return {};
-  }
+  return v.IsString() ? v.StringRef() : std::string();
 }
 
 int32_t Clamp16(int32_t v) {

@@ -46,7 +46,10 @@ double ReadDouble(const ToolSetPtr& set, const char* key, double fallback = 0) {
   try {
     const double d = v.ToDouble();
     return std::isfinite(d) ? d : fallback;
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    // The page shows the value a tool set without it has, for the user to check.
+    ReportFailure(std::string("The tool set's \"") + key + "\" could not be read", e);
     return fallback;
   }
 }
@@ -57,7 +60,9 @@ double PropertyDouble(CGCodeSystem* system, const char* name) {
     if (v.IsEmpty() || v.IsMissing()) return 0;
     const double d = v.ToDouble();
     return std::isfinite(d) ? d : 0;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The page shows no limit for it, as for a code system without one, for the user to set.
+    ReportFailure(std::string("The code system's \"") + name + "\" could not be read", e);
     return 0;
   }
 }
@@ -78,7 +83,9 @@ CGCodeSystem* OpenCodeSystem(const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
     return gcGCodeSystemCreate(path.string());
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The page shows the control without its limits, as for a missing code system.
+    ReportFailure("The code system \"" + name + "\" could not be opened", e);
     return nullptr;
   }
 }
@@ -301,8 +308,9 @@ void CMachinePage::LoadMachineLimits() {
     try {
       const com::Variant k = gcGetGCodeSystemProperty(system, "@MachineKind");
       if (!k.IsEmpty() && !k.IsMissing()) kind = k.ToI4();
-    } catch (const std::exception&) {
-      kind = 0;
+    } catch (const std::exception& e) {
+      kind = 0;  // shown as milling, for the user to check
+      ReportFailure("The code system's \"@MachineKind\" could not be read", e);
     }
     gcGCodeSystemRelease(system);
   }
@@ -396,14 +404,21 @@ void CMachinePage::ResetOverrides() {
 void CMachinePage::StartCncSetup() {
   if (cncRunning_) return;
   std::shared_ptr<ncsetup::ICncSetupTool> tool;
+  // Why the setup did not start, told after the message that it did not.
+  std::string cause;
+  auto notStarted = [&] {
+    ShowMessage(cause.empty() ? Text(str::kCncSetupNotStarted)
+                              : Text(str::kCncSetupNotStarted) + "\n" + cause);
+  };
   try {
     tool = com::ObjectFactory::Instance().CreateAs<ncsetup::ICncSetupTool>(
         ncsetup::kCncSetupToolClsid);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     tool = nullptr;
+    cause = com::CauseText(e);
   }
   if (!tool) {
-    ShowMessage(Text(str::kCncSetupNotStarted));
+    notStarted();
     return;
   }
   Exchange(true);
@@ -423,15 +438,16 @@ void CMachinePage::StartCncSetup() {
       args = {com::Variant(hostTool), com::Variant(m_strMachine)};
       started = tool->Invoke("RunEx", com::InvokeKind::Method, args).ToBool();
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     started = false;
+    cause = com::CauseText(e);
   }
   if (!started) {
     tool->Finished().Disconnect(cncCookie_);
     cncTool_.reset();
     cncRunning_ = false;
     if (Sheet()) Sheet()->SetLocked(false);
-    ShowMessage(Text(str::kCncSetupNotStarted));
+    notStarted();
   }
 }
 

@@ -14,6 +14,7 @@
 #include "OperationKinds.h"
 #include "SetupPages.h"
 #include "StoreAccess.h"
+#include "TryConvert.h"
 
 namespace opdialogs {
 
@@ -140,7 +141,8 @@ bool CCNcOpDialogs::UpdateToolStatus(const std::shared_ptr<host::Tool>& tool, bo
     com::Variant v = drawing->Properties().Get("TileMode");
     if (v.IsEmpty()) return false;
     tileMode = v.ToI4();
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;
   }
   if (tileMode != 1) return true;

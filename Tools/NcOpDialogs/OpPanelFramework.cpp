@@ -18,6 +18,7 @@
 #include "OpPanelTexts.h"
 #include "OperationPictures.h"
 #include "PageControls.h"
+#include "TryConvert.h"
 
 namespace opdialogs {
 
@@ -231,7 +232,8 @@ double ToolNumber(const ToolPtr& tool, std::string_view name, double fallback) {
   try {
     const double d = v.ToDouble();
     return std::isfinite(d) ? d : fallback;
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return fallback;
   }
 }
@@ -244,7 +246,8 @@ double ToolSetNumber(std::string_view name, double fallback) {
   try {
     const double d = v.ToDouble();
     return std::isfinite(d) ? d : fallback;
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return fallback;
   }
 }

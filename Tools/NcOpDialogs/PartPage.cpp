@@ -15,6 +15,7 @@
 #include "OpDialogsTexts.h"
 #include "PageControls.h"
 #include "SetupPages.h"
+#include "TryConvert.h"
 
 namespace opdialogs {
 
@@ -46,7 +47,8 @@ double AsDouble(const com::Variant& v, double fallback = 0) {
     if (v.IsEmpty()) return fallback;
     const double d = v.ToDouble();
     return std::isfinite(d) ? d : fallback;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     // A stored value that is no number shows as the fallback, for the user to set.
     return fallback;
   }
@@ -55,7 +57,8 @@ double AsDouble(const com::Variant& v, double fallback = 0) {
 int32_t AsInt(const com::Variant& v) {
   try {
     return v.IsEmpty() ? 0 : v.ToI4();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     // As above: the field shows 0 for the user to set.
     return 0;
   }
@@ -64,7 +67,8 @@ int32_t AsInt(const com::Variant& v) {
 std::string AsText(const com::Variant& v) {
   try {
     return v.IsEmpty() ? std::string() : v.ToString();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     // As above: the field shows empty.
     return {};
   }

@@ -48,8 +48,10 @@ int32_t StoreKind(const StorePtr& store) {
   GetStoreProperty(store, "CAM_CNCControlKind", v);
   try {
     return v.IsEmpty() ? 0 : v.ToI4();
-  } catch (const std::exception&) {
-    return 0;
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    ReportFailure("The job's \"CAM_CNCControlKind\" could not be read", e);
+    return 0;  // taken as milling, the user told why
   }
 }
 

@@ -19,6 +19,7 @@
 #include "OpDialogsTexts.h"
 #include "PageControls.h"
 #include "SetupSheet.h"
+#include "TryConvert.h"
 
 namespace opdialogs {
 
@@ -240,7 +241,8 @@ bool Load3DModelPage(const StorePtr& store, C3DModelPage* page) {
   auto text = [](const com::Variant& x) {
     try {
       return x.IsEmpty() ? std::string() : x.ToString();
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+      if (!com::IsConversionFailure(e)) throw;
       // A stored text that cannot be read shows empty, for the user to set.
       return std::string();
     }
@@ -248,7 +250,8 @@ bool Load3DModelPage(const StorePtr& store, C3DModelPage* page) {
   auto flag = [](const com::Variant& x, int32_t fallback) {
     try {
       return x.IsEmpty() ? fallback : (x.ToBool() ? 1 : 0);
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
+      if (!com::IsConversionFailure(e)) throw;
       // A flag that is no boolean shows as its default.
       return fallback;
     }

@@ -17,22 +17,45 @@ std::shared_ptr<host::Application>& AppSlot() {
   return app;
 }
 
-// Runs a call and answers `fallback` when it throws: the wrappers never throw.
+constexpr const char* kStoreFailure = "The job could not be read or changed";
+
+// Runs a store call and answers `fallback` when it throws, the user told why on the status
+// line: the wrappers never throw.
 template <class F, class R>
 R Guard(F&& f, R fallback) {
   try {
     return f();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReportFailure(kStoreFailure, e);
     return fallback;  // the caller's fallback stands for a value that cannot be had
   }
+}
+
+// A value read from a variant, or `fallback` where the variant does not convert (a text
+// that is no number); any other failure is raised.
+template <class F, class R>
+R ValueOr(F&& f, R fallback) {
+  try {
+    return f();
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    return fallback;
+  }
+}
+
+// A store call's failure, told with the key it read.
+void ReportRead(std::string_view object, std::string_view name, const std::exception& e) {
+  ReportFailure(std::string(object) + " value \"" + std::string(name) + "\" could not be read", e);
 }
 
 template <class T>
 std::shared_ptr<T> Create(std::string_view progId) {
   try {
     return std::dynamic_pointer_cast<T>(com::ObjectFactory::Instance().Create(progId));
-  } catch (const std::exception&) {
-    return nullptr;  // not registered: callers test for none
+  } catch (const com::ComError&) {
+    // Not registered, or refused: callers test for none and name what could not be made
+    // (a sheet's failed writes, the command's own message), once.
+    return nullptr;
   }
 }
 
@@ -73,7 +96,8 @@ std::shared_ptr<T> CreateInitialized(std::string_view progId) {
   try {
     object->Init();
     return object;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReportFailure("A new job object could not be made", e);
     return nullptr;  // an object that cannot start is none, which callers test
   }
 }
@@ -96,8 +120,10 @@ SitePtr CreatePanelEventSite() {
   try {
     auto obj = com::ObjectFactory::Instance().Create(jobstore::kDataStoreEventsSiteClsid);
     return std::dynamic_pointer_cast<jobstore::INcJobStoreEvents>(obj);
-  } catch (const std::exception&) {
-    return nullptr;  // no palette to tell
+  } catch (const com::ComError& e) {
+    if (e.Hr() == com::REGDB_E_CLASSNOTREG) return nullptr;  // no palette to tell
+    ReportFailure("The palette could not be told of the change", e);
+    return nullptr;
   }
 }
 
@@ -148,7 +174,10 @@ bool GetStoreProperty(const StorePtr& store, std::string_view name, com::Variant
   try {
     value = store->GetPropertyByName(name);
   } catch (const com::ComError&) {
-    value = com::Variant();  // read as absent: the caller is told false
+    // Read as absent, and the caller is told false: the job's derived keys ask other
+    // servers, which refuse a job that lacks their part (the work offsets of a job without
+    // its G-code unit), and the callers take that as a key the job does not have.
+    value = com::Variant();
   }
   return !value.IsEmpty();
 }
@@ -161,8 +190,9 @@ bool SetStoreProperty(const StorePtr& store, std::string_view name, const com::V
       ok = undo ? store->SetPropertyByName(
                       name, com::Variant(std::vector<com::Variant>{value, com::Variant(true)}))
                 : store->SetPropertyByName(name, value);
-    } catch (const com::ComError&) {
-      ok = false;  // told below with the job's other failed writes
+    } catch (const com::ComError& e) {
+      ok = false;  // told below with the job's other failed writes, and its cause here
+      ReportFailure(kStoreFailure, e);
     }
   }
   if (!ok) WriteFailures::Add("Job", name);
@@ -208,9 +238,10 @@ bool GetPartProperty(const PartPtr& part, std::string_view name, com::Variant& v
   try {
     value = part->GetPropertyByName(name);
     return true;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     value = com::Variant();
-    return false;  // read as absent: the caller is told false
+    ReportRead("The part's", name, e);
+    return false;  // read as absent: the caller is told false, the user why
   }
 }
 
@@ -231,9 +262,10 @@ bool GetToolSetProperty(const ToolSetPtr& toolSet, std::string_view name, com::V
   try {
     value = toolSet->GetPropertyByName(name);
     return true;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     value = com::Variant();
-    return false;  // read as absent: the caller is told false
+    ReportRead("The tool set's", name, e);
+    return false;  // read as absent: the caller is told false, the user why
   }
 }
 
@@ -253,8 +285,9 @@ bool GetToolProperty(const ToolPtr& tool, std::string_view name, com::Variant& v
   if (!tool) return false;
   try {
     value = tool->GetPropByName(name);
-  } catch (const com::ComError&) {
-    value = com::Variant();  // read as absent: the caller is told false
+  } catch (const com::ComError& e) {
+    value = com::Variant();  // read as absent: the caller is told false, the user why
+    ReportRead("The tool's", name, e);
   }
   return !value.IsEmpty();
 }
@@ -275,8 +308,9 @@ bool GetGCodeUnitProperty(const GCodeUnitPtr& unit, std::string_view name, com::
   if (!unit) return false;
   try {
     value = unit->GetPropertyByName(name);
-  } catch (const com::ComError&) {
-    value = com::Variant();  // read as absent: the caller is told false
+  } catch (const com::ComError& e) {
+    value = com::Variant();  // read as absent: the caller is told false, the user why
+    ReportRead("The G-code unit's", name, e);
   }
   return !value.IsEmpty();
 }
@@ -382,7 +416,7 @@ int32_t GetStoreUnitsSystem() {
   auto store = CreateJobStore();
   com::Variant v;
   if (!GetStoreProperty(store, "CAM_UnitsSystem", v)) return 1;
-  return Guard([&] { return v.ToI4() & 3; }, 1);
+  return ValueOr([&] { return v.ToI4() & 3; }, 1);
 }
 
 void SelectToolByPosition(int32_t position) {
@@ -404,8 +438,9 @@ int32_t GetCodeSystemList(std::vector<std::string>& list, int32_t kind) {
     std::vector<std::string> direct;
     try {
       gcGetGSystems(kind, direct);
-    } catch (const std::exception&) {
-      return 0;  // no code systems: the list the page shows is empty
+    } catch (const std::exception& e) {
+      ReportFailure("The code systems could not be listed", e);
+      return 0;  // no code systems: the list the page shows is empty, the user told why
     }
     list.insert(list.end(), direct.begin(), direct.end());
     return static_cast<int32_t>(direct.size());
@@ -436,7 +471,7 @@ std::string GetCNCControlName() {
   // The probe's free graphic would otherwise stay in the drawing and be saved with it.
   if (set) DropScratchGraphic(set->GetGraphic());
   if (v.IsEmpty()) return {};
-  return Guard([&] { return v.ToString(); }, std::string());
+  return ValueOr([&] { return v.ToString(); }, std::string());
 }
 
 // ---------------------------------------------------------------- work offsets
@@ -486,41 +521,33 @@ common::CWfcFSChecker& FeedSpeedChecker() {
 // The calculator's safety correction of the table speeds.
 constexpr double kFeedSpeedCorrection = 0.75;
 
-bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double hardness, bool show,
-                       double& feed, double& speed, double& power, double workWidth) {
+namespace {
+
+// The calculation of CalcToolFeedSpeed; a calculator, database or tool that fails raises.
+bool CalculateToolFeedSpeed(const ToolPtr& tool, const std::string& material, double hardness,
+                            bool show, double& feed, double& speed, double& power,
+                            double workWidth) {
   feed = speed = power = 0;
-  std::shared_ptr<ncfeedcalc::_Calculator> calc;
-  std::shared_ptr<nctooldb::INcToolDbObj> db;
-  try {
-    auto& factory = com::ObjectFactory::Instance();
-    calc = factory.CreateAs<ncfeedcalc::_Calculator>(ncfeedcalc::kCalculatorClsid);
-    db = factory.CreateAs<nctooldb::INcToolDbObj>(nctooldb::kToolDbClsid);
-    db->OpenDefaultDataBase();
-  } catch (const std::exception&) {
-    return false;  // no calculator or database: the values stay as they are
-  }
+  auto& factory = com::ObjectFactory::Instance();
+  auto calc = factory.CreateAs<ncfeedcalc::_Calculator>(ncfeedcalc::kCalculatorClsid);
+  auto db = factory.CreateAs<nctooldb::INcToolDbObj>(nctooldb::kToolDbClsid);
+  db->OpenDefaultDataBase();
   if (!tool) return false;
-  std::string toolMaterial =
-      Guard([&] { return common::calcGetToolMaterial(tool.get()); }, std::string("HSS"));
+  // The tool's own values, read from it: a tool that cannot be read has no feed and speed.
+  std::string toolMaterial = common::calcGetToolMaterial(tool.get());
   auto text = [&](const char* key) {
-    com::Variant v;
-    GetToolProperty(tool, key, v);
-    return Guard([&] { return v.IsEmpty() ? std::string() : v.ToString(); }, std::string());
+    const com::Variant v = tool->GetPropByName(key);
+    return ValueOr([&] { return v.IsEmpty() ? std::string() : v.ToString(); }, std::string());
   };
   auto number = [&](const char* key) {
-    com::Variant v;
-    GetToolProperty(tool, key, v);
-    return Guard([&] { return v.IsEmpty() ? 0.0 : v.ToDouble(); }, 0.0);
+    const com::Variant v = tool->GetPropByName(key);
+    return ValueOr([&] { return v.IsEmpty() ? 0.0 : v.ToDouble(); }, 0.0);
   };
   const std::string measure = text("Measure");
   const std::string table = text("CAM_ToolDBTable");
   int32_t teeth = 1;
   std::string operation;
-  try {
-    db->GetPrimaryOpByTable(table, operation);
-  } catch (const std::exception&) {
-    operation.clear();  // told below as feed and speed that cannot be had
-  }
+  db->GetPrimaryOpByTable(table, operation);
   if (operation.empty()) {
     ResMessageBox(str::kFeedSpeedUnavailable, ui::MB_OK | ui::MB_ICONINFORMATION);
     return false;
@@ -535,20 +562,23 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
   const bool lathe = table.rfind("LATHE_", 0) == 0;
   const bool latheThreading = lathe && Is(kind, "Threading");
   double diameter = turning || latheThreading ? workWidth
-                                              : Guard([&] { return common::calcGetToolDiameter(tool.get()); }, 0.0);
+                                              : common::calcGetToolDiameter(tool.get());
   double feedPerTooth = 0;
   if (Is(kind, "Threading")) {
     feedPerTooth = number("CAM_ToolPitch");
     if (measure == "in" && feedPerTooth != 0) feedPerTooth = 1.0 / feedPerTooth;
   } else if (!Is(kind, "Drilling") && !Is(kind, "Reaming")) {
-    com::Variant v;
-    GetToolProperty(tool, "Flutes_#", v);
-    teeth = Guard([&] { return v.IsEmpty() ? 1 : v.ToI4(); }, 1);
+    const com::Variant v = tool->GetPropByName("Flutes_#");
+    teeth = ValueOr([&] { return v.IsEmpty() ? 1 : v.ToI4(); }, 1);
   }
   double cutDepth = diameter;
   double radialDepth = turning ? number("CAM_ToolWidth") * 0.1 : diameter;
   double cuttingSpeed = 0;
-  const std::string drawingUnit = GetStoreUnitsSystem() == 1 ? "in" : "mm";
+  // The job's units as GetStoreUnitsSystem reads them, but a store that fails raises.
+  const auto store = CreateJobStore();
+  const com::Variant units = store ? store->GetPropertyByName("CAM_UnitsSystem") : com::Variant();
+  const int32_t system = units.IsEmpty() ? 1 : ValueOr([&] { return units.ToI4() & 3; }, 1);
+  const std::string drawingUnit = system == 1 ? "in" : "mm";
   double factor = 1;
   if (measure == "mm" && drawingUnit == "in") factor = 1 / 25.4;
   if (measure == "in" && drawingUnit == "mm") factor = 25.4;
@@ -570,14 +600,9 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
       cuttingSpeed = drawingUnit == "mm" ? *v * 0.3048 : *v;
   }
   std::string partMaterial = material;
-  try {
-    calc->Exec(kFeedSpeedCorrection, show ? 1 : 0, 1, drawingUnit, operation, toolMaterial, diameter, teeth,
-               partMaterial, hardness, cutDepth, radialDepth, feedPerTooth, cuttingSpeed, feed,
-               speed, power);
-  } catch (const std::exception&) {
-    feed = speed = power = 0;  // the caller keeps its own values when told false
-    return false;
-  }
+  calc->Exec(kFeedSpeedCorrection, show ? 1 : 0, 1, drawingUnit, operation, toolMaterial, diameter,
+             teeth, partMaterial, hardness, cutDepth, radialDepth, feedPerTooth, cuttingSpeed, feed,
+             speed, power);
   // Milling kinds have no Z feed to keep; for other kinds the feed itself is checked.
   double zFeed = feed;
   if (Is(kind, "End milling") || Is(kind, "Face milling") || Is(kind, "Slit milling"))
@@ -592,6 +617,20 @@ bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double 
   return speed != 0;
 }
 
+}  // namespace
+
+bool CalcToolFeedSpeed(const ToolPtr& tool, const std::string& material, double hardness, bool show,
+                       double& feed, double& speed, double& power, double workWidth) {
+  try {
+    return CalculateToolFeedSpeed(tool, material, hardness, show, feed, speed, power, workWidth);
+  } catch (const std::exception& e) {
+    // The caller keeps its own values when told false; the user reads why.
+    feed = speed = power = 0;
+    ReportFailure("The feed and speed could not be calculated", e);
+    return false;
+  }
+}
+
 bool CalcFeedSpeedForPart(const ToolPtr& tool, const PartPtr& part, bool show, double& feed,
                           double& speed, double& power) {
   std::string material = "Stainless steels, Martensitic";
@@ -599,11 +638,11 @@ bool CalcFeedSpeedForPart(const ToolPtr& tool, const PartPtr& part, bool show, d
   if (part) {
     com::Variant v;
     if (GetPartProperty(part, "CAM_Material", v))
-      material = Guard([&] { return v.ToString(); }, material);
+      material = ValueOr([&] { return v.ToString(); }, material);
     if (GetPartProperty(part, "CAM_Hardness", v))
-      hardness = Guard([&] { return v.ToDouble(); }, hardness);
+      hardness = ValueOr([&] { return v.ToDouble(); }, hardness);
     if (GetPartProperty(part, "CAM_PartBlankBodyWidth", v))
-      width = Guard([&] { return v.ToDouble(); }, width);
+      width = ValueOr([&] { return v.ToDouble(); }, width);
   }
   return CalcToolFeedSpeed(tool, material, hardness, show, feed, speed, power, width);
 }

@@ -6,6 +6,7 @@
 #include "HostHelpers.h"
 #include "OpDialogsTexts.h"
 #include "StoreAccess.h"
+#include "TryConvert.h"
 
 namespace opdialogs::taps {
 
@@ -31,7 +32,8 @@ double FactorOf(const ToolSetPtr& set, const char* name) {
   try {
     const double d = v.ToDouble();
     return std::isfinite(d) && d > 0 ? d : 1.0;
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return 1.0;
   }
 }

@@ -285,7 +285,9 @@ void CToolSetPage::OnInitDialog() {
       auto set = store ? JobStoreGetToolSet(store) : nullptr;
       try {
         return set ? set->GetSelectedTool() : nullptr;
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        // The list selects the tool of the page's own ID, as without a selected tool.
+        ReportFailure("The job's selected tool could not be read", e);
         return nullptr;
       }
     }();
@@ -489,8 +491,9 @@ void CToolSetPage::RefreshSequences(bool forced) {
   CGCodeSystem* system = nullptr;
   try {
     system = gcGCodeSystemCreate(gcCodeSystemPath(m_strCNCControl).string());
-  } catch (const std::exception&) {
-    system = nullptr;
+  } catch (const std::exception& e) {
+    system = nullptr;  // the lists stay empty, as for a code system without sequences
+    ReportFailure("The code system \"" + m_strCNCControl + "\" could not be opened", e);
   }
   if (!system) return;
   try {
@@ -725,8 +728,10 @@ bool LoadToolSetPage(const ToolSetPtr& toolSet, CToolSetPage* page, CMachinePage
   GetToolSetProperty(toolSet, "CAM_CNCControlKind", v);
   try {
     page->m_nLatheMode = v.IsEmpty() ? 0 : v.ChangeType(com::VarType::I4).ToI4();
-  } catch (const std::exception&) {
-    page->m_nLatheMode = 0;
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
+    page->m_nLatheMode = 0;  // shown as milling, for the user to check
+    ReportFailure("The tool set's \"CAM_CNCControlKind\" could not be read", e);
   }
   return true;
 }

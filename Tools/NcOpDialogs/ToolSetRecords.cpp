@@ -17,11 +17,14 @@ namespace {
 constexpr const char* kSeqLoad = "CAM_ToolSeqToolLoad";
 constexpr const char* kSeqUnload = "CAM_ToolSeqToolUnload";
 
+// A value read from a variant, or `fallback` where it does not convert (a text that is no
+// number); any other failure is raised.
 template <class F, class T>
-T Guarded(F&& f, T fallback) {
+T Converted(F&& f, T fallback) {
   try {
     return f();
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return fallback;
   }
 }
@@ -54,7 +57,8 @@ bool FillStoreTool(const ToolPtr& tool, CCAMToolInfo* info, bool withId) {
     if (!info->SeqToolLoad.empty()) tool->SetPropByName(kSeqLoad, com::Variant(info->SeqToolLoad));
     if (!info->SeqToolUnload.empty())
       tool->SetPropByName(kSeqUnload, com::Variant(info->SeqToolUnload));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReportFailure("The tool \"" + info->Name + "\" could not be written", e);
     return false;
   }
   if (info->ToolID == -1) info->ToolID = 0;
@@ -84,11 +88,11 @@ void DropFreeTool(const ToolPtr& tool) {
 }  // namespace
 
 std::string ValueAsText(const com::Variant& v) {
-  return Guarded([&] { return v.IsEmpty() ? std::string() : v.ToString(); }, std::string());
+  return Converted([&] { return v.IsEmpty() ? std::string() : v.ToString(); }, std::string());
 }
 
 double ValueAsDouble(const com::Variant& v, double fallback) {
-  return Guarded(
+  return Converted(
       [&] {
         if (v.IsEmpty()) return fallback;
         const double d = v.ToDouble();
@@ -99,11 +103,13 @@ double ValueAsDouble(const com::Variant& v, double fallback) {
 
 bool ToolInfoFromStoreTool(CCAMToolInfo* info, const ToolPtr& tool) {
   if (!info || !tool) return false;
-  info->Name = Guarded([&] { return tool->Name(); }, std::string());
-  info->ToolPlace = Guarded([&] { return tool->Position(); }, -1);
-  info->ToolID = Guarded([&] { return tool->ID(); }, -1);
+  // A tool that cannot be read raises: its record, written back, would lose its values.
+  info->Name = tool->Name();
+  info->ToolPlace = tool->Position();
+  info->ToolID = tool->ID();
   com::Variant names, values;
-  Guarded([&] { return tool->GetPropNames(names) + tool->GetProps(values); }, 0);
+  tool->GetPropNames(names);
+  tool->GetProps(values);
   const auto* n = nctooldbui::ArrayElements(names);
   const auto* v = nctooldbui::ArrayElements(values);
   if (!n || !v) return true;
@@ -125,7 +131,7 @@ bool ToolInfoFromStoreTool(CCAMToolInfo* info, const ToolPtr& tool) {
     if (name == "CAM_ToolDBTable")
       info->DBTableName = ValueAsText(value);
     else if (name == "CAM_ToolDBID")
-      info->DBToolID = Guarded([&] { return value.ChangeType(com::VarType::I4).ToI4(); }, -1);
+      info->DBToolID = Converted([&] { return value.ChangeType(com::VarType::I4).ToI4(); }, -1);
     else if (name == "CAM_ToolType")
       info->DBToolType = ValueAsText(value);
     else if (name == "CAM_ToolSubType")
@@ -140,14 +146,15 @@ bool ToolInfoToStoreTool(const ToolPtr& tool, CCAMToolInfo* info) {
 
 bool ToolSetInfoFromStore(CCAMToolSetInfo* info, const ToolSetPtr& set) {
   if (!info || !set) return false;
-  info->PartName = Guarded([&] { return set->Name(); }, std::string());
+  // A set that cannot be read raises: a record missing a tool, written back or saved as the
+  // magazine, would drop it from the job.
+  info->PartName = set->Name();
   info->tools.clear();
   info->CurrentToolID = 0;
-  if (auto selected = Guarded([&] { return set->GetSelectedTool(); }, ToolPtr()))
-    info->CurrentToolID = Guarded([&] { return selected->ID(); }, -1);
-  const int32_t count = ToolSetGetToolCount(set);
+  if (auto selected = set->GetSelectedTool()) info->CurrentToolID = selected->ID();
+  const int32_t count = set->ToolCount();
   for (int32_t i = 0; i < count; ++i) {
-    auto tool = ToolSetGetToolByInd(set, i);
+    auto tool = set->GetToolByInd(i);
     if (!tool) continue;
     auto record = std::make_unique<CCAMToolInfo>();
     ToolInfoFromStoreTool(record.get(), tool);
@@ -190,7 +197,9 @@ bool ToolSetInfoToStore(const ToolSetPtr& set, CCAMToolSetInfo* info) {
       if (current == 0 || !set->GetToolByID(current) || !set->SelectToolByID(current))
         set->SelectToolByInd(0);
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Told once more with the sheet's other failed writes; the undo step puts the set back.
+    ReportFailure("The tool set could not be written", e);
     return false;
   }
   return true;

@@ -23,10 +23,14 @@ namespace opdialogs {
 using nctooldbui::CCAMToolInfo;
 using nctooldbui::CCAMToolSetInfo;
 
+// Reads name, properties, tool number, ID and sequences; a tool that cannot be read raises
+// its cause.
 bool ToolInfoFromStoreTool(CCAMToolInfo* info, const ToolPtr& tool);
 // Writes name, properties, tool number, ID and sequences. A record without an ID (-1) is
 // written with 0 and holds 0 afterwards.
 bool ToolInfoToStoreTool(const ToolPtr& tool, CCAMToolInfo* info);
+// Reads the set and every tool of it; a set or tool that cannot be read raises its cause, so
+// no record lacks a tool of the job.
 bool ToolSetInfoFromStore(CCAMToolSetInfo* info, const ToolSetPtr& set);
 // Every tool is made and filled first; only then is the set emptied and filled again, so
 // a tool that cannot be made leaves the set as it was (false).

@@ -140,7 +140,12 @@ std::optional<long> CToolsSetListDlg::OnCommand(int32_t code, const Argument& ar
     case 1111: {
       if (!argument.tool) return std::nullopt;
       auto record = std::make_unique<CCAMToolInfo>();
-      if (!ToolInfoFromStoreTool(record.get(), argument.tool)) return std::nullopt;
+      try {
+        if (!ToolInfoFromStoreTool(record.get(), argument.tool)) return std::nullopt;
+      } catch (const std::exception& e) {
+        ReportFailure("The tool chosen in the database could not be read and was not added", e);
+        return std::nullopt;
+      }
       // A tool fresh from the database has no place yet (-1, or the store's 0).
       if (record->ToolPlace <= 0) record->ToolPlace = GetMaxToolNumber(&m_ToolSet) + 1;
       m_ToolSet.tools.push_back(std::move(record));
@@ -233,9 +238,11 @@ void CToolSetPage::AddTools() {
     CGCodeSystem* system = nullptr;
     try {
       system = gcGCodeSystemCreate(gcCodeSystemPath(machine).string());
-    } catch (const std::exception&) {
-      // A code system that cannot be read sets no limits: the database offers every tool.
+    } catch (const std::exception& e) {
+      // A code system that cannot be read sets no limits: the database offers every tool,
+      // and the user reads why.
       system = nullptr;
+      ReportFailure("The code system \"" + machine + "\" could not be opened", e);
     }
     if (system) {
       maxFeed = ValueAsDouble(gcGetGCodeSystemProperty(system, "@FeedXYMax"), maxFeed);
@@ -344,11 +351,15 @@ void CToolSetPage::AddTools() {
     }
     if (static_cast<int32_t>(ValueAsDouble(id, 0)) != last && !name.empty()) {
       auto record = std::make_unique<CCAMToolInfo>();
-      ToolInfoFromStoreTool(record.get(), receiving);
-      record->ToolPlace = -1;
-      m_ToolSet.tools.push_back(std::move(record));
-      FillList();
-      SelectRow(List()->GetItemCount() - 1);
+      try {
+        ToolInfoFromStoreTool(record.get(), receiving);
+        record->ToolPlace = -1;
+        m_ToolSet.tools.push_back(std::move(record));
+        FillList();
+        SelectRow(List()->GetItemCount() - 1);
+      } catch (const std::exception& e) {
+        ReportFailure("The tool chosen in the database could not be read and was not added", e);
+      }
     }
     // The receiving tool was only the selection's answer.
     DropGraphic(receiving->GetGraphic());

@@ -27,6 +27,7 @@
 #include "ProgramFilesText.h"
 #include "Text.h"
 #include "Tools.h"
+#include "TryConvert.h"
 
 namespace progfiles {
 
@@ -153,7 +154,8 @@ void CToolSetupPage::OnSetActive() {
       try {
         numbers.push_back(row.ArrayRef()[0].ToI4());
         works.push_back(row.ArrayRef()[1].ToString());
-      } catch (const com::ComError&) {
+      } catch (const com::ComError& e) {
+        if (!com::IsConversionFailure(e)) throw;
         ok = false;
         break;
       }

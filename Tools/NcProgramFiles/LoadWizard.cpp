@@ -30,7 +30,8 @@ constexpr int kPanelWidth = 130;
 std::shared_ptr<ncpostgen::IGCGenerator> NewPageGenerator() {
   try {
     return com::ObjectFactory::Instance().CreateAs<ncpostgen::IGCGenerator>(ncpostgen::kProgId);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ReportPageFailure("The G-code generator could not be made", e);
     return nullptr;
   }
 }

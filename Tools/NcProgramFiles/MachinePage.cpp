@@ -108,7 +108,8 @@ void CNcMachineSetupPage::FillMachines(bool reload) {
   com::Variant names;
   try {
     generator_->GetGSystems(0, names);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    ReportPageFailure("The machines could not be listed", e);
     return;
   }
   {
@@ -245,7 +246,8 @@ void CNcMachineSetupPage::StartCncSetup() {
     try {
       setupTool_ = com::ObjectFactory::Instance().CreateAs<ncsetup::ICncSetupTool>(
           ncsetup::kCncSetupToolClsid);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      ReportPageFailure("The machine setup could not be started", e);
       return;
     }
     if (!setupTool_) return;

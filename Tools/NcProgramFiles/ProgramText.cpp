@@ -28,7 +28,8 @@ std::optional<ProgramText> ReadProgramFile(const std::string& path, std::string&
   ProgramText program;
   try {
     program.bytes = files::ReadFile(path, kMaxProgramBytes);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    refusal = e.Description();  // a program that cannot be read is refused with its cause
     return std::nullopt;
   }
   const size_t lf = program.bytes.find('\n');

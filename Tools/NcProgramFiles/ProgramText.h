@@ -22,7 +22,8 @@ struct ProgramText {
 };
 
 // Reads a program file. `refusal` tells why nothing was read: the text of string 253
-// for a file over the limit, else empty (a missing or unreadable file).
+// for a file over the limit, the cause for a file that cannot be read, else empty (a
+// missing file).
 std::optional<ProgramText> ReadProgramFile(const std::string& path, std::string& refusal);
 
 // The text to show: decoded (which notes the encoding), with CR LF shown as a line break

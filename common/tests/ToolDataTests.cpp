@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "CommonStrings.h"
 #include "FaultInjection.h"
@@ -118,6 +119,43 @@ TEST_F(CheckerTest, JobToolsReadThroughTheStore) {
   tool->SetPropByName("CAM_ToolCornerRadius", Variant(3.0));
   EXPECT_NEAR(calcGetToolDiameter(tool.get()), 14, 1e-12);
   EXPECT_EQ(calcGetToolDiameter(static_cast<const jobstore::CAMTool*>(nullptr)), 0);
+}
+
+// Each read of a job tool made to fail in turn raises its cause: a diameter or material read
+// as nothing would size the feed and speed of another tool.
+TEST_F(CheckerTest, AJobToolThatCannotBeReadRaisesItsCause) {
+  auto tool = NewTool(3, "Tapered End Mill", 0);
+  tool->SetPropByName("CAM_ToolDBTable", Variant("TAPERED_END_MILL"));
+  tool->SetPropByName("CAM_ToolBottomDiameter", Variant(6.0));
+  tool->SetPropByName("Flute_Length", Variant(20.0));
+  tool->SetPropByName("Angle", Variant(10.0));
+  tool->SetPropByName("CAM_Material", Variant("Carbide"));
+  const struct {
+    const char* what;
+    std::function<void()> read;
+  } reads[] = {
+      {"diameter", [&] { calcGetToolDiameter(tool.get()); }},
+      {"material", [&] { calcGetToolMaterial(tool.get()); }},
+  };
+  for (const auto& r : reads) {
+    int calls = 0;
+    {
+      com::faults::Scope counting;
+      r.read();
+      calls = com::faults::Counted()["tool read"];
+    }
+    ASSERT_GT(calls, 0) << r.what;
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::string(r.what) + " read " + std::to_string(n));
+      com::faults::Scope armed("tool read", n);
+      try {
+        r.read();
+        ADD_FAILURE() << "the read answered a value";
+      } catch (const com::ComError& e) {
+        EXPECT_EQ(e.Description(), com::faults::InjectedText("tool read", n));
+      }
+    }
+  }
 }
 
 TEST_F(CheckerTest, EndMillingLowersOnlyWhatExceeds) {

@@ -66,7 +66,10 @@ bool ContourInReach(const Contour& c) {
 std::shared_ptr<solids::Boolean3D> OwnServer() {
   try {
     return com::ObjectFactory::Instance().CreateAs<solids::Boolean3D>(solids::kBoolean3DClsid);
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    // Without the solids registered there is no body to show; a server that fails to start
+    // fails the body with its cause, which the display reports.
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG) throw;
     return nullptr;
   }
 }

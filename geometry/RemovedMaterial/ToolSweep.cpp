@@ -319,6 +319,8 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
       }
     }
   } catch (const std::exception&) {
+    // The removed-material body is a picture the program does not use: a run whose tool
+    // solid cannot be made is left out of it, as a piece that fails is below.
     cleanUp();
     return nullptr;
   }
@@ -422,7 +424,7 @@ host::GraphicPtr ToolSweepSolid(Contour& run, double zTop, double zBot, host::Gr
     }
   } catch (const std::exception&) {
     cleanUp();
-    return nullptr;
+    return nullptr;  // as above: the picture lacks this run, the program is not touched
   }
 
   // Uniting: the multi-argument union, one at a time for the pieces it cannot take.

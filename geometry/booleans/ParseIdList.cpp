@@ -1,6 +1,7 @@
 #include "ParseIdList.h"
 
 #include <limits>
+#include <new>
 
 namespace geometry {
 
@@ -34,7 +35,7 @@ bool ParseIdList(std::string_view Text, std::vector<int32_t>& IDs, int32_t& Coun
     IDs = std::move(found);
     Count = static_cast<int32_t>(IDs.size());
     return true;
-  } catch (const std::exception&) {  // only an allocation can fail; the list is then unusable
+  } catch (const std::bad_alloc&) {  // only an allocation can fail; the list is then unusable
     Count = 0;
     return false;
   }

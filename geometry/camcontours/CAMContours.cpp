@@ -46,6 +46,9 @@ bool GraphicPlane(const host::GraphicPtr& g, std::array<double, 4>& plane) {
     int32_t m = hostapi::HostGraphicGetMatrix(h);
     return hostapi::HostMatrixGetPlane(m, plane[0], plane[1], plane[2], plane[3]) != 0;
   } catch (const com::ComError&) {
+    // The plane serves only the warning about contours on other workplanes: a plane the
+    // host cannot give skips that warning, and the contour is still read and checked when
+    // its operation is built.
     return false;
   }
 }
@@ -144,6 +147,9 @@ bool CAMContours::StartRoleAdd(const host::GraphicPtr& g, const char* method) {
     EnsureSet(DrawingOfGraphic(g, method));
     return true;
   } catch (const com::ComError&) {
+    // The graphic is refused (none, in no drawing, in another drawing than the collection),
+    // DrawingOfGraphic's refusals all: the role adds answer false, which the picking command
+    // answers with its beep, and show nothing.
     return false;
   }
 }
@@ -164,8 +170,10 @@ bool CAMContours::AddCopyOrItself(const host::GraphicPtr& gxGr, bool itself, int
     if (name) target->SetName(*name);
     AddWithPen(target, pen, !itself);
     return true;
-  } catch (const std::exception&) {
-    // Everything as it was: no stray copy, the caller's graphic untouched.
+  } catch (const std::exception& e) {
+    // Everything as it was: no stray copy, the caller's graphic untouched. A graphic that
+    // cannot be taken (the two refusals above) is answered false, which the picking command
+    // answers with its beep; any other failure is raised.
     if (set_->Count() > before) set_->Remove(set_->Count() - 1);
     savedPens_ = pens;
     made_ = made;
@@ -176,6 +184,8 @@ bool CAMContours::AddCopyOrItself(const host::GraphicPtr& gxGr, bool itself, int
       target->SetName(oldName);
     }
     if (!setExisted) Clear(false);
+    const auto* refusal = dynamic_cast<const com::ComError*>(&e);
+    if (!refusal || refusal->Source() != ClassName()) throw;
     return false;
   }
 }
@@ -200,17 +210,16 @@ bool CAMContours::AddPocketContourGraphic(const host::GraphicPtr& gxGr, const st
   const int32_t pen = set_->Count() == 0 ? kPenLightMagenta : kPenLightCyan;
   CheckWorkplane(gxGr);
   if (bClose && !IsText(*gxGr)) {
-    bool closed = false;
+    std::string problem;
     try {
       InitializeContour reader(InitializeOptions::ForGeometry());
       Contour c;
       reader.RunInitialize(*gxGr, c, 0, 0);
-      closed = c.Closed;
-    } catch (const com::ComError&) {
-      closed = false;
+      if (!c.Closed) problem = "Current Contour not closed and couldn't be processed.";
+    } catch (const com::ComError& e) {
+      problem = e.Description();  // a contour that cannot be read is told as such, not as open
     }
-    if (!closed)
-      ui::MessageBox("Current Contour not closed and couldn't be processed.", kGeometryTitle);
+    if (!problem.empty()) ui::MessageBox(problem, kGeometryTitle);
   }
   const std::string name = strType == RoleText(ContourRole::External) ? "ExternalPocketContour"
                                                                       : "InternalPocketContour";
@@ -299,7 +308,9 @@ bool CAMContours::CreateContourGraphicFromPoint(const std::shared_ptr<host::View
     const auto w = host::SnapPick(*d, *gxVw, xScr, yScr);
     if (!w) return false;
     return CreateContourGraphicFromPoint3D(d, w->x, w->y, w->z, strType);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // A pick answers the user: the point was not made, and why.
+    ui::MessageBox(com::CauseText(e), kGeometryTitle);
     return false;
   }
 }
@@ -335,7 +346,7 @@ bool CAMContours::CreateContourGraphicFromPoint3D(const std::shared_ptr<host::Dr
       g->Delete();
     }
     if (!wasCreated) Clear(false);
-    return false;
+    throw;  // a point left out would be a move left out of the toolpath built from them
   }
 }
 

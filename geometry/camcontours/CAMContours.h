@@ -64,7 +64,9 @@ class CAMContours : public com::Object {
   // The 16-bit 0 while no set exists, else the set's count as a 32-bit integer.
   com::Variant Count() const;
 
-  // Rebuilds a joined contour graphic from the graphics its "IDsJoinContour" names.
+  // Rebuilds a joined contour graphic from the graphics its "IDsJoinContour" names. False,
+  // changing nothing, for a graphic that is no joined contour or whose sources cannot be
+  // joined; a source or a change that fails raises, so a stale contour is never cut.
   bool UpdateJoinContour(const host::GraphicPtr& GrCont);
 
   // State for callers that look inside (tests, diagnostics).

@@ -148,76 +148,72 @@ Contour ChainJoinPieces(std::vector<Contour>& pieces, int32_t& firstGap) {
 }
 
 bool CAMContours::UpdateJoinContour(const host::GraphicPtr& GrCont) {
-  try {
-    if (!GrCont) return false;
-    auto d = GrCont->Drawing();  // the graphic's own drawing, never the active one
-    if (!d) return false;
-    com::Variant text = GrCont->GetProperty("IDsJoinContour");
-    if (!text.IsString() || text.ToString().empty()) return false;
-    std::vector<int32_t> ids;
-    int32_t count = 0;
-    if (!ParseIdList(text.ToString(), ids, count) || count == 0) return false;
+  if (!GrCont) return false;
+  auto d = GrCont->Drawing();  // the graphic's own drawing, never the active one
+  if (!d) return false;
+  com::Variant text = GrCont->GetProperty("IDsJoinContour");
+  if (!text.IsString() || text.ToString().empty()) return false;
+  std::vector<int32_t> ids;
+  int32_t count = 0;
+  if (!ParseIdList(text.ToString(), ids, count) || count == 0) return false;
 
-    std::vector<host::GraphicPtr> sources;
-    for (int32_t k = 0; k < count; ++k)
-      if (auto g = d->GraphicByID(ids[static_cast<size_t>(k)])) sources.push_back(g);
-    if (sources.empty()) return false;
+  std::vector<host::GraphicPtr> sources;
+  for (int32_t k = 0; k < count; ++k)
+    if (auto g = d->GraphicByID(ids[static_cast<size_t>(k)])) sources.push_back(g);
+  if (sources.empty()) return false;
 
-    InitializeContour reader(InitializeOptions::ForGeometry());
-    std::vector<Contour> pieces;
-    for (const auto& g : sources) {
-      Contour c;
-      reader.RunInitialize(*g, c, 0, 0);  // a source that cannot be read stops the rebuild
-      if (c.NumSegm > 0) pieces.push_back(std::move(c));
-    }
-    if (pieces.empty()) return false;
-    int32_t firstGap = -1;  // pieces that do not touch are appended as they are
-    Outline n = Encode(ChainJoinPieces(pieces, firstGap));
-
-    const std::string& kind = GrCont->TypeName();
-    const bool curveTarget = kind == "ARC" || kind == "CIRCLE";
-    if (curveTarget && std::fabs(GrCont->ArcParameters()[6] - 1) >= 1e-6)
-      return true;  // an elliptic curve is left as it is
-    if (!Valid(n)) return false;
-
-    // The new vertices in the graphic's own coordinates.
-    std::vector<host::VertexData> data;
-    const host::Matrix4 toLocal = GrCont->Matrix().Inverse();
-    auto local = [&](const host::VertexData& w) {
-      host::Point3 p = toLocal.Apply({w.x, w.y, w.z});
-      return host::VertexData{p.x, p.y, p.z, w.flags};
-    };
-    if (curveTarget) {
-      if (!IsSingleArcGroup(n) || GrCont->Vertices().Count() < 4) return false;
-      // Centre, start, end and direction vertex take the new values; z and flags stay.
-      data = GrCont->Vertices().Data();
-      const int from[4] = {1, 0, 3, 2};
-      for (int k = 0; k < 4; ++k) {
-        host::VertexData p = local(n.vertices[static_cast<size_t>(from[k])]);
-        data[static_cast<size_t>(k)].x = p.x;
-        data[static_cast<size_t>(k)].y = p.y;
-      }
-    } else {
-      for (const auto& w : n.vertices) data.push_back(local(w));
-    }
-    for (const auto& p : data)
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
-
-    // One change, inside the caller's undo record when one is open.
-    auto record = d->StartUndoRecord("Update Join Contour");
-    try {
-      record->AddGraphic(GrCont, host::UndoAction::Modified);
-    } catch (const std::exception&) {
-      record->Discard();
-      throw;
-    }
-    GrCont->Vertices().MutableData() = std::move(data);
-    if (!curveTarget) GrCont->SetClosed(n.closed);
-    record->Close();
-    return true;
-  } catch (const std::exception&) {
-    return false;
+  InitializeContour reader(InitializeOptions::ForGeometry());
+  std::vector<Contour> pieces;
+  for (const auto& g : sources) {
+    Contour c;
+    reader.RunInitialize(*g, c, 0, 0);  // a source that cannot be read stops the rebuild
+    if (c.NumSegm > 0) pieces.push_back(std::move(c));
   }
+  if (pieces.empty()) return false;
+  int32_t firstGap = -1;  // pieces that do not touch are appended as they are
+  Outline n = Encode(ChainJoinPieces(pieces, firstGap));
+
+  const std::string& kind = GrCont->TypeName();
+  const bool curveTarget = kind == "ARC" || kind == "CIRCLE";
+  if (curveTarget && std::fabs(GrCont->ArcParameters()[6] - 1) >= 1e-6)
+    return true;  // an elliptic curve is left as it is
+  if (!Valid(n)) return false;
+
+  // The new vertices in the graphic's own coordinates.
+  std::vector<host::VertexData> data;
+  const host::Matrix4 toLocal = GrCont->Matrix().Inverse();
+  auto local = [&](const host::VertexData& w) {
+    host::Point3 p = toLocal.Apply({w.x, w.y, w.z});
+    return host::VertexData{p.x, p.y, p.z, w.flags};
+  };
+  if (curveTarget) {
+    if (!IsSingleArcGroup(n) || GrCont->Vertices().Count() < 4) return false;
+    // Centre, start, end and direction vertex take the new values; z and flags stay.
+    data = GrCont->Vertices().Data();
+    const int from[4] = {1, 0, 3, 2};
+    for (int k = 0; k < 4; ++k) {
+      host::VertexData p = local(n.vertices[static_cast<size_t>(from[k])]);
+      data[static_cast<size_t>(k)].x = p.x;
+      data[static_cast<size_t>(k)].y = p.y;
+    }
+  } else {
+    for (const auto& w : n.vertices) data.push_back(local(w));
+  }
+  for (const auto& p : data)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+
+  // One change, inside the caller's undo record when one is open.
+  auto record = d->StartUndoRecord("Update Join Contour");
+  try {
+    record->AddGraphic(GrCont, host::UndoAction::Modified);
+  } catch (const std::exception&) {
+    record->Discard();
+    throw;
+  }
+  GrCont->Vertices().MutableData() = std::move(data);
+  if (!curveTarget) GrCont->SetClosed(n.closed);
+  record->Close();
+  return true;
 }
 
 }  // namespace geometry

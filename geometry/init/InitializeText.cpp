@@ -5,6 +5,7 @@
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
 #include "PointIntoContour.h"
+#include "TryConvert.h"
 
 namespace geometry {
 
@@ -18,7 +19,8 @@ class TextModeScope {
     com::Variant v = g.Properties().Get("TextMode");
     try {
       kept_ = v.IsEmpty() ? int16_t{0} : v.ToI2();
-    } catch (const std::exception&) {
+    } catch (const com::ComError& e) {
+      if (!com::IsConversionFailure(e)) throw;
       kept_ = 0;
     }
     if (kept_ != 3) g.Properties().Set("TextMode", com::Variant(int16_t{3}));

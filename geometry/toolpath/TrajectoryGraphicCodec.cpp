@@ -175,7 +175,9 @@ host::GraphicPtr WriteTrajectory(const Toolpath& path, host::Drawing& drawing,
     }
     return toolpath;
   } catch (const std::exception&) {
-    // A graphic that cannot be made whole is no graphic: the engine says its function failed.
+    // A graphic that cannot be made whole (an arc without a usable radius, a drawing that
+    // refuses a child: no graphic IDs left) is no graphic, and nothing is left behind: every
+    // engine fails its operation on a null toolpath and says so.
     if (toolpath) toolpath->Delete();
     return nullptr;
   }
@@ -183,48 +185,44 @@ host::GraphicPtr WriteTrajectory(const Toolpath& path, host::Drawing& drawing,
 
 std::optional<Toolpath> ReadTrajectory(const host::Graphic& graphic) {
   Toolpath read;
-  try {
-    const auto children = const_cast<host::Graphic&>(graphic).Graphics().Live();
-    read.moves.reserve(children.size());
-    for (const auto& child : children) {
-      const auto& v = child->Vertices().Data();
-      for (const auto& p : v)
-        if (!Finite(p)) return std::nullopt;
-      Move m;
-      const std::string& kind = child->TypeName();
-      if (kind == "ARC" || kind == "CIRCLE") {
-        const bool arc = kind == "ARC";
-        if (v.size() < (arc ? 4u : 2u)) return std::nullopt;
-        const double xc = v[0].x, yc = v[0].y, z = v[0].z;
-        m.kind = MoveKind::Feed;
-        m.centre = {xc, yc, z};
-        m.from = {v[1].x, v[1].y, z};
-        m.radius = std::hypot(v[1].x - xc, v[1].y - yc);
-        if (!(m.radius > 0)) return std::nullopt;
-        if (arc) {
-          m.shape = SegmentKind::Arc;
-          m.to = {v[2].x, v[2].y, z};
-          m.sense = geometry::ArcDirectionSign(v[1].x, v[1].y, v[3].x, v[3].y, xc, yc, m.radius) == -1
-                        ? Sense::Clockwise
-                        : Sense::CounterClockwise;
-        } else {
-          m.shape = SegmentKind::Circle;
-          m.to = m.from;
-          m.sense = Sense::CounterClockwise;
-        }
+  const auto children = const_cast<host::Graphic&>(graphic).Graphics().Live();
+  read.moves.reserve(children.size());
+  for (const auto& child : children) {
+    const auto& v = child->Vertices().Data();
+    for (const auto& p : v)
+      if (!Finite(p)) return std::nullopt;
+    Move m;
+    const std::string& kind = child->TypeName();
+    if (kind == "ARC" || kind == "CIRCLE") {
+      const bool arc = kind == "ARC";
+      if (v.size() < (arc ? 4u : 2u)) return std::nullopt;
+      const double xc = v[0].x, yc = v[0].y, z = v[0].z;
+      m.kind = MoveKind::Feed;
+      m.centre = {xc, yc, z};
+      m.from = {v[1].x, v[1].y, z};
+      m.radius = std::hypot(v[1].x - xc, v[1].y - yc);
+      if (!(m.radius > 0)) return std::nullopt;
+      if (arc) {
+        m.shape = SegmentKind::Arc;
+        m.to = {v[2].x, v[2].y, z};
+        m.sense = geometry::ArcDirectionSign(v[1].x, v[1].y, v[3].x, v[3].y, xc, yc, m.radius) == -1
+                      ? Sense::Clockwise
+                      : Sense::CounterClockwise;
       } else {
-        if (v.size() != 2) return std::nullopt;
-        const auto pen = KindOfPen(child->PenColor());
-        if (!pen) return std::nullopt;
-        m.kind = *pen;
-        m.shape = SegmentKind::Line;
-        m.from = {v[0].x, v[0].y, v[0].z};
-        m.to = {v[1].x, v[1].y, v[1].z};
+        m.shape = SegmentKind::Circle;
+        m.to = m.from;
+        m.sense = Sense::CounterClockwise;
       }
-      read.moves.push_back(m);
+    } else {
+      if (v.size() != 2) return std::nullopt;
+      const auto pen = KindOfPen(child->PenColor());
+      if (!pen) return std::nullopt;
+      m.kind = *pen;
+      m.shape = SegmentKind::Line;
+      m.from = {v[0].x, v[0].y, v[0].z};
+      m.to = {v[1].x, v[1].y, v[1].z};
     }
-  } catch (const std::exception&) {
-    return std::nullopt;  // a damaged graphic is no path: callers refuse it as unreadable
+    read.moves.push_back(m);
   }
   return read;
 }
@@ -384,20 +382,16 @@ bool TrajectoryChildReader::Next(ChildMove& m) {
 std::optional<std::vector<ChildMove>> ReadTrajectoryChildren(const host::Graphic& graphic,
                                                              const ChildReading& reading) {
   std::vector<ChildMove> read;
-  try {
-    const host::Graphics& children = const_cast<host::Graphic&>(graphic).Graphics();
-    read.reserve(children.All().size());
-    TrajectoryChildReader reader(children, reading);
-    ChildMove m;
-    while (reader.Next(m)) {
-      if (m.read != ChildRead::Move && !reading.everyChild) {
-        if (m.read == ChildRead::Unreadable) return std::nullopt;
-        continue;
-      }
-      read.push_back(m);
+  const host::Graphics& children = const_cast<host::Graphic&>(graphic).Graphics();
+  read.reserve(children.All().size());
+  TrajectoryChildReader reader(children, reading);
+  ChildMove m;
+  while (reader.Next(m)) {
+    if (m.read != ChildRead::Move && !reading.everyChild) {
+      if (m.read == ChildRead::Unreadable) return std::nullopt;
+      continue;
     }
-  } catch (const std::exception&) {
-    return std::nullopt;  // a child the host cannot read: the graphic is unreadable
+    read.push_back(m);
   }
   return read;
 }

@@ -60,8 +60,9 @@ host::GraphicPtr WriteTrajectory(const Toolpath& path, host::Drawing& drawing,
                                  const WriteOptions& options);
 
 // The moves of a "Trajectory" graphic, one a child: none when a child is of no known kind
-// or pen, has too few vertices, or has a coordinate that is not finite. An arc or circle
-// lies at the height of its centre vertex and is a cutting move.
+// or pen, has too few vertices, or has a coordinate that is not finite; a child the host
+// cannot read raises its failure. An arc or circle lies at the height of its centre vertex
+// and is a cutting move.
 std::optional<Toolpath> ReadTrajectory(const host::Graphic& graphic);
 
 // One child of a "Trajectory" graphic as the reading of a single move asks it. Any call may
@@ -152,7 +153,8 @@ class TrajectoryChildReader {
 // height and not finite ones too; an arc's or a circle's radius is the distance in space
 // from its centre to its third vertex, an arc runs counter-clockwise when its fourth vertex
 // lies to the left of the centre-to-start line, and arcs and circles are cutting moves. None
-// when an arc or a circle has too few vertices or the host cannot read a child.
+// when an arc or a circle has too few vertices; a child the host cannot read raises its
+// failure, as a child that cannot give a vertex does.
 std::optional<std::vector<ChildMove>> ReadTrajectoryChildren(const host::Graphic& graphic,
                                                              const ChildReading& reading = {});
 

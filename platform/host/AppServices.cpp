@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "ObjectFactory.h"
+#include "TryConvert.h"
 
 namespace host {
 
@@ -143,7 +144,8 @@ int32_t View::SpaceMode() const {
   if (!tile.IsNumeric() && !tile.IsString()) return 0;
   try {
     return tile.ToDouble() == 1 ? 1 : 0;
-  } catch (const com::ComError&) {  // a text that is no number: not model space
+  } catch (const com::ComError& e) {  // a text that is no number: not model space
+    if (!com::IsConversionFailure(e)) throw;
     return 0;
   }
 }

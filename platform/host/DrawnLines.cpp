@@ -202,6 +202,8 @@ std::optional<Box3> DrawnBox(const Graphic& g) {
     if (!Finite(box)) return std::nullopt;
     return box;
   } catch (const std::exception&) {
+    // Not measured: the graphic then counts as drawing anywhere, so the views draw it and
+    // picks find it; only the cull and the pick index's shortcut are lost.
     return std::nullopt;
   }
 }

@@ -16,6 +16,7 @@
 #include "MathConstants.h"
 #include "PickIndex.h"
 #include "Text.h"
+#include "TryConvert.h"
 
 namespace host {
 
@@ -1072,7 +1073,8 @@ void CheckBrushValue(std::string_view name, const Variant& value, const std::str
     double scale = 0;
     try {
       scale = value.ToDouble();
-    } catch (const ComError&) {
+    } catch (const ComError& e) {
+      if (!com::IsConversionFailure(e)) throw;
       scale = std::numeric_limits<double>::quiet_NaN();
     }
     if (!std::isfinite(scale))

@@ -37,7 +37,8 @@ std::shared_ptr<com::Object> CreateHostObject(const std::shared_ptr<com::Object>
   try {
     return com::ObjectFactory::Instance().Create(progId);
   } catch (const std::exception&) {
-    // Not registered anywhere: answered as null, as the header promises.
+    // Not registered anywhere, or refused (the palette's site without a palette): answered
+    // as null, as the header promises; callers test for none and go on without the object.
     return nullptr;
   }
 }

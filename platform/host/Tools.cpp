@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "AsciiText.h"
 #include "ObjectFactory.h"
+#include "TryConvert.h"
 
 namespace host {
 
@@ -138,7 +139,8 @@ std::string Text(const com::Variant& v) {
   if (v.IsEmpty() || v.IsNull() || v.IsMissing()) return {};
   try {
     return v.ToString();
-  } catch (const com::ComError&) {  // an object or a list where a text belongs: no text
+  } catch (const com::ComError& e) {  // an object or a list where a text belongs: no text
+    if (!com::IsConversionFailure(e)) throw;
     return {};
   }
 }
@@ -146,7 +148,8 @@ std::string Text(const com::Variant& v) {
 bool Flag(const com::Variant& v) {
   try {
     return v.IsNumeric() || v.IsString() ? v.ToDouble() != 0 : false;
-  } catch (const com::ComError&) {  // a text that is no number: not set
+  } catch (const com::ComError& e) {  // a text that is no number: not set
+    if (!com::IsConversionFailure(e)) throw;
     return false;
   }
 }
@@ -154,7 +157,8 @@ bool Flag(const com::Variant& v) {
 int32_t Whole(const com::Variant& v) {
   try {
     return v.IsNumeric() || v.IsString() ? v.ToI4() : 0;
-  } catch (const com::ComError&) {  // no number: no order
+  } catch (const com::ComError& e) {  // no number: no order
+    if (!com::IsConversionFailure(e)) throw;
     return 0;
   }
 }

@@ -105,7 +105,7 @@ std::shared_ptr<const Table> LanguageFile(std::string_view component) {
     const fs::path name = files::ResolveInside("Lang", std::string(BaseName(component)) + ".lng");
     path = files::CamRead(name.string());
   } catch (const com::ComError&) {
-    return nullptr;
+    return nullptr;  // no language file for the component: its texts show as built in
   }
   {
     std::shared_lock lock(r.mutex);

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ComError.h"
 #include "DefineIntersections.h"
 #include "InitializeContour.h"
 #include "LatheCommandFixture.h"
@@ -443,6 +444,32 @@ TEST_F(FitRegionTest, StretchThatCannotBeCutOutIsRefused) {
             FitOutcome::TooFewCrossings);
   EXPECT_EQ(GraphicsCount(), before);
   ExpectSameContour(region_.RegionWorkCont, kept, 0);
+}
+
+bool TrimRefusesItsArgument(const Contour&, const Contour&, geometry::lathe::BlankSplit&, double) {
+  throw com::ComError(com::E_INVALIDARG, "a chord of no length");
+}
+
+bool TrimFailsOnItsOwn(const Contour&, const Contour&, geometry::lathe::BlankSplit&, double) {
+  throw com::ComError(com::E_OUTOFMEMORY, "no memory for the split");
+}
+
+// A contour the trim refuses is refused as the pick; a trim that fails on its own raises its
+// cause instead of telling the user the contour does not cross the blank. Nothing is drawn.
+TEST_F(FitRegionTest, ATrimThatRaisesRefusesItsArgumentAndPassesOnItsOwnFailure) {
+  const int32_t before = GraphicsCount();
+  region_.WorkCont = Lines(kGroove);
+  EXPECT_EQ(FitRegion(region_, 45, 20, ViewSize(), 1.0, *d_, &TrimRefusesItsArgument).outcome,
+            FitOutcome::TooFewCrossings);
+  EXPECT_EQ(GraphicsCount(), before);
+  region_.WorkCont = Lines(kGroove);
+  try {
+    FitRegion(region_, 45, 20, ViewSize(), 1.0, *d_, &TrimFailsOnItsOwn);
+    ADD_FAILURE() << "the failure was answered as a refusal";
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Description(), "no memory for the split");
+  }
+  EXPECT_EQ(GraphicsCount(), before);
 }
 
 TEST_F(FitRegionTest, BadWorkContoursGiveAnOutcome) {

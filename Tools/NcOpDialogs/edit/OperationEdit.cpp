@@ -12,6 +12,7 @@
 #include "OperationEngine.h"
 #include "PanelFrame.h"
 #include "PartOffFace.h"
+#include "TryConvert.h"
 
 namespace opdialogs {
 
@@ -58,7 +59,8 @@ std::optional<double> NumberOf(const com::Variant& v) {
   try {
     const double d = v.ToDouble();
     if (std::isfinite(d)) return d;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;  // a value that is no number gives no face
   }
   return std::nullopt;

@@ -1,6 +1,7 @@
 // The feed and speed of a tool: what reaches the calculator, and the machine's limits.
 #include <gtest/gtest.h>
 
+#include "FaultInjection.h"
 #include "FeedSpeedCalc.h"
 #include "Fixture.h"
 #include "NcToolDbObj.h"
@@ -224,6 +225,40 @@ TEST_F(FeedSpeedTest, ATableWithoutPrimaryOperationSaysSoAndComputesNothing) {
   ASSERT_EQ(BoxTexts(),
             std::vector<std::string>{"Feed/Speed calculation unavailable for this tool."});
   EXPECT_EQ(sink_->Boxes()[0].request.icon, ui::Icon::Information);
+}
+
+// Each read of the tool made to fail in turn: nothing is computed, the values are 0 for the
+// caller to keep its own, and the user reads why. Read as nothing, a diameter of 0 or the
+// tool material HSS would have sized the feed and speed of another tool.
+TEST_F(FeedSpeedTest, AToolReadThatFailsComputesNothingAndSaysWhy) {
+  NewDrawing(true);
+  const ToolPtr tool = Tool("FLAT_END_MILL", "mm", {{"Diameter", Variant(10.0)}, {"Material", Variant("Carbide")}});
+  double feed = 0, speed = 0, power = 0;
+  int reads = 0;
+  {
+    com::faults::Scope counting;
+    ASSERT_TRUE(CalcToolFeedSpeed(tool, "x", 100, false, feed, speed, power, 1));
+    reads = com::faults::Counted()["tool read"];
+  }
+  ASSERT_GT(reads, 2);
+  for (int n = 1; n <= reads; ++n) {
+    SCOPED_TRACE("tool read " + std::to_string(n));
+    RecordingCalculator::calls.clear();
+    sink_->Clear();
+    feed = speed = power = 5;
+    {
+      com::faults::Scope armed("tool read", n);
+      EXPECT_FALSE(CalcToolFeedSpeed(tool, "x", 100, false, feed, speed, power, 1));
+    }
+    EXPECT_EQ(feed, 0);
+    EXPECT_EQ(speed, 0);
+    EXPECT_EQ(power, 0);
+    EXPECT_TRUE(RecordingCalculator::calls.empty());
+    const auto texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find(com::faults::InjectedText("tool read", n)), std::string::npos)
+        << texts.back();
+  }
 }
 
 TEST_F(FeedSpeedTest, WithoutAPartTheDefaultsAreUsed) {

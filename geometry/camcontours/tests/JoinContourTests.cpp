@@ -9,6 +9,7 @@
 
 #include "Application.h"
 #include "CAMContours.h"
+#include "ComError.h"
 #include "HostBuilders.h"
 
 namespace geometry {
@@ -181,6 +182,23 @@ TEST_F(Join, FailuresLeaveTheDrawingByteIdentical) {
     EXPECT_FALSE(d->CanUndo());
   }
   EXPECT_FALSE(c.UpdateJoinContour(nullptr));
+}
+
+// A source that cannot be read is a failure with its cause, not a "cannot join": the caller
+// would otherwise cut the contour as it stood before its sources changed.
+TEST_F(Join, ASourceThatCannotBeReadRaisesItsCauseAndChangesNothing) {
+  auto a = Line(0, 0, 10, 0);
+  auto broken = Line(10, 0, 10, 1e-9);  // every piece shorter than the reader takes
+  auto t = Target({a, broken});
+  const std::string before = host::WriteDrawing(*d);
+  try {
+    const bool r = c.UpdateJoinContour(t);
+    ADD_FAILURE() << "an unreadable source was answered as a rebuild or a refusal " << r << " " << t->GetProperty("IDsJoinContour").ToString() << " " << broken->Vertices().Count();
+  } catch (const com::ComError& e) {
+    EXPECT_NE(e.Description().find("gives no segment"), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(host::WriteDrawing(*d), before);
+  EXPECT_FALSE(d->CanUndo());
 }
 
 TEST_F(Join, ASuccessChangesOnlyTheVerticesInOneUndoStep) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CamFolders.h"
+#include "ComError.h"
 #include "Files.h"
 #include "HostText.h"
 #include "MessageSink.h"
@@ -125,7 +126,8 @@ class Font {
   explicit Font(const std::filesystem::path& path) {
     try {
       data_ = files::ReadFile(path, kMaxFontBytes);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      cause_ = com::CauseText(e, path.string());  // told once, when a text first asks
       return;
     }
     if (!TablesInside(data_) || FT_Init_FreeType(&library_) != 0) return;
@@ -145,6 +147,8 @@ class Font {
   Font& operator=(const Font&) = delete;
 
   bool Ok() const { return ok_; }
+  // Why the file could not be read, when reading it failed.
+  const std::string& Cause() const { return cause_; }
 
   std::shared_ptr<const Glyph> Of(char32_t c) {
     if (!ok_) return nullptr;
@@ -200,6 +204,7 @@ class Font {
   FT_Library library_ = nullptr;
   FT_Face face_ = nullptr;
   bool ok_ = false;
+  std::string cause_;
   std::map<char32_t, std::shared_ptr<const Glyph>> byChar_;
 };
 
@@ -217,16 +222,19 @@ std::shared_ptr<const Glyph> GlyphOf(char32_t c) {
   const std::filesystem::path path = FontFile();
   std::shared_ptr<const Glyph> g;
   bool report = false;
+  std::string cause;
   {
     std::lock_guard lock(fontsMutex);
     auto& font = fonts[path];
     if (!font) font = std::make_unique<Font>(path);
     g = font->Of(c);
     report = !font->Ok() && reported.insert(path).second;
+    if (report) cause = font->Cause();
   }
   if (report) {
     ui::MessageBoxRequest box;
     box.text = "The font file \"" + path.string() + "\" cannot be read; texts show no letters.";
+    if (!cause.empty()) box.text += "\n" + cause;
     box.title = "Kelvor CAM";
     box.icon = ui::Icon::Error;
     ui::CurrentSink()->ShowMessage(box);

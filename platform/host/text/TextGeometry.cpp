@@ -10,6 +10,7 @@
 #include "HostText.h"
 #include "MathConstants.h"
 #include "ObjectFactory.h"
+#include "TryConvert.h"
 
 namespace hosttext {
 
@@ -25,7 +26,8 @@ double Number(const host::Graphic& g, std::string_view name, double missing) {
   if (v.IsEmpty()) return missing;
   try {
     return v.ToDouble();
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return std::nan("");
   }
 }

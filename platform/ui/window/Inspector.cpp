@@ -13,6 +13,7 @@
 #include "UserWords.h"
 #include "ViewWidget.h"
 #include "WindowServices.h"
+#include "TryConvert.h"
 
 namespace hostwin {
 
@@ -24,7 +25,8 @@ QString Text(const com::Variant& v) {
     if (const auto text = ui::PaletteNumberText(v.ToDouble())) return QString::fromStdString(*text);
   try {
     return QString::fromStdString(v.ToString());
-  } catch (const com::ComError&) {  // an object or an array has no text of its own
+  } catch (const com::ComError& e) {  // an object or an array has no text of its own
+    if (!com::IsConversionFailure(e)) throw;
     return v.IsArray() ? QStringLiteral("(array)") : QStringLiteral("(object)");
   }
 }
@@ -167,7 +169,8 @@ bool Inspector::Accepted(const QString& key, const QString& typed) const {
   if (!entry) return false;
   try {
     return com::Variant(typed.toStdString()).ChangeType(entry->Value().Type()) == entry->Value();
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;  // a text the entry's type does not take was refused
   }
 }

@@ -8,6 +8,7 @@
 
 #include "AsciiText.h"
 #include "Solids.h"
+#include "TryConvert.h"
 
 namespace hostwin::looks {
 
@@ -193,7 +194,8 @@ com::Variant PropertyNoCase(const host::Properties& p, const std::string& name) 
 std::string TextOf(const com::Variant& v) {
   try {
     return v.IsEmpty() ? std::string() : v.ToString();
-  } catch (const com::ComError&) {  // an object or array: no text
+  } catch (const com::ComError& e) {  // an object or array: no text
+    if (!com::IsConversionFailure(e)) throw;
     return {};
   }
 }
@@ -203,7 +205,8 @@ std::optional<double> NumberOf(const com::Variant& v) {
   try {
     double d = v.ToDouble();
     return std::isfinite(d) ? std::optional(d) : std::nullopt;
-  } catch (const com::ComError&) {  // a text that is no number
+  } catch (const com::ComError& e) {  // a text that is no number
+    if (!com::IsConversionFailure(e)) throw;
     return std::nullopt;
   }
 }
