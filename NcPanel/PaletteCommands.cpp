@@ -136,7 +136,8 @@ void CNcPanelDlg::WriteToolMagazine() {
       const std::string file = (folder / "#CurrentToolMagazine.cts").string();
       if (opdialogs::ToolSetInfoFromStore(&info, toolSet) &&
           !info.WriteToolSet(file, nullptr, true, true))
-        throw com::ComError(com::E_FAIL, "\"" + file + "\" could not be written in whole");
+        throw com::ComError(com::E_FAIL,
+                            "\"" + file + "\" could not be written in whole: " + info.failure);
     } catch (const std::exception& e) {
       NoteFailure("The tool magazine could not be written", e);
     }

@@ -91,7 +91,6 @@ set(KCAM_FALLBACK_CATCHES
   Servers/NcToolDbUi/SelToolDlg.cpp=2
   Servers/NcToolDbUi/SelToolDlgTips.cpp=1
   Servers/NcToolDbUi/ToolInfo.cpp=2
-  Servers/NcToolDbUi/ToolSetFiles.cpp=4
   Servers/NcToolDbUi/ToolsList.cpp=4
   Tools/NcOpDialogs/StoreAccess.cpp=2
   Tools/NcOpDialogs/edit/OperationEdit.cpp=1

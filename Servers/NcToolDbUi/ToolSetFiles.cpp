@@ -46,13 +46,15 @@ constexpr long kMaxTools = 100000;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
+// False, with why in `why`, for a value no line of the file can hold (a line break or a NUL).
 bool Save(settings::IniText& ini, const std::string& section, const char* key,
-          const std::string& value) {
+          const std::string& value, std::string& why) {
   try {
     ini.WriteString(section, key, value);
     return true;
-  } catch (const com::ComError&) {
-    return false;  // a value no line of the file can hold (a line break or a NUL)
+  } catch (const com::ComError& e) {
+    if (why.empty()) why = e.what();
+    return false;
   }
 }
 
@@ -76,24 +78,29 @@ bool HoldsUnwritable(const Entries& entries) {
 }
 
 bool WriteEntry(const CCAMToolInfo& tool, settings::IniText& ini, const std::string& s,
-                bool withType, bool indexKey, ToolSetVariant variant) {
+                bool withType, bool indexKey, ToolSetVariant variant, std::string& why) {
   ini.DeleteSection(s);
   const bool full = variant != ToolSetVariant::ToolDb;
   bool ok = true;
-  if (full) ok = Save(ini, s, "Name", Carets(tool.Name)) && ok;
-  ok = Save(ini, s, "DBTableName", Carets(tool.DBTableName)) && ok;
-  ok = Save(ini, s, "DBToolID", std::to_string(tool.DBToolID)) && ok;
-  ok = Save(ini, s, "DBToolType", full ? Carets(tool.DBToolType) : tool.DBToolType) && ok;
-  ok = Save(ini, s, "DBToolSubType", full ? Carets(tool.DBToolSubType) : tool.DBToolSubType) &&
+  if (full) ok = Save(ini, s, "Name", Carets(tool.Name), why) && ok;
+  ok = Save(ini, s, "DBTableName", Carets(tool.DBTableName), why) && ok;
+  ok = Save(ini, s, "DBToolID", std::to_string(tool.DBToolID), why) && ok;
+  ok = Save(ini, s, "DBToolType", full ? Carets(tool.DBToolType) : tool.DBToolType, why) && ok;
+  ok = Save(ini, s, "DBToolSubType", full ? Carets(tool.DBToolSubType) : tool.DBToolSubType,
+            why) &&
        ok;
-  if (full) ok = Save(ini, s, "ToolPlace", std::to_string(tool.ToolPlace)) && ok;
-  ok = common::SaveProps(&tool.m_Props, s.c_str(), ini, withType, indexKey) && ok;
+  if (full) ok = Save(ini, s, "ToolPlace", std::to_string(tool.ToolPlace), why) && ok;
+  if (!common::SaveProps(&tool.m_Props, s.c_str(), ini, withType, indexKey)) {
+    ok = false;
+    if (why.empty()) why = "a value of tool \"" + tool.Name + "\" cannot be written in a line";
+  }
   // The load and unload sequences, only where they are set: readers that do not know the
   // keys skip them.
   if (variant == ToolSetVariant::SetupSheet) {
-    if (!tool.SeqToolLoad.empty()) ok = Save(ini, s, "SeqToolLoad", Carets(tool.SeqToolLoad)) && ok;
+    if (!tool.SeqToolLoad.empty())
+      ok = Save(ini, s, "SeqToolLoad", Carets(tool.SeqToolLoad), why) && ok;
     if (!tool.SeqToolUnload.empty())
-      ok = Save(ini, s, "SeqToolUnload", Carets(tool.SeqToolUnload)) && ok;
+      ok = Save(ini, s, "SeqToolUnload", Carets(tool.SeqToolUnload), why) && ok;
   }
   return ok;
 }
@@ -118,11 +125,12 @@ bool ReadEntry(CCAMToolInfo& tool, const Entries& entries, ToolSetVariant varian
   return !table.empty() && !id.empty();
 }
 
-// The file's text, or nothing when it exists and cannot be read.
-std::optional<settings::IniText> ReadText(const std::string& file) {
+// The file's text, or nothing, with why in `why`, when it exists and cannot be read.
+std::optional<settings::IniText> ReadText(const std::string& file, std::string& why) {
   try {
     return settings::IniText::FromFile(file);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    why = e.what();
     return std::nullopt;
   }
 }
@@ -130,21 +138,27 @@ std::optional<settings::IniText> ReadText(const std::string& file) {
 }  // namespace
 
 bool WriteEntry(const CCAMToolInfo& tool, const std::string& file, const char* section,
-                bool withType, bool indexKey, ToolSetVariant variant) {
-  auto ini = ReadText(file);
-  if (!ini || !WriteEntry(tool, *ini, section ? section : "Tool", withType, indexKey, variant))
-    return false;
-  try {
-    files::WriteFileAtomic(file, ini->Text());
-    return true;
-  } catch (const com::ComError&) {
-    return false;
+                bool withType, bool indexKey, ToolSetVariant variant, std::string* why) {
+  std::string cause;
+  auto ini = ReadText(file, cause);
+  bool ok = ini && WriteEntry(tool, *ini, section ? section : "Tool", withType, indexKey, variant,
+                              cause);
+  if (ok) {
+    try {
+      files::WriteFileAtomic(file, ini->Text());
+    } catch (const com::ComError& e) {
+      cause = e.what();
+      ok = false;
+    }
   }
+  if (!ok && why) *why = cause;
+  return ok;
 }
 
 bool ReadEntry(CCAMToolInfo& tool, const std::string& file, const char* section,
                ToolSetVariant variant) {
-  const auto ini = ReadText(file);
+  std::string why;
+  const auto ini = ReadText(file, why);
   if (!ini) return false;
   const Entries entries = ini->ReadSection(section ? section : "Tool");
   return !HoldsUnwritable(entries) && ReadEntry(tool, entries, variant);
@@ -153,6 +167,7 @@ bool ReadEntry(CCAMToolInfo& tool, const std::string& file, const char* section,
 bool CCAMToolSetInfo::WriteToolSet(const std::string& path, const char* section, bool withType,
                                    bool indexKey) {
   file = path;
+  failure.clear();
   const std::string s = section ? section : "ToolSet";
   const fs::path target(path);
   std::error_code ec;
@@ -160,41 +175,54 @@ bool CCAMToolSetInfo::WriteToolSet(const std::string& path, const char* section,
   // The whole set is built in memory on the text of the file as it is (its other sections
   // stay) and then replaces the file in one atomic step, so a failure on the way leaves the
   // earlier set whole.
-  auto ini = ReadText(path);
+  auto ini = ReadText(path, failure);
   if (!ini) return false;
   ini->DeleteSection(s);
   const bool named = variant_ != ToolSetVariant::ToolDb;
-  bool ok = Save(*ini, s, named ? "Name" : "PartName", Carets(PartName));
+  bool ok = Save(*ini, s, named ? "Name" : "PartName", Carets(PartName), failure);
   if (variant_ == ToolSetVariant::SetupSheet)
-    ok = Save(*ini, s, "DrawingUnits", std::to_string(drawingUnits)) && ok;
-  ok = Save(*ini, s, "ToolsCount", std::to_string(tools.size())) && ok;
+    ok = Save(*ini, s, "DrawingUnits", std::to_string(drawingUnits), failure) && ok;
+  ok = Save(*ini, s, "ToolsCount", std::to_string(tools.size()), failure) && ok;
   for (size_t i = 0; i < tools.size(); ++i) {
     const std::string toolSection = s + "_Tool_" + std::to_string(i + 1);
-    if (tools[i]) ok = WriteEntry(*tools[i], *ini, toolSection, withType, indexKey, variant_) && ok;
+    if (tools[i])
+      ok = WriteEntry(*tools[i], *ini, toolSection, withType, indexKey, variant_, failure) && ok;
   }
   if (!ok) return false;
   try {
     (commit ? commit : files::WriteFileAtomic)(target, ini->Text());
     return true;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    failure = e.what();
     return false;
   }
 }
 
 bool CCAMToolSetInfo::ReadToolSet(const std::string& path, const char* section) {
   const std::string s = section ? section : "ToolSet";
-  const auto ini = ReadText(path);
+  failure.clear();
+  const auto ini = ReadText(path, failure);
   if (!ini) return false;
   const Entries head = ini->ReadSection(s);
   const std::string count = Load(head, "ToolsCount");
-  if (count.empty() || HoldsUnwritable(head)) return false;
+  if (count.empty()) {
+    failure = "it has no ToolsCount in [" + s + "]";
+    return false;
+  }
+  if (HoldsUnwritable(head)) {
+    failure = "a value of [" + s + "] holds a line break or a NUL";
+    return false;
+  }
   // A set holds no more tools than the file has sections, whatever its count says.
   const long n = std::min({std::strtol(count.c_str(), nullptr, 10), kMaxTools,
                            static_cast<long>(ini->SectionCount())});
   std::vector<std::unique_ptr<CCAMToolInfo>> read;
   for (long i = 1; i <= n; ++i) {
     const Entries entries = ini->ReadSection(s + "_Tool_" + std::to_string(i));
-    if (HoldsUnwritable(entries)) return false;
+    if (HoldsUnwritable(entries)) {
+      failure = "a value of [" + s + "_Tool_" + std::to_string(i) + "] holds a line break or a NUL";
+      return false;
+    }
     auto tool = std::make_unique<CCAMToolInfo>();
     if (ReadEntry(*tool, entries, variant_)) read.push_back(std::move(tool));
   }

@@ -20,9 +20,10 @@ enum class ToolSetVariant {
 };
 
 // Writes one tool entry into its section (default "Tool"); true when every write succeeded
-// (the file is then replaced in one step, else left as it was).
+// (the file is then replaced in one step, else left as it was, and `why` says why).
 bool WriteEntry(const CCAMToolInfo& tool, const std::string& file, const char* section,
-                bool withType, bool indexKey, ToolSetVariant variant = ToolSetVariant::ToolDb);
+                bool withType, bool indexKey, ToolSetVariant variant = ToolSetVariant::ToolDb,
+                std::string* why = nullptr);
 // Reads table and id of an entry (and, in the other variants, name, type, subtype, place and
 // properties); true when table and id were present and no value holds a NUL or a
 // carriage return inside its line.
@@ -47,6 +48,8 @@ class CCAMToolSetInfo {
   std::vector<std::unique_ptr<CCAMToolInfo>> tools;
   std::string PartName;
   std::string file;
+  // Why the last WriteToolSet or ReadToolSet answered false (empty after one that did not).
+  std::string failure;
   // The drawing's unit system written by the setup sheet's build (1 inches, 2 millimetres);
   // after a read, the unit system the tools' feeds and offsets are now in.
   int32_t drawingUnits = 1;

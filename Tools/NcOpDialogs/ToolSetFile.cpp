@@ -106,7 +106,11 @@ bool ReadToolSetFile(const std::string& path, nctooldbui::CCAMToolSetInfo& set,
     }
   }
   auto read = NewToolSetRecord();
-  if (!read.ReadToolSet(path, nullptr) || static_cast<long long>(read.tools.size()) != *count) {
+  if (!read.ReadToolSet(path, nullptr)) {
+    reason = "the file is damaged: " + read.failure;
+    return false;
+  }
+  if (static_cast<long long>(read.tools.size()) != *count) {
     reason = "the file is damaged";
     return false;
   }
@@ -139,7 +143,7 @@ bool WriteToolSetFileInUnits(const std::string& path, nctooldbui::CCAMToolSetInf
   const std::string before = set.file;
   if (!set.WriteToolSet(path, nullptr, 1, 1)) {
     set.file = before;
-    reason = "the file could not be written";
+    reason = "the file could not be written: " + set.failure;
     return false;
   }
   return true;

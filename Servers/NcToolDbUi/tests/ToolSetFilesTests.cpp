@@ -208,6 +208,7 @@ TEST_F(ToolSetFilesTest, MalformedFilesAreRefusedAndLoseNothing) {
   CCAMToolSetInfo set;
   set.tools.push_back(Tool("KEEP", 9, 1.0));
   EXPECT_FALSE(set.ReadToolSet(file_, nullptr));
+  EXPECT_NE(set.failure.find("ToolsCount"), std::string::npos) << set.failure;
   ASSERT_EQ(set.tools.size(), 1u);
   EXPECT_EQ(set.tools[0]->DBTableName, "KEEP");
   // A tool without its id is left out; a huge count reads what is there.
@@ -237,6 +238,7 @@ TEST_F(ToolSetFilesTest, ANulInAValueIsRefusedOnReadAndNeverCutOnWrite) {
     set.PartName = "Kept";
     set.tools.push_back(Tool("KEEP", 9, 1.0));
     EXPECT_FALSE(set.ReadToolSet(file_, nullptr)) << text.size();
+    EXPECT_NE(set.failure.find("holds a line break or a NUL"), std::string::npos) << set.failure;
     ASSERT_EQ(set.tools.size(), 1u);
     EXPECT_EQ(set.tools[0]->DBTableName, "KEEP");
     EXPECT_EQ(set.PartName, "Kept");
@@ -252,6 +254,7 @@ TEST_F(ToolSetFilesTest, ANulInAValueIsRefusedOnReadAndNeverCutOnWrite) {
   const std::string before = ReadText(file_);
   set.tools[0]->Name = "End" + nul + "mill";
   EXPECT_FALSE(set.WriteToolSet(file_, nullptr, true, true));
+  EXPECT_FALSE(set.failure.empty());
   EXPECT_EQ(ReadText(file_), before);
   set.tools[0]->Name = "End mill";
   set.tools[0]->m_Props[0]->m_strName = "Dia" + nul + "meter";
@@ -269,6 +272,7 @@ TEST_F(ToolSetFilesTest, FailedWriteLeavesTheOldFile) {
     throw com::ComError(com::E_FAIL, "disk full");
   };
   EXPECT_FALSE(set.WriteToolSet(file_, nullptr, true, true));
+  EXPECT_NE(set.failure.find("disk full"), std::string::npos) << set.failure;
   EXPECT_EQ(ReadText(file_), before);
   // No scratch file is left behind.
   size_t files = 0;
