@@ -90,7 +90,7 @@ set(KCAM_FALLBACK_CATCHES
   Servers/NcToolDbUi/ProfileInfo.cpp=5
   Servers/NcToolDbUi/SelToolDlg.cpp=2
   Servers/NcToolDbUi/SelToolDlgTips.cpp=1
-  Servers/NcToolDbUi/ToolInfo.cpp=2
+  Servers/NcToolDbUi/ToolInfo.cpp=1
   Servers/NcToolDbUi/ToolsList.cpp=4
   Tools/NcOpDialogs/StoreAccess.cpp=2
   Tools/NcOpDialogs/edit/OperationEdit.cpp=1

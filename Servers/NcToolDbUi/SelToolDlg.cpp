@@ -944,8 +944,11 @@ bool CSelToolDlg::CheckTapHeadName(const std::string& previous) {
   auto* name = m_CurTool.FindProp("Name");
   const std::string text =
       name && !IsBlankValue(name->m_varValue) ? name->m_varValue.ToString() : std::string();
-  if (!text.empty() && (text == previous || IsToolNameUniqueInDb(m_pDb, m_strCurTable, text)))
-    return true;
+  if (!text.empty() && text == previous) return true;
+  bool unique = false;
+  if (!text.empty() && !DbCall([&] { unique = IsToolNameUniqueInDb(m_pDb, m_strCurTable, text); }))
+    return false;
+  if (unique) return true;
   const std::string def =
       m_CurTool.DBToolID >= 0 ? DefaultNameOfRecord(m_CurTool) : DefaultNameOfValues(m_CurTool);
   if (name) name->m_varValue = Variant(def);
@@ -1085,10 +1088,13 @@ void CSelToolDlg::OnCopyTool() {
   ToolTreeNode* node = SelectedNode();
   if (!node || !(node->flags & ToolTreeNode::kTable) || !m_pDb) return;
   const CCAMToolInfo* source = m_List->RecordOf(m_List->GetSelectedIndex());
-  std::string name = MakeUniqueToolName(m_pDb, m_strCurTable, source ? source->Name : "");
-  do {
+  std::string name;
+  if (!DbCall([&] { name = MakeUniqueToolName(m_pDb, m_strCurTable, source ? source->Name : ""); }))
+    return;
+  for (bool unique = false; !unique;) {
     if (!m_askNewName || !m_askNewName(name)) return;
-  } while (!IsToolNameUniqueInDb(m_pDb, m_strCurTable, name));
+    if (!DbCall([&] { unique = IsToolNameUniqueInDb(m_pDb, m_strCurTable, name); })) return;
+  }
   std::vector<Variant> names, values;
   if (!source) {
     names.emplace_back("Name");

@@ -247,11 +247,9 @@ void CCAMToolInfo::SetProps(const common::CPropertyArray& props) {
 bool IsToolNameUniqueInDb(nctooldb::INcToolDbObj* db, const std::string& table,
                           const std::string& name) {
   if (!db) return false;
-  try {
-    return db->IsToolNameUnique(table, name);
-  } catch (const com::ComError&) {
-    return false;
-  }
+  // A database that cannot answer raises its cause: read as "taken", a busy or broken
+  // database would have the user asked for another name over and over.
+  return db->IsToolNameUnique(table, name);
 }
 
 std::string MakeUniqueToolName(nctooldb::INcToolDbObj* db, const std::string& table,

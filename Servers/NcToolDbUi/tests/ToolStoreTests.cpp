@@ -624,6 +624,31 @@ TEST_F(ToolStoreTest, CopyToolAsksForAUniqueNameAndAddsTheCopy) {
   EXPECT_EQ(dlg->m_List->topLevelItemCount(), 5);
 }
 
+// A database that cannot say whether the name is taken stops the copy with its cause; read
+// as "taken" it would ask for another name over and over.
+TEST_F(ToolStoreTest, CopyToolOnABusyDatabaseShowsWhyAndAddsNothing) {
+  obj_.Profile().m_LastSelTool = 1;
+  auto dlg = Open(false);
+  Pick(*dlg, "FLAT_END_MILL");
+  const int rows = dlg->m_List->topLevelItemCount();
+  int asked = 0;
+  dlg->m_askNewName = [&](std::string& name) {
+    name = "Delta";
+    return ++asked < 5;
+  };
+  db_->Database().Exec("PRAGMA busy_timeout = 0");
+  nctooldb::Connection other(db_->OpenFile(), nctooldb::OpenMode::ReadWrite);
+  other.Exec("BEGIN EXCLUSIVE");
+  dlg->RunCommand(dlg->ContextMenuItems()[0].first);
+  other.Exec("ROLLBACK");
+  ASSERT_EQ(sink_->Boxes().size(), 1u);
+  EXPECT_NE(sink_->Boxes()[0].request.text.find("busy"), std::string::npos)
+      << sink_->Boxes()[0].request.text;
+  EXPECT_LE(asked, 1);
+  EXPECT_FALSE(Names(*dlg).contains("Delta"));
+  EXPECT_EQ(dlg->m_List->topLevelItemCount(), rows);
+}
+
 TEST_F(ToolStoreTest, UpdateOnABusyDatabaseShowsTheMessageAndKeepsTheEdit) {
   auto dlg = OpenWithEditedDescription();
   ASSERT_TRUE(dlg->m_bToolModified);
