@@ -102,15 +102,20 @@ class CheckerTest : public jobstore::testing::StoreTest {
     LoadCommonString(text, id);
     return text;
   }
+  // A carbide tapered end mill of the job, 6 mm at its tip.
+  auto TaperedEndMill() {
+    auto tool = NewTool(3, "Tapered End Mill", 0);
+    tool->SetPropByName("CAM_ToolDBTable", Variant("TAPERED_END_MILL"));
+    tool->SetPropByName("CAM_ToolBottomDiameter", Variant(6.0));
+    tool->SetPropByName("Flute_Length", Variant(20.0));
+    tool->SetPropByName("Angle", Variant(10.0));
+    tool->SetPropByName("CAM_Material", Variant("Carbide"));
+    return tool;
+  }
 };
 
 TEST_F(CheckerTest, JobToolsReadThroughTheStore) {
-  auto tool = NewTool(3, "Tapered End Mill", 0);
-  tool->SetPropByName("CAM_ToolDBTable", Variant("TAPERED_END_MILL"));
-  tool->SetPropByName("CAM_ToolBottomDiameter", Variant(6.0));
-  tool->SetPropByName("Flute_Length", Variant(20.0));
-  tool->SetPropByName("Angle", Variant(10.0));
-  tool->SetPropByName("CAM_Material", Variant("Carbide"));
+  auto tool = TaperedEndMill();
   tool->SetPropByName("CAM_ToolCoating", Variant("TiAlN"));
   EXPECT_NEAR(calcGetToolDiameter(tool.get()), 9.4862, 5e-5);
   EXPECT_EQ(calcGetToolMaterial(tool.get()), "Coated carbide");
@@ -124,12 +129,7 @@ TEST_F(CheckerTest, JobToolsReadThroughTheStore) {
 // Each read of a job tool made to fail in turn raises its cause: a diameter or material read
 // as nothing would size the feed and speed of another tool.
 TEST_F(CheckerTest, AJobToolThatCannotBeReadRaisesItsCause) {
-  auto tool = NewTool(3, "Tapered End Mill", 0);
-  tool->SetPropByName("CAM_ToolDBTable", Variant("TAPERED_END_MILL"));
-  tool->SetPropByName("CAM_ToolBottomDiameter", Variant(6.0));
-  tool->SetPropByName("Flute_Length", Variant(20.0));
-  tool->SetPropByName("Angle", Variant(10.0));
-  tool->SetPropByName("CAM_Material", Variant("Carbide"));
+  auto tool = TaperedEndMill();
   const struct {
     const char* what;
     std::function<void()> read;
