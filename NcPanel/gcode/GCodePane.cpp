@@ -11,7 +11,9 @@
 #include "GCodeRoutines.h"
 #include "Lingo.h"
 #include "MessageSink.h"
+#include "NcJobStore.h"
 #include "NcPanelDlg.h"
+#include "ObjectFactory.h"
 #include "Palette.h"
 #include "PaletteFailures.h"
 #include "PanelTexts.h"
@@ -541,7 +543,8 @@ bool CNcPanelDlg::WriteProgramText(std::string& program, std::string& refusal) {
   refusal.clear();
   HTREEITEM item = tree_ ? tree_->currentItem() : nullptr;
   if (!item) return false;
-  const auto generator = CreateGCodeGenerator();
+  // A generator that cannot be made says why in the save's message.
+  const auto generator = com::ObjectFactory::Instance().Create(jobstore::kGCGeneratorClsid);
   const auto store = generator ? CreateJobStore() : nullptr;
   if (!store) return false;
   std::vector<CCAMBlockSet*> nodes;
@@ -601,9 +604,10 @@ void CNcPanelDlg::OnSaveGCodeToFile() {
     try {
       files::WriteFileAtomic(*chosen, program);
       written = true;
-    } catch (const std::exception&) {
-      ui::MessageBox(lingo::Format(PanelText(text::kFileCannotBeCreated), *chosen), {},
-                     ui::Buttons::OK, ui::Icon::Error);
+    } catch (const std::exception& e) {
+      ui::MessageBox(lingo::Format(PanelText(text::kFileCannotBeCreated), *chosen) + "\n" +
+                         com::CauseText(e),
+                     {}, ui::Buttons::OK, ui::Icon::Error);
     }
   }
   if (written)

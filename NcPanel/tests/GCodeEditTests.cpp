@@ -446,7 +446,10 @@ TEST_F(GCodeSaveTest, AFolderThatCannotBeWrittenSaysSoAndThePathIsKept) {
   EXPECT_FALSE(fs::exists(file));
   const auto boxes = messages->Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].request.text, "File \"" + file.string() + "\"\n cannot be created.");
+  // The message, then why.
+  const std::string message = "File \"" + file.string() + "\"\n cannot be created.\n";
+  EXPECT_EQ(boxes[0].request.text.substr(0, message.size()), message);
+  EXPECT_GT(boxes[0].request.text.size(), message.size()) << "no cause";
   EXPECT_EQ(boxes[0].request.icon, ui::Icon::Error);
   std::string stored;
   ASSERT_TRUE(ReadProfileValue("strGCodeFilePath", stored, kCommonSection));
@@ -524,6 +527,8 @@ TEST_F(GCodeSaveTest, EveryStepTheSaveReachesFailsItWithItsCauseAndLeavesTheFile
           << boxes[0].request.text;
       if (boxes[0].request.text.find(com::faults::InjectedText(step, n)) != std::string::npos)
         ++named;
+      else
+        ADD_FAILURE() << "the cause is not named: " << boxes[0].request.text;
       ++failed;
     }
   }

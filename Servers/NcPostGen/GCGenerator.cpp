@@ -2,6 +2,8 @@
 #include "GCGenerator.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "AsciiText.h"
@@ -265,8 +267,17 @@ void CGCGenerator::GetGCode(const std::shared_ptr<com::Object>& pIDisp, const Va
     gcMachineSetWriteGCodeInGraphics(m_hMachine, (flags & GC_FLAG_WRITE_IN_GRAPHICS) != 0);
   }
   m_bNewProgram = false;
-  if (pIDisp && !gcMachineAddBlockSet(m_hMachine, pIDisp))
-    throw GeneratorError(IDS_UNKNOWN_FUNCTION);
+  if (pIDisp) {
+    // The G-code library says in its own entry why a block set was not written.
+    int entriesBefore = 0;
+    while (gcGetError(entriesBefore)) ++entriesBefore;
+    if (!gcMachineAddBlockSet(m_hMachine, pIDisp)) {
+      std::optional<std::string> reason;
+      for (int i = entriesBefore; auto entry = gcGetError(i); ++i) reason = entry;
+      if (reason && !reason->empty()) throw ComError(kGeneratorError, *reason, kProgId);
+      throw GeneratorError(IDS_UNKNOWN_FUNCTION);
+    }
+  }
   if (auto op = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(pIDisp)) written_.push_back(std::move(op));
   if (pvarGCode) {
     bool any = false;
