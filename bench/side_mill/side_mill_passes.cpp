@@ -29,6 +29,8 @@ using com::Variant;
 struct Plate {
   std::shared_ptr<host::Drawing> drawing;
   std::shared_ptr<host::GraphicSet> contours;
+  // The contours as the engine reads them into its job, once.
+  sidemill::SideContours Read() const { return sidemill::ReadSideContours(*contours); }
 };
 
 // A plate of w x h with islands of radius 10 in two rows at `row1` and `row2`, `step` apart.
@@ -53,7 +55,8 @@ Plate MakePlate(double w, double h, double step, double row1, double row2) {
 }
 
 // Builds the passes once in a planner of its own; the planner holds the passes made.
-std::unique_ptr<sidemill::SidePlanner> Plan(const sidemill::SideJob& job, host::GraphicSet& contours) {
+std::unique_ptr<sidemill::SidePlanner> Plan(const sidemill::SideJob& job,
+                                            const sidemill::SideContours& contours) {
   auto plan = std::make_unique<sidemill::SidePlanner>(job);
   if (!plan->ReadContours(contours)) return nullptr;
   plan->PrepareBossOutline();
@@ -62,7 +65,7 @@ std::unique_ptr<sidemill::SidePlanner> Plan(const sidemill::SideJob& job, host::
 }
 
 // Builds the passes once; returns the passes made.
-int32_t BuildOnce(const sidemill::SideJob& job, host::GraphicSet& contours) {
+int32_t BuildOnce(const sidemill::SideJob& job, const sidemill::SideContours& contours) {
   auto plan = Plan(job, contours);
   return plan ? plan->lists.PartContours.NumCont : -1;
 }
@@ -71,7 +74,7 @@ int32_t BuildOnce(const sidemill::SideJob& job, host::GraphicSet& contours) {
 sidemill::SideJob JobOf(const sidemill::MillSide& e) {
   auto area = e.ReadArea();
   if (!area) throw std::runtime_error("the parameters are refused: " + area.Error().Text());
-  return {*area, {}};
+  return {*area, {}, {}};
 }
 
 struct Size {
@@ -96,7 +99,7 @@ Size MakeSize(double scale) {
 
 void TimeOnce(Size& s) {
   const auto t0 = std::chrono::steady_clock::now();
-  s.passes = BuildOnce(s.job, *s.plate.contours);
+  s.passes = BuildOnce(s.job, s.plate.Read());
   s.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -195,9 +198,9 @@ void BM_SideMillBandLaps(benchmark::State& state) {
   std::unique_ptr<sidemill::SidePlanner> plan;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    BuildOnce(band.job, *band.plate.contours);
+    BuildOnce(band.job, band.plate.Read());
     auto t1 = std::chrono::steady_clock::now();
-    plan = Plan(band.job, *band.plate.contours);
+    plan = Plan(band.job, band.plate.Read());
     if (plan) plan->DropRedundantLaps();
     auto t2 = std::chrono::steady_clock::now();
     plain += std::chrono::duration<double>(t1 - t0).count();

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "BorderRebuild.h"
 #include "ContourRoles.h"
 #include "Drawing.h"
 #include "RemovedBody.h"
@@ -12,21 +11,16 @@
 namespace sidemill {
 
 bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double toolDiameter,
-                                      host::GraphicSet& grSet, int16_t directionOfCut,
-                                      bool finishExist, double thickFinish, double stepover,
-                                      geometry::Contours& contsFirst1,
+                                      const std::vector<std::optional<CircleData>>& circles,
+                                      int16_t directionOfCut, bool finishExist, double thickFinish,
+                                      double stepover, geometry::Contours& contsFirst1,
                                       geometry::Contour& contSpiral) {
   region_ = {};
   try {
-    std::vector<host::GraphicPtr> circles;
-    for (const auto& g : grSet.Live())
-      if (g && g->Name() != RoleText(ContourRole::OutBorder)) circles.push_back(g);
-    if (circles.size() != static_cast<size_t>(grSet.Count())) return false;
     const bool pocket = typeBoundary == "Pocket", boss = typeBoundary == "Boss";
     if ((!pocket && !boss) || circles.empty() || circles.size() > 2) return false;
-    CircleData c0, c1;
-    if (!ReadCircleGraphic(*circles[0], c0)) return false;
-    if (circles.size() == 2 && !ReadCircleGraphic(*circles[1], c1)) return false;
+    if (!circles[0] || (circles.size() == 2 && !circles[1])) return false;
+    const CircleData c0 = *circles[0], c1 = circles.size() == 2 ? *circles[1] : CircleData{};
 
     CircleCut cut;
     cut.D = toolDiameter;
@@ -58,13 +52,14 @@ bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double to
 }
 
 bool CircleSideServices::Circle_Pocket_Boss(SidePlanner& plan, const std::string& typeBoundary,
-                                            double toolDiameter, host::GraphicSet& grSet,
+                                            double toolDiameter,
+                                            const std::vector<std::optional<CircleData>>& circles,
                                             int16_t directionOfCut, bool finishExist,
                                             double thickFinish, geometry::Contours& contsFirst,
                                             geometry::Contour& contSpiral) {
   CirclePocket pocket;
   const bool ok =
-      pocket.Circle_Pocket_Boss(typeBoundary, toolDiameter, grSet, directionOfCut, finishExist,
+      pocket.Circle_Pocket_Boss(typeBoundary, toolDiameter, circles, directionOfCut, finishExist,
                                 thickFinish, plan.area.stepover, contsFirst, contSpiral);
   plan.circleRegion = pocket.Region();
   if (!ok) {
@@ -104,14 +99,6 @@ bool CircleSideServices::BuildSideBorders(SidePlanner& plan) {
   l.SideContours.Clear();
   l.BossOutline = geometry::Contour();
   return plan.Fail(msg::kFunctionFailed);
-}
-
-bool CircleSideServices::ReadBorderContour(SidePlanner&, host::Graphic& border,
-                                           geometry::Contour& firstBase,
-                                           geometry::Contour& borderContour) {
-  // A border that is not rebuilt keeps its place; a geometry routine that fails on the
-  // way, or a border that could not be put back, raises its cause to the run.
-  return RebuildLooseBorder(border, firstBase, borderContour);
 }
 
 bool CircleSideServices::ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet,

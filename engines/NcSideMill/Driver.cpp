@@ -173,8 +173,8 @@ void MillSide::Tell(const com::Failure& failure) {
 // ---- Computation --------------------------------------------------------------------
 
 bool SideServices::Circle_Pocket_Boss(SidePlanner& plan, const std::string&, double,
-                                      host::GraphicSet&, int16_t, bool, double, geometry::Contours&,
-                                      geometry::Contour&) {
+                                      const std::vector<std::optional<CircleData>>&, int16_t, bool,
+                                      double, geometry::Contours&, geometry::Contour&) {
   return plan.Fail(msg::kFunctionFailed);
 }
 
@@ -205,27 +205,10 @@ bool SidePlanner::Fail(int32_t messageId) {
   return Fail(std::move(f));
 }
 
-namespace {
-
-// A "CIRCLE" graphic that is a true circle, with its centre.
-bool TrueCircle(const host::Graphic& g, double& xc, double& yc) {
-  if (g.TypeName() != "CIRCLE") return false;
-  try {
-    const auto p = g.ArcParameters();
-    xc = p[0];
-    yc = p[1];
-    return std::fabs(p[6] - 1) < 1e-6;
-  } catch (const com::ComError&) {
-    return false;  // no arc parameters: milled as the contour it is, not as a circle
-  }
-}
-
-}  // namespace
-
-bool SidePlanner::ComputePath(host::GraphicSet& contours, geometry::Contour& path) {
+bool SidePlanner::ComputePath(const SideContours& contours, geometry::Contour& path) {
   try {
     path = geometry::Contour();
-    if (contours.Count() < 1) return false;
+    if (contours.shapes.empty()) return false;
     if (!ReadContours(contours)) return false;
     // Work without a sensible end is refused before it is begun.
     const geometry::Contours* areas[] = {&lists.PartContours, &lists.BorderContours};
@@ -237,21 +220,22 @@ bool SidePlanner::ComputePath(host::GraphicSet& contours, geometry::Contour& pat
     if (machiningKind == "Boss") PrepareBossOutline();
 
     // A circular pocket or boss goes to the circle builder.
-    auto set = std::make_shared<host::GraphicSet>();
-    for (const auto& g : contours.Live())
-      if (g->Name() != RoleText(ContourRole::OutBorder)) set->AddGraphic(g);
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::vector<const PickedShape*> set;
+    for (const PickedShape& shape : contours.shapes)
+      if (shape.kind != PickedShape::Kind::Border) set.push_back(&shape);
     const bool circleRoad = area.trajectory == TrajectoryKind::Spiral && machiningKind != "Side";
-    const bool oneCircle = circleRoad && set->Count() == 1 && TrueCircle(*set->Item(0), x0, y0);
-    const bool ring = circleRoad && !oneCircle && set->Count() == 2 &&
-                      TrueCircle(*set->Item(0), x0, y0) && TrueCircle(*set->Item(1), x1, y1) &&
-                      std::fabs(x0 - x1) < 1e-6 && std::fabs(y0 - y1) < 1e-6;
+    const bool oneCircle = circleRoad && set.size() == 1 && set[0]->trueCircle;
+    const bool ring = circleRoad && !oneCircle && set.size() == 2 && set[0]->trueCircle &&
+                      set[1]->trueCircle && std::fabs(set[0]->xc - set[1]->xc) < 1e-6 &&
+                      std::fabs(set[0]->yc - set[1]->yc) < 1e-6;
     if (oneCircle || ring) {
+      std::vector<std::optional<CircleData>> circles;
+      for (const PickedShape* shape : set) circles.push_back(shape->circle);
       geometry::Contour spiral;
-      if (!services_->Circle_Pocket_Boss(*this, machiningKind, area.toolDiameter, *set,
-                                        area.direction == CutDirection::Conventional ? -1 : 1,
-                                        area.finishPass, area.finishThickness, lists.PassContours,
-                                        spiral))
+      if (!services_->Circle_Pocket_Boss(*this, machiningKind, area.toolDiameter, circles,
+                                         area.direction == CutDirection::Conventional ? -1 : 1,
+                                         area.finishPass, area.finishThickness, lists.PassContours,
+                                         spiral))
         return false;
       // A circle's spiral is entered by a plunge.
       area.entry = EntryKind::Plunge;
@@ -326,12 +310,11 @@ bool SidePlanner::ComputePath(host::GraphicSet& contours, geometry::Contour& pat
   }
 }
 
-com::Expected<SidePlan> PlanSide(const SideJob& job, host::GraphicSet& contours,
-                                 TrajectoryBuilder& trajectories, SideServices& services,
-                                 std::vector<com::Failure>* notices) {
+com::Expected<SidePlan> PlanSide(const SideJob& job, TrajectoryBuilder& trajectories,
+                                 SideServices& services, std::vector<com::Failure>* notices) {
   SidePlanner planner(job, trajectories, services);
   SidePlan plan;
-  const bool made = planner.ComputePath(contours, plan.path);
+  const bool made = planner.ComputePath(job.contours, plan.path);
   if (notices) *notices = planner.notices;
   if (!made)
     return planner.Failure() ? *planner.Failure() : com::Failure{com::E_FAIL, 0, {}, kProgId};
@@ -339,11 +322,10 @@ com::Expected<SidePlan> PlanSide(const SideJob& job, host::GraphicSet& contours,
   return plan;
 }
 
-com::Expected<SidePlan> PlanSide(const SideJob& job, host::GraphicSet& contours,
-                                 std::vector<com::Failure>* notices) {
+com::Expected<SidePlan> PlanSide(const SideJob& job, std::vector<com::Failure>* notices) {
   auto trajectories = MakeAreaTrajectoryBuilder();
   auto services = MakeSideServices();
-  return PlanSide(job, contours, *trajectories, *services, notices);
+  return PlanSide(job, *trajectories, *services, notices);
 }
 
 // ---- The adapter ----------------------------------------------------------------------
@@ -356,12 +338,12 @@ std::optional<SideJob> MillSide::ReadJob(jobstore::CAMBlockSet& camBSet) {
     Tell(area.Error());
     return std::nullopt;
   }
-  return SideJob{std::move(area).Value(), std::move(tool).value()};
+  return SideJob{std::move(area).Value(), std::move(tool).value(), {}};
 }
 
-com::Expected<SidePlan> MillSide::Plan(const SideJob& job, host::GraphicSet& contours) {
+com::Expected<SidePlan> MillSide::Plan(const SideJob& job) {
   std::vector<com::Failure> notices;
-  auto plan = PlanSide(job, contours, *trajectories_, *services_, &notices);
+  auto plan = PlanSide(job, *trajectories_, *services_, &notices);
   for (const com::Failure& notice : notices) Tell(notice);
   if (!plan) Tell(plan.Error());
   return plan;
@@ -371,11 +353,12 @@ bool MillSide::BuildToolpath(jobstore::CAMBlockSet& camBSet, bool) {
   host::GraphicPtr graphic;
   std::shared_ptr<host::Drawing> drawing;
   if (!enginekit::ReadOperationGraphic(*this, kProgId, camBSet, graphic, drawing)) return false;
-  const std::optional<SideJob> job = ReadJob(camBSet);
+  std::optional<SideJob> job = ReadJob(camBSet);
   if (!job) return false;
   std::shared_ptr<host::GraphicSet> contours;
   if (!enginekit::ReadContourGraphics(*this, kProgId, camBSet, contours)) return false;
-  auto plan = Plan(*job, *contours);
+  ReadContours(*contours, *job);
+  auto plan = Plan(*job);
   if (!plan) return false;
   host::GraphicPtr toolpath = MakeTrajectoryGraphic(plan->path, *drawing);
   // The new toolpath is whole: only now is the drawing changed.
@@ -413,11 +396,12 @@ host::GraphicPtr MillSide::RemovedBodySide(jobstore::CAMBlockSet& camBSet) {
     // The body of the block set's own values, tool and contours, planned afresh and
     // without a box: nothing of an earlier computation stands in for it.
     enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
-    const std::optional<SideJob> job = ReadJob(camBSet);
+    std::optional<SideJob> job = ReadJob(camBSet);
     if (!job) return nullptr;
     auto contours = camBSet.ContourGraphics();
     if (!contours) return nullptr;
-    auto plan = Plan(*job, *contours);
+    ReadContours(*contours, *job);
+    auto plan = Plan(*job);
     if (!plan) return nullptr;
     return services_->RemovedBodySide(*this, camBSet, *job, *plan);
   } catch (const std::exception&) {

@@ -8,9 +8,6 @@
 #include "ContourRoles.h"
 #include "Curves.h"
 #include "DefineIntersections.h"
-#include "Graphic.h"
-#include "InitializeContour.h"
-#include "InitializeText.h"
 #include "MillSide.h"
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
@@ -109,13 +106,11 @@ bool BorderTouches(const Contour& base, const Contour& border) {
 
 }  // namespace
 
-void SidePlanner::ReadTextLetters(host::Graphic& text) {
-  int32_t count = 0;
-  std::vector<Contours> letters;
-  if (!geometry::RunInitializeText(text, count, letters) || count < 1) return;
-  lists.LetterCount = count;
-  lists.LetterContours = letters;
-  for (const auto& letter : letters)
+void SidePlanner::ReadTextLetters(const PickedShape& text) {
+  if (text.letterCount < 1) return;
+  lists.LetterCount = text.letterCount;
+  lists.LetterContours = text.letters;
+  for (const auto& letter : text.letters)
     for (int32_t i = 0; i < letter.NumCont; ++i) {
       if (letter.Cont[i].ConType == geometry::RoleText(ContourRole::External))
         AppendBase(lists.PartContours, letter.Cont[i], RoleText(ContourRole::InternalBase));
@@ -124,9 +119,16 @@ void SidePlanner::ReadTextLetters(host::Graphic& text) {
     }
 }
 
-bool SidePlanner::ReadContours(host::GraphicSet& contours) {
+bool SidePlanner::ReadBases(const SideContours& contours) {
   auto fail = [this](int32_t id) { return Fail(id); };
-  const int32_t count = contours.Count();
+  // A graphic that could not be read ends the intake where it is met: the message says
+  // the function failed, its cause why.
+  auto unreadable = [this](const com::Failure& cause) {
+    SetCause(cause);
+    return Fail(msg::kFunctionFailed);
+  };
+  const auto& shapes = contours.shapes;
+  const int32_t count = static_cast<int32_t>(shapes.size());
   lists.PartContours.Clear();
   lists.BorderContours.Clear();
   // Letter holes are read again by every intake.
@@ -134,28 +136,18 @@ bool SidePlanner::ReadContours(host::GraphicSet& contours) {
   lists.LetterContours.clear();
   lists.LetterCount = 0;
   if (count < 1) return false;
-  bool curve = false;
-  {
-    auto first = contours.Item(0);
-    if (first->TypeName() == "WFW30CURVE") curve = true;
-    // A circle whose parameters cannot be read raises its cause: taken as round, an
-    // elliptic one would be milled as the wrong shape.
-    if (first->TypeName() == "CIRCLE") curve = std::fabs(first->ArcParameters()[6] - 1) > 1e-6;
-  }
-  geometry::InitializeContour reader(geometry::InitializeOptions::ForSideMill());
-  std::vector<host::GraphicPtr> borders;
+  // A circle whose parameters cannot be read fails: taken as round, an elliptic one would
+  // be milled as the wrong shape.
+  if (contours.curveUnreadable) return unreadable(*contours.curveUnreadable);
   for (int32_t i = 0; i < count; ++i) {
-    auto g = contours.Item(i);
-    if (g->Name() == RoleText(ContourRole::OutBorder)) {
-      borders.push_back(g);
+    const PickedShape& shape = shapes[i];
+    if (shape.kind == PickedShape::Kind::Border) continue;
+    if (shape.unreadable) return unreadable(*shape.unreadable);
+    if (shape.kind == PickedShape::Kind::Letters) {
+      ReadTextLetters(shape);
       continue;
     }
-    if (g->TypeName() == "TEXT") {
-      ReadTextLetters(*g);
-      continue;
-    }
-    Contour c;
-    reader.RunInitialize(*g, c, 0, 0);
+    Contour c = shape.contour;
     if (FindSelfIntersections(c)) return fail(msg::kSelfIntersections);
     if (!IsClosed(c)) return fail(msg::kUnclosed);
     AppendBase(lists.PartContours, c,
@@ -177,10 +169,8 @@ bool SidePlanner::ReadContours(host::GraphicSet& contours) {
   // Contours outside the first one are dropped, unless the first is a letter of a text
   // picked first: letters have no outer contour, and each stands on its own.
   const bool lettersFirst = [&] {
-    for (int32_t i = 0; i < count; ++i) {
-      auto g = contours.Item(i);
-      if (g->Name() != RoleText(ContourRole::OutBorder)) return g->TypeName() == "TEXT";
-    }
+    for (const PickedShape& shape : shapes)
+      if (shape.kind != PickedShape::Kind::Border) return shape.kind == PickedShape::Kind::Letters;
     return false;
   }();
   if (!lettersFirst) {
@@ -203,11 +193,19 @@ bool SidePlanner::ReadContours(host::GraphicSet& contours) {
                    enginekit::ValueRefusedText(kOperationType, "CAM_MillOffsetAmount", area.stepover),
                    kProgId});
   }
-  for (const auto& g : borders) {
-    Contour b;
-    reader.RunInitialize(*g, b, 0, 0);
-    services_->ReadBorderContour(*this, *g, part.Cont[0], b);
-    lists.BorderContours.AddContour(b);
+  return true;
+}
+
+bool SidePlanner::ReadContours(const SideContours& contours) {
+  if (!ReadBases(contours)) return false;
+  auto& part = lists.PartContours;
+  for (const PickedShape& shape : contours.shapes) {
+    if (shape.kind != PickedShape::Kind::Border) continue;
+    if (shape.unreadable) {
+      SetCause(*shape.unreadable);
+      return Fail(msg::kFunctionFailed);
+    }
+    lists.BorderContours.AddContour(shape.contour);
   }
   const auto& bc = lists.BorderContours;
   if (bc.NumCont == 0 || (bc.NumCont == 1 && bc.Cont[0].NumSegm > 0 &&
@@ -222,7 +220,7 @@ bool SidePlanner::ReadContours(host::GraphicSet& contours) {
   for (int32_t i = 0; i < lists.BorderContours.NumCont; ++i) {
     Contour& b = lists.BorderContours.Cont[i];
     if (b.NumSegm < 1) return false;
-    if (curve) {
+    if (contours.curve) {
       SnapBorderEnd(part.Cont[0], b, true);
       SnapBorderEnd(part.Cont[0], b, false);
     }

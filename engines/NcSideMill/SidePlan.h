@@ -1,8 +1,9 @@
 #pragma once
-// The side-milling planner: a typed job and the picked contour graphics in, a toolpath and
-// its first passes out.
+// The side-milling planner: a typed job, its picked contours read into values, in; a
+// toolpath and its first passes out.
 //
-// The engine object (MillSide) reads the job once from the block set, calls PlanSide,
+// The engine object (MillSide) reads the job once from the block set and its contour
+// graphics (ReadSideContours, the loose borders rebuilt on the way), calls PlanSide,
 // shows the failure it answers and commits the toolpath. A computation's working values
 // and contour lists live in a SidePlanner made for that computation alone: two plans never
 // see each other's values. A step that fails records a com::Failure whose messageId is the
@@ -42,11 +43,44 @@ struct ContourLists {
   std::vector<bool> DroppedLaps;
 };
 
-// Everything one side computation takes besides its contour graphics.
+// One picked contour graphic as the adapter read it.
+struct PickedShape {
+  enum class Kind : uint8_t { Contour, Letters, Border };
+  Kind kind = Kind::Contour;
+  // A contour or a border, as read.
+  geometry::Contour contour;
+  // A "TEXT" graphic: its letters, each its outlines and holes (none when it has none).
+  int32_t letterCount = 0;
+  std::vector<geometry::Contours> letters;
+  // A "CIRCLE" graphic that is a true circle, with its centre, and its circle values when
+  // they can be read.
+  bool trueCircle = false;
+  double xc = 0, yc = 0;
+  std::optional<CircleData> circle;
+  // Why the graphic could not be read; the intake fails with it where it reaches it.
+  std::optional<com::Failure> unreadable;
+};
+
+// The live contour graphics of a job in pick order, read once.
+struct SideContours {
+  std::vector<PickedShape> shapes;
+  // The first graphic is a curve ("WFW30CURVE", or a "CIRCLE" that is not round): the ends
+  // of the borders are moved onto it.
+  bool curve = false;
+  // Why the first graphic's shape could not be read.
+  std::optional<com::Failure> curveUnreadable;
+};
+
+// Everything one side computation takes.
 struct SideJob {
   AreaParams area;           // checked, in the drawing's units
   enginekit::MillTool tool;  // read once from the tool set
+  SideContours contours;     // the picked contours
 };
+
+// Reads the live graphics of a contour set: contours and borders by the side-milling
+// reader, letters, circles. A graphic whose reading raises keeps its cause instead.
+SideContours ReadSideContours(const host::GraphicSet& contours);
 
 // What the engine gets back.
 struct SidePlan {
@@ -77,16 +111,14 @@ std::shared_ptr<TrajectoryBuilder> MakeAreaTrajectoryBuilder();
 class SideServices {
  public:
   virtual ~SideServices() = default;
+  // `circles`: the one or two picked circles' values, none for one that cannot be read.
   virtual bool Circle_Pocket_Boss(SidePlanner& plan, const std::string& typeBoundary,
-                                  double toolDiameter, host::GraphicSet& grSet,
+                                  double toolDiameter,
+                                  const std::vector<std::optional<CircleData>>& circles,
                                   int16_t directionOfCut, bool finishExist, double thickFinish,
                                   geometry::Contours& contsFirst, geometry::Contour& contSpiral);
   virtual bool MakeCircleEntry(SidePlanner& plan, const geometry::Contour& contSpiral,
                                geometry::Contour& path) {
-    return false;
-  }
-  virtual bool ReadBorderContour(SidePlanner& plan, host::Graphic& border,
-                                 geometry::Contour& firstBase, geometry::Contour& borderContour) {
     return false;
   }
   virtual bool BuildSideBorders(SidePlanner& plan);
@@ -128,11 +160,15 @@ class SidePlanner {
   // The steps, in the order ComputePath runs them.
   // Reads the contours, builds the passes and has the toolpath made; false (with a
   // failure) when any step fails or nothing is cut.
-  bool ComputePath(host::GraphicSet& contours, geometry::Contour& path);
-  // Fills PartContours (and the border and letter lists) from the contour graphics.
-  bool ReadContours(host::GraphicSet& contours);
-  // Reads the letters of a "TEXT" graphic: outlines become islands, holes letter areas.
-  void ReadTextLetters(host::Graphic& text);
+  bool ComputePath(const SideContours& contours, geometry::Contour& path);
+  // Fills PartContours (and the border and letter lists) from the picked contours.
+  bool ReadContours(const SideContours& contours);
+  // The part of ReadContours before the borders: the base contours checked, sorted and
+  // the ones outside the first dropped; false (with a failure when there is one to show)
+  // when they are refused.
+  bool ReadBases(const SideContours& contours);
+  // Takes the letters of a "TEXT" graphic: outlines become islands, holes letter areas.
+  void ReadTextLetters(const PickedShape& text);
   // In Boss mode: the outer contour united with the islands grown by the tool radius and
   // the finish stock; it replaces the first outer pass.
   void PrepareBossOutline();
@@ -172,14 +208,13 @@ class SidePlanner {
   std::optional<com::Failure> failure_;
 };
 
-// The whole side computation of `job` over the picked contours. Fails with the failing
-// step's failure (messageId 0 when the step has nothing to show); `notices`, when given,
-// gets what the plan met on the way (SidePlanner::notices), failed or not.
-com::Expected<SidePlan> PlanSide(const SideJob& job, host::GraphicSet& contours,
-                                 TrajectoryBuilder& trajectories, SideServices& services,
+// The whole side computation of `job`. Fails with the failing step's failure (messageId 0
+// when the step has nothing to show); `notices`, when given, gets what the plan met on the
+// way (SidePlanner::notices), failed or not.
+com::Expected<SidePlan> PlanSide(const SideJob& job, TrajectoryBuilder& trajectories,
+                                 SideServices& services,
                                  std::vector<com::Failure>* notices = nullptr);
 // The same with the area trajectories and the circle services of a new engine.
-com::Expected<SidePlan> PlanSide(const SideJob& job, host::GraphicSet& contours,
-                                 std::vector<com::Failure>* notices = nullptr);
+com::Expected<SidePlan> PlanSide(const SideJob& job, std::vector<com::Failure>* notices = nullptr);
 
 }  // namespace sidemill

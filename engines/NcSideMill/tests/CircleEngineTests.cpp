@@ -11,13 +11,24 @@ namespace {
 using com::Variant;
 using geometry::Contour;
 
+// The circle values the adapter reads of the graphics, in their order.
+std::vector<std::optional<CircleData>> CirclesOf(const std::vector<host::GraphicPtr>& graphics) {
+  std::vector<std::optional<CircleData>> out;
+  for (const auto& g : graphics) {
+    CircleData c;
+    out.push_back(ReadCircleGraphic(*g, c) ? std::optional<CircleData>(c) : std::nullopt);
+  }
+  return out;
+}
+
 // Keeps what the engine's circle services made.
 class KeepingServices : public CircleSideServices {
  public:
-  bool Circle_Pocket_Boss(SidePlanner& e, const std::string& kind, double D, host::GraphicSet& set,
-                          int16_t dir, bool finish, double t, geometry::Contours& first,
+  bool Circle_Pocket_Boss(SidePlanner& e, const std::string& kind, double D,
+                          const std::vector<std::optional<CircleData>>& set, int16_t dir,
+                          bool finish, double t, geometry::Contours& first,
                           Contour& spiral) override {
-    graphics = set.Count();
+    graphics = static_cast<int>(set.size());
     const bool ok =
         CircleSideServices::Circle_Pocket_Boss(e, kind, D, set, dir, finish, t, first, spiral);
     chain = spiral;
@@ -108,7 +119,7 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
     sink_->Clear();
     auto plan = NewPlanner(10, 4);
     const bool ok =
-        services.Circle_Pocket_Boss(*plan, kind, 10, *SetOf(g), 1, false, 0, first, spiral);
+        services.Circle_Pocket_Boss(*plan, kind, 10, CirclesOf(g), 1, false, 0, first, spiral);
     ShowFailure(*plan);
     EXPECT_EQ(Texts().size(), ok ? 0u : 1u);
     return ok;
@@ -139,8 +150,8 @@ TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
   for (const auto& set : std::vector<std::vector<host::GraphicPtr>>{{small}, {island, wall}}) {
     sink_->Clear();
     auto plan = NewPlanner(0, 0);
-    EXPECT_FALSE(services.Circle_Pocket_Boss(*plan, "Pocket", 10, *SetOf(set), 1, false, 0, first,
-                                             spiral));
+    EXPECT_FALSE(services.Circle_Pocket_Boss(*plan, "Pocket", 10, CirclesOf(set), 1, false, 0,
+                                             first, spiral));
     ShowFailure(*plan);
     EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
     EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
@@ -149,8 +160,8 @@ TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
     EXPECT_EQ(spiral.NumSegm, 0);
   }
   sink_->Clear();
-  ASSERT_TRUE(services.Circle_Pocket_Boss(*NewPlanner(0, 0), "Pocket", 10, *SetOf({fits}), 1, false,
-                                          0, first, spiral));
+  ASSERT_TRUE(services.Circle_Pocket_Boss(*NewPlanner(0, 0), "Pocket", 10, CirclesOf({fits}), 1,
+                                          false, 0, first, spiral));
   EXPECT_EQ(spiral.NumSegm, 11);
   ASSERT_EQ(first.NumCont, 1);
   EXPECT_EQ(first.Cont[0].ConType, "External");
@@ -168,7 +179,8 @@ TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
       host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).LineTo(80, 0).Graphic();
   border->SetName("OutBorder");
   sink_->Clear();
-  ASSERT_TRUE(engine->ReadContours(*SetOf({wide, border}))) << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(engine->ReadContours(ReadSideContours(*SetOf({wide, border}))))
+      << ::testing::PrintToString(Texts());
   EXPECT_EQ(engine->machiningKind, "Side");
   EXPECT_EQ(engine->lists.BossOutline.NumSegm, 12);
   EXPECT_EQ(engine->lists.SideContours.NumCont, 2);
@@ -178,7 +190,7 @@ TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
   gap->SetName("OutBorder");
   sink_->Clear();
   engine = NewPlanner(10, 4, *trajectories, *services);
-  EXPECT_FALSE(engine->ReadContours(*SetOf({narrow, gap})));
+  EXPECT_FALSE(engine->ReadContours(ReadSideContours(*SetOf({narrow, gap}))));
   ShowFailure(*engine);
   EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
   EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
@@ -198,7 +210,7 @@ TEST_F(CircleEngineTest, DegenerateBordersAreRefusedWithoutHarm) {
     auto engine = NewPlanner(10, 4, *trajectories, *services);
     sink_->Clear();
     Contour path;
-    EXPECT_FALSE(engine->ComputePath(*SetOf({side, border}), path));
+    EXPECT_FALSE(engine->ComputePath(ReadSideContours(*SetOf({side, border})), path));
     ShowFailure(*engine);
     EXPECT_EQ(Texts().size(), 1u);
     EXPECT_EQ(path.NumSegm, 0);

@@ -44,7 +44,7 @@ class IntakeTest : public EngineTest {
   // The intake of a new planner (no tool, stepover `stepover_`), its failure shown.
   bool Read(const std::vector<host::GraphicPtr>& g) {
     plan_ = NewPlanner(0, stepover_, *trajectories_, *services_);
-    const bool read = plan_->ReadContours(*SetOf(g));
+    const bool read = plan_->ReadContours(ReadSideContours(*SetOf(g)));
     ShowFailure(*plan_);
     return read;
   }

@@ -163,7 +163,7 @@ class LapTest : public EngineTest {
   double CuttingLength(MillSide& engine, jobstore::CAMBlockSet& bs, bool check, int32_t* laps) {
     auto plan = PlannerOf(engine, bs);
     SidePlanner& e = *plan;
-    EXPECT_TRUE(e.ReadContours(*bs.ContourGraphics()));
+    EXPECT_TRUE(e.ReadContours(ReadSideContours(*bs.ContourGraphics())));
     e.PrepareBossOutline();
     EXPECT_TRUE(e.BuildOffsetPasses());
     if (check) e.DropRedundantLaps();
@@ -233,7 +233,7 @@ TEST_P(ReportedBands, EachLevelCutsOnlyTheLapsTheBandNeeds) {
   // The path still cuts all the band and nothing of the plate, and the tool comes down
   // beside the stock at every level.
   Contour path;
-  ASSERT_TRUE(PlannerOf(*e, *bs)->ComputePath(*bs->ContourGraphics(), path));
+  ASSERT_TRUE(PlannerOf(*e, *bs)->ComputePath(ReadSideContours(*bs->ContourGraphics()), path));
   EXPECT_EQ(PlungesBesideThePlate(path, c.band), 4);
   machining::Job job;
   job.toolRadius = 3;
@@ -265,7 +265,7 @@ TEST_F(LapTest, AnOuterLapThatWentLeavesTheEntryBesideTheStock) {
   auto engine = Engine(Around(kPlate, 12), {kPlate}, s, bs);
   auto e = PlannerOf(*engine, *bs);
   Contour path;
-  ASSERT_TRUE(e->ComputePath(*bs->ContourGraphics(), path));
+  ASSERT_TRUE(e->ComputePath(ReadSideContours(*bs->ContourGraphics()), path));
   const auto& dropped = e->lists.DroppedLaps;
   ASSERT_FALSE(dropped.empty());
   // The first outer lap, the outline put in the place of the first pass.

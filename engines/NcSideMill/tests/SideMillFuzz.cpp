@@ -68,8 +68,8 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   e->SetParameter("CAM_MillTrajectoryType", com::Variant(kinds[in.Next() % 3]));
   if (auto area = e->ReadArea()) {
     try {
-      sidemill::SidePlanner plan(sidemill::SideJob{*area, {}});
-      if (plan.ReadContours(*set)) {
+      sidemill::SidePlanner plan(sidemill::SideJob{*area, {}, {}});
+      if (plan.ReadContours(sidemill::ReadSideContours(*set))) {
         if (plan.machiningKind == "Boss") plan.PrepareBossOutline();
         plan.BuildOffsetPasses();
       }

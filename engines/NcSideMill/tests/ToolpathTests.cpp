@@ -47,12 +47,14 @@ class LinkingBuilder : public TrajectoryBuilder {
 class RecordingCircles : public SideServices {
  public:
   bool Circle_Pocket_Boss(SidePlanner& e, const std::string& typeBoundary, double toolDiameter,
-                          host::GraphicSet& grSet, int16_t directionOfCut, bool finishExist,
-                          double thickFinish, geometry::Contours&, Contour& spiral) override {
+                          const std::vector<std::optional<CircleData>>& circles,
+                          int16_t directionOfCut, bool finishExist, double thickFinish,
+                          geometry::Contours&, Contour& spiral) override {
     ++calls;
     kind = typeBoundary;
     diameter = toolDiameter;
-    graphics = grSet.Live();
+    radii.clear();
+    for (const auto& c : circles) radii.push_back(c ? c->R : -1);
     sign = directionOfCut;
     finish = finishExist;
     thickness = thickFinish;
@@ -70,7 +72,8 @@ class RecordingCircles : public SideServices {
   int calls = 0;
   std::string kind, entry;
   double diameter = 0, thickness = -1;
-  std::vector<host::GraphicPtr> graphics;
+  // The radius of each circle handed over (-1: one that could not be read).
+  std::vector<double> radii;
   int16_t sign = 0;
   bool finish = false;
 };
@@ -297,8 +300,8 @@ class RoadTest : public ToolpathTest {
     if (!area) return false;
     builder_->calls = 0;
     Contour path;
-    SidePlanner plan(SideJob{*area, {}}, *builder_, *circles_);
-    return plan.ComputePath(*SetOf(g), path);
+    SidePlanner plan(SideJob{*area, {}, {}}, *builder_, *circles_);
+    return plan.ComputePath(ReadSideContours(*SetOf(g)), path);
   }
   std::shared_ptr<RecordingCircles> circles_;
 };
@@ -309,7 +312,7 @@ TEST_F(RoadTest, TrueCirclesGoToTheCircleBuilder) {
   EXPECT_EQ(circles_->calls, 1);
   EXPECT_EQ(circles_->kind, "Boss");
   EXPECT_EQ(circles_->diameter, 10.0);
-  EXPECT_EQ(circles_->graphics, std::vector<host::GraphicPtr>{circle});
+  EXPECT_EQ(circles_->radii, std::vector<double>{30});
   EXPECT_EQ(circles_->sign, 1);
   EXPECT_TRUE(circles_->finish);
   EXPECT_EQ(circles_->thickness, 0.5);
@@ -332,7 +335,7 @@ TEST_F(RoadTest, ConcentricCirclesBesideABorderGoToTheCircleBuilderWithoutTheBor
   border->SetName("OutBorder");
   ASSERT_TRUE(Dispatch({outer, inner, border}, "Spiral"));
   EXPECT_EQ(circles_->calls, 1);
-  EXPECT_EQ(circles_->graphics, (std::vector<host::GraphicPtr>{outer, inner}));
+  EXPECT_EQ(circles_->radii, (std::vector<double>{30, 10}));
 
   auto apart = host::testing::AddCircle(d_->Graphics(), 50 + 2e-6, 50, 10);
   Dispatch({outer, apart}, "Spiral");
