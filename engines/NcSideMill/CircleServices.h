@@ -31,16 +31,17 @@ class CirclePocket {
 
 class CircleSideServices : public SideServices {
  public:
-  bool Circle_Pocket_Boss(SidePlanner& plan, const std::string& typeBoundary, double toolDiameter,
-                          const std::vector<std::optional<CircleData>>& circles,
-                          int16_t directionOfCut, bool finishExist, double thickFinish,
-                          geometry::Contours& contsFirst, geometry::Contour& contSpiral) override;
-  bool MakeCircleEntry(SidePlanner& plan, const geometry::Contour& contSpiral,
-                       geometry::Contour& path) override;
-  // Empties the side-border list and the border path, then builds them: the side
-  // contour's stretches, the walls offset with their lead arcs, the open sides trimmed and
-  // routed round islands. Any failure fails with message 117 and leaves both empty.
-  bool BuildSideBorders(SidePlanner& plan) override;
+  com::Expected<CircleChain> Circle_Pocket_Boss(
+      const std::string& typeBoundary, double toolDiameter,
+      const std::vector<std::optional<CircleData>>& circles, int16_t directionOfCut,
+      bool finishExist, double thickFinish, double stepover) override;
+  com::Expected<geometry::Contour> MakeCircleEntry(const AreaParams& area,
+                                                   const CircleRegion& region,
+                                                   const geometry::Contour& contSpiral) override;
+  // The side contour's stretches, the walls offset with their lead arcs, the open sides
+  // trimmed and routed round islands. Any failure fails with message 117.
+  com::Expected<SideBorderPaths> BuildSideBorders(const AreaParams& area,
+                                                  const ContourLists& lists) override;
 
   // The removed-material body and its display (RemovedBody.h).
   bool ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet, const SideJob& job,

@@ -172,153 +172,147 @@ void MillSide::Tell(const com::Failure& failure) {
 
 // ---- Computation --------------------------------------------------------------------
 
-bool SideServices::Circle_Pocket_Boss(SidePlanner& plan, const std::string&, double,
-                                      const std::vector<std::optional<CircleData>>&, int16_t, bool,
-                                      double, geometry::Contours&, geometry::Contour&) {
-  return plan.Fail(msg::kFunctionFailed);
+com::Failure Shown(int32_t messageId) {
+  return {com::E_FAIL, messageId, {}, kProgId};
 }
 
-bool SideServices::BuildSideBorders(SidePlanner& plan) {
-  return plan.Fail(msg::kFunctionFailed);
+com::Failure Shown(com::Failure cause, int32_t messageId) {
+  cause.messageId = messageId;
+  return cause;
 }
 
-SidePlanner::SidePlanner(const SideJob& job, TrajectoryBuilder& trajectories,
-                         SideServices& services)
-    : area(job.area), tool(job.tool), trajectories_(&trajectories), services_(&services) {}
-
-SidePlanner::SidePlanner(const SideJob& job)
-    : area(job.area),
-      tool(job.tool),
-      ownTrajectories_(MakeAreaTrajectoryBuilder()),
-      ownServices_(MakeSideServices()),
-      trajectories_(ownTrajectories_.get()),
-      services_(ownServices_.get()) {}
-
-bool SidePlanner::Fail(com::Failure failure) {
-  failure_ = std::move(failure);
-  return false;
+com::Expected<CircleChain> SideServices::Circle_Pocket_Boss(
+    const std::string&, double, const std::vector<std::optional<CircleData>>&, int16_t, bool,
+    double, double) {
+  return Shown(msg::kFunctionFailed);
 }
 
-bool SidePlanner::Fail(int32_t messageId) {
-  com::Failure f = failure_ ? *failure_ : com::Failure{com::E_FAIL, 0, {}, kProgId};
-  f.messageId = messageId;
-  return Fail(std::move(f));
+com::Expected<geometry::Contour> SideServices::MakeCircleEntry(const AreaParams&,
+                                                               const CircleRegion&,
+                                                               const geometry::Contour&) {
+  return Shown(msg::kFunctionFailed);
 }
 
-bool SidePlanner::ComputePath(const SideContours& contours, geometry::Contour& path) {
-  try {
-    path = geometry::Contour();
-    if (contours.shapes.empty()) return false;
-    if (!ReadContours(contours)) return false;
-    // Work without a sensible end is refused before it is begun.
-    const geometry::Contours* areas[] = {&lists.PartContours, &lists.BorderContours};
-    if (auto refusal = enginekit::WorkRefusal(
-            kOperationType,
-            enginekit::EstimateAreaWork(areas, area.totalDepth, area.depthPerPass, area.stepover),
-            "CAM_MillDepthOnPass", "CAM_MillOffsetAmount"))
-      return Fail({com::E_INVALIDARG, msg::kCheckParameters, *refusal, kProgId});
-    if (machiningKind == "Boss") PrepareBossOutline();
+com::Expected<SideBorderPaths> SideServices::BuildSideBorders(const AreaParams&,
+                                                              const ContourLists&) {
+  return Shown(msg::kFunctionFailed);
+}
 
-    // A circular pocket or boss goes to the circle builder.
-    std::vector<const PickedShape*> set;
-    for (const PickedShape& shape : contours.shapes)
-      if (shape.kind != PickedShape::Kind::Border) set.push_back(&shape);
-    const bool circleRoad = area.trajectory == TrajectoryKind::Spiral && machiningKind != "Side";
-    const bool oneCircle = circleRoad && set.size() == 1 && set[0]->trueCircle;
-    const bool ring = circleRoad && !oneCircle && set.size() == 2 && set[0]->trueCircle &&
-                      set[1]->trueCircle && std::fabs(set[0]->xc - set[1]->xc) < 1e-6 &&
-                      std::fabs(set[0]->yc - set[1]->yc) < 1e-6;
-    if (oneCircle || ring) {
-      std::vector<std::optional<CircleData>> circles;
-      for (const PickedShape* shape : set) circles.push_back(shape->circle);
-      geometry::Contour spiral;
-      if (!services_->Circle_Pocket_Boss(*this, machiningKind, area.toolDiameter, circles,
-                                         area.direction == CutDirection::Conventional ? -1 : 1,
-                                         area.finishPass, area.finishThickness, lists.PassContours,
-                                         spiral))
-        return false;
-      // A circle's spiral is entered by a plunge.
-      area.entry = EntryKind::Plunge;
-      if (!services_->MakeCircleEntry(*this, spiral, path) || path.NumSegm <= 0)
-        return Fail(msg::kFunctionFailed);
-      return true;
-    }
+namespace {
 
-    // Islands without an outer contour (letters picked alone) bound no area for a raster:
-    // the tool runs round them along their passes, and the letter holes get the raster.
-    const TrajectoryKind trajectory = area.trajectory;
-    bool unbounded = machiningKind == "Boss";
-    for (int32_t i = 0; i < lists.PartContours.NumCont && unbounded; ++i)
-      unbounded = HasRole(lists.PartContours.Cont[i], ContourRole::InternalBase);
-    if (unbounded) area.trajectory = TrajectoryKind::Spiral;
-    const bool passes = BuildOffsetPasses();
-    if (passes) DropRedundantLaps();
-    const bool made = passes && trajectories_->MakeTrajectory(*this, path);
-    area.trajectory = trajectory;
-    if (!passes) return false;
-    if (!made || path.NumSegm <= 0) return Fail(msg::kFunctionFailed);
+// The toolpath of `job` over its contours; see PlanSide.
+com::Expected<SidePlan> ComputePath(const SideJob& job, TrajectoryBuilder& trajectories,
+                                    SideServices& services, std::vector<com::Failure>& notices) {
+  // The trajectory and the entry change on the way for circles, letters and holes.
+  AreaParams area = job.area;
+  const SideContours& contours = job.contours;
+  if (contours.shapes.empty()) return Shown(0);
+  auto intake = ReadContours(area, contours, services);
+  if (!intake) return intake.Error();
+  SideWork work = std::move(intake).Value();
+  ContourLists& lists = work.lists;
+  // Work without a sensible end is refused before it is begun.
+  const geometry::Contours* areas[] = {&lists.PartContours, &lists.BorderContours};
+  if (auto refusal = enginekit::WorkRefusal(
+          kOperationType,
+          enginekit::EstimateAreaWork(areas, area.totalDepth, area.depthPerPass, area.stepover),
+          "CAM_MillDepthOnPass", "CAM_MillOffsetAmount"))
+    return com::Failure{com::E_INVALIDARG, msg::kCheckParameters, *refusal, kProgId};
+  if (work.machiningKind == "Boss")
+    lists.BossOutline = PrepareBossOutline(area, lists.PartContours);
 
-    // Each letter hole is milled afterwards as a walled pocket of its own, reached by a
-    // rapid line from the end of the toolpath.
-    if (lists.BossContours.NumCont > 0) {
-      geometry::Contours kept = lists.PassContours;
-      const std::string kind = machiningKind;
-      const geometry::Contours holes = lists.BossContours;
-      machiningKind = "Pocket";
-      // The main area's laps that went are no holes' laps.
-      lists.DroppedLaps.clear();
-      for (int32_t b = 0; b < holes.NumCont; ++b) {
-        lists.PartContours.Clear();
-        lists.PartContours.AddContour(holes.Cont[b]);
-        lists.BossOutline = geometry::Contour();
-        // An area the tool does not fit into is left out, with its message.
-        if (!MakeBossPasses()) {
-          if (failure_) notices.push_back(*failure_);
-          failure_.reset();
-          continue;
-        }
-        geometry::Contour hole;
-        if (!trajectories_->MakeTrajectory(*this, hole) || hole.NumSegm <= 0) {
-          machiningKind = kind;
-          return Fail(msg::kFunctionFailed);
-        }
-        geometry::Segment link = hole.Segm[0];
-        link.SegType = geometry::segtype::kLine;
-        link.UpDown = 0;
-        link.xyBeg = path.Segm[path.NumSegm - 1].xyEnd;
-        link.xyEnd = hole.Segm[0].xyBeg;
-        geometry::LineLengthAngle(link.xyBeg[0], link.xyBeg[1], link.xyEnd[0], link.xyEnd[1],
-                                  link.L, link.Alp[0]);
-        link.Alp[1] = link.Alp[0];
-        path.AddSegment(link);
-        for (int32_t k = 0; k < hole.NumSegm; ++k) path.AddSegment(hole.Segm[k]);
-        for (int32_t k = 0; k < lists.PassContours.NumCont; ++k)
-          if (HasRole(lists.PassContours.Cont[k], ContourRole::External)) {
-            geometry::Contour c = lists.PassContours.Cont[k];
-            c.ConType = RoleText(ContourRole::IntExt);
-            kept.AddContour(c);
-          }
-      }
-      machiningKind = kind;
-      lists.PassContours = kept;
-    }
-    return true;
-  } catch (const std::exception& e) {
-    // A geometry routine's error: the message says the function failed, this why.
-    SetCause(com::FailureOf(e, kProgId));
-    return Fail(msg::kFunctionFailed);
+  // A circular pocket or boss goes to the circle builder.
+  std::vector<const PickedShape*> set;
+  for (const PickedShape& shape : contours.shapes)
+    if (shape.kind != PickedShape::Kind::Border) set.push_back(&shape);
+  const bool circleRoad = area.trajectory == TrajectoryKind::Spiral && work.machiningKind != "Side";
+  const bool oneCircle = circleRoad && set.size() == 1 && set[0]->trueCircle;
+  const bool ring = circleRoad && !oneCircle && set.size() == 2 && set[0]->trueCircle &&
+                    set[1]->trueCircle && std::fabs(set[0]->xc - set[1]->xc) < 1e-6 &&
+                    std::fabs(set[0]->yc - set[1]->yc) < 1e-6;
+  if (oneCircle || ring) {
+    std::vector<std::optional<CircleData>> circles;
+    for (const PickedShape* shape : set) circles.push_back(shape->circle);
+    auto chain = services.Circle_Pocket_Boss(work.machiningKind, area.toolDiameter, circles,
+                                             area.direction == CutDirection::Conventional ? -1 : 1,
+                                             area.finishPass, area.finishThickness, area.stepover);
+    if (!chain) return chain.Error();
+    // A circle's spiral is entered by a plunge.
+    area.entry = EntryKind::Plunge;
+    auto path = services.MakeCircleEntry(area, chain->region, chain->spiral);
+    if (!path) return Shown(path.Error(), msg::kFunctionFailed);
+    if (path->NumSegm <= 0) return Shown(msg::kFunctionFailed);
+    return SidePlan{std::move(path).Value(), chain->firstPasses};
   }
+
+  // Islands without an outer contour (letters picked alone) bound no area for a raster:
+  // the tool runs round them along their passes, and the letter holes get the raster.
+  bool unbounded = work.machiningKind == "Boss";
+  for (int32_t i = 0; i < lists.PartContours.NumCont && unbounded; ++i)
+    unbounded = HasRole(lists.PartContours.Cont[i], ContourRole::InternalBase);
+  AreaParams main = area;
+  if (unbounded) main.trajectory = TrajectoryKind::Spiral;
+  auto passes = BuildOffsetPasses(main, work.machiningKind, std::move(lists));
+  if (!passes) return passes.Error();
+  lists = std::move(passes).Value();
+  lists.DroppedLaps = DropRedundantLaps(main, work.machiningKind, lists.PartContours);
+  auto made = trajectories.MakeTrajectory(main, work);
+  if (!made) return Shown(made.Error(), msg::kFunctionFailed);
+  SidePlan plan{std::move(made).Value(), lists.PassContours};
+  geometry::Contour& path = plan.path;
+  if (path.NumSegm <= 0) return Shown(msg::kFunctionFailed);
+
+  // Each letter hole is milled afterwards as a walled pocket of its own, reached by a
+  // rapid line from the end of the toolpath.
+  for (int32_t b = 0; b < lists.BossContours.NumCont; ++b) {
+    SideWork hole{"Pocket", {}};
+    hole.lists.PartContours.AddContour(lists.BossContours.Cont[b]);
+    // The links of a hole's passes keep clear of the main area's grown islands too.
+    hole.lists.IslandOffsetContours = lists.IslandOffsetContours;
+    // An area the tool does not fit into is left out, with its message.
+    auto holePasses = MakeBossPasses(area, std::move(hole.lists));
+    if (!holePasses) {
+      notices.push_back(holePasses.Error());
+      continue;
+    }
+    hole.lists = std::move(holePasses).Value();
+    auto holePath = trajectories.MakeTrajectory(area, hole);
+    if (!holePath) return Shown(holePath.Error(), msg::kFunctionFailed);
+    if (holePath->NumSegm <= 0) return Shown(msg::kFunctionFailed);
+    const geometry::Contour& cut = *holePath;
+    geometry::Segment link = cut.Segm[0];
+    link.SegType = geometry::segtype::kLine;
+    link.UpDown = 0;
+    link.xyBeg = path.Segm[path.NumSegm - 1].xyEnd;
+    link.xyEnd = cut.Segm[0].xyBeg;
+    geometry::LineLengthAngle(link.xyBeg[0], link.xyBeg[1], link.xyEnd[0], link.xyEnd[1], link.L,
+                              link.Alp[0]);
+    link.Alp[1] = link.Alp[0];
+    path.AddSegment(link);
+    for (int32_t k = 0; k < cut.NumSegm; ++k) path.AddSegment(cut.Segm[k]);
+    for (int32_t k = 0; k < hole.lists.PassContours.NumCont; ++k)
+      if (HasRole(hole.lists.PassContours.Cont[k], ContourRole::External)) {
+        geometry::Contour c = hole.lists.PassContours.Cont[k];
+        c.ConType = RoleText(ContourRole::IntExt);
+        plan.firstPasses.AddContour(c);
+      }
+  }
+  return plan;
 }
+
+}  // namespace
 
 com::Expected<SidePlan> PlanSide(const SideJob& job, TrajectoryBuilder& trajectories,
                                  SideServices& services, std::vector<com::Failure>* notices) {
-  SidePlanner planner(job, trajectories, services);
-  SidePlan plan;
-  const bool made = planner.ComputePath(job.contours, plan.path);
-  if (notices) *notices = planner.notices;
-  if (!made)
-    return planner.Failure() ? *planner.Failure() : com::Failure{com::E_FAIL, 0, {}, kProgId};
-  plan.firstPasses = std::move(planner.lists.PassContours);
+  std::vector<com::Failure> met;
+  com::Expected<SidePlan> plan = Shown(0);
+  try {
+    plan = ComputePath(job, trajectories, services, met);
+  } catch (const std::exception& e) {
+    // A geometry routine's error: the message says the function failed, this why.
+    plan = Shown(com::FailureOf(e, kProgId), msg::kFunctionFailed);
+  }
+  if (notices) *notices = std::move(met);
   return plan;
 }
 

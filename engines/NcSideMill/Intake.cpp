@@ -104,9 +104,8 @@ bool BorderTouches(const Contour& base, const Contour& border) {
   return false;
 }
 
-}  // namespace
-
-void SidePlanner::ReadTextLetters(const PickedShape& text) {
+// Takes the letters of a "TEXT" graphic: outlines become islands, holes letter areas.
+void ReadTextLetters(const PickedShape& text, ContourLists& lists) {
   if (text.letterCount < 1) return;
   lists.LetterCount = text.letterCount;
   lists.LetterContours = text.letters;
@@ -119,23 +118,18 @@ void SidePlanner::ReadTextLetters(const PickedShape& text) {
     }
 }
 
-bool SidePlanner::ReadBases(const SideContours& contours) {
-  auto fail = [this](int32_t id) { return Fail(id); };
+}  // namespace
+
+com::Expected<SideWork> ReadBases(const AreaParams& area, const SideContours& contours) {
+  auto fail = [](int32_t id) { return Shown(id); };
   // A graphic that could not be read ends the intake where it is met: the message says
   // the function failed, its cause why.
-  auto unreadable = [this](const com::Failure& cause) {
-    SetCause(cause);
-    return Fail(msg::kFunctionFailed);
-  };
+  auto unreadable = [](const com::Failure& cause) { return Shown(cause, msg::kFunctionFailed); };
   const auto& shapes = contours.shapes;
   const int32_t count = static_cast<int32_t>(shapes.size());
-  lists.PartContours.Clear();
-  lists.BorderContours.Clear();
-  // Letter holes are read again by every intake.
-  lists.BossContours.Clear();
-  lists.LetterContours.clear();
-  lists.LetterCount = 0;
-  if (count < 1) return false;
+  SideWork work;
+  ContourLists& lists = work.lists;
+  if (count < 1) return Shown(0);
   // A circle whose parameters cannot be read fails: taken as round, an elliptic one would
   // be milled as the wrong shape.
   if (contours.curveUnreadable) return unreadable(*contours.curveUnreadable);
@@ -144,7 +138,7 @@ bool SidePlanner::ReadBases(const SideContours& contours) {
     if (shape.kind == PickedShape::Kind::Border) continue;
     if (shape.unreadable) return unreadable(*shape.unreadable);
     if (shape.kind == PickedShape::Kind::Letters) {
-      ReadTextLetters(shape);
+      ReadTextLetters(shape, lists);
       continue;
     }
     Contour c = shape.contour;
@@ -154,7 +148,7 @@ bool SidePlanner::ReadBases(const SideContours& contours) {
                i == 0 ? RoleText(ContourRole::ExternalBase) : RoleText(ContourRole::InternalBase));
   }
   // A set without a base contour has nothing to mill.
-  if (lists.PartContours.NumCont < 1) return Fail(msg::kFunctionFailed);
+  if (lists.PartContours.NumCont < 1) return Shown(msg::kFunctionFailed);
   // No two base contours may cross or touch.
   auto& part = lists.PartContours;
   for (int32_t f = 0; f < part.NumCont; ++f)
@@ -189,22 +183,24 @@ bool SidePlanner::ReadBases(const SideContours& contours) {
     ContourBoundingBox(first);
     const double extent = std::max(first.xMax - first.xMin, first.yMax - first.yMin);
     if (!std::isfinite(extent) || !(extent / area.stepover <= kMaxStepoversAcross))
-      return Fail({com::E_INVALIDARG, msg::kCheckParameters,
-                   enginekit::ValueRefusedText(kOperationType, "CAM_MillOffsetAmount", area.stepover),
-                   kProgId});
+      return com::Failure{
+          com::E_INVALIDARG, msg::kCheckParameters,
+          enginekit::ValueRefusedText(kOperationType, "CAM_MillOffsetAmount", area.stepover),
+          kProgId};
   }
-  return true;
+  return work;
 }
 
-bool SidePlanner::ReadContours(const SideContours& contours) {
-  if (!ReadBases(contours)) return false;
+com::Expected<SideWork> ReadContours(const AreaParams& area, const SideContours& contours,
+                                     SideServices& services) {
+  auto bases = ReadBases(area, contours);
+  if (!bases) return bases;
+  SideWork work = std::move(bases).Value();
+  ContourLists& lists = work.lists;
   auto& part = lists.PartContours;
   for (const PickedShape& shape : contours.shapes) {
     if (shape.kind != PickedShape::Kind::Border) continue;
-    if (shape.unreadable) {
-      SetCause(*shape.unreadable);
-      return Fail(msg::kFunctionFailed);
-    }
+    if (shape.unreadable) return Shown(*shape.unreadable, msg::kFunctionFailed);
     lists.BorderContours.AddContour(shape.contour);
   }
   const auto& bc = lists.BorderContours;
@@ -212,21 +208,25 @@ bool SidePlanner::ReadContours(const SideContours& contours) {
                           Agree(bc.Cont[0].Segm[0].xyBeg[0], bc.Cont[0].Segm[0].xyBeg[1],
                                 bc.Cont[0].Segm[bc.Cont[0].NumSegm - 1].xyEnd[0],
                                 bc.Cont[0].Segm[bc.Cont[0].NumSegm - 1].xyEnd[1]))) {
-    machiningKind = "Boss";
-    return true;
+    work.machiningKind = "Boss";
+    return work;
   }
-  machiningKind = "Side";
+  work.machiningKind = "Side";
   SplitCircleIntoHalves(part.Cont[0]);
   for (int32_t i = 0; i < lists.BorderContours.NumCont; ++i) {
     Contour& b = lists.BorderContours.Cont[i];
-    if (b.NumSegm < 1) return false;
+    if (b.NumSegm < 1) return Shown(0);
     if (contours.curve) {
       SnapBorderEnd(part.Cont[0], b, true);
       SnapBorderEnd(part.Cont[0], b, false);
     }
-    if (!BorderTouches(part.Cont[0], b)) return false;
+    if (!BorderTouches(part.Cont[0], b)) return Shown(0);
   }
-  return services_->BuildSideBorders(*this);
+  auto borders = services.BuildSideBorders(area, lists);
+  if (!borders) return borders.Error();
+  lists.SideContours = std::move(borders->sideContours);
+  lists.BossOutline = std::move(borders->bossOutline);
+  return work;
 }
 
 }  // namespace sidemill

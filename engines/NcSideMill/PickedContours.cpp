@@ -89,9 +89,9 @@ void MillSide::ReadContours(host::GraphicSet& contours, SideJob& job) {
   if (!borders) return;
   // The borders are rebuilt against the first base contour once the bases pass: the
   // intake the plan repeats refuses the same job with the same failure.
-  SidePlanner bases(job);
-  if (!bases.ReadBases(job.contours)) return;
-  const geometry::Contour& firstBase = bases.lists.PartContours.Cont[0];
+  const auto bases = ReadBases(job.area, job.contours);
+  if (!bases) return;
+  const geometry::Contour& firstBase = bases->lists.PartContours.Cont[0];
   const std::vector<host::GraphicPtr> live = contours.Live();
   for (size_t i = 0; i < shapes.size() && i < live.size(); ++i) {
     PickedShape& shape = shapes[i];

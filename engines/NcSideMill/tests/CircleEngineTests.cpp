@@ -24,20 +24,20 @@ std::vector<std::optional<CircleData>> CirclesOf(const std::vector<host::Graphic
 // Keeps what the engine's circle services made.
 class KeepingServices : public CircleSideServices {
  public:
-  bool Circle_Pocket_Boss(SidePlanner& e, const std::string& kind, double D,
-                          const std::vector<std::optional<CircleData>>& set, int16_t dir,
-                          bool finish, double t, geometry::Contours& first,
-                          Contour& spiral) override {
+  com::Expected<CircleChain> Circle_Pocket_Boss(const std::string& kind, double D,
+                                                const std::vector<std::optional<CircleData>>& set,
+                                                int16_t dir, bool finish, double t,
+                                                double stepover) override {
     graphics = static_cast<int>(set.size());
-    const bool ok =
-        CircleSideServices::Circle_Pocket_Boss(e, kind, D, set, dir, finish, t, first, spiral);
-    chain = spiral;
-    return ok;
+    auto made = CircleSideServices::Circle_Pocket_Boss(kind, D, set, dir, finish, t, stepover);
+    chain = made ? made->spiral : Contour();
+    return made;
   }
-  bool MakeCircleEntry(SidePlanner& e, const Contour& spiral, Contour& p) override {
-    const bool ok = CircleSideServices::MakeCircleEntry(e, spiral, p);
-    path = p;
-    return ok;
+  com::Expected<Contour> MakeCircleEntry(const AreaParams& area, const CircleRegion& region,
+                                         const Contour& spiral) override {
+    auto made = CircleSideServices::MakeCircleEntry(area, region, spiral);
+    path = made ? *made : Contour();
+    return made;
   }
   int graphics = 0;
   Contour chain, path;
@@ -112,21 +112,15 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
   auto circle = host::testing::AddCircle(d_->Graphics(), 0, 0, 10);
   auto other = host::testing::AddCircle(d_->Graphics(), 0, 0, 30);
   CircleSideServices services;
-  geometry::Contours first;
-  first.AddContour(Contour());
-  Contour spiral;
   auto runOn = [&](const std::vector<host::GraphicPtr>& g, const char* kind = "Boss") {
     sink_->Clear();
-    auto plan = NewPlanner(10, 4);
-    const bool ok =
-        services.Circle_Pocket_Boss(*plan, kind, 10, CirclesOf(g), 1, false, 0, first, spiral);
-    ShowFailure(*plan);
-    EXPECT_EQ(Texts().size(), ok ? 0u : 1u);
-    return ok;
+    const auto chain = services.Circle_Pocket_Boss(kind, 10, CirclesOf(g), 1, false, 0, 4);
+    if (!chain) ShowFailure(chain.Error());
+    EXPECT_EQ(Texts().size(), chain ? 0u : 1u);
+    return chain.HasValue();
   };
   EXPECT_FALSE(runOn({circle}, "Side"));
   EXPECT_FALSE(runOn({circle, other, circle}));
-  EXPECT_EQ(first.NumCont, 1);  // untouched by the refusals
   circle->Vertices().SetPoint(1, {0, 0, 0});
   EXPECT_FALSE(runOn({circle}));
   circle->Vertices().SetPoint(1, {NAN, 0, 0});
@@ -135,7 +129,7 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
   EXPECT_FALSE(runOn({circle}));
   other->Delete();
   EXPECT_FALSE(runOn({other}));
-  EXPECT_FALSE(services.MakeCircleEntry(*NewPlanner(10, 4), Contour(), spiral));
+  EXPECT_FALSE(services.MakeCircleEntry(NewPlanner(10, 4)->area, CircleRegion(), Contour()));
 }
 
 TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
@@ -144,25 +138,19 @@ TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
   auto wall = host::testing::AddCircle(d_->Graphics(), 0, 0, 50);
   auto fits = host::testing::AddCircle(d_->Graphics(), 0, 0, 20);
   CircleSideServices services;
-  geometry::Contours first;
-  first.AddContour(Contour());
-  Contour spiral;
   for (const auto& set : std::vector<std::vector<host::GraphicPtr>>{{small}, {island, wall}}) {
     sink_->Clear();
-    auto plan = NewPlanner(0, 0);
-    EXPECT_FALSE(services.Circle_Pocket_Boss(*plan, "Pocket", 10, CirclesOf(set), 1, false, 0,
-                                             first, spiral));
-    ShowFailure(*plan);
+    const auto chain = services.Circle_Pocket_Boss("Pocket", 10, CirclesOf(set), 1, false, 0, 0);
+    ASSERT_FALSE(chain);
+    ShowFailure(chain.Error());
     EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
     EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
-    EXPECT_EQ(first.NumCont, 1);
-    EXPECT_EQ(first.Cont[0].NumSegm, 0);
-    EXPECT_EQ(spiral.NumSegm, 0);
   }
   sink_->Clear();
-  ASSERT_TRUE(services.Circle_Pocket_Boss(*NewPlanner(0, 0), "Pocket", 10, CirclesOf({fits}), 1,
-                                          false, 0, first, spiral));
-  EXPECT_EQ(spiral.NumSegm, 11);
+  const auto chain = services.Circle_Pocket_Boss("Pocket", 10, CirclesOf({fits}), 1, false, 0, 0);
+  ASSERT_TRUE(chain);
+  EXPECT_EQ(chain->spiral.NumSegm, 11);
+  const geometry::Contours& first = chain->firstPasses;
   ASSERT_EQ(first.NumCont, 1);
   EXPECT_EQ(first.Cont[0].ConType, "External");
   EXPECT_TRUE(Texts().empty());

@@ -27,9 +27,10 @@ host::GraphicPtr Poly(host::Graphics& into, const std::vector<std::pair<double, 
 // Answers BuildSideBorders as told and records the calls.
 class RecordingServices : public SideServices {
  public:
-  bool BuildSideBorders(SidePlanner&) override {
+  com::Expected<SideBorderPaths> BuildSideBorders(const AreaParams&, const ContourLists&) override {
     ++borderCalls;
-    return answer;
+    if (!answer) return Shown(0);
+    return SideBorderPaths{};
   }
   bool answer = true;
   int borderCalls = 0;
@@ -65,7 +66,7 @@ class IntakeTest : public EngineTest {
     return Text({{{{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}},
                   {{25, 25}, {25, 35}, {35, 35}, {35, 25}, {25, 25}}}});
   }
-  std::unique_ptr<SidePlanner> plan_;
+  std::unique_ptr<PlanSteps> plan_;
   double stepover_ = 4;
   std::shared_ptr<TrajectoryBuilder> trajectories_ = MakeAreaTrajectoryBuilder();
   std::shared_ptr<SideServices> services_ = MakeSideServices();

@@ -152,17 +152,17 @@ class LapTest : public EngineTest {
   }
 
   // A planner for the job the engine reads from the block set.
-  static std::unique_ptr<SidePlanner> PlannerOf(MillSide& engine, jobstore::CAMBlockSet& bs) {
+  static std::unique_ptr<PlanSteps> PlannerOf(MillSide& engine, jobstore::CAMBlockSet& bs) {
     const std::optional<SideJob> job = engine.ReadJob(bs);
     EXPECT_TRUE(job);
-    return std::make_unique<SidePlanner>(job ? *job : SideJob{});
+    return std::make_unique<PlanSteps>(job ? *job : SideJob{});
   }
 
   // The toolpath of the engine's passes, with or without the lap check, and its length
   // at the cutting feed.
   double CuttingLength(MillSide& engine, jobstore::CAMBlockSet& bs, bool check, int32_t* laps) {
     auto plan = PlannerOf(engine, bs);
-    SidePlanner& e = *plan;
+    PlanSteps& e = *plan;
     EXPECT_TRUE(e.ReadContours(ReadSideContours(*bs.ContourGraphics())));
     e.PrepareBossOutline();
     EXPECT_TRUE(e.BuildOffsetPasses());
@@ -174,7 +174,7 @@ class LapTest : public EngineTest {
       if (c.ParentIndex >= 0 && !(static_cast<size_t>(i) < dropped.size() && dropped[i])) ++*laps;
     }
     Contour path;
-    EXPECT_TRUE(e.Trajectories().MakeTrajectory(e, path));
+    EXPECT_TRUE(e.MakeTrajectory(path));
     Contour cutting;
     for (int32_t i = 0; i < path.NumSegm; ++i)
       if (path.Segm[i].UpDown == movekind::kFeed) cutting.AddSegment(path.Segm[i]);

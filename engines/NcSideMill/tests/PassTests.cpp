@@ -99,16 +99,16 @@ std::vector<std::pair<double, double>> Samples(const Contour& c) {
 class PassTest : public EngineTest {
  protected:
   // A planner set up for pass building on these base contours.
-  std::unique_ptr<SidePlanner> Engine(const std::vector<Contour>& bases, double D, double S,
-                                      const char* trajectory = "Spiral", double T = 0,
-                                      bool finish = false, const char* kind = "Pocket") {
+  std::unique_ptr<PlanSteps> Engine(const std::vector<Contour>& bases, double D, double S,
+                                    const char* trajectory = "Spiral", double T = 0,
+                                    bool finish = false, const char* kind = "Pocket") {
     SideJob job;
     job.area.toolDiameter = D;
     job.area.stepover = S;
     job.area.finishThickness = T;
     job.area.finishPass = finish;
     job.area.trajectory = KindOf(trajectory);
-    auto e = std::make_unique<SidePlanner>(job);
+    auto e = std::make_unique<PlanSteps>(job);
     e->machiningKind = kind;
     for (const auto& b : bases) e->lists.PartContours.AddContour(b);
     if (std::string(kind) == "Boss") e->PrepareBossOutline();
@@ -121,7 +121,7 @@ class PassTest : public EngineTest {
     return areamill::TrajectoryOf(trajectory);
   }
   // Shows a planner's failure as the engine does.
-  void Show(const SidePlanner& e) {
+  void Show(const PlanSteps& e) {
     ASSERT_TRUE(e.Failure());
     NewEngine()->Tell(*e.Failure());
   }
@@ -138,7 +138,7 @@ class PassTest : public EngineTest {
     }
   }
   // Refused with message 116; `addsNothing`: no pass was made before the refusal.
-  void ExpectRefused(SidePlanner& e, bool addsNothing) {
+  void ExpectRefused(PlanSteps& e, bool addsNothing) {
     sink_->Clear();
     const int32_t before = e.lists.PartContours.NumCont;
     EXPECT_FALSE(e.BuildOffsetPasses());
@@ -469,11 +469,11 @@ class LetterHoleTest : public PassTest {};
 // Records the machining kind each toolpath is built under.
 class KindRecorder : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(SidePlanner& e, Contour& path) override {
-    kinds.push_back(e.machiningKind);
-    geometry::Segment s = geometry::testing::MakeLine(0, 0, 1, 0);
-    path.AddSegment(s);
-    return true;
+  com::Expected<Contour> MakeTrajectory(const AreaParams&, const SideWork& work) override {
+    kinds.push_back(work.machiningKind);
+    Contour path;
+    path.AddSegment(geometry::testing::MakeLine(0, 0, 1, 0));
+    return path;
   }
   std::vector<std::string> kinds;
 };
@@ -485,7 +485,7 @@ TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
   engine->SetParameter("CAM_MillOffsetAmount", Variant(1.0));
   auto area = engine->ReadArea();
   ASSERT_TRUE(area);
-  SidePlanner e(SideJob{*area, {}, {}}, recorder, engine->Services());
+  PlanSteps e(SideJob{*area, {}, {}}, recorder, engine->Services());
   auto outer = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
   auto text = host::testing::AddText(d_->Graphics(), "O", 20, 20, 20);
   auto letter = text->Graphics().Add(11);
