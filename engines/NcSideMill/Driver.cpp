@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Application.h"
+#include "AreaReading.h"
 #include "CAMProps.h"
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
@@ -11,13 +12,6 @@
 namespace sidemill {
 
 using com::Variant;
-
-namespace {
-
-// More depth levels than this is work without a sensible end.
-constexpr double kMaxDepthLevels = 100000;
-
-}  // namespace
 
 // ---- Block set --------------------------------------------------------------------------
 
@@ -81,50 +75,46 @@ bool MillSide::CheckZLevels() {
   return failed == 0;
 }
 
+namespace {
+
+// Side milling refuses a text that names no trajectory and work of too many depth
+// levels; a depth per pass that is no number is refused with them.
+areamill::AreaReading SideReading() {
+  areamill::AreaReading r;
+  r.operationType = kOperationType;
+  r.progId = kProgId;
+  r.rapidAboveTop = msg::kRapidAboveTop;
+  r.clearAboveTop = msg::kClearAboveTop;
+  r.topAboveDepth = msg::kTopAboveDepth;
+  r.stepoverAboveDiameter = msg::kStepoverAboveDiameter;
+  r.stepoverAboveZero = msg::kStepoverAboveZero;
+  r.finishAboveDiameter = msg::kFinishAboveDiameter;
+  r.checkParameters = msg::kCheckParameters;
+  r.limitDepthLevels = true;
+  r.refuseNoTrajectory = true;
+  return r;
+}
+
+// The checks' failures are shown as checks; a bare 105 asks for the parameters.
+areamill::AreaTelling SideTelling() {
+  areamill::AreaTelling t;
+  t.title = msg::kSideMillingTitle;
+  t.cannotPerform = msg::kCannotPerform;
+  t.checkParameters = msg::kCheckParameters;
+  t.toolTooLarge = msg::kToolTooLarge;
+  t.checks = {msg::kRapidAboveTop,      msg::kRapidBelowClear,       msg::kClearAboveTop,
+              msg::kTopAboveDepth,      msg::kStepoverAboveDiameter, msg::kStepoverAboveZero,
+              msg::kFinishAboveDiameter};
+  t.contourFaults = {msg::kSelfIntersections, msg::kUnclosed, msg::kContoursIntersect};
+  t.bareCheckAsBox = true;
+  return t;
+}
+
+}  // namespace
+
 com::Expected<AreaParams> MillSide::ReadArea() const {
-  auto fail = [](int32_t id, std::string text = {}) {
-    return com::Failure{com::E_INVALIDARG, id, std::move(text), kProgId};
-  };
-  AreaParams a;
-  a.toolDiameter = diameter_;
-  a.rapidZ = Number("RapidZPlane");
-  a.clearZ = Number("ClearPlaneHeight");
-  a.topZ = Number("MaterialZTop");
-  const double top = a.topZ;
-  // Every comparison is written so that a value that is no number fails it.
-  if (!(a.rapidZ > top)) return fail(msg::kRapidAboveTop);
-  if (!(a.clearZ >= top)) return fail(msg::kClearAboveTop);
-  a.finalZ = Number("FinalZDepth");
-  if (!(a.finalZ < top)) return fail(msg::kTopAboveDepth);
-  a.stepover = Number("CAM_MillOffsetAmount");
-  if (!(a.stepover <= a.toolDiameter)) return fail(msg::kStepoverAboveDiameter);
-  if (!(a.stepover >= 1e-6)) return fail(msg::kStepoverAboveZero);
-  a.finishThickness = Number("CAM_MillFinishThickness");
-  if (!(a.finishThickness <= a.toolDiameter)) return fail(msg::kFinishAboveDiameter);
-  a.depthPerPass = Number("CAM_MillDepthOnPass");
-  a.totalDepth = top - a.finalZ;
-  if (a.depthPerPass < 1e-6) a.depthPerPass = a.totalDepth;
-  if (a.depthPerPass > a.totalDepth) a.depthPerPass = a.totalDepth;
-  a.finishPass = Number("CAM_MillFinishFinishPassCut") == 1 && a.finishThickness > 1e-6;
-  // Work without a sensible end: more depth levels than anyone can machine.
-  if (!std::isfinite(a.totalDepth) || !(a.totalDepth / a.depthPerPass <= kMaxDepthLevels)) {
-    if (std::isfinite(a.totalDepth))
-      return fail(msg::kCheckParameters,
-                  enginekit::ValueRefusedText(kOperationType, "CAM_MillDepthOnPass", a.depthPerPass));
-    return fail(msg::kCheckParameters,
-                enginekit::ValueRefusedText(kOperationType, "FinalZDepth", a.finalZ));
-  }
-  // A path must not depend on what the object computed before: a text that names no
-  // trajectory is refused.
-  a.trajectory = areamill::TrajectoryOf(Text("CAM_MillTrajectoryType"));
-  if (a.trajectory == TrajectoryKind::None) return fail(msg::kCheckParameters);
-  a.entry = Text("CAM_MillEntryMethod") == "Plunge" ? EntryKind::Plunge : EntryKind::ZigZag;
-  a.direction = Text("CAM_MillCutDirection") == "Conventional" ? CutDirection::Conventional
-                                                                 : CutDirection::Climb;
-  // Values no machine can run: negative feeds, planes beyond any machine's reach.
-  if (auto refusal = params.RuleRefusal(kOperationType))
-    return fail(msg::kCheckParameters, *refusal);
-  return a;
+  static const areamill::AreaReading how = SideReading();
+  return areamill::ReadAreaParams(params, diameter_, how);
 }
 
 bool MillSide::CheckOptions() {
@@ -134,40 +124,8 @@ bool MillSide::CheckOptions() {
 }
 
 void MillSide::Tell(const com::Failure& failure) {
-  const int32_t id = failure.messageId;
-  switch (id) {
-    case 0:
-      break;
-    case msg::kCheckParameters:
-      // A check's refusal is shown as a check; the check is its cause. Without a refusal
-      // the box asks for the parameters to be checked.
-      if (failure.text.empty())
-        ShowMessage(LoadLangString(msg::kCheckParameters), LoadLangString(msg::kCannotPerform));
-      else
-        messages.ShowCheckText(failure.text);
-      return;
-    case msg::kRapidAboveTop:
-    case msg::kRapidBelowClear:
-    case msg::kClearAboveTop:
-    case msg::kTopAboveDepth:
-    case msg::kStepoverAboveDiameter:
-    case msg::kStepoverAboveZero:
-    case msg::kFinishAboveDiameter:
-      ShowCheckMessage(id);
-      return;
-    case msg::kSelfIntersections:
-    case msg::kUnclosed:
-    case msg::kContoursIntersect:
-      ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform));
-      break;
-    case msg::kToolTooLarge:
-      ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform), true);
-      break;
-    default:
-      ShowMessage(LoadLangString(id), LoadLangString(msg::kSideMillingTitle));
-      break;
-  }
-  if (!failure.text.empty()) SetLastFailure(failure);
+  static const areamill::AreaTelling how = SideTelling();
+  if (areamill::TellAreaFailure(messages, failure, how)) SetLastFailure(failure);
 }
 
 // ---- Computation --------------------------------------------------------------------
