@@ -56,13 +56,13 @@ Contour Circle(double cx, double cy, double r) {
   return c;
 }
 
-// The planner with the passes of one pocket built.
+// The passes of one pocket.
 struct Pocket {
-  std::shared_ptr<sidemill::SidePlanner> plan;
+  std::shared_ptr<sidemill::ContourLists> plan;
 };
 
 // Pass building depends on the trajectory: the raster needs only the passes along the walls.
-sidemill::SidePlanner& PocketOf(int scale, const char* code) {
+sidemill::ContourLists& PocketOf(int scale, const char* code) {
   static std::map<std::pair<int, std::string>, Pocket> pockets;
   const std::pair<int, std::string> key{scale, code};
   auto it = pockets.find(key);
@@ -85,14 +85,15 @@ sidemill::SidePlanner& PocketOf(int scale, const char* code) {
   w.trajectory = trajectory == "HorStraight"   ? sidemill::TrajectoryKind::HorizontalZigZag
                  : trajectory == "VerStraight" ? sidemill::TrajectoryKind::VerticalZigZag
                                                : sidemill::TrajectoryKind::Spiral;
-  auto e = std::make_shared<sidemill::SidePlanner>(job);
-  e->machiningKind = "Pocket";
+  sidemill::ContourLists lists;
   const double W = 300.0 * scale, H = 200.0 * scale;
-  e->lists.PartContours.AddContour(Polygon({{0, 0}, {W, 0}, {W, H}, {0, H}}, "ExternalBase"));
+  lists.PartContours.AddContour(Polygon({{0, 0}, {W, 0}, {W, H}, {0, H}}, "ExternalBase"));
   for (int i = 1; i <= 5; ++i)
     for (double y : {65.0 * scale, 135.0 * scale})
-      e->lists.PartContours.AddContour(Circle(50.0 * scale * i, y, 10));
-  if (!e->BuildOffsetPasses()) e->lists.PartContours.Clear();
+      lists.PartContours.AddContour(Circle(50.0 * scale * i, y, 10));
+  auto passes = sidemill::BuildOffsetPasses(job.area, "Pocket", lists);
+  auto e = std::make_shared<sidemill::ContourLists>(passes ? std::move(passes).Value()
+                                                           : sidemill::ContourLists());
   pockets[key] = Pocket{e};
   return *e;
 }
@@ -100,7 +101,7 @@ sidemill::SidePlanner& PocketOf(int scale, const char* code) {
 void Run(benchmark::State& state, const char* code) {
   const int scale = static_cast<int>(state.range(0));
   const int levels = static_cast<int>(state.range(1));
-  sidemill::SidePlanner& e = PocketOf(scale, code);
+  const sidemill::ContourLists& lists = PocketOf(scale, code);
   sidemill::AreaTrajectory t;
   t.params.WorkToolDiameter = 6;
   t.params.StepoverWork = 2.4;
@@ -110,18 +111,18 @@ void Run(benchmark::State& state, const char* code) {
   t.params.WorkFinalZ = levels == 1 ? -1 : -5;
   t.params.WorkDepthPerPass = 1;
   t.params.TrajectoryCode = code;
-  t.PassContours = e.lists.PassContours;
-  t.IslandOffsetContours = e.lists.IslandOffsetContours;
+  t.PassContours = lists.PassContours;
+  t.IslandOffsetContours = lists.IslandOffsetContours;
   int64_t moves = 0;
   for (auto _ : state) {
-    Contours parts = e.lists.PartContours;
+    Contours parts = lists.PartContours;
     Contour path;
     t.MakeTrajectory(parts, path);
     moves = path.NumSegm;
     benchmark::DoNotOptimize(path.Segm.data());
   }
   state.counters["moves"] = static_cast<double>(moves);
-  state.counters["passes"] = e.lists.PartContours.NumCont;
+  state.counters["passes"] = lists.PartContours.NumCont;
   int32_t segs = 0;
   for (int32_t i = 0; i < t.PassContours.NumCont; ++i) segs += t.PassContours.Cont[i].NumSegm;
   state.counters["limit_segments"] = segs;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,8 @@ using com::Variant;
 struct Plate {
   std::shared_ptr<host::Drawing> drawing;
   std::shared_ptr<host::GraphicSet> contours;
+  // The contours as the engine reads them into its job, once.
+  sidemill::SideContours Read() const { return sidemill::ReadSideContours(*contours); }
 };
 
 // A plate of w x h with islands of radius 10 in two rows at `row1` and `row2`, `step` apart.
@@ -52,17 +55,22 @@ Plate MakePlate(double w, double h, double step, double row1, double row2) {
   return p;
 }
 
-// Builds the passes once in a planner of its own; the planner holds the passes made.
-std::unique_ptr<sidemill::SidePlanner> Plan(const sidemill::SideJob& job, host::GraphicSet& contours) {
-  auto plan = std::make_unique<sidemill::SidePlanner>(job);
-  if (!plan->ReadContours(contours)) return nullptr;
-  plan->PrepareBossOutline();
-  if (!plan->BuildOffsetPasses()) return nullptr;
-  return plan;
+// Reads the contours and builds the passes once, as the planner does.
+std::optional<sidemill::SideWork> Plan(const sidemill::SideJob& job,
+                                       const sidemill::SideContours& contours) {
+  static const auto services = sidemill::MakeSideServices();
+  auto work = sidemill::ReadContours(job.area, contours, *services);
+  if (!work) return std::nullopt;
+  sidemill::SideWork w = std::move(work).Value();
+  w.lists.BossOutline = sidemill::PrepareBossOutline(job.area, w.lists.PartContours);
+  auto passes = sidemill::BuildOffsetPasses(job.area, w.machiningKind, std::move(w.lists));
+  if (!passes) return std::nullopt;
+  w.lists = std::move(passes).Value();
+  return w;
 }
 
 // Builds the passes once; returns the passes made.
-int32_t BuildOnce(const sidemill::SideJob& job, host::GraphicSet& contours) {
+int32_t BuildOnce(const sidemill::SideJob& job, const sidemill::SideContours& contours) {
   auto plan = Plan(job, contours);
   return plan ? plan->lists.PartContours.NumCont : -1;
 }
@@ -71,7 +79,7 @@ int32_t BuildOnce(const sidemill::SideJob& job, host::GraphicSet& contours) {
 sidemill::SideJob JobOf(const sidemill::MillSide& e) {
   auto area = e.ReadArea();
   if (!area) throw std::runtime_error("the parameters are refused: " + area.Error().Text());
-  return {*area, {}};
+  return {*area, {}, {}};
 }
 
 struct Size {
@@ -96,7 +104,7 @@ Size MakeSize(double scale) {
 
 void TimeOnce(Size& s) {
   const auto t0 = std::chrono::steady_clock::now();
-  s.passes = BuildOnce(s.job, *s.plate.contours);
+  s.passes = BuildOnce(s.job, s.plate.Read());
   s.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -192,19 +200,24 @@ void BM_SideMillBandLaps(benchmark::State& state) {
     e.SetParameter(name, value);
   band.job = JobOf(e);
   double plain = 0, checked = 0;
-  std::unique_ptr<sidemill::SidePlanner> plan;
+  std::optional<sidemill::SideWork> plan;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    BuildOnce(band.job, *band.plate.contours);
+    BuildOnce(band.job, band.plate.Read());
     auto t1 = std::chrono::steady_clock::now();
-    plan = Plan(band.job, *band.plate.contours);
-    if (plan) plan->DropRedundantLaps();
+    plan = Plan(band.job, band.plate.Read());
+    if (plan)
+      plan->lists.DroppedLaps =
+          sidemill::DropRedundantLaps(band.job.area, plan->machiningKind, plan->lists.PartContours);
     auto t2 = std::chrono::steady_clock::now();
     plain += std::chrono::duration<double>(t1 - t0).count();
     checked += std::chrono::duration<double>(t2 - t1).count();
   }
   geometry::Contour path;
-  if (plan) plan->Trajectories().MakeTrajectory(*plan, path);
+  if (plan) {
+    auto made = sidemill::MakeAreaTrajectoryBuilder()->MakeTrajectory(band.job.area, *plan);
+    if (made) path = std::move(made).Value();
+  }
   const Machining m = MachiningOf(path);
   // One lap a level at the tool radius from the plate, entered as the path enters.
   const double lap = 2 * (100 + 80) + 2 * sidemill::kPi * 3;

@@ -2,6 +2,7 @@
 // the whole new toolpath without touching the drawing and commits only a finished
 // toolpath, so a failed run leaves the operation exactly as it was.
 #include "Application.h"
+#include "AreaReading.h"
 #include "CAMProps.h"
 #include "MillPocket.h"
 
@@ -19,27 +20,18 @@ struct MillPocket::Run {
 };
 
 void MillPocket::Tell(const com::Failure& failure) {
-  const int32_t id = failure.messageId;
-  switch (id) {
-    case 0:
-      break;
-    case msg::kCheckParameters:
-      // A check's refusal is shown as a check; the check is its cause.
-      messages.ShowCheckText(failure.text);
-      return;
-    case msg::kSelfIntersections:
-    case msg::kUnclosed:
-    case msg::kContoursIntersect:
-      ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform));
-      break;
-    case msg::kToolTooLarge:
-      ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform), true);
-      break;
-    default:
-      ShowMessage(LoadLangString(id), LoadLangString(msg::kPocketMillingTitle));
-      break;
-  }
-  if (!failure.text.empty()) SetLastFailure(failure);
+  // The checks' failures are shown before the plan (ShowCheckFailure); a refusal's text is
+  // shown as a check.
+  static const areamill::AreaTelling how = [] {
+    areamill::AreaTelling t;
+    t.title = msg::kPocketMillingTitle;
+    t.cannotPerform = msg::kCannotPerform;
+    t.checkParameters = msg::kCheckParameters;
+    t.toolTooLarge = msg::kToolTooLarge;
+    t.contourFaults = {msg::kSelfIntersections, msg::kUnclosed, msg::kContoursIntersect};
+    return t;
+  }();
+  if (areamill::TellAreaFailure(messages, failure, how)) SetLastFailure(failure);
 }
 
 std::optional<PocketJob> MillPocket::ReadJob(jobstore::CAMBlockSet& camBSet, const char* caller) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AreaReading.h"
 #include "CAMProps.h"
 #include "Lingo.h"
 #include "Solids.h"
@@ -160,36 +161,24 @@ bool MillPocket::CheckZLevels() {
 }
 
 com::Expected<PocketArea> MillPocket::ReadArea() const {
-  auto fail = [](int32_t id) { return com::Failure{com::E_INVALIDARG, id, {}, kProgId}; };
-  PocketArea a;
-  a.toolDiameter = Number("Diameter");
-  a.rapidZ = Number("RapidZPlane");
-  a.clearZ = Number("ClearPlaneHeight");
-  a.topZ = Number("MaterialZTop");
-  const double top = a.topZ;
-  // Every comparison is written so that a value that is no number fails it.
-  if (!(a.rapidZ > top)) return fail(msg::kRapidAboveTop);
-  if (!(top <= a.clearZ)) return fail(msg::kClearAboveTop);
-  a.finalZ = Number("FinalZDepth");
-  if (!(a.finalZ < top)) return fail(msg::kTopAboveDepth);
-  a.stepover = Number("CAM_MillOffsetAmount");
-  if (!(a.stepover <= a.toolDiameter)) return fail(msg::kStepoverAboveDiameter);
-  if (!(a.stepover >= 1e-6)) return fail(msg::kStepoverAboveZero);
-  a.finishThickness = Number("CAM_MillFinishThickness");
-  if (!(a.finishThickness <= a.toolDiameter)) return fail(msg::kFinishAboveDiameter);
-  a.finishPass = params.Get("CAM_MillFinishFinishPassCut").ToI4() == 1 && a.finishThickness > 1e-6;
-  a.depthPerPass = Number("CAM_MillDepthOnPass");
-  a.totalDepth = top - a.finalZ;
-  if (!(a.depthPerPass >= 1e-6)) a.depthPerPass = a.totalDepth;
-  if (a.depthPerPass > a.totalDepth) a.depthPerPass = a.totalDepth;
-  a.trajectory = TrajectoryOf(Text("CAM_MillTrajectoryType"));
-  a.entry = Text("CAM_MillEntryMethod") == "Plunge" ? PocketEntry::Plunge : PocketEntry::ZigZag;
-  a.direction = Text("CAM_MillCutDirection") == "Conventional" ? CutDirection::Conventional
-                                                                 : CutDirection::Climb;
-  // Values no machine can run: negative feeds, planes beyond any machine's reach.
-  if (auto refusal = params.RuleRefusal(kOperationType))
-    return com::Failure{com::E_INVALIDARG, msg::kCheckParameters, *refusal, kProgId};
-  return a;
+  // Pocket milling plans any trajectory text and any number of depth levels; a depth per
+  // pass that is no number cuts the whole depth in one.
+  static const areamill::AreaReading how = [] {
+    areamill::AreaReading r;
+    r.operationType = kOperationType;
+    r.progId = kProgId;
+    r.rapidAboveTop = msg::kRapidAboveTop;
+    r.clearAboveTop = msg::kClearAboveTop;
+    r.topAboveDepth = msg::kTopAboveDepth;
+    r.stepoverAboveDiameter = msg::kStepoverAboveDiameter;
+    r.stepoverAboveZero = msg::kStepoverAboveZero;
+    r.finishAboveDiameter = msg::kFinishAboveDiameter;
+    r.checkParameters = msg::kCheckParameters;
+    r.finishFlagWhole = true;
+    r.noNumberDepthIsWhole = true;
+    return r;
+  }();
+  return areamill::ReadAreaParams(params, Number("Diameter"), how);
 }
 
 bool MillPocket::CheckOptions() {

@@ -11,22 +11,21 @@ namespace {
 
 class AreaTrajectoryBuilder : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(SidePlanner& plan, Contour& path) override {
+  com::Expected<Contour> MakeTrajectory(const AreaParams& area, const SideWork& work) override {
+    const ContourLists& lists = work.lists;
     AreaTrajectory t;
-    t.params = areamill::TrajectoryParamsOf(plan.area, plan.machiningKind);
-    t.PassContours = plan.lists.PassContours;
-    t.IslandOffsetContours = plan.lists.IslandOffsetContours;
-    t.BossOutline = plan.lists.BossOutline;
-    t.DroppedPasses = plan.lists.DroppedLaps;
-    t.MakeTrajectory(plan.lists.PartContours, path);
-    plan.lists.BossOutline = t.BossOutline;
-    if (!t.UncutPasses.empty()) {
-      // Part of the area would be left without a word: the operation fails instead.
-      plan.SetCause({com::E_FAIL, 0, t.UncutText(plan.lists.PartContours), kProgId});
-      path.ClearSegments();
-      return false;
-    }
-    return true;
+    t.params = areamill::TrajectoryParamsOf(area, work.machiningKind);
+    t.PassContours = lists.PassContours;
+    t.IslandOffsetContours = lists.IslandOffsetContours;
+    t.BossOutline = lists.BossOutline;
+    t.DroppedPasses = lists.DroppedLaps;
+    Contour path;
+    // The trajectory works on the passes it links.
+    geometry::Contours part = lists.PartContours;
+    t.MakeTrajectory(part, path);
+    // Part of the area would be left without a word: the operation fails instead.
+    if (!t.UncutPasses.empty()) return com::Failure{com::E_FAIL, 0, t.UncutText(part), kProgId};
+    return path;
   }
 };
 

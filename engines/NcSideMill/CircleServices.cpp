@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "BorderRebuild.h"
 #include "ContourRoles.h"
 #include "Drawing.h"
 #include "RemovedBody.h"
@@ -12,21 +11,16 @@
 namespace sidemill {
 
 bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double toolDiameter,
-                                      host::GraphicSet& grSet, int16_t directionOfCut,
-                                      bool finishExist, double thickFinish, double stepover,
-                                      geometry::Contours& contsFirst1,
+                                      const std::vector<std::optional<CircleData>>& circles,
+                                      int16_t directionOfCut, bool finishExist, double thickFinish,
+                                      double stepover, geometry::Contours& contsFirst1,
                                       geometry::Contour& contSpiral) {
   region_ = {};
   try {
-    std::vector<host::GraphicPtr> circles;
-    for (const auto& g : grSet.Live())
-      if (g && g->Name() != RoleText(ContourRole::OutBorder)) circles.push_back(g);
-    if (circles.size() != static_cast<size_t>(grSet.Count())) return false;
     const bool pocket = typeBoundary == "Pocket", boss = typeBoundary == "Boss";
     if ((!pocket && !boss) || circles.empty() || circles.size() > 2) return false;
-    CircleData c0, c1;
-    if (!ReadCircleGraphic(*circles[0], c0)) return false;
-    if (circles.size() == 2 && !ReadCircleGraphic(*circles[1], c1)) return false;
+    if (!circles[0] || (circles.size() == 2 && !circles[1])) return false;
+    const CircleData c0 = *circles[0], c1 = circles.size() == 2 ? *circles[1] : CircleData{};
 
     CircleCut cut;
     cut.D = toolDiameter;
@@ -57,61 +51,45 @@ bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double to
   }
 }
 
-bool CircleSideServices::Circle_Pocket_Boss(SidePlanner& plan, const std::string& typeBoundary,
-                                            double toolDiameter, host::GraphicSet& grSet,
-                                            int16_t directionOfCut, bool finishExist,
-                                            double thickFinish, geometry::Contours& contsFirst,
-                                            geometry::Contour& contSpiral) {
+com::Expected<CircleChain> CircleSideServices::Circle_Pocket_Boss(
+    const std::string& typeBoundary, double toolDiameter,
+    const std::vector<std::optional<CircleData>>& circles, int16_t directionOfCut, bool finishExist,
+    double thickFinish, double stepover) {
   CirclePocket pocket;
-  const bool ok =
-      pocket.Circle_Pocket_Boss(typeBoundary, toolDiameter, grSet, directionOfCut, finishExist,
-                                thickFinish, plan.area.stepover, contsFirst, contSpiral);
-  plan.circleRegion = pocket.Region();
-  if (!ok) {
-    contSpiral = geometry::Contour();
-    plan.Fail(msg::kFunctionFailed);
-  }
-  return ok;
+  CircleChain chain;
+  if (!pocket.Circle_Pocket_Boss(typeBoundary, toolDiameter, circles, directionOfCut, finishExist,
+                                 thickFinish, stepover, chain.firstPasses, chain.spiral))
+    return Shown(msg::kFunctionFailed);
+  chain.region = pocket.Region();
+  return chain;
 }
 
-bool CircleSideServices::MakeCircleEntry(SidePlanner& plan, const geometry::Contour& contSpiral,
-                                         geometry::Contour& path) {
+com::Expected<geometry::Contour> CircleSideServices::MakeCircleEntry(
+    const AreaParams& a, const CircleRegion& region, const geometry::Contour& contSpiral) {
   CircleCut cut;
-  cut.D = plan.area.toolDiameter;
-  const AreaParams& a = plan.area;
+  cut.D = a.toolDiameter;
   CircleLevels z{a.topZ,   a.finalZ, a.depthPerPass,
                  a.rapidZ, a.clearZ, a.entry == EntryKind::ZigZag};
-  return sidemill::MakeCircleEntry(cut, z, plan.circleRegion, contSpiral, path);
+  geometry::Contour path;
+  if (!sidemill::MakeCircleEntry(cut, z, region, contSpiral, path))
+    return Shown(msg::kFunctionFailed);
+  return path;
 }
 
-bool CircleSideServices::BuildSideBorders(SidePlanner& plan) {
-  auto& l = plan.lists;
-  l.SideContours.Clear();
-  l.BossOutline = geometry::Contour();
-  plan.machiningKind = "Side";
-  bool ok = false;
+com::Expected<SideBorderPaths> CircleSideServices::BuildSideBorders(const AreaParams& area,
+                                                                    const ContourLists& l) {
+  SideBorderPaths out;
   try {
-    ok = l.PartContours.NumCont > 0 && plan.area.toolDiameter >= 1e-6 &&
-         PartitionSideBorders(l.PartContours.Cont[0], l.BorderContours, l.SideContours) &&
-         OffsetInBorders(l.PartContours, l.BorderContours, plan.area.toolDiameter,
-                         l.SideContours, l.BossOutline);
+    if (l.PartContours.NumCont > 0 && area.toolDiameter >= 1e-6 &&
+        PartitionSideBorders(l.PartContours.Cont[0], l.BorderContours, out.sideContours) &&
+        OffsetInBorders(l.PartContours, l.BorderContours, area.toolDiameter, out.sideContours,
+                        out.bossOutline))
+      return out;
   } catch (const std::exception& e) {
     // A geometry routine's error: the failure says the function failed, this why.
-    plan.SetCause(com::FailureOf(e, kProgId));
-    ok = false;
+    return Shown(com::FailureOf(e, kProgId), msg::kFunctionFailed);
   }
-  if (ok) return true;
-  l.SideContours.Clear();
-  l.BossOutline = geometry::Contour();
-  return plan.Fail(msg::kFunctionFailed);
-}
-
-bool CircleSideServices::ReadBorderContour(SidePlanner&, host::Graphic& border,
-                                           geometry::Contour& firstBase,
-                                           geometry::Contour& borderContour) {
-  // A border that is not rebuilt keeps its place; a geometry routine that fails on the
-  // way, or a border that could not be put back, raises its cause to the run.
-  return RebuildLooseBorder(border, firstBase, borderContour);
+  return Shown(msg::kFunctionFailed);
 }
 
 bool CircleSideServices::ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet,

@@ -1,6 +1,6 @@
 #pragma once
 // The side engine's circle services: the circular pocket and boss dispatch over the
-// job's circle graphics and the entry moves of their chains.
+// job's circles and the entry moves of their chains.
 #include <memory>
 
 #include "CircleBuilders.h"
@@ -14,11 +14,12 @@ class CirclePocket {
  public:
   explicit CirclePocket(CircleOptions options = {}) : options_(options) {}
   // One circle: "Pocket" or "Boss"; two circles: "Pocket" (ring) or "Boss". `stepover`
-  // serves the boss builders. False when no builder matches, a circle cannot be read or
-  // the builder refuses; contsFirst1 is then unchanged.
+  // serves the boss builders. False when no builder matches, a circle could not be read
+  // (none) or the builder refuses; contsFirst1 is then unchanged.
   bool Circle_Pocket_Boss(const std::string& typeBoundary, double toolDiameter,
-                          host::GraphicSet& grSet, int16_t directionOfCut, bool finishExist,
-                          double thickFinish, double stepover, geometry::Contours& contsFirst1,
+                          const std::vector<std::optional<CircleData>>& circles,
+                          int16_t directionOfCut, bool finishExist, double thickFinish,
+                          double stepover, geometry::Contours& contsFirst1,
                           geometry::Contour& contSpiral);
   // The region the last built chain clears (for the entry ramp).
   const CircleRegion& Region() const { return region_; }
@@ -30,19 +31,17 @@ class CirclePocket {
 
 class CircleSideServices : public SideServices {
  public:
-  bool Circle_Pocket_Boss(SidePlanner& plan, const std::string& typeBoundary, double toolDiameter,
-                          host::GraphicSet& grSet, int16_t directionOfCut, bool finishExist,
-                          double thickFinish, geometry::Contours& contsFirst,
-                          geometry::Contour& contSpiral) override;
-  bool MakeCircleEntry(SidePlanner& plan, const geometry::Contour& contSpiral,
-                       geometry::Contour& path) override;
-  // Empties the side-border list and the border path, then builds them: the side
-  // contour's stretches, the walls offset with their lead arcs, the open sides trimmed and
-  // routed round islands. Any failure fails with message 117 and leaves both empty.
-  bool BuildSideBorders(SidePlanner& plan) override;
-  // A loose border is rebuilt from its tie; see RebuildLooseBorder.
-  bool ReadBorderContour(SidePlanner& plan, host::Graphic& border, geometry::Contour& firstBase,
-                         geometry::Contour& borderContour) override;
+  com::Expected<CircleChain> Circle_Pocket_Boss(
+      const std::string& typeBoundary, double toolDiameter,
+      const std::vector<std::optional<CircleData>>& circles, int16_t directionOfCut,
+      bool finishExist, double thickFinish, double stepover) override;
+  com::Expected<geometry::Contour> MakeCircleEntry(const AreaParams& area,
+                                                   const CircleRegion& region,
+                                                   const geometry::Contour& contSpiral) override;
+  // The side contour's stretches, the walls offset with their lead arcs, the open sides
+  // trimmed and routed round islands. Any failure fails with message 117.
+  com::Expected<SideBorderPaths> BuildSideBorders(const AreaParams& area,
+                                                  const ContourLists& lists) override;
 
   // The removed-material body and its display (RemovedBody.h).
   bool ShowRemovedMaterial(MillSide& engine, jobstore::CAMBlockSet& camBSet, const SideJob& job,

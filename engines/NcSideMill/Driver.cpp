@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Application.h"
+#include "AreaReading.h"
 #include "CAMProps.h"
 #include "ContourGeometry.h"
 #include "ContourRoles.h"
@@ -11,13 +12,6 @@
 namespace sidemill {
 
 using com::Variant;
-
-namespace {
-
-// More depth levels than this is work without a sensible end.
-constexpr double kMaxDepthLevels = 100000;
-
-}  // namespace
 
 // ---- Block set --------------------------------------------------------------------------
 
@@ -81,50 +75,46 @@ bool MillSide::CheckZLevels() {
   return failed == 0;
 }
 
+namespace {
+
+// Side milling refuses a text that names no trajectory and work of too many depth
+// levels; a depth per pass that is no number is refused with them.
+areamill::AreaReading SideReading() {
+  areamill::AreaReading r;
+  r.operationType = kOperationType;
+  r.progId = kProgId;
+  r.rapidAboveTop = msg::kRapidAboveTop;
+  r.clearAboveTop = msg::kClearAboveTop;
+  r.topAboveDepth = msg::kTopAboveDepth;
+  r.stepoverAboveDiameter = msg::kStepoverAboveDiameter;
+  r.stepoverAboveZero = msg::kStepoverAboveZero;
+  r.finishAboveDiameter = msg::kFinishAboveDiameter;
+  r.checkParameters = msg::kCheckParameters;
+  r.limitDepthLevels = true;
+  r.refuseNoTrajectory = true;
+  return r;
+}
+
+// The checks' failures are shown as checks; a bare 105 asks for the parameters.
+areamill::AreaTelling SideTelling() {
+  areamill::AreaTelling t;
+  t.title = msg::kSideMillingTitle;
+  t.cannotPerform = msg::kCannotPerform;
+  t.checkParameters = msg::kCheckParameters;
+  t.toolTooLarge = msg::kToolTooLarge;
+  t.checks = {msg::kRapidAboveTop,      msg::kRapidBelowClear,       msg::kClearAboveTop,
+              msg::kTopAboveDepth,      msg::kStepoverAboveDiameter, msg::kStepoverAboveZero,
+              msg::kFinishAboveDiameter};
+  t.contourFaults = {msg::kSelfIntersections, msg::kUnclosed, msg::kContoursIntersect};
+  t.bareCheckAsBox = true;
+  return t;
+}
+
+}  // namespace
+
 com::Expected<AreaParams> MillSide::ReadArea() const {
-  auto fail = [](int32_t id, std::string text = {}) {
-    return com::Failure{com::E_INVALIDARG, id, std::move(text), kProgId};
-  };
-  AreaParams a;
-  a.toolDiameter = diameter_;
-  a.rapidZ = Number("RapidZPlane");
-  a.clearZ = Number("ClearPlaneHeight");
-  a.topZ = Number("MaterialZTop");
-  const double top = a.topZ;
-  // Every comparison is written so that a value that is no number fails it.
-  if (!(a.rapidZ > top)) return fail(msg::kRapidAboveTop);
-  if (!(a.clearZ >= top)) return fail(msg::kClearAboveTop);
-  a.finalZ = Number("FinalZDepth");
-  if (!(a.finalZ < top)) return fail(msg::kTopAboveDepth);
-  a.stepover = Number("CAM_MillOffsetAmount");
-  if (!(a.stepover <= a.toolDiameter)) return fail(msg::kStepoverAboveDiameter);
-  if (!(a.stepover >= 1e-6)) return fail(msg::kStepoverAboveZero);
-  a.finishThickness = Number("CAM_MillFinishThickness");
-  if (!(a.finishThickness <= a.toolDiameter)) return fail(msg::kFinishAboveDiameter);
-  a.depthPerPass = Number("CAM_MillDepthOnPass");
-  a.totalDepth = top - a.finalZ;
-  if (a.depthPerPass < 1e-6) a.depthPerPass = a.totalDepth;
-  if (a.depthPerPass > a.totalDepth) a.depthPerPass = a.totalDepth;
-  a.finishPass = Number("CAM_MillFinishFinishPassCut") == 1 && a.finishThickness > 1e-6;
-  // Work without a sensible end: more depth levels than anyone can machine.
-  if (!std::isfinite(a.totalDepth) || !(a.totalDepth / a.depthPerPass <= kMaxDepthLevels)) {
-    if (std::isfinite(a.totalDepth))
-      return fail(msg::kCheckParameters,
-                  enginekit::ValueRefusedText(kOperationType, "CAM_MillDepthOnPass", a.depthPerPass));
-    return fail(msg::kCheckParameters,
-                enginekit::ValueRefusedText(kOperationType, "FinalZDepth", a.finalZ));
-  }
-  // A path must not depend on what the object computed before: a text that names no
-  // trajectory is refused.
-  a.trajectory = areamill::TrajectoryOf(Text("CAM_MillTrajectoryType"));
-  if (a.trajectory == TrajectoryKind::None) return fail(msg::kCheckParameters);
-  a.entry = Text("CAM_MillEntryMethod") == "Plunge" ? EntryKind::Plunge : EntryKind::ZigZag;
-  a.direction = Text("CAM_MillCutDirection") == "Conventional" ? CutDirection::Conventional
-                                                                 : CutDirection::Climb;
-  // Values no machine can run: negative feeds, planes beyond any machine's reach.
-  if (auto refusal = params.RuleRefusal(kOperationType))
-    return fail(msg::kCheckParameters, *refusal);
-  return a;
+  static const areamill::AreaReading how = SideReading();
+  return areamill::ReadAreaParams(params, diameter_, how);
 }
 
 bool MillSide::CheckOptions() {
@@ -134,216 +124,160 @@ bool MillSide::CheckOptions() {
 }
 
 void MillSide::Tell(const com::Failure& failure) {
-  const int32_t id = failure.messageId;
-  switch (id) {
-    case 0:
-      break;
-    case msg::kCheckParameters:
-      // A check's refusal is shown as a check; the check is its cause. Without a refusal
-      // the box asks for the parameters to be checked.
-      if (failure.text.empty())
-        ShowMessage(LoadLangString(msg::kCheckParameters), LoadLangString(msg::kCannotPerform));
-      else
-        messages.ShowCheckText(failure.text);
-      return;
-    case msg::kRapidAboveTop:
-    case msg::kRapidBelowClear:
-    case msg::kClearAboveTop:
-    case msg::kTopAboveDepth:
-    case msg::kStepoverAboveDiameter:
-    case msg::kStepoverAboveZero:
-    case msg::kFinishAboveDiameter:
-      ShowCheckMessage(id);
-      return;
-    case msg::kSelfIntersections:
-    case msg::kUnclosed:
-    case msg::kContoursIntersect:
-      ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform));
-      break;
-    case msg::kToolTooLarge:
-      ShowMessage(LoadLangString(id), LoadLangString(msg::kCannotPerform), true);
-      break;
-    default:
-      ShowMessage(LoadLangString(id), LoadLangString(msg::kSideMillingTitle));
-      break;
-  }
-  if (!failure.text.empty()) SetLastFailure(failure);
+  static const areamill::AreaTelling how = SideTelling();
+  if (areamill::TellAreaFailure(messages, failure, how)) SetLastFailure(failure);
 }
 
 // ---- Computation --------------------------------------------------------------------
 
-bool SideServices::Circle_Pocket_Boss(SidePlanner& plan, const std::string&, double,
-                                      host::GraphicSet&, int16_t, bool, double, geometry::Contours&,
-                                      geometry::Contour&) {
-  return plan.Fail(msg::kFunctionFailed);
+com::Failure Shown(int32_t messageId) {
+  return {com::E_FAIL, messageId, {}, kProgId};
 }
 
-bool SideServices::BuildSideBorders(SidePlanner& plan) {
-  return plan.Fail(msg::kFunctionFailed);
+com::Failure Shown(com::Failure cause, int32_t messageId) {
+  cause.messageId = messageId;
+  return cause;
 }
 
-SidePlanner::SidePlanner(const SideJob& job, TrajectoryBuilder& trajectories,
-                         SideServices& services)
-    : area(job.area), tool(job.tool), trajectories_(&trajectories), services_(&services) {}
-
-SidePlanner::SidePlanner(const SideJob& job)
-    : area(job.area),
-      tool(job.tool),
-      ownTrajectories_(MakeAreaTrajectoryBuilder()),
-      ownServices_(MakeSideServices()),
-      trajectories_(ownTrajectories_.get()),
-      services_(ownServices_.get()) {}
-
-bool SidePlanner::Fail(com::Failure failure) {
-  failure_ = std::move(failure);
-  return false;
+com::Expected<CircleChain> SideServices::Circle_Pocket_Boss(
+    const std::string&, double, const std::vector<std::optional<CircleData>>&, int16_t, bool,
+    double, double) {
+  return Shown(msg::kFunctionFailed);
 }
 
-bool SidePlanner::Fail(int32_t messageId) {
-  com::Failure f = failure_ ? *failure_ : com::Failure{com::E_FAIL, 0, {}, kProgId};
-  f.messageId = messageId;
-  return Fail(std::move(f));
+com::Expected<geometry::Contour> SideServices::MakeCircleEntry(const AreaParams&,
+                                                               const CircleRegion&,
+                                                               const geometry::Contour&) {
+  return Shown(msg::kFunctionFailed);
+}
+
+com::Expected<SideBorderPaths> SideServices::BuildSideBorders(const AreaParams&,
+                                                              const ContourLists&) {
+  return Shown(msg::kFunctionFailed);
 }
 
 namespace {
 
-// A "CIRCLE" graphic that is a true circle, with its centre.
-bool TrueCircle(const host::Graphic& g, double& xc, double& yc) {
-  if (g.TypeName() != "CIRCLE") return false;
-  try {
-    const auto p = g.ArcParameters();
-    xc = p[0];
-    yc = p[1];
-    return std::fabs(p[6] - 1) < 1e-6;
-  } catch (const com::ComError&) {
-    return false;  // no arc parameters: milled as the contour it is, not as a circle
+// The toolpath of `job` over its contours; see PlanSide.
+com::Expected<SidePlan> ComputePath(const SideJob& job, TrajectoryBuilder& trajectories,
+                                    SideServices& services, std::vector<com::Failure>& notices) {
+  // The trajectory and the entry change on the way for circles, letters and holes.
+  AreaParams area = job.area;
+  const SideContours& contours = job.contours;
+  if (contours.shapes.empty()) return Shown(0);
+  auto intake = ReadContours(area, contours, services);
+  if (!intake) return intake.Error();
+  SideWork work = std::move(intake).Value();
+  ContourLists& lists = work.lists;
+  // Work without a sensible end is refused before it is begun.
+  const geometry::Contours* areas[] = {&lists.PartContours, &lists.BorderContours};
+  if (auto refusal = enginekit::WorkRefusal(
+          kOperationType,
+          enginekit::EstimateAreaWork(areas, area.totalDepth, area.depthPerPass, area.stepover),
+          "CAM_MillDepthOnPass", "CAM_MillOffsetAmount"))
+    return com::Failure{com::E_INVALIDARG, msg::kCheckParameters, *refusal, kProgId};
+  if (work.machiningKind == "Boss")
+    lists.BossOutline = PrepareBossOutline(area, lists.PartContours);
+
+  // A circular pocket or boss goes to the circle builder.
+  std::vector<const PickedShape*> set;
+  for (const PickedShape& shape : contours.shapes)
+    if (shape.kind != PickedShape::Kind::Border) set.push_back(&shape);
+  const bool circleRoad = area.trajectory == TrajectoryKind::Spiral && work.machiningKind != "Side";
+  const bool oneCircle = circleRoad && set.size() == 1 && set[0]->trueCircle;
+  const bool ring = circleRoad && !oneCircle && set.size() == 2 && set[0]->trueCircle &&
+                    set[1]->trueCircle && std::fabs(set[0]->xc - set[1]->xc) < 1e-6 &&
+                    std::fabs(set[0]->yc - set[1]->yc) < 1e-6;
+  if (oneCircle || ring) {
+    std::vector<std::optional<CircleData>> circles;
+    for (const PickedShape* shape : set) circles.push_back(shape->circle);
+    auto chain = services.Circle_Pocket_Boss(work.machiningKind, area.toolDiameter, circles,
+                                             area.direction == CutDirection::Conventional ? -1 : 1,
+                                             area.finishPass, area.finishThickness, area.stepover);
+    if (!chain) return chain.Error();
+    // A circle's spiral is entered by a plunge.
+    area.entry = EntryKind::Plunge;
+    auto path = services.MakeCircleEntry(area, chain->region, chain->spiral);
+    if (!path) return Shown(path.Error(), msg::kFunctionFailed);
+    if (path->NumSegm <= 0) return Shown(msg::kFunctionFailed);
+    return SidePlan{std::move(path).Value(), chain->firstPasses};
   }
+
+  // Islands without an outer contour (letters picked alone) bound no area for a raster:
+  // the tool runs round them along their passes, and the letter holes get the raster.
+  bool unbounded = work.machiningKind == "Boss";
+  for (int32_t i = 0; i < lists.PartContours.NumCont && unbounded; ++i)
+    unbounded = HasRole(lists.PartContours.Cont[i], ContourRole::InternalBase);
+  AreaParams main = area;
+  if (unbounded) main.trajectory = TrajectoryKind::Spiral;
+  auto passes = BuildOffsetPasses(main, work.machiningKind, std::move(lists));
+  if (!passes) return passes.Error();
+  lists = std::move(passes).Value();
+  lists.DroppedLaps = DropRedundantLaps(main, work.machiningKind, lists.PartContours);
+  auto made = trajectories.MakeTrajectory(main, work);
+  if (!made) return Shown(made.Error(), msg::kFunctionFailed);
+  SidePlan plan{std::move(made).Value(), lists.PassContours};
+  geometry::Contour& path = plan.path;
+  if (path.NumSegm <= 0) return Shown(msg::kFunctionFailed);
+
+  // Each letter hole is milled afterwards as a walled pocket of its own, reached by a
+  // rapid line from the end of the toolpath.
+  for (int32_t b = 0; b < lists.BossContours.NumCont; ++b) {
+    SideWork hole{"Pocket", {}};
+    hole.lists.PartContours.AddContour(lists.BossContours.Cont[b]);
+    // The links of a hole's passes keep clear of the main area's grown islands too.
+    hole.lists.IslandOffsetContours = lists.IslandOffsetContours;
+    // An area the tool does not fit into is left out, with its message.
+    auto holePasses = MakeBossPasses(area, std::move(hole.lists));
+    if (!holePasses) {
+      notices.push_back(holePasses.Error());
+      continue;
+    }
+    hole.lists = std::move(holePasses).Value();
+    auto holePath = trajectories.MakeTrajectory(area, hole);
+    if (!holePath) return Shown(holePath.Error(), msg::kFunctionFailed);
+    if (holePath->NumSegm <= 0) return Shown(msg::kFunctionFailed);
+    const geometry::Contour& cut = *holePath;
+    geometry::Segment link = cut.Segm[0];
+    link.SegType = geometry::segtype::kLine;
+    link.UpDown = 0;
+    link.xyBeg = path.Segm[path.NumSegm - 1].xyEnd;
+    link.xyEnd = cut.Segm[0].xyBeg;
+    geometry::LineLengthAngle(link.xyBeg[0], link.xyBeg[1], link.xyEnd[0], link.xyEnd[1], link.L,
+                              link.Alp[0]);
+    link.Alp[1] = link.Alp[0];
+    path.AddSegment(link);
+    for (int32_t k = 0; k < cut.NumSegm; ++k) path.AddSegment(cut.Segm[k]);
+    for (int32_t k = 0; k < hole.lists.PassContours.NumCont; ++k)
+      if (HasRole(hole.lists.PassContours.Cont[k], ContourRole::External)) {
+        geometry::Contour c = hole.lists.PassContours.Cont[k];
+        c.ConType = RoleText(ContourRole::IntExt);
+        plan.firstPasses.AddContour(c);
+      }
+  }
+  return plan;
 }
 
 }  // namespace
 
-bool SidePlanner::ComputePath(host::GraphicSet& contours, geometry::Contour& path) {
+com::Expected<SidePlan> PlanSide(const SideJob& job, TrajectoryBuilder& trajectories,
+                                 SideServices& services, std::vector<com::Failure>* notices) {
+  std::vector<com::Failure> met;
+  com::Expected<SidePlan> plan = Shown(0);
   try {
-    path = geometry::Contour();
-    if (contours.Count() < 1) return false;
-    if (!ReadContours(contours)) return false;
-    // Work without a sensible end is refused before it is begun.
-    const geometry::Contours* areas[] = {&lists.PartContours, &lists.BorderContours};
-    if (auto refusal = enginekit::WorkRefusal(
-            kOperationType,
-            enginekit::EstimateAreaWork(areas, area.totalDepth, area.depthPerPass, area.stepover),
-            "CAM_MillDepthOnPass", "CAM_MillOffsetAmount"))
-      return Fail({com::E_INVALIDARG, msg::kCheckParameters, *refusal, kProgId});
-    if (machiningKind == "Boss") PrepareBossOutline();
-
-    // A circular pocket or boss goes to the circle builder.
-    auto set = std::make_shared<host::GraphicSet>();
-    for (const auto& g : contours.Live())
-      if (g->Name() != RoleText(ContourRole::OutBorder)) set->AddGraphic(g);
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    const bool circleRoad = area.trajectory == TrajectoryKind::Spiral && machiningKind != "Side";
-    const bool oneCircle = circleRoad && set->Count() == 1 && TrueCircle(*set->Item(0), x0, y0);
-    const bool ring = circleRoad && !oneCircle && set->Count() == 2 &&
-                      TrueCircle(*set->Item(0), x0, y0) && TrueCircle(*set->Item(1), x1, y1) &&
-                      std::fabs(x0 - x1) < 1e-6 && std::fabs(y0 - y1) < 1e-6;
-    if (oneCircle || ring) {
-      geometry::Contour spiral;
-      if (!services_->Circle_Pocket_Boss(*this, machiningKind, area.toolDiameter, *set,
-                                        area.direction == CutDirection::Conventional ? -1 : 1,
-                                        area.finishPass, area.finishThickness, lists.PassContours,
-                                        spiral))
-        return false;
-      // A circle's spiral is entered by a plunge.
-      area.entry = EntryKind::Plunge;
-      if (!services_->MakeCircleEntry(*this, spiral, path) || path.NumSegm <= 0)
-        return Fail(msg::kFunctionFailed);
-      return true;
-    }
-
-    // Islands without an outer contour (letters picked alone) bound no area for a raster:
-    // the tool runs round them along their passes, and the letter holes get the raster.
-    const TrajectoryKind trajectory = area.trajectory;
-    bool unbounded = machiningKind == "Boss";
-    for (int32_t i = 0; i < lists.PartContours.NumCont && unbounded; ++i)
-      unbounded = HasRole(lists.PartContours.Cont[i], ContourRole::InternalBase);
-    if (unbounded) area.trajectory = TrajectoryKind::Spiral;
-    const bool passes = BuildOffsetPasses();
-    if (passes) DropRedundantLaps();
-    const bool made = passes && trajectories_->MakeTrajectory(*this, path);
-    area.trajectory = trajectory;
-    if (!passes) return false;
-    if (!made || path.NumSegm <= 0) return Fail(msg::kFunctionFailed);
-
-    // Each letter hole is milled afterwards as a walled pocket of its own, reached by a
-    // rapid line from the end of the toolpath.
-    if (lists.BossContours.NumCont > 0) {
-      geometry::Contours kept = lists.PassContours;
-      const std::string kind = machiningKind;
-      const geometry::Contours holes = lists.BossContours;
-      machiningKind = "Pocket";
-      // The main area's laps that went are no holes' laps.
-      lists.DroppedLaps.clear();
-      for (int32_t b = 0; b < holes.NumCont; ++b) {
-        lists.PartContours.Clear();
-        lists.PartContours.AddContour(holes.Cont[b]);
-        lists.BossOutline = geometry::Contour();
-        // An area the tool does not fit into is left out, with its message.
-        if (!MakeBossPasses()) {
-          if (failure_) notices.push_back(*failure_);
-          failure_.reset();
-          continue;
-        }
-        geometry::Contour hole;
-        if (!trajectories_->MakeTrajectory(*this, hole) || hole.NumSegm <= 0) {
-          machiningKind = kind;
-          return Fail(msg::kFunctionFailed);
-        }
-        geometry::Segment link = hole.Segm[0];
-        link.SegType = geometry::segtype::kLine;
-        link.UpDown = 0;
-        link.xyBeg = path.Segm[path.NumSegm - 1].xyEnd;
-        link.xyEnd = hole.Segm[0].xyBeg;
-        geometry::LineLengthAngle(link.xyBeg[0], link.xyBeg[1], link.xyEnd[0], link.xyEnd[1],
-                                  link.L, link.Alp[0]);
-        link.Alp[1] = link.Alp[0];
-        path.AddSegment(link);
-        for (int32_t k = 0; k < hole.NumSegm; ++k) path.AddSegment(hole.Segm[k]);
-        for (int32_t k = 0; k < lists.PassContours.NumCont; ++k)
-          if (HasRole(lists.PassContours.Cont[k], ContourRole::External)) {
-            geometry::Contour c = lists.PassContours.Cont[k];
-            c.ConType = RoleText(ContourRole::IntExt);
-            kept.AddContour(c);
-          }
-      }
-      machiningKind = kind;
-      lists.PassContours = kept;
-    }
-    return true;
+    plan = ComputePath(job, trajectories, services, met);
   } catch (const std::exception& e) {
     // A geometry routine's error: the message says the function failed, this why.
-    SetCause(com::FailureOf(e, kProgId));
-    return Fail(msg::kFunctionFailed);
+    plan = Shown(com::FailureOf(e, kProgId), msg::kFunctionFailed);
   }
-}
-
-com::Expected<SidePlan> PlanSide(const SideJob& job, host::GraphicSet& contours,
-                                 TrajectoryBuilder& trajectories, SideServices& services,
-                                 std::vector<com::Failure>* notices) {
-  SidePlanner planner(job, trajectories, services);
-  SidePlan plan;
-  const bool made = planner.ComputePath(contours, plan.path);
-  if (notices) *notices = planner.notices;
-  if (!made)
-    return planner.Failure() ? *planner.Failure() : com::Failure{com::E_FAIL, 0, {}, kProgId};
-  plan.firstPasses = std::move(planner.lists.PassContours);
+  if (notices) *notices = std::move(met);
   return plan;
 }
 
-com::Expected<SidePlan> PlanSide(const SideJob& job, host::GraphicSet& contours,
-                                 std::vector<com::Failure>* notices) {
+com::Expected<SidePlan> PlanSide(const SideJob& job, std::vector<com::Failure>* notices) {
   auto trajectories = MakeAreaTrajectoryBuilder();
   auto services = MakeSideServices();
-  return PlanSide(job, contours, *trajectories, *services, notices);
+  return PlanSide(job, *trajectories, *services, notices);
 }
 
 // ---- The adapter ----------------------------------------------------------------------
@@ -356,12 +290,12 @@ std::optional<SideJob> MillSide::ReadJob(jobstore::CAMBlockSet& camBSet) {
     Tell(area.Error());
     return std::nullopt;
   }
-  return SideJob{std::move(area).Value(), std::move(tool).value()};
+  return SideJob{std::move(area).Value(), std::move(tool).value(), {}};
 }
 
-com::Expected<SidePlan> MillSide::Plan(const SideJob& job, host::GraphicSet& contours) {
+com::Expected<SidePlan> MillSide::Plan(const SideJob& job) {
   std::vector<com::Failure> notices;
-  auto plan = PlanSide(job, contours, *trajectories_, *services_, &notices);
+  auto plan = PlanSide(job, *trajectories_, *services_, &notices);
   for (const com::Failure& notice : notices) Tell(notice);
   if (!plan) Tell(plan.Error());
   return plan;
@@ -371,11 +305,12 @@ bool MillSide::BuildToolpath(jobstore::CAMBlockSet& camBSet, bool) {
   host::GraphicPtr graphic;
   std::shared_ptr<host::Drawing> drawing;
   if (!enginekit::ReadOperationGraphic(*this, kProgId, camBSet, graphic, drawing)) return false;
-  const std::optional<SideJob> job = ReadJob(camBSet);
+  std::optional<SideJob> job = ReadJob(camBSet);
   if (!job) return false;
   std::shared_ptr<host::GraphicSet> contours;
   if (!enginekit::ReadContourGraphics(*this, kProgId, camBSet, contours)) return false;
-  auto plan = Plan(*job, *contours);
+  ReadContours(*contours, *job);
+  auto plan = Plan(*job);
   if (!plan) return false;
   host::GraphicPtr toolpath = MakeTrajectoryGraphic(plan->path, *drawing);
   // The new toolpath is whole: only now is the drawing changed.
@@ -413,11 +348,12 @@ host::GraphicPtr MillSide::RemovedBodySide(jobstore::CAMBlockSet& camBSet) {
     // The body of the block set's own values, tool and contours, planned afresh and
     // without a box: nothing of an earlier computation stands in for it.
     enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
-    const std::optional<SideJob> job = ReadJob(camBSet);
+    std::optional<SideJob> job = ReadJob(camBSet);
     if (!job) return nullptr;
     auto contours = camBSet.ContourGraphics();
     if (!contours) return nullptr;
-    auto plan = Plan(*job, *contours);
+    ReadContours(*contours, *job);
+    auto plan = Plan(*job);
     if (!plan) return nullptr;
     return services_->RemovedBodySide(*this, camBSet, *job, *plan);
   } catch (const std::exception&) {

@@ -8,9 +8,6 @@
 #include "ContourRoles.h"
 #include "Curves.h"
 #include "DefineIntersections.h"
-#include "Graphic.h"
-#include "InitializeContour.h"
-#include "InitializeText.h"
 #include "MillSide.h"
 #include "PointIntoContour.h"
 #include "SelfIntersections.h"
@@ -107,15 +104,12 @@ bool BorderTouches(const Contour& base, const Contour& border) {
   return false;
 }
 
-}  // namespace
-
-void SidePlanner::ReadTextLetters(host::Graphic& text) {
-  int32_t count = 0;
-  std::vector<Contours> letters;
-  if (!geometry::RunInitializeText(text, count, letters) || count < 1) return;
-  lists.LetterCount = count;
-  lists.LetterContours = letters;
-  for (const auto& letter : letters)
+// Takes the letters of a "TEXT" graphic: outlines become islands, holes letter areas.
+void ReadTextLetters(const PickedShape& text, ContourLists& lists) {
+  if (text.letterCount < 1) return;
+  lists.LetterCount = text.letterCount;
+  lists.LetterContours = text.letters;
+  for (const auto& letter : text.letters)
     for (int32_t i = 0; i < letter.NumCont; ++i) {
       if (letter.Cont[i].ConType == geometry::RoleText(ContourRole::External))
         AppendBase(lists.PartContours, letter.Cont[i], RoleText(ContourRole::InternalBase));
@@ -124,45 +118,37 @@ void SidePlanner::ReadTextLetters(host::Graphic& text) {
     }
 }
 
-bool SidePlanner::ReadContours(host::GraphicSet& contours) {
-  auto fail = [this](int32_t id) { return Fail(id); };
-  const int32_t count = contours.Count();
-  lists.PartContours.Clear();
-  lists.BorderContours.Clear();
-  // Letter holes are read again by every intake.
-  lists.BossContours.Clear();
-  lists.LetterContours.clear();
-  lists.LetterCount = 0;
-  if (count < 1) return false;
-  bool curve = false;
-  {
-    auto first = contours.Item(0);
-    if (first->TypeName() == "WFW30CURVE") curve = true;
-    // A circle whose parameters cannot be read raises its cause: taken as round, an
-    // elliptic one would be milled as the wrong shape.
-    if (first->TypeName() == "CIRCLE") curve = std::fabs(first->ArcParameters()[6] - 1) > 1e-6;
-  }
-  geometry::InitializeContour reader(geometry::InitializeOptions::ForSideMill());
-  std::vector<host::GraphicPtr> borders;
+}  // namespace
+
+com::Expected<SideWork> ReadBases(const AreaParams& area, const SideContours& contours) {
+  auto fail = [](int32_t id) { return Shown(id); };
+  // A graphic that could not be read ends the intake where it is met: the message says
+  // the function failed, its cause why.
+  auto unreadable = [](const com::Failure& cause) { return Shown(cause, msg::kFunctionFailed); };
+  const auto& shapes = contours.shapes;
+  const int32_t count = static_cast<int32_t>(shapes.size());
+  SideWork work;
+  ContourLists& lists = work.lists;
+  if (count < 1) return Shown(0);
+  // A circle whose parameters cannot be read fails: taken as round, an elliptic one would
+  // be milled as the wrong shape.
+  if (contours.curveUnreadable) return unreadable(*contours.curveUnreadable);
   for (int32_t i = 0; i < count; ++i) {
-    auto g = contours.Item(i);
-    if (g->Name() == RoleText(ContourRole::OutBorder)) {
-      borders.push_back(g);
+    const PickedShape& shape = shapes[i];
+    if (shape.kind == PickedShape::Kind::Border) continue;
+    if (shape.unreadable) return unreadable(*shape.unreadable);
+    if (shape.kind == PickedShape::Kind::Letters) {
+      ReadTextLetters(shape, lists);
       continue;
     }
-    if (g->TypeName() == "TEXT") {
-      ReadTextLetters(*g);
-      continue;
-    }
-    Contour c;
-    reader.RunInitialize(*g, c, 0, 0);
+    Contour c = shape.contour;
     if (FindSelfIntersections(c)) return fail(msg::kSelfIntersections);
     if (!IsClosed(c)) return fail(msg::kUnclosed);
     AppendBase(lists.PartContours, c,
                i == 0 ? RoleText(ContourRole::ExternalBase) : RoleText(ContourRole::InternalBase));
   }
   // A set without a base contour has nothing to mill.
-  if (lists.PartContours.NumCont < 1) return Fail(msg::kFunctionFailed);
+  if (lists.PartContours.NumCont < 1) return Shown(msg::kFunctionFailed);
   // No two base contours may cross or touch.
   auto& part = lists.PartContours;
   for (int32_t f = 0; f < part.NumCont; ++f)
@@ -177,10 +163,8 @@ bool SidePlanner::ReadContours(host::GraphicSet& contours) {
   // Contours outside the first one are dropped, unless the first is a letter of a text
   // picked first: letters have no outer contour, and each stands on its own.
   const bool lettersFirst = [&] {
-    for (int32_t i = 0; i < count; ++i) {
-      auto g = contours.Item(i);
-      if (g->Name() != RoleText(ContourRole::OutBorder)) return g->TypeName() == "TEXT";
-    }
+    for (const PickedShape& shape : shapes)
+      if (shape.kind != PickedShape::Kind::Border) return shape.kind == PickedShape::Kind::Letters;
     return false;
   }();
   if (!lettersFirst) {
@@ -199,36 +183,50 @@ bool SidePlanner::ReadContours(host::GraphicSet& contours) {
     ContourBoundingBox(first);
     const double extent = std::max(first.xMax - first.xMin, first.yMax - first.yMin);
     if (!std::isfinite(extent) || !(extent / area.stepover <= kMaxStepoversAcross))
-      return Fail({com::E_INVALIDARG, msg::kCheckParameters,
-                   enginekit::ValueRefusedText(kOperationType, "CAM_MillOffsetAmount", area.stepover),
-                   kProgId});
+      return com::Failure{
+          com::E_INVALIDARG, msg::kCheckParameters,
+          enginekit::ValueRefusedText(kOperationType, "CAM_MillOffsetAmount", area.stepover),
+          kProgId};
   }
-  for (const auto& g : borders) {
-    Contour b;
-    reader.RunInitialize(*g, b, 0, 0);
-    services_->ReadBorderContour(*this, *g, part.Cont[0], b);
-    lists.BorderContours.AddContour(b);
+  return work;
+}
+
+com::Expected<SideWork> ReadContours(const AreaParams& area, const SideContours& contours,
+                                     SideServices& services) {
+  auto bases = ReadBases(area, contours);
+  if (!bases) return bases;
+  SideWork work = std::move(bases).Value();
+  ContourLists& lists = work.lists;
+  auto& part = lists.PartContours;
+  for (const PickedShape& shape : contours.shapes) {
+    if (shape.kind != PickedShape::Kind::Border) continue;
+    if (shape.unreadable) return Shown(*shape.unreadable, msg::kFunctionFailed);
+    lists.BorderContours.AddContour(shape.contour);
   }
   const auto& bc = lists.BorderContours;
   if (bc.NumCont == 0 || (bc.NumCont == 1 && bc.Cont[0].NumSegm > 0 &&
                           Agree(bc.Cont[0].Segm[0].xyBeg[0], bc.Cont[0].Segm[0].xyBeg[1],
                                 bc.Cont[0].Segm[bc.Cont[0].NumSegm - 1].xyEnd[0],
                                 bc.Cont[0].Segm[bc.Cont[0].NumSegm - 1].xyEnd[1]))) {
-    machiningKind = "Boss";
-    return true;
+    work.machiningKind = "Boss";
+    return work;
   }
-  machiningKind = "Side";
+  work.machiningKind = "Side";
   SplitCircleIntoHalves(part.Cont[0]);
   for (int32_t i = 0; i < lists.BorderContours.NumCont; ++i) {
     Contour& b = lists.BorderContours.Cont[i];
-    if (b.NumSegm < 1) return false;
-    if (curve) {
+    if (b.NumSegm < 1) return Shown(0);
+    if (contours.curve) {
       SnapBorderEnd(part.Cont[0], b, true);
       SnapBorderEnd(part.Cont[0], b, false);
     }
-    if (!BorderTouches(part.Cont[0], b)) return false;
+    if (!BorderTouches(part.Cont[0], b)) return Shown(0);
   }
-  return services_->BuildSideBorders(*this);
+  auto borders = services.BuildSideBorders(area, lists);
+  if (!borders) return borders.Error();
+  lists.SideContours = std::move(borders->sideContours);
+  lists.BossOutline = std::move(borders->bossOutline);
+  return work;
 }
 
 }  // namespace sidemill

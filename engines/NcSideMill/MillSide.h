@@ -111,8 +111,12 @@ class MillSide : public enginekit::ParameterEngine {
   // The job of the block set with the loaded parameters: its tool and the checked area
   // values. Nothing after the failing step's message.
   std::optional<SideJob> ReadJob(jobstore::CAMBlockSet& camBSet);
-  // The plan of the job for the contour graphics, with the engine's builders.
-  com::Expected<SidePlan> Plan(const SideJob& job, host::GraphicSet& contours);
+  // Reads the contour graphics into the job (ReadSideContours). A border that came loose
+  // from its side contour is rebuilt in the drawing first, once the base contours pass
+  // the intake: a job the intake refuses changes nothing.
+  void ReadContours(host::GraphicSet& contours, SideJob& job);
+  // The plan of the job, with the engine's builders.
+  com::Expected<SidePlan> Plan(const SideJob& job);
   // Shows the text a failure names (nothing for 0) and keeps its cause as the operation's
   // failure.
   void Tell(const com::Failure& failure);

@@ -26,13 +26,12 @@ bool Finishing(const geometry::Contours& part, const Contour& lap, int32_t bases
 
 }  // namespace
 
-void SidePlanner::DropRedundantLaps() {
-  auto& part = lists.PartContours;
-  lists.DroppedLaps.clear();
+std::vector<bool> DropRedundantLaps(const AreaParams& area, const std::string& machiningKind,
+                                    const geometry::Contours& part) {
   // Letters picked without an outer contour bound no material.
   if (area.trajectory != TrajectoryKind::Spiral || part.NumCont < 2 ||
       (part.Cont[0].ConType != kExternalBase && part.Cont[0].ConType != kExternalBaseDivided))
-    return;
+    return {};
   int32_t bases = 0;
   while (bases < part.NumCont && IsBase(part.Cont[bases].ConType)) ++bases;
   LapMaterial material;
@@ -56,7 +55,7 @@ void SidePlanner::DropRedundantLaps() {
   std::vector<bool> dropped(static_cast<size_t>(part.NumCont), false);
   for (size_t k : RedundantLaps(laps, material, check))
     dropped[static_cast<size_t>(where[k])] = true;
-  lists.DroppedLaps = std::move(dropped);
+  return dropped;
 }
 
 }  // namespace sidemill

@@ -23,9 +23,8 @@ constexpr double kPassMergeDeviation = 1e-4;
 
 }  // namespace
 
-void SidePlanner::PrepareBossOutline() {
-  auto& part = lists.PartContours;
-  lists.BossOutline = part.Cont[0];
+geometry::Contour PrepareBossOutline(const AreaParams& area, const Contours& part) {
+  Contour outline = part.Cont[0];
   const double d = area.toolDiameter / 2 + area.finishThickness + 100 * kTol;
   for (int32_t i = 0; i < part.NumCont; ++i) {
     if (!HasRole(part.Cont[i], ContourRole::InternalBase)) continue;
@@ -33,27 +32,22 @@ void SidePlanner::PrepareBossOutline() {
     if (!geometry::FirstOffsetContour(part.Cont[i], RoleText(ContourRole::External), d, 1, o))
       continue;
     IntersTwoCont at;
-    if (Crossing(lists.BossOutline, o, at)) {
+    if (Crossing(outline, o, at)) {
       // A union that gives none leaves the boss its outline; one that fails raises its
       // cause, as the outline without the island would be the wrong one.
       Contours united;
-      if (geometry::Boolean2D().BoolAdd(lists.BossOutline, o, at, united) && united.NumCont > 0)
-        lists.BossOutline = united.Cont[0];
-    } else if (geometry::FirstPointInside(o, lists.BossOutline) == 1) {
-      lists.BossOutline = o;
+      if (geometry::Boolean2D().BoolAdd(outline, o, at, united) && united.NumCont > 0)
+        outline = united.Cont[0];
+    } else if (geometry::FirstPointInside(o, outline) == 1) {
+      outline = o;
     }
   }
-  if (geometry::ContourOrientation(lists.BossOutline) != geometry::ContourOrientation(part.Cont[0]))
-    geometry::ReverseContour(lists.BossOutline);
+  if (geometry::ContourOrientation(outline) != geometry::ContourOrientation(part.Cont[0]))
+    geometry::ReverseContour(outline);
+  return outline;
 }
 
-bool SidePlanner::BuildOffsetPasses() {
-  return BuildPassLevels(false);
-}
-
-bool SidePlanner::MakeBossPasses() {
-  return BuildPassLevels(true);
-}
+namespace {
 
 // The two pass builders differ in a few rules; `enclosed` selects those of the builder for
 // one enclosed area (a letter hole): the outer passes keep an extra 1e-5 from the wall,
@@ -61,15 +55,17 @@ bool SidePlanner::MakeBossPasses() {
 // and a last check keeps outer passes clear of the island passes. Corners are round for
 // every trajectory kind: a raster limit kept sharp at a corner that juts into the area
 // stops short of the material the tool can reach there.
-bool SidePlanner::BuildPassLevels(bool enclosed) {
+com::Expected<ContourLists> BuildPassLevels(const AreaParams& area,
+                                            const std::string& machiningKind, ContourLists lists,
+                                            bool enclosed) {
   auto& part = lists.PartContours;
   const double D = area.toolDiameter, T = area.finishThickness, S = area.stepover;
   const bool F = area.finishPass;
   const bool boss = !enclosed && machiningKind == "Boss";
   const bool straight = area.trajectory == TrajectoryKind::HorizontalZigZag ||
                         area.trajectory == TrajectoryKind::VerticalZigZag;
-  auto tooLarge = [this] { return Fail(msg::kToolTooLarge); };
-  auto failed = [this] { return Fail(msg::kFunctionFailed); };
+  auto tooLarge = [] { return Shown(msg::kToolTooLarge); };
+  auto failed = [] { return Shown(msg::kFunctionFailed); };
   if (part.NumCont < 1) return failed();
 
   ContourBoundingBox(part.Cont[0]);
@@ -287,7 +283,19 @@ bool SidePlanner::BuildPassLevels(bool enclosed) {
           return tooLarge();
     }
   }
-  return true;
+  return lists;
+}
+
+}  // namespace
+
+com::Expected<ContourLists> BuildOffsetPasses(const AreaParams& area,
+                                              const std::string& machiningKind,
+                                              ContourLists lists) {
+  return BuildPassLevels(area, machiningKind, std::move(lists), false);
+}
+
+com::Expected<ContourLists> MakeBossPasses(const AreaParams& area, ContourLists lists) {
+  return BuildPassLevels(area, "Pocket", std::move(lists), true);
 }
 
 }  // namespace sidemill

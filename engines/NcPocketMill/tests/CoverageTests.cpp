@@ -144,9 +144,10 @@ class PocketJobs : public PocketTest {
     if (j.side) {
       auto& e = static_cast<sidemill::MillSide&>(*engine);
       e.SetParameters(*bs);
-      const std::optional<sidemill::SideJob> job = e.ReadJob(*bs);
+      std::optional<sidemill::SideJob> job = e.ReadJob(*bs);
       if (!job) return false;
-      auto plan = e.Plan(*job, *bs->ContourGraphics());
+      e.ReadContours(*bs->ContourGraphics(), *job);
+      auto plan = e.Plan(*job);
       if (plan) path = plan->path;
       return plan.HasValue();
     }

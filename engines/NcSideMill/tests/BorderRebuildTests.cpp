@@ -43,8 +43,7 @@ class BorderRebuildTest : public EngineTest {
   bool Rebuild() {
     Contour b;
     Read(*border_, b);
-    CircleSideServices services;
-    return services.ReadBorderContour(*NewPlanner(0, 0), *border_, sideContour_, b);
+    return RebuildLooseBorder(*border_, sideContour_, b);
   }
   std::vector<std::pair<double, double>> Points() const {
     std::vector<std::pair<double, double>> out;
@@ -116,8 +115,40 @@ TEST_F(BorderRebuildTest, WithoutAUsableTieTheBorderIsLeftAlone) {
       host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).LineTo(80, 0).Graphic();
   Contour b;
   Read(*onSide, b);
-  CircleSideServices services;
-  EXPECT_FALSE(services.ReadBorderContour(*NewPlanner(0, 0), *onSide, sideContour_, b));
+  EXPECT_FALSE(RebuildLooseBorder(*onSide, sideContour_, b));
+}
+
+// The engine reads a job's contours with its loose borders rebuilt; a job whose base
+// contours the intake refuses leaves the drawing as it was.
+TEST_F(BorderRebuildTest, TheEngineRebuildsALooseBorderOnlyForContoursTheIntakeTakes) {
+  auto engine = NewEngine();
+  struct Case {
+    const char* name;
+    bool crossing;  // a second contour across the side contour
+  };
+  for (const Case& c : {Case{"taken", false}, Case{"crossing", true}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Tie(0.1, 0.3, 0.5);
+    const auto original = border_->Vertices().Data();
+    std::vector<host::GraphicPtr> picked{side_, border_};
+    if (c.crossing) picked.push_back(host::testing::AddRectangle(d_->Graphics(), 50, 30, 150, 90));
+    SideJob job;
+    job.area.stepover = 4;
+    engine->ReadContours(*SetOf(picked), job);
+    ASSERT_EQ(job.contours.shapes.size(), picked.size());
+    const PickedShape& border = job.contours.shapes[1];
+    ASSERT_EQ(border.kind, PickedShape::Kind::Border);
+    if (c.crossing) {
+      EXPECT_EQ(border_->Vertices().Data(), original);
+      continue;
+    }
+    ExpectPoints({{32, 0}, {100, 0}, {100, 60}});
+    // The job holds the border as it now lies.
+    Contour again;
+    Read(*border_, again);
+    EXPECT_EQ(border.contour, again);
+  }
 }
 
 TEST(ContourLength, LinesArcsAndPointsAlongThem) {

@@ -11,22 +11,33 @@ namespace {
 using com::Variant;
 using geometry::Contour;
 
+// The circle values the adapter reads of the graphics, in their order.
+std::vector<std::optional<CircleData>> CirclesOf(const std::vector<host::GraphicPtr>& graphics) {
+  std::vector<std::optional<CircleData>> out;
+  for (const auto& g : graphics) {
+    CircleData c;
+    out.push_back(ReadCircleGraphic(*g, c) ? std::optional<CircleData>(c) : std::nullopt);
+  }
+  return out;
+}
+
 // Keeps what the engine's circle services made.
 class KeepingServices : public CircleSideServices {
  public:
-  bool Circle_Pocket_Boss(SidePlanner& e, const std::string& kind, double D, host::GraphicSet& set,
-                          int16_t dir, bool finish, double t, geometry::Contours& first,
-                          Contour& spiral) override {
-    graphics = set.Count();
-    const bool ok =
-        CircleSideServices::Circle_Pocket_Boss(e, kind, D, set, dir, finish, t, first, spiral);
-    chain = spiral;
-    return ok;
+  com::Expected<CircleChain> Circle_Pocket_Boss(const std::string& kind, double D,
+                                                const std::vector<std::optional<CircleData>>& set,
+                                                int16_t dir, bool finish, double t,
+                                                double stepover) override {
+    graphics = static_cast<int>(set.size());
+    auto made = CircleSideServices::Circle_Pocket_Boss(kind, D, set, dir, finish, t, stepover);
+    chain = made ? made->spiral : Contour();
+    return made;
   }
-  bool MakeCircleEntry(SidePlanner& e, const Contour& spiral, Contour& p) override {
-    const bool ok = CircleSideServices::MakeCircleEntry(e, spiral, p);
-    path = p;
-    return ok;
+  com::Expected<Contour> MakeCircleEntry(const AreaParams& area, const CircleRegion& region,
+                                         const Contour& spiral) override {
+    auto made = CircleSideServices::MakeCircleEntry(area, region, spiral);
+    path = made ? *made : Contour();
+    return made;
   }
   int graphics = 0;
   Contour chain, path;
@@ -101,21 +112,15 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
   auto circle = host::testing::AddCircle(d_->Graphics(), 0, 0, 10);
   auto other = host::testing::AddCircle(d_->Graphics(), 0, 0, 30);
   CircleSideServices services;
-  geometry::Contours first;
-  first.AddContour(Contour());
-  Contour spiral;
   auto runOn = [&](const std::vector<host::GraphicPtr>& g, const char* kind = "Boss") {
     sink_->Clear();
-    auto plan = NewPlanner(10, 4);
-    const bool ok =
-        services.Circle_Pocket_Boss(*plan, kind, 10, *SetOf(g), 1, false, 0, first, spiral);
-    ShowFailure(*plan);
-    EXPECT_EQ(Texts().size(), ok ? 0u : 1u);
-    return ok;
+    const auto chain = services.Circle_Pocket_Boss(kind, 10, CirclesOf(g), 1, false, 0, 4);
+    if (!chain) ShowFailure(chain.Error());
+    EXPECT_EQ(Texts().size(), chain ? 0u : 1u);
+    return chain.HasValue();
   };
   EXPECT_FALSE(runOn({circle}, "Side"));
   EXPECT_FALSE(runOn({circle, other, circle}));
-  EXPECT_EQ(first.NumCont, 1);  // untouched by the refusals
   circle->Vertices().SetPoint(1, {0, 0, 0});
   EXPECT_FALSE(runOn({circle}));
   circle->Vertices().SetPoint(1, {NAN, 0, 0});
@@ -124,7 +129,7 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
   EXPECT_FALSE(runOn({circle}));
   other->Delete();
   EXPECT_FALSE(runOn({other}));
-  EXPECT_FALSE(services.MakeCircleEntry(*NewPlanner(10, 4), Contour(), spiral));
+  EXPECT_FALSE(services.MakeCircleEntry(NewPlanner(10, 4)->area, CircleRegion(), Contour()));
 }
 
 TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
@@ -133,25 +138,19 @@ TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
   auto wall = host::testing::AddCircle(d_->Graphics(), 0, 0, 50);
   auto fits = host::testing::AddCircle(d_->Graphics(), 0, 0, 20);
   CircleSideServices services;
-  geometry::Contours first;
-  first.AddContour(Contour());
-  Contour spiral;
   for (const auto& set : std::vector<std::vector<host::GraphicPtr>>{{small}, {island, wall}}) {
     sink_->Clear();
-    auto plan = NewPlanner(0, 0);
-    EXPECT_FALSE(services.Circle_Pocket_Boss(*plan, "Pocket", 10, *SetOf(set), 1, false, 0, first,
-                                             spiral));
-    ShowFailure(*plan);
+    const auto chain = services.Circle_Pocket_Boss("Pocket", 10, CirclesOf(set), 1, false, 0, 0);
+    ASSERT_FALSE(chain);
+    ShowFailure(chain.Error());
     EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
     EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
-    EXPECT_EQ(first.NumCont, 1);
-    EXPECT_EQ(first.Cont[0].NumSegm, 0);
-    EXPECT_EQ(spiral.NumSegm, 0);
   }
   sink_->Clear();
-  ASSERT_TRUE(services.Circle_Pocket_Boss(*NewPlanner(0, 0), "Pocket", 10, *SetOf({fits}), 1, false,
-                                          0, first, spiral));
-  EXPECT_EQ(spiral.NumSegm, 11);
+  const auto chain = services.Circle_Pocket_Boss("Pocket", 10, CirclesOf({fits}), 1, false, 0, 0);
+  ASSERT_TRUE(chain);
+  EXPECT_EQ(chain->spiral.NumSegm, 11);
+  const geometry::Contours& first = chain->firstPasses;
   ASSERT_EQ(first.NumCont, 1);
   EXPECT_EQ(first.Cont[0].ConType, "External");
   EXPECT_TRUE(Texts().empty());
@@ -168,7 +167,8 @@ TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
       host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).LineTo(80, 0).Graphic();
   border->SetName("OutBorder");
   sink_->Clear();
-  ASSERT_TRUE(engine->ReadContours(*SetOf({wide, border}))) << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(engine->ReadContours(ReadSideContours(*SetOf({wide, border}))))
+      << ::testing::PrintToString(Texts());
   EXPECT_EQ(engine->machiningKind, "Side");
   EXPECT_EQ(engine->lists.BossOutline.NumSegm, 12);
   EXPECT_EQ(engine->lists.SideContours.NumCont, 2);
@@ -178,7 +178,7 @@ TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
   gap->SetName("OutBorder");
   sink_->Clear();
   engine = NewPlanner(10, 4, *trajectories, *services);
-  EXPECT_FALSE(engine->ReadContours(*SetOf({narrow, gap})));
+  EXPECT_FALSE(engine->ReadContours(ReadSideContours(*SetOf({narrow, gap}))));
   ShowFailure(*engine);
   EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
   EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
@@ -198,7 +198,7 @@ TEST_F(CircleEngineTest, DegenerateBordersAreRefusedWithoutHarm) {
     auto engine = NewPlanner(10, 4, *trajectories, *services);
     sink_->Clear();
     Contour path;
-    EXPECT_FALSE(engine->ComputePath(*SetOf({side, border}), path));
+    EXPECT_FALSE(engine->ComputePath(ReadSideContours(*SetOf({side, border})), path));
     ShowFailure(*engine);
     EXPECT_EQ(Texts().size(), 1u);
     EXPECT_EQ(path.NumSegm, 0);

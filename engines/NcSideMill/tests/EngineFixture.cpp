@@ -51,18 +51,99 @@ SideJob JobOf(double toolDiameter, double stepover) {
 
 }  // namespace
 
-std::unique_ptr<SidePlanner> EngineTest::NewPlanner(double toolDiameter, double stepover) {
-  return std::make_unique<SidePlanner>(JobOf(toolDiameter, stepover));
+std::unique_ptr<PlanSteps> EngineTest::NewPlanner(double toolDiameter, double stepover) {
+  return std::make_unique<PlanSteps>(JobOf(toolDiameter, stepover));
 }
 
-std::unique_ptr<SidePlanner> EngineTest::NewPlanner(double toolDiameter, double stepover,
-                                                    TrajectoryBuilder& trajectories,
-                                                    SideServices& services) {
-  return std::make_unique<SidePlanner>(JobOf(toolDiameter, stepover), trajectories, services);
+std::unique_ptr<PlanSteps> EngineTest::NewPlanner(double toolDiameter, double stepover,
+                                                  TrajectoryBuilder& trajectories,
+                                                  SideServices& services) {
+  return std::make_unique<PlanSteps>(JobOf(toolDiameter, stepover), trajectories, services);
 }
 
-void EngineTest::ShowFailure(const SidePlanner& planner) {
-  if (planner.Failure()) NewEngine()->Tell(*planner.Failure());
+void EngineTest::ShowFailure(const PlanSteps& planner) {
+  if (planner.Failure()) ShowFailure(*planner.Failure());
+}
+
+void EngineTest::ShowFailure(const com::Failure& failure) {
+  NewEngine()->Tell(failure);
+}
+
+PlanSteps::PlanSteps(SideJob j)
+    : job(std::move(j)),
+      area(job.area),
+      ownTrajectories_(MakeAreaTrajectoryBuilder()),
+      ownServices_(MakeSideServices()),
+      trajectories_(ownTrajectories_.get()),
+      services_(ownServices_.get()) {}
+
+PlanSteps::PlanSteps(SideJob j, TrajectoryBuilder& trajectories, SideServices& services)
+    : job(std::move(j)), area(job.area), trajectories_(&trajectories), services_(&services) {}
+
+bool PlanSteps::ReadContours(const SideContours& contours) {
+  auto work = sidemill::ReadContours(area, contours, *services_);
+  if (!work) {
+    failure_ = work.Error();
+    return false;
+  }
+  machiningKind = work->machiningKind;
+  lists = work->lists;
+  return true;
+}
+
+void PlanSteps::PrepareBossOutline() {
+  lists.BossOutline = sidemill::PrepareBossOutline(area, lists.PartContours);
+}
+
+bool PlanSteps::Take(com::Expected<ContourLists> made) {
+  if (!made) {
+    failure_ = made.Error();
+    return false;
+  }
+  lists = std::move(made).Value();
+  return true;
+}
+
+bool PlanSteps::BuildOffsetPasses() {
+  return Take(sidemill::BuildOffsetPasses(area, machiningKind, lists));
+}
+
+void PlanSteps::DropRedundantLaps() {
+  lists.DroppedLaps = sidemill::DropRedundantLaps(area, machiningKind, lists.PartContours);
+}
+
+bool PlanSteps::MakeBossPasses() {
+  return Take(sidemill::MakeBossPasses(area, lists));
+}
+
+bool PlanSteps::MakeTrajectory(geometry::Contour& path) {
+  auto made = trajectories_->MakeTrajectory(area, SideWork{machiningKind, lists});
+  if (!made) {
+    failure_ = made.Error();
+    path = geometry::Contour();
+    return false;
+  }
+  path = std::move(made).Value();
+  return true;
+}
+
+bool PlanSteps::ComputePath(const SideContours& contours, geometry::Contour& path) {
+  job.contours = contours;
+  auto plan = PlanSide(job, *trajectories_, *services_);
+  if (!plan) {
+    failure_ = plan.Error();
+    path = geometry::Contour();
+    return false;
+  }
+  path = plan->path;
+  // The steps again, for the lists they made on the way.
+  if (ReadContours(contours)) {
+    if (machiningKind == "Boss") PrepareBossOutline();
+    if (BuildOffsetPasses()) DropRedundantLaps();
+  }
+  lists.PassContours = plan->firstPasses;
+  failure_.reset();
+  return true;
 }
 
 std::string CheckText(const std::string& message) {

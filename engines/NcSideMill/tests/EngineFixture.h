@@ -17,6 +17,41 @@
 
 namespace sidemill::testing {
 
+// The planner's steps run one at a time on values, in the order PlanSide runs them: what a
+// step answers becomes the input of the next, and a failure is kept for the test to read.
+class PlanSteps {
+ public:
+  // With the area trajectories and the circle services of a new engine, or these.
+  explicit PlanSteps(SideJob job);
+  PlanSteps(SideJob job, TrajectoryBuilder& trajectories, SideServices& services);
+
+  bool ReadContours(const SideContours& contours);
+  void PrepareBossOutline();
+  bool BuildOffsetPasses();
+  void DropRedundantLaps();
+  bool MakeBossPasses();
+  // The trajectory builder's toolpath of the lists as they stand.
+  bool MakeTrajectory(geometry::Contour& path);
+  // PlanSide of the job over `contours`, its toolpath in `path`; on success the lists and
+  // the machining kind are those its steps made before the toolpath (the first passes
+  // with the letter holes' added).
+  bool ComputePath(const SideContours& contours, geometry::Contour& path);
+  const std::optional<com::Failure>& Failure() const { return failure_; }
+
+  SideJob job;
+  AreaParams& area;
+  std::string machiningKind;
+  ContourLists lists;
+
+ private:
+  bool Take(com::Expected<ContourLists> made);
+  std::shared_ptr<TrajectoryBuilder> ownTrajectories_;
+  std::shared_ptr<SideServices> ownServices_;
+  TrajectoryBuilder* trajectories_;
+  SideServices* services_;
+  std::optional<com::Failure> failure_;
+};
+
 class EngineTest : public testsupport::JobFixture {
  protected:
   EngineTest();
@@ -30,14 +65,15 @@ class EngineTest : public testsupport::JobFixture {
   jobstore::CAMBlockSetPtr MakeBlockSet(MillSide& engine, const std::vector<host::GraphicPtr>& g,
                                         int32_t toolNumber = 1);
   std::shared_ptr<host::GraphicSet> SetOf(const std::vector<host::GraphicPtr>& graphics);
-  // A planner whose job has this tool diameter and stepover, with the builders of a new
+  // The steps of a job with this tool diameter and stepover, with the builders of a new
   // engine (or these).
-  static std::unique_ptr<SidePlanner> NewPlanner(double toolDiameter, double stepover);
-  static std::unique_ptr<SidePlanner> NewPlanner(double toolDiameter, double stepover,
-                                                 TrajectoryBuilder& trajectories,
-                                                 SideServices& services);
-  // Shows what a planner's failure names, as the engine does; nothing without a failure.
-  void ShowFailure(const SidePlanner& planner);
+  static std::unique_ptr<PlanSteps> NewPlanner(double toolDiameter, double stepover);
+  static std::unique_ptr<PlanSteps> NewPlanner(double toolDiameter, double stepover,
+                                               TrajectoryBuilder& trajectories,
+                                               SideServices& services);
+  // Shows what a failure names, as the engine does; nothing without a failure.
+  void ShowFailure(const PlanSteps& planner);
+  void ShowFailure(const com::Failure& failure);
 };
 
 // The texts the checks show.

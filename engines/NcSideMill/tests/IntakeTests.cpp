@@ -27,9 +27,10 @@ host::GraphicPtr Poly(host::Graphics& into, const std::vector<std::pair<double, 
 // Answers BuildSideBorders as told and records the calls.
 class RecordingServices : public SideServices {
  public:
-  bool BuildSideBorders(SidePlanner&) override {
+  com::Expected<SideBorderPaths> BuildSideBorders(const AreaParams&, const ContourLists&) override {
     ++borderCalls;
-    return answer;
+    if (!answer) return Shown(0);
+    return SideBorderPaths{};
   }
   bool answer = true;
   int borderCalls = 0;
@@ -44,7 +45,7 @@ class IntakeTest : public EngineTest {
   // The intake of a new planner (no tool, stepover `stepover_`), its failure shown.
   bool Read(const std::vector<host::GraphicPtr>& g) {
     plan_ = NewPlanner(0, stepover_, *trajectories_, *services_);
-    const bool read = plan_->ReadContours(*SetOf(g));
+    const bool read = plan_->ReadContours(ReadSideContours(*SetOf(g)));
     ShowFailure(*plan_);
     return read;
   }
@@ -65,7 +66,7 @@ class IntakeTest : public EngineTest {
     return Text({{{{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}},
                   {{25, 25}, {25, 35}, {35, 35}, {35, 25}, {25, 25}}}});
   }
-  std::unique_ptr<SidePlanner> plan_;
+  std::unique_ptr<PlanSteps> plan_;
   double stepover_ = 4;
   std::shared_ptr<TrajectoryBuilder> trajectories_ = MakeAreaTrajectoryBuilder();
   std::shared_ptr<SideServices> services_ = MakeSideServices();

@@ -152,18 +152,18 @@ class LapTest : public EngineTest {
   }
 
   // A planner for the job the engine reads from the block set.
-  static std::unique_ptr<SidePlanner> PlannerOf(MillSide& engine, jobstore::CAMBlockSet& bs) {
+  static std::unique_ptr<PlanSteps> PlannerOf(MillSide& engine, jobstore::CAMBlockSet& bs) {
     const std::optional<SideJob> job = engine.ReadJob(bs);
     EXPECT_TRUE(job);
-    return std::make_unique<SidePlanner>(job ? *job : SideJob{});
+    return std::make_unique<PlanSteps>(job ? *job : SideJob{});
   }
 
   // The toolpath of the engine's passes, with or without the lap check, and its length
   // at the cutting feed.
   double CuttingLength(MillSide& engine, jobstore::CAMBlockSet& bs, bool check, int32_t* laps) {
     auto plan = PlannerOf(engine, bs);
-    SidePlanner& e = *plan;
-    EXPECT_TRUE(e.ReadContours(*bs.ContourGraphics()));
+    PlanSteps& e = *plan;
+    EXPECT_TRUE(e.ReadContours(ReadSideContours(*bs.ContourGraphics())));
     e.PrepareBossOutline();
     EXPECT_TRUE(e.BuildOffsetPasses());
     if (check) e.DropRedundantLaps();
@@ -174,7 +174,7 @@ class LapTest : public EngineTest {
       if (c.ParentIndex >= 0 && !(static_cast<size_t>(i) < dropped.size() && dropped[i])) ++*laps;
     }
     Contour path;
-    EXPECT_TRUE(e.Trajectories().MakeTrajectory(e, path));
+    EXPECT_TRUE(e.MakeTrajectory(path));
     Contour cutting;
     for (int32_t i = 0; i < path.NumSegm; ++i)
       if (path.Segm[i].UpDown == movekind::kFeed) cutting.AddSegment(path.Segm[i]);
@@ -233,7 +233,7 @@ TEST_P(ReportedBands, EachLevelCutsOnlyTheLapsTheBandNeeds) {
   // The path still cuts all the band and nothing of the plate, and the tool comes down
   // beside the stock at every level.
   Contour path;
-  ASSERT_TRUE(PlannerOf(*e, *bs)->ComputePath(*bs->ContourGraphics(), path));
+  ASSERT_TRUE(PlannerOf(*e, *bs)->ComputePath(ReadSideContours(*bs->ContourGraphics()), path));
   EXPECT_EQ(PlungesBesideThePlate(path, c.band), 4);
   machining::Job job;
   job.toolRadius = 3;
@@ -265,7 +265,7 @@ TEST_F(LapTest, AnOuterLapThatWentLeavesTheEntryBesideTheStock) {
   auto engine = Engine(Around(kPlate, 12), {kPlate}, s, bs);
   auto e = PlannerOf(*engine, *bs);
   Contour path;
-  ASSERT_TRUE(e->ComputePath(*bs->ContourGraphics(), path));
+  ASSERT_TRUE(e->ComputePath(ReadSideContours(*bs->ContourGraphics()), path));
   const auto& dropped = e->lists.DroppedLaps;
   ASSERT_FALSE(dropped.empty());
   // The first outer lap, the outline put in the place of the first pass.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "AreaReading.h"
 #include "EngineFixture.h"
 
 namespace sidemill::testing {
@@ -36,6 +37,66 @@ TEST_F(ParameterTest, DefaultsFollowTheUnitSystem) {
     EXPECT_EQ(e->GetParameter("CAM_MillCutDirection"), Variant("Climb Milling"));
     EXPECT_EQ(e->GetParameter("CAM_MillFinishPass"), Variant("Return To Start"));
     EXPECT_EQ(e->GetUseUndo(), Variant(true));
+  }
+}
+
+// The area reader both area engines share: each option changes its own answer and no
+// other, and a check that fails names its text whatever the options.
+TEST_F(ParameterTest, TheSharedAreaReaderAnswersEachOptionItsOwnWay) {
+  areamill::AreaReading plain;
+  plain.operationType = kOperationType;
+  plain.progId = kProgId;
+  areamill::AreaReading strict = plain;
+  strict.limitDepthLevels = true;
+  strict.refuseNoTrajectory = true;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, Variant>> values;
+    int32_t plainId, strictId;  // 0: read
+    bool strictNamesDepth;      // the strict refusal names the depth per pass
+  };
+  const Case cases[] = {
+      {"defaults", {}, 0, 0, false},
+      {"rapid below top", {{"RapidZPlane", Variant(-1.0)}}, 104, 104, false},
+      {"no trajectory", {{"CAM_MillTrajectoryType", Variant("Circles")}}, 0, 105, false},
+      {"too many levels",
+       {{"FinalZDepth", Variant(-200.0)}, {"CAM_MillDepthOnPass", Variant(0.001)}},
+       0,
+       105,
+       true},
+      {"stepover above tool", {{"CAM_MillOffsetAmount", Variant(13.0)}}, 110, 110, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enginekit::ParameterSet params(enginekit::MillingParameterTable(), 2);
+    ASSERT_TRUE(params.Set("CAM_MillOffsetAmount", Variant(4.0)));
+    for (const auto& [name, value] : c.values) ASSERT_TRUE(params.Set(name, value)) << name;
+    for (const auto* how : {&plain, &strict}) {
+      const int32_t want = how == &plain ? c.plainId : c.strictId;
+      const auto area = areamill::ReadAreaParams(params, 12, *how);
+      ASSERT_EQ(area.HasValue(), want == 0);
+      if (want != 0) {
+        EXPECT_EQ(area.Error().messageId, want);
+        EXPECT_EQ(area.Error().text.find("CAM_MillDepthOnPass") != std::string::npos,
+                  how == &strict && c.strictNamesDepth)
+            << area.Error().text;
+        continue;
+      }
+      EXPECT_EQ(area->toolDiameter, 12);
+      EXPECT_EQ(area->stepover, 4);
+      EXPECT_LE(area->depthPerPass, area->totalDepth);
+    }
+  }
+  // A depth per pass beyond the depth is the whole depth in one pass either way.
+  enginekit::ParameterSet params(enginekit::MillingParameterTable(), 2);
+  ASSERT_TRUE(params.Set("CAM_MillOffsetAmount", Variant(4.0)));
+  ASSERT_TRUE(params.Set("FinalZDepth", Variant(-3.0)));
+  ASSERT_TRUE(params.Set("CAM_MillDepthOnPass", Variant(5.0)));
+  for (const auto* how : {&plain, &strict}) {
+    const auto area = areamill::ReadAreaParams(params, 12, *how);
+    ASSERT_TRUE(area) << area.Error().text;
+    EXPECT_EQ(area->totalDepth, 3);
+    EXPECT_EQ(area->depthPerPass, 3);
   }
 }
 

@@ -99,16 +99,16 @@ std::vector<std::pair<double, double>> Samples(const Contour& c) {
 class PassTest : public EngineTest {
  protected:
   // A planner set up for pass building on these base contours.
-  std::unique_ptr<SidePlanner> Engine(const std::vector<Contour>& bases, double D, double S,
-                                      const char* trajectory = "Spiral", double T = 0,
-                                      bool finish = false, const char* kind = "Pocket") {
+  std::unique_ptr<PlanSteps> Engine(const std::vector<Contour>& bases, double D, double S,
+                                    const char* trajectory = "Spiral", double T = 0,
+                                    bool finish = false, const char* kind = "Pocket") {
     SideJob job;
     job.area.toolDiameter = D;
     job.area.stepover = S;
     job.area.finishThickness = T;
     job.area.finishPass = finish;
     job.area.trajectory = KindOf(trajectory);
-    auto e = std::make_unique<SidePlanner>(job);
+    auto e = std::make_unique<PlanSteps>(job);
     e->machiningKind = kind;
     for (const auto& b : bases) e->lists.PartContours.AddContour(b);
     if (std::string(kind) == "Boss") e->PrepareBossOutline();
@@ -121,7 +121,7 @@ class PassTest : public EngineTest {
     return areamill::TrajectoryOf(trajectory);
   }
   // Shows a planner's failure as the engine does.
-  void Show(const SidePlanner& e) {
+  void Show(const PlanSteps& e) {
     ASSERT_TRUE(e.Failure());
     NewEngine()->Tell(*e.Failure());
   }
@@ -138,7 +138,7 @@ class PassTest : public EngineTest {
     }
   }
   // Refused with message 116; `addsNothing`: no pass was made before the refusal.
-  void ExpectRefused(SidePlanner& e, bool addsNothing) {
+  void ExpectRefused(PlanSteps& e, bool addsNothing) {
     sink_->Clear();
     const int32_t before = e.lists.PartContours.NumCont;
     EXPECT_FALSE(e.BuildOffsetPasses());
@@ -469,11 +469,11 @@ class LetterHoleTest : public PassTest {};
 // Records the machining kind each toolpath is built under.
 class KindRecorder : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(SidePlanner& e, Contour& path) override {
-    kinds.push_back(e.machiningKind);
-    geometry::Segment s = geometry::testing::MakeLine(0, 0, 1, 0);
-    path.AddSegment(s);
-    return true;
+  com::Expected<Contour> MakeTrajectory(const AreaParams&, const SideWork& work) override {
+    kinds.push_back(work.machiningKind);
+    Contour path;
+    path.AddSegment(geometry::testing::MakeLine(0, 0, 1, 0));
+    return path;
   }
   std::vector<std::string> kinds;
 };
@@ -485,7 +485,7 @@ TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
   engine->SetParameter("CAM_MillOffsetAmount", Variant(1.0));
   auto area = engine->ReadArea();
   ASSERT_TRUE(area);
-  SidePlanner e(SideJob{*area, {}}, recorder, engine->Services());
+  PlanSteps e(SideJob{*area, {}, {}}, recorder, engine->Services());
   auto outer = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
   auto text = host::testing::AddText(d_->Graphics(), "O", 20, 20, 20);
   auto letter = text->Graphics().Add(11);
@@ -498,7 +498,7 @@ TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
   auto set = d_->CreateGraphicSet();
   set->AddGraphic(outer);
   set->AddGraphic(text);
-  ASSERT_TRUE(e.ComputePath(*set, path));
+  ASSERT_TRUE(e.ComputePath(ReadSideContours(*set), path));
   EXPECT_EQ(recorder.kinds, (std::vector<std::string>{"Boss", "Pocket"}));
   EXPECT_EQ(e.machiningKind, "Boss");
   // The hole's path follows a rapid link.
@@ -651,11 +651,11 @@ TEST_F(PlanTest, APlanDependsOnlyOnItsJob) {
       if (a.Cont[i].ConType != b.Cont[i].ConType || !samePath(a.Cont[i], b.Cont[i])) return false;
     return true;
   };
-  struct Job {
-    SideJob job;
-    std::shared_ptr<host::GraphicSet> set;
+  std::vector<SideJob> jobs;
+  auto withContours = [](SideJob job, const host::GraphicSet& set) {
+    job.contours = ReadSideContours(set);
+    return job;
   };
-  std::vector<Job> jobs;
   for (int k = 0; k < 4; ++k) {
     SideJob job;
     AreaParams& a = job.area;
@@ -678,20 +678,21 @@ TEST_F(PlanTest, APlanDependsOnlyOnItsJob) {
     const double w = 60 + 17 * k, h = 40 + 9 * k;
     auto& g = d_->Graphics();
     const double ix = w / 2 - 5 - k, iy = h / 2 - 4;
-    jobs.push_back({job, SetOf({host::testing::AddRectangle(g, 0, 0, w, h),
-                                host::testing::AddRectangle(g, ix, iy, ix + 8, iy + 8)})});
-    jobs.push_back({job, SetOf({host::testing::AddCircle(g, 50, 50, 15 + 3 * k)})});
-    jobs.push_back({job, SetOf({host::testing::AddCircle(g, 50, 50, 30 + 3 * k),
-                                host::testing::AddCircle(g, 50, 50, 8)})});
+    jobs.push_back(
+        withContours(job, *SetOf({host::testing::AddRectangle(g, 0, 0, w, h),
+                                  host::testing::AddRectangle(g, ix, iy, ix + 8, iy + 8)})));
+    jobs.push_back(withContours(job, *SetOf({host::testing::AddCircle(g, 50, 50, 15 + 3 * k)})));
+    jobs.push_back(withContours(job, *SetOf({host::testing::AddCircle(g, 50, 50, 30 + 3 * k),
+                                             host::testing::AddCircle(g, 50, 50, 8)})));
     auto border = host::testing::PolylineBuilder(g).MoveTo(10, 0).LineTo(w - 10, 0).Graphic();
     border->SetName("OutBorder");
-    jobs.push_back({job, SetOf({host::testing::AddRectangle(g, 0, 0, w, h), border})});
+    jobs.push_back(withContours(job, *SetOf({host::testing::AddRectangle(g, 0, 0, w, h), border})));
   }
   // One engine plans them all, with the builders and services it keeps.
   auto engine = NewEngine();
   std::vector<SidePlan> first;
-  for (const Job& j : jobs) {
-    auto plan = engine->Plan(j.job, *j.set);
+  for (const SideJob& j : jobs) {
+    auto plan = engine->Plan(j);
     ASSERT_TRUE(plan) << plan.Error().Text() << " " << plan.Error().messageId;
     ASSERT_GT(plan->path.NumSegm, 0);
     first.push_back(*plan);
@@ -699,13 +700,13 @@ TEST_F(PlanTest, APlanDependsOnlyOnItsJob) {
   for (size_t i = 0; i < jobs.size(); ++i) {
     SCOPED_TRACE(i);
     // Another job between, then this one again.
-    ASSERT_TRUE(engine->Plan(jobs[(i + 1) % jobs.size()].job, *jobs[(i + 1) % jobs.size()].set));
-    auto again = engine->Plan(jobs[i].job, *jobs[i].set);
+    ASSERT_TRUE(engine->Plan(jobs[(i + 1) % jobs.size()]));
+    auto again = engine->Plan(jobs[i]);
     ASSERT_TRUE(again);
     EXPECT_TRUE(samePath(again->path, first[i].path));
     EXPECT_TRUE(samePasses(again->firstPasses, first[i].firstPasses));
     // And the same as a planner with builders of its own.
-    auto alone = PlanSide(jobs[i].job, *jobs[i].set);
+    auto alone = PlanSide(jobs[i]);
     ASSERT_TRUE(alone);
     EXPECT_TRUE(samePath(alone->path, first[i].path));
   }

@@ -68,10 +68,13 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   e->SetParameter("CAM_MillTrajectoryType", com::Variant(kinds[in.Next() % 3]));
   if (auto area = e->ReadArea()) {
     try {
-      sidemill::SidePlanner plan(sidemill::SideJob{*area, {}});
-      if (plan.ReadContours(*set)) {
-        if (plan.machiningKind == "Boss") plan.PrepareBossOutline();
-        plan.BuildOffsetPasses();
+      auto services = sidemill::MakeSideServices();
+      auto work = sidemill::ReadContours(*area, sidemill::ReadSideContours(*set), *services);
+      if (work) {
+        sidemill::ContourLists lists = work->lists;
+        if (work->machiningKind == "Boss")
+          lists.BossOutline = sidemill::PrepareBossOutline(*area, lists.PartContours);
+        (void)sidemill::BuildOffsetPasses(*area, work->machiningKind, std::move(lists));
       }
     } catch (const com::ComError&) {
       // An unreadable graphic; the computation reports it with its own message.

@@ -41,7 +41,9 @@ std::string First(const std::vector<std::string>& texts) {
 // exactly one message of its own.
 class EmptyTrajectory : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(SidePlanner&, geometry::Contour&) override { return true; }
+  com::Expected<geometry::Contour> MakeTrajectory(const AreaParams&, const SideWork&) override {
+    return geometry::Contour();
+  }
 };
 
 TEST_F(CheckTest, ChecksShowTheirMessagesInOrder) {

@@ -16,15 +16,16 @@ using geometry::Segment;
 // Links the passes into a toolpath: each pass cut at the bottom, joined by rapid lines.
 class LinkingBuilder : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(SidePlanner& e, Contour& path) override {
+  com::Expected<Contour> MakeTrajectory(const AreaParams& area, const SideWork& work) override {
     ++calls;
-    if (writesNothing) return true;
-    const auto& part = e.lists.PartContours;
+    Contour path;
+    if (writesNothing) return path;
+    const auto& part = work.lists.PartContours;
     for (int32_t i = 0; i < part.NumCont; ++i) {
       if (part.Cont[i].ParentIndex < 0) continue;
       for (int32_t k = 0; k < part.Cont[i].NumSegm; ++k) {
         Segment s = part.Cont[i].Segm[k];
-        s.xyBeg[2] = s.xyEnd[2] = e.area.finalZ;
+        s.xyBeg[2] = s.xyEnd[2] = area.finalZ;
         s.UpDown = 1;
         if (path.NumSegm > 0 && k == 0) {
           Segment link = s;
@@ -37,7 +38,7 @@ class LinkingBuilder : public TrajectoryBuilder {
         path.AddSegment(s);
       }
     }
-    return true;
+    return path;
   }
   int calls = 0;
   bool writesNothing = false;
@@ -46,31 +47,35 @@ class LinkingBuilder : public TrajectoryBuilder {
 // Records the circle builder's arguments and answers with a one-circle path.
 class RecordingCircles : public SideServices {
  public:
-  bool Circle_Pocket_Boss(SidePlanner& e, const std::string& typeBoundary, double toolDiameter,
-                          host::GraphicSet& grSet, int16_t directionOfCut, bool finishExist,
-                          double thickFinish, geometry::Contours&, Contour& spiral) override {
+  com::Expected<CircleChain> Circle_Pocket_Boss(
+      const std::string& typeBoundary, double toolDiameter,
+      const std::vector<std::optional<CircleData>>& circles, int16_t directionOfCut,
+      bool finishExist, double thickFinish, double) override {
     ++calls;
     kind = typeBoundary;
     diameter = toolDiameter;
-    graphics = grSet.Live();
+    radii.clear();
+    for (const auto& c : circles) radii.push_back(c ? c->R : -1);
     sign = directionOfCut;
     finish = finishExist;
     thickness = thickFinish;
     Segment c;
     c.SegType = "Circle";
     c.R = 5;
-    spiral.AddSegment(c);
-    return true;
+    CircleChain chain;
+    chain.spiral.AddSegment(c);
+    return chain;
   }
-  bool MakeCircleEntry(SidePlanner& e, const Contour& spiral, Contour& path) override {
-    entry = e.area.entry == EntryKind::ZigZag ? "ZigZag" : "Plunge";
-    path = spiral;
-    return true;
+  com::Expected<Contour> MakeCircleEntry(const AreaParams& area, const CircleRegion&,
+                                         const Contour& spiral) override {
+    entry = area.entry == EntryKind::ZigZag ? "ZigZag" : "Plunge";
+    return spiral;
   }
   int calls = 0;
   std::string kind, entry;
   double diameter = 0, thickness = -1;
-  std::vector<host::GraphicPtr> graphics;
+  // The radius of each circle handed over (-1: one that could not be read).
+  std::vector<double> radii;
   int16_t sign = 0;
   bool finish = false;
 };
@@ -297,8 +302,8 @@ class RoadTest : public ToolpathTest {
     if (!area) return false;
     builder_->calls = 0;
     Contour path;
-    SidePlanner plan(SideJob{*area, {}}, *builder_, *circles_);
-    return plan.ComputePath(*SetOf(g), path);
+    PlanSteps plan(SideJob{*area, {}, {}}, *builder_, *circles_);
+    return plan.ComputePath(ReadSideContours(*SetOf(g)), path);
   }
   std::shared_ptr<RecordingCircles> circles_;
 };
@@ -309,7 +314,7 @@ TEST_F(RoadTest, TrueCirclesGoToTheCircleBuilder) {
   EXPECT_EQ(circles_->calls, 1);
   EXPECT_EQ(circles_->kind, "Boss");
   EXPECT_EQ(circles_->diameter, 10.0);
-  EXPECT_EQ(circles_->graphics, std::vector<host::GraphicPtr>{circle});
+  EXPECT_EQ(circles_->radii, std::vector<double>{30});
   EXPECT_EQ(circles_->sign, 1);
   EXPECT_TRUE(circles_->finish);
   EXPECT_EQ(circles_->thickness, 0.5);
@@ -332,7 +337,7 @@ TEST_F(RoadTest, ConcentricCirclesBesideABorderGoToTheCircleBuilderWithoutTheBor
   border->SetName("OutBorder");
   ASSERT_TRUE(Dispatch({outer, inner, border}, "Spiral"));
   EXPECT_EQ(circles_->calls, 1);
-  EXPECT_EQ(circles_->graphics, (std::vector<host::GraphicPtr>{outer, inner}));
+  EXPECT_EQ(circles_->radii, (std::vector<double>{30, 10}));
 
   auto apart = host::testing::AddCircle(d_->Graphics(), 50 + 2e-6, 50, 10);
   Dispatch({outer, apart}, "Spiral");

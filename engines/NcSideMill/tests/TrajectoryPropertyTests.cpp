@@ -273,7 +273,7 @@ class TrajectoryProperties : public EngineTest {
     w.trajectory = trajectory == "HorStraight"   ? TrajectoryKind::HorizontalZigZag
                    : trajectory == "VerStraight" ? TrajectoryKind::VerticalZigZag
                                                  : TrajectoryKind::Spiral;
-    auto engine = std::make_unique<SidePlanner>(job);
+    auto engine = std::make_unique<PlanSteps>(job);
     engine->machiningKind = boss ? "Boss" : "Pocket";
     engine->lists.PartContours.AddContour(ToContour(row.wall, "ExternalBase"));
     for (const auto& i : row.islands)
@@ -284,7 +284,7 @@ class TrajectoryProperties : public EngineTest {
       ADD_FAILURE() << "no passes";
       return path;
     }
-    engine->Trajectories().MakeTrajectory(*engine, path);
+    engine->MakeTrajectory(path);
     return path;
   }
 
@@ -407,10 +407,10 @@ TEST_F(TrajectoryProperties, BossRoad) {
 // Keeps a copy of every toolpath the engine's builder makes.
 class RecordingBuilder : public TrajectoryBuilder {
  public:
-  bool MakeTrajectory(SidePlanner& plan, Contour& path) override {
-    const bool ok = inner_->MakeTrajectory(plan, path);
-    paths.push_back(path);
-    return ok;
+  com::Expected<Contour> MakeTrajectory(const AreaParams& area, const SideWork& work) override {
+    auto made = inner_->MakeTrajectory(area, work);
+    paths.push_back(made ? *made : Contour());
+    return made;
   }
   std::vector<Contour> paths;
 
