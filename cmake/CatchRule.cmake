@@ -107,7 +107,8 @@ set(KCAM_FALLBACK_CATCHES
   engines/NcPocketMill/Intake.cpp=1
   engines/NcSideMill/BorderRebuild.cpp=2
   engines/NcSideMill/CircleServices.cpp=3
-  engines/NcSideMill/Driver.cpp=2
+  engines/NcSideMill/Driver.cpp=1
+  engines/NcSideMill/PickedContours.cpp=1
   engines/kit/TrajectoryGraphic.cpp=1
   geometry/camcontours/CAMContours.cpp=3
   platform/host/Curves.cpp=2
