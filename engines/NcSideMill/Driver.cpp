@@ -112,9 +112,9 @@ areamill::AreaTelling SideTelling() {
 
 }  // namespace
 
-com::Expected<AreaParams> MillSide::ReadArea() const {
+com::Expected<AreaParams> MillSide::ReadArea(std::optional<double> toolDiameter) const {
   static const areamill::AreaReading how = SideReading();
-  return areamill::ReadAreaParams(params, diameter_, how);
+  return areamill::ReadAreaParams(params, toolDiameter.value_or(diameter_), how);
 }
 
 bool MillSide::CheckOptions() {
@@ -285,7 +285,8 @@ com::Expected<SidePlan> PlanSide(const SideJob& job, std::vector<com::Failure>* 
 std::optional<SideJob> MillSide::ReadJob(jobstore::CAMBlockSet& camBSet) {
   auto tool = ReadToolData(camBSet);
   if (!tool) return std::nullopt;
-  auto area = ReadArea();
+  // The job's area is worked out for the job's own tool.
+  auto area = ReadArea(tool->CurToolDiameter);
   if (!area) {
     Tell(area.Error());
     return std::nullopt;

@@ -102,9 +102,10 @@ class MillSide : public enginekit::ParameterEngine {
   // Reads the block set's tool, which becomes the "Diameter" parameter; nothing (message
   // 118 shown) when the tool set or the tool is missing or a value cannot be read.
   std::optional<enginekit::MillTool> ReadToolData(jobstore::CAMBlockSet& camBSet);
-  // The area values of the parameters for a tool of diameter "Diameter", checked in the
-  // order the checks show them, or the failed check (see Tell).
-  com::Expected<areamill::AreaParams> ReadArea() const;
+  // The area values of the parameters for a tool of `toolDiameter` (without one, of the
+  // "Diameter" parameter), checked in the order the checks show them, or the failed check
+  // (see Tell).
+  com::Expected<areamill::AreaParams> ReadArea(std::optional<double> toolDiameter = {}) const;
   // ReadArea with its failure shown; false on failure.
   bool CheckOptions();
   void SaveParameters(jobstore::CAMBlockSet& camBSet);
