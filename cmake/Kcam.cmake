@@ -149,8 +149,10 @@ function(kcam_test name)
   # The tests type and read the numbers of fields with a decimal point: they run in a
   # numeric locale that has one, while everything else (messages, dates, time zone) is the
   # environment's. A test of the decimal comma sets it itself, or names another numeric
-  # locale in its ENV, which comes after this one and wins.
-  list(PREPEND A_ENV "LC_NUMERIC=C")
+  # locale in its ENV, which comes after this one and wins. An LC_ALL of the environment
+  # would override every category: it is emptied (an empty one counts as unset), and LANG
+  # and the other LC_ variables still name the rest.
+  list(PREPEND A_ENV "LC_ALL=" "LC_NUMERIC=C")
   # The separators pass through several expansions on their way into the generated
   # test file (discovery script, its arguments, set_tests_properties).
   string(REPLACE ";" "\\\\\\\\\\\\\\\\;" env_escaped "${A_ENV}")
