@@ -17,7 +17,7 @@ namespace areamill {
 struct AreaReading {
   const char* operationType = "";  // names the operation in a refusal's text
   const char* progId = "";         // the source of the failures
-  // The texts of the checks, in the order they run.
+  // The texts of the checks, in the order they run, as the area engines' tables number them.
   int32_t rapidAboveTop = 104, clearAboveTop = 108, topAboveDepth = 109,
           stepoverAboveDiameter = 110, stepoverAboveZero = 111, finishAboveDiameter = 112,
           checkParameters = 105;

@@ -167,13 +167,6 @@ com::Expected<PocketArea> MillPocket::ReadArea() const {
     areamill::AreaReading r;
     r.operationType = kOperationType;
     r.progId = kProgId;
-    r.rapidAboveTop = msg::kRapidAboveTop;
-    r.clearAboveTop = msg::kClearAboveTop;
-    r.topAboveDepth = msg::kTopAboveDepth;
-    r.stepoverAboveDiameter = msg::kStepoverAboveDiameter;
-    r.stepoverAboveZero = msg::kStepoverAboveZero;
-    r.finishAboveDiameter = msg::kFinishAboveDiameter;
-    r.checkParameters = msg::kCheckParameters;
     r.finishFlagWhole = true;
     r.noNumberDepthIsWhole = true;
     return r;

@@ -83,13 +83,6 @@ areamill::AreaReading SideReading() {
   areamill::AreaReading r;
   r.operationType = kOperationType;
   r.progId = kProgId;
-  r.rapidAboveTop = msg::kRapidAboveTop;
-  r.clearAboveTop = msg::kClearAboveTop;
-  r.topAboveDepth = msg::kTopAboveDepth;
-  r.stepoverAboveDiameter = msg::kStepoverAboveDiameter;
-  r.stepoverAboveZero = msg::kStepoverAboveZero;
-  r.finishAboveDiameter = msg::kFinishAboveDiameter;
-  r.checkParameters = msg::kCheckParameters;
   r.limitDepthLevels = true;
   r.refuseNoTrajectory = true;
   return r;
