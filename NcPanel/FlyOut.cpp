@@ -32,8 +32,11 @@ constexpr int kDefaultTip = 130;
 std::filesystem::path ToolGeometryFile(const std::string& table) {
   try {
     return files::CamRead("ToolGeometry/" + table + ".bmp");
-  } catch (const com::ComError&) {
-    return {};  // no picture, only the fly-out's drawing of the cutter shows it
+  } catch (const com::ComError& e) {
+    // No picture: the fly-out's drawing of the cutter shows the tool, and the status line
+    // why its table's picture is not read.
+    DisplayReadFailed(e);
+    return {};
   }
 }
 }  // namespace

@@ -76,8 +76,12 @@ void CNcPanelDlg::OnEditViewTools() {
   try {
     dialogs = com::ObjectFactory::Instance().CreateAs<nctooldbui::INcToolDbUiObj>(
         nctooldbui::kToolDbUiProgId);
-  } catch (const com::ComError&) {
-    return;  // no tool dialogs in this installation: the command does nothing
+  } catch (const com::ComError& e) {
+    // No tool dialogs in this installation: the command does nothing. Dialogs that fail as
+    // they are made are the command's failure, which the user reads.
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG)
+      ui::MessageBox(e.Description(), PanelText(text::kCamCaption), ui::Buttons::OK, ui::Icon::Error);
+    return;
   }
   if (!dialogs) return;
   if (toolDb_) {

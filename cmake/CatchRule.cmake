@@ -54,9 +54,7 @@ set(KCAM_SILENT_CATCHES
   engines/kit/RemovedMaterialDisplay.cpp=1
   geometry/camcontours/CAMContours.cpp=1
   geometry/init/InitializeText.cpp=1
-  platform/host/Curves.cpp=1
   platform/host/HostObjects.cpp=1
-  platform/host/Undo.cpp=1
   store/StoreCommon.cpp=3
 )
 
@@ -68,18 +66,6 @@ set(KCAM_SILENT_CATCHES
 # Each file may hold at most its listed number; a file not listed holds none, so a new one
 # fails the configure and the CatchRule test. The numbers only go down.
 set(KCAM_FALLBACK_CATCHES
-  Draggers/NcCutSim/MillToolBody.cpp=3
-  Draggers/NcCutSim/MoveReader.cpp=1
-  Draggers/NcCutSim/SimulatedTool.cpp=2
-  Draggers/NcCutSim/SimulatorCommand.cpp=1
-  Draggers/NcCutSim/ToolBodies.cpp=2
-  Draggers/kit/AreaCommand.cpp=1
-  Draggers/kit/OperationSelection.cpp=3
-  Draggers/kit/StatusPolls.cpp=1
-  NcPanel/FlyOut.cpp=1
-  NcPanel/PaletteCommands.cpp=1
-  NcPanel/core/StoreAccess.cpp=2
-  NcPanel/site/PanelSite.cpp=3
   NcPostApi/HostAccess.cpp=1
   NcPostApi/Structures/Jabber.cpp=1
   Regens/NcOpRegen/ui/OperationPage.cpp=2
@@ -92,15 +78,7 @@ set(KCAM_FALLBACK_CATCHES
   Servers/NcToolDbUi/SelToolDlgTips.cpp=1
   Servers/NcToolDbUi/ToolInfo.cpp=1
   Servers/NcToolDbUi/ToolsList.cpp=4
-  Tools/NcOpDialogs/StoreAccess.cpp=2
-  Tools/NcOpDialogs/edit/OperationEdit.cpp=1
-  common/BitmapEx.cpp=2
-  common/FileInfo.cpp=1
-  common/Glossary.cpp=1
-  common/Help.cpp=3
-  common/HostHelpers.cpp=3
-  common/IniStrings.cpp=2
-  common/Paths.cpp=2
+  common/Help.cpp=2
   engines/LatheKit/LatheKit.cpp=2
   engines/NcAreaPaths/CircleGraphic.cpp=1
   engines/NcPocketMill/Circles.cpp=1
@@ -111,14 +89,9 @@ set(KCAM_FALLBACK_CATCHES
   engines/NcSideMill/PickedContours.cpp=1
   engines/kit/TrajectoryGraphic.cpp=1
   geometry/camcontours/CAMContours.cpp=3
-  platform/host/Curves.cpp=2
   platform/host/DrawnLines.cpp=1
   platform/host/HostObjects.cpp=1
-  platform/lingo/Lingo.cpp=1
-  platform/solids/SolidBuild.cpp=1
-  platform/solids/SolidExport.cpp=1
-  platform/solids/SolidShape.cpp=1
-  platform/solids/StackedSolid.cpp=2
+  platform/solids/StackedSolid.cpp=1
 )
 
 # The line of `offset` in `text`.

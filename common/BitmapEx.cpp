@@ -1,5 +1,6 @@
 // Pictures: files, the resampling filter, blending and masking.
 #include "BitmapEx.h"
+#include "ErrorRecord.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -53,10 +54,10 @@ std::string ReadWhole(const char* path) {
   if (!path) return {};
   try {
     return files::ReadFile(path, kMaxPictureFile);
-  } catch (const com::ComError&) {
-    // Missing, unreadable or too large: a tool's preview picture, which only the display
-    // shows, is then left out.
-    return {};
+  } catch (const com::ComError& e) {
+    // Missing, unreadable or too large: no picture, the load answers FALSE, and its caller
+    // reads why in the error record.
+    return AnswerWithCause(e, std::string());
   }
 }
 
@@ -208,8 +209,9 @@ BOOL CBitmapEx::Save(const char* path) const {
   try {
     files::WriteFileAtomic(path, out);
     return 1;
-  } catch (const com::ComError&) {
-    return 0;  // not written, the file as it was: FALSE in this host-SDK form; only tests save
+  } catch (const com::ComError& e) {
+    // Not written, the file as it was: FALSE in this host-SDK form, and why in the error record.
+    return AnswerWithCause(e, BOOL{0});
   }
 }
 

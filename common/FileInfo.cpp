@@ -1,5 +1,6 @@
 // File entries and arrays of them.
 #include "FileInfo.h"
+#include "ErrorRecord.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -278,8 +279,10 @@ BOOL CFileInfo::DestroyObject() {
   fs::path userSets;
   try {
     userSets = files::UserCamFolder("TOOLSETS");
-  } catch (const com::ComError&) {
-    return 0;  // no folder of the user's own: nothing may go, the refusal this FALSE answers
+  } catch (const com::ComError& e) {
+    // No folder of the user's own: nothing may go, the refusal this FALSE answers, and why
+    // in the error record.
+    return AnswerWithCause(e, BOOL{0});
   }
   const fs::path root = fs::weakly_canonical(userSets, ec);
   if (ec) return 0;

@@ -4,6 +4,7 @@
 #include "CamFolders.h"
 #include "ComError.h"
 #include "Files.h"
+#include "MessageSink.h"
 
 namespace common {
 
@@ -52,8 +53,13 @@ bool CGlossary::LoadGlossary(int listId) {
   try {
     ParseGlossaryText(files::ReadFile(path, kMaxListBytes), maps_[listId]);
     return true;
-  } catch (const com::ComError&) {
-    return false;  // unreadable or too large: the list stays untranslated, shown as stored
+  } catch (const com::ComError& e) {
+    // Unreadable or too large: the list's values show as stored, and the status line tells
+    // why, once for the list.
+    if (told_.insert(listId).second)
+      ui::ShowStatus("The glossary list " + std::to_string(listId) +
+                     " could not be read, so its values show untranslated: " + com::CauseText(e));
+    return false;
   }
 }
 

@@ -11,6 +11,7 @@
 // shared between threads.
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,7 @@ class CGlossary {
 
   std::filesystem::path folder_;     // empty: the CAM folders' "Glossary"
   std::map<int, GlossaryMap> maps_;  // one map per list
+  std::set<int> told_;               // the lists whose file could not be read, told once
 };
 
 }  // namespace common

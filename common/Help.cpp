@@ -23,11 +23,8 @@ namespace common {
 namespace fs = std::filesystem;
 
 std::string GetHelpFolder() {
-  try {
-    return files::CamRead("Help").string() + "/";
-  } catch (const com::ComError&) {
-    return {};  // no help folder: the help viewer says the page is missing; only help depends on it
-  }
+  // A name of the CAM folders themselves: it stays inside them, so nothing is refused.
+  return files::CamRead("Help").string() + "/";
 }
 
 namespace {
@@ -223,6 +220,8 @@ com::HRESULT DualHandleException(const std::string& riidSource, std::exception_p
       info.description = kOutOfMemoryText;
       info.hr = com::E_OUTOFMEMORY;
     } catch (...) {
+      // Any other exception is recorded as the unexpected failure the header names: the
+      // record is the answer, its caller reads it.
       info.description = kUnexpectedErrorText;
       info.hr = com::E_UNEXPECTED;
     }

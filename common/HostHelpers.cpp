@@ -1,5 +1,6 @@
 // Helpers over the host application's drawing model.
 #include "HostHelpers.h"
+#include "ErrorRecord.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -425,10 +426,10 @@ DrawingPtr OpenOrFind(const std::string& file, bool& opened) {
     if (d) opened = true;
     if (previous && previous != d) app->SetActiveDrawing(previous);
     return d;
-  } catch (const com::ComError&) {
-    // The host could not open it: the host-SDK helpers answer FALSE for it, their whole
-    // answer; only tests call them.
-    return nullptr;
+  } catch (const com::ComError& e) {
+    // The host could not open it: the host-SDK helpers answer FALSE for it, and their
+    // caller reads why in the error record.
+    return AnswerWithCause(e, DrawingPtr());
   }
 }
 
@@ -529,8 +530,10 @@ BOOL OpenFile(const std::string& file) {
   const auto app = GetWfApp();
   try {
     return app && app->OpenDrawing(file) ? 1 : 0;
-  } catch (const com::ComError&) {
-    return 0;  // not opened: a missing or unreadable file, FALSE in the host-SDK form (tests only)
+  } catch (const com::ComError& e) {
+    // Not opened: a missing or unreadable file, FALSE in the host-SDK form, and why in the
+    // error record.
+    return AnswerWithCause(e, BOOL{0});
   }
 }
 
@@ -553,8 +556,8 @@ BOOL ConvertFile(const std::string& source, const std::string& target, const voi
   try {
     d->Save(target);
     ok = 1;
-  } catch (const com::ComError&) {
-    ok = 0;  // not saved: FALSE in the host-SDK form, its whole answer (tests only)
+  } catch (const com::ComError& e) {
+    ok = AnswerWithCause(e, BOOL{0});  // not saved: FALSE, and why in the error record
   }
   if (!opened) d->SetPath(path);  // a drawing the user has open keeps its own name
   CloseIfOpened(d, opened);

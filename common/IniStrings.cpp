@@ -1,5 +1,6 @@
 // Settings in INI files and profiles.
 #include "IniStrings.h"
+#include "ErrorRecord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -84,8 +85,8 @@ BOOL SaveIniString(const char* section, const char* key, const char* value, cons
     else
       profile.WriteString(section, key, value);
     return 1;
-  } catch (const com::ComError&) {
-    return 0;  // not written: FALSE, the whole answer of this host-SDK form; no caller in the program
+  } catch (const com::ComError& e) {
+    return AnswerWithCause(e, BOOL{0});  // not written: FALSE, and why in the error record
   }
 }
 
@@ -127,10 +128,10 @@ BOOL LoadIniDWORD(const char* section, const char* key, DWORD& value, const char
     const int32_t def = static_cast<int32_t>(value);
     value = static_cast<DWORD>(iniFile ? settings::IniFile(iniFile).GetInt(section, key, def)
                                        : ModuleProfile().GetInt(section, key, def));
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // An unreadable settings file: the value keeps the default and the call answers FALSE,
-    // this host-SDK form's whole answer; no caller in the program.
-    return 0;
+    // and why in the error record.
+    return AnswerWithCause(e, BOOL{0});
   }
   return 1;
 }

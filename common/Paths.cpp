@@ -1,5 +1,6 @@
 // Folders of the dialogs.
 #include "Paths.h"
+#include "ErrorRecord.h"
 
 #include <filesystem>
 #include <system_error>
@@ -119,19 +120,17 @@ BOOL IsPathValid(std::string_view path, BOOL ask, BOOL create) {
 }
 
 std::string GetCAMFolder() {
-  try {
-    return WithTrailingSlash(files::CamHome().string());
-  } catch (const com::ComError&) {
-    return {};  // no CAM home: "" in this host-SDK form; no caller in the program
-  }
+  return WithTrailingSlash(files::CamHome().string());
 }
 
 std::string GetUserCAMFolder(std::string_view name) {
   try {
     return WithTrailingSlash(files::UserCamFolder(name).string());
-  } catch (const com::ComError&) {
-    // The file dialogs' start folder only: the shipped folder is offered, and a file written
-    // there fails with its own cause when it is read-only.
+  } catch (const com::ComError& e) {
+    // A user's folder that cannot be made, for the file dialogs' start folder only: the
+    // shipped folder is offered, and a file written there fails with its own cause when it
+    // is read-only. Any other failure raises.
+    if (e.Hr() != com::E_ACCESSDENIED) throw;
     return WithTrailingSlash(files::ShippedCamFile(name).string());
   }
 }
@@ -140,8 +139,9 @@ std::string GetWfINIPath() {
   try {
     if (!host::Application::Instance()) return {};
     return (files::ConfigDir() / "kcam-host.ini").string();
-  } catch (const com::ComError&) {
-    return {};  // no configuration folder: no INI file either; no caller in the program
+  } catch (const com::ComError& e) {
+    // No configuration folder: no INI file either, and why in the error record.
+    return AnswerWithCause(e, std::string());
   }
 }
 

@@ -190,15 +190,19 @@ geometry::Contour MillingToolProfile(SimulatorState& s) {
   try {
     profile = ProfileOfSubType(s, z);
     sound = OutlineIsSound(profile);
-  } catch (const com::ComError&) {
-    sound = false;  // a point that is not a finite number: the plain cylinder stands in
+  } catch (const com::ComError& e) {
+    // A point that is not a finite number, which the geometry refuses as an argument: the
+    // plain cylinder stands in. Any other failure ends the run with its cause.
+    if (e.Hr() != com::E_INVALIDARG) throw;
+    sound = false;
   }
   if (sound) return profile;
   try {
     geometry::Contour cylinder = Cylinder(z);
     return OutlineIsSound(cylinder) ? cylinder : geometry::Contour{};
-  } catch (const com::ComError&) {
-    return {};  // D or L beyond any drawing: no body
+  } catch (const com::ComError& e) {
+    if (e.Hr() != com::E_INVALIDARG) throw;
+    return {};  // D or L not finite, as the geometry refuses it: no body
   }
 }
 
@@ -216,12 +220,10 @@ void BuildToolBody(SimulatorState& s, const LatheBodyMaker& latheBody) {
       } catch (const std::exception&) {
         // A profile that gives no solid (the four teeth of a tap shorter than them run past
         // its end and back): the plain cylinder of D and L stands in, as for an absurd one.
-        try {
-          geometry::Contour cylinder = Cylinder(SizesOf(s));
-          if (OutlineIsSound(cylinder)) body = Revolve(cylinder, s.SimToolLength, *s.SimDrawingGraphics);
-        } catch (const std::exception&) {
-          body = nullptr;  // no body; Revolve took away what it added
-        }
+        // A cylinder the host cannot revolve either is its failure: Revolve took away what
+        // it added, and the window's line tells why the tool shows no body.
+        geometry::Contour cylinder = Cylinder(SizesOf(s));
+        if (OutlineIsSound(cylinder)) body = Revolve(cylinder, s.SimToolLength, *s.SimDrawingGraphics);
       }
     }
   }

@@ -158,21 +158,22 @@ void MoveReader::Append(geometry::Segment&& s, const MoveChild& child) {
   moves_.NumSegm = static_cast<int32_t>(moves_.Segm.size());
 }
 
-bool ReadTrajectoryMoves(const host::Graphic& trajectory, geometry::Contour& moves,
-                         const MoveChildSource& source) {
+com::Expected<void> ReadTrajectoryMoves(const host::Graphic& trajectory, geometry::Contour& moves,
+                                        const MoveChildSource& source) {
   MoveReader reader;
-  bool whole = true;
   try {
     const auto children = const_cast<host::Graphic&>(trajectory).Graphics().Live();
     for (const auto& g : children) {
       auto child = source ? source(g) : HostMoveChild(g);
       if (child) reader.Read(*child);
     }
-  } catch (const std::exception&) {
-    whole = false;  // the moves read so far, and the caller hears the path is not whole
+  } catch (const std::exception& e) {
+    // The moves read so far, and the caller hears why the path is not whole.
+    moves = reader.TakeMoves();
+    return com::FailureOf(e, "NcCutSim.ReadMoves").In("the toolpath cannot be read: ");
   }
   moves = reader.TakeMoves();
-  return whole;
+  return {};
 }
 
 }  // namespace cutsim

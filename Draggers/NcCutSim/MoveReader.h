@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "ContourRecords.h"
+#include "Failure.h"
 #include "Graphic.h"
 #include "TrajectoryGraphicCodec.h"
 #include "Variant.h"
@@ -64,9 +65,9 @@ class MoveReader {
   toolpath::MoveKind lastKind_ = toolpath::MoveKind::Rapid;
 };
 
-// The moves of every child of `trajectory`, in collection order. False when a child could
-// not be read; `moves` then holds what was read before it.
-bool ReadTrajectoryMoves(const host::Graphic& trajectory, geometry::Contour& moves,
-                         const MoveChildSource& source = {});
+// The moves of every child of `trajectory`, in collection order. The failure with its cause
+// when a child could not be read; `moves` then holds what was read before it.
+com::Expected<void> ReadTrajectoryMoves(const host::Graphic& trajectory, geometry::Contour& moves,
+                                        const MoveChildSource& source = {});
 
 }  // namespace cutsim

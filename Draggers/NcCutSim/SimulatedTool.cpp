@@ -5,6 +5,7 @@
 
 #include "CAMProps.h"
 #include "MathConstants.h"
+#include "TryConvert.h"
 
 namespace cutsim {
 
@@ -30,8 +31,11 @@ bool ReadNumberValue(const ToolPropertyReader& read, std::string_view key, doubl
     if (v.IsEmpty() || !(v.IsNumeric() || v.IsString())) return true;
     field = v.ToDouble();
     return true;
-  } catch (const std::exception&) {
-    return false;  // the field keeps the value held before; the caller tells which
+  } catch (const com::ComError& e) {
+    // A value that holds no number keeps the one held before, and the caller tells which;
+    // a tool or operation that cannot be read at all ends the run with its cause.
+    if (!com::IsConversionFailure(e)) throw;
+    return false;
   }
 }
 
@@ -41,7 +45,8 @@ bool ReadTextValue(const ToolPropertyReader& read, std::string_view key, std::st
     if (v.IsEmpty()) return true;
     field = v.ToString();
     return true;
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    if (!com::IsConversionFailure(e)) throw;
     return false;  // as above: the earlier text stays
   }
 }

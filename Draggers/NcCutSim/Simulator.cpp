@@ -78,9 +78,10 @@ void SimulateOperationGraphic(SimulatorState& state, const host::GraphicPtr& ope
     auto trajectory = ChildNamed(*operation, "Trajectory");
     if (!trajectory) return;
     geometry::Contour moves;
-    const bool whole = ReadTrajectoryMoves(*trajectory, moves, source);
+    const com::Expected<void> whole = ReadTrajectoryMoves(*trajectory, moves, source);
     state.SimMoves = std::move(moves);
-    if (!whole || state.SimMoves.NumSegm == 0) return;
+    if (!whole) com::Raise(whole.Error());
+    if (state.SimMoves.NumSegm == 0) return;
     HiddenBody hidden(ChildNamed(*operation, "RemovedMaterial"));
     // The drawing that holds the operation, which is where the tool bodies belong.
     auto drawing = operation->Drawing();
@@ -146,9 +147,12 @@ void SimulateRun(SimulatorState& state, const ShowWindow& showWindow, const Move
       auto& op = ops[k];
       auto trajectory = op.graphic ? ChildNamed(*op.graphic, "Trajectory") : nullptr;
       geometry::Contour own;
-      if (!trajectory || !ReadTrajectoryMoves(*trajectory, own, source) || own.NumSegm == 0)
-        throw com::ComError(com::E_FAIL, "operation " + std::to_string(k + 1) + " of the run (" + op.name +
-                                             ") has no toolpath that can be read; compute it first");
+      const std::string which = "operation " + std::to_string(k + 1) + " of the run (" + op.name + ")";
+      if (trajectory)
+        if (const com::Expected<void> read = ReadTrajectoryMoves(*trajectory, own, source); !read)
+          com::Raise(read.Error().In(which + ": "));
+      if (!trajectory || own.NumSegm == 0)
+        throw com::ComError(com::E_FAIL, which + " has no toolpath; compute it first");
       op.firstMove = moves.NumSegm;
       op.moveCount = own.NumSegm;
       for (int32_t i = 0; i < own.NumSegm; ++i) moves.AddSegment(own.Segm[i]);

@@ -113,6 +113,19 @@ std::string DrawingUnit(const host::Drawing& drawing) {
   return v.IsString() ? v.ToString() : std::string();
 }
 
+// An operation value the run reads: one that holds no number or text ends the run naming
+// it, where it would have kept the earlier run's value (another depth, another tool).
+void ReadOperationNumber(const ToolPropertyReader& read, std::string_view key, double& field) {
+  if (!ReadNumberValue(read, key, field))
+    throw com::ComError(com::DISP_E_TYPEMISMATCH, "the operation's \"" + std::string(key) + "\" holds no number",
+                        "NcCutSim");
+}
+void ReadOperationText(const ToolPropertyReader& read, std::string_view key, std::string& field) {
+  if (!ReadTextValue(read, key, field))
+    throw com::ComError(com::DISP_E_TYPEMISMATCH, "the operation's \"" + std::string(key) + "\" holds no text",
+                        "NcCutSim");
+}
+
 // Reads the part, the operation and the tool set into the state; false when the run ends.
 bool ReadOperation(SimulatorState& s, const jobstore::CAMBlockSetPtr& op, jobstore::NcJobStore& store,
                    jobstore::CAMToolPtr& tool) {
@@ -123,21 +136,21 @@ bool ReadOperation(SimulatorState& s, const jobstore::CAMBlockSetPtr& op, jobsto
     if (v.IsNumeric()) s.SimBlankBodyType = static_cast<int16_t>(v.ToI4());
   }
   const ToolPropertyReader opRead = PropertyReader(op);
-  ReadNumberValue(opRead, "MaterialZTop", s.SimMaterialTop);
-  ReadNumberValue(opRead, "FinalZDepth", s.SimFinalDepth);
+  ReadOperationNumber(opRead, "MaterialZTop", s.SimMaterialTop);
+  ReadOperationNumber(opRead, "FinalZDepth", s.SimFinalDepth);
   s.SimCutDepth = s.SimMaterialTop - s.SimFinalDepth;
   auto toolSet = store.GetToolSet();
   if (!toolSet) return false;
   const com::Variant kind = toolSet->GetPropertyByName("CAM_CNCControlKind");
   s.SimLatheMachine = kind.IsNumeric() && kind.ToDouble() == kLatheControlKind;
   s.SimTrajectorySubType.clear();
-  ReadTextValue(opRead, "CAM_LatheTrajectorySubType", s.SimTrajectorySubType);
+  ReadOperationText(opRead, "CAM_LatheTrajectorySubType", s.SimTrajectorySubType);
   s.SimThreadDirection.clear();
-  ReadTextValue(opRead, "CAM_LatheThreadDirection", s.SimThreadDirection);
+  ReadOperationText(opRead, "CAM_LatheThreadDirection", s.SimThreadDirection);
   s.SimThreadPitch = 0;
-  ReadNumberValue(opRead, "CAM_LatheThreadPitch", s.SimThreadPitch);
+  ReadOperationNumber(opRead, "CAM_LatheThreadPitch", s.SimThreadPitch);
   double number = s.SimToolNumber;
-  ReadNumberValue(opRead, "ToolNumber", number);
+  ReadOperationNumber(opRead, "ToolNumber", number);
   if (!std::isfinite(number) || number < INT32_MIN || number > INT32_MAX) return false;
   s.SimToolNumber = static_cast<int32_t>(number);
   tool = toolSet->GetToolByPosition(s.SimToolNumber);
@@ -196,8 +209,12 @@ bool Simulator::UpdateToolStatus(const std::shared_ptr<host::Tool>&, bool& Enabl
   try {
     auto store = Store();
     Enabled = store && store->GetSelectedBlockSet() != nullptr;
-  } catch (const std::exception&) {
-    Enabled = false;  // a store that cannot answer leaves the entry disabled
+    cmdkit::ClearReport(App(), "NcCutSim.Status");
+  } catch (const std::exception& e) {
+    // The entry stays disabled, and the user reads why (once, though the poll repeats).
+    Enabled = false;
+    cmdkit::ReportOnce(App(), "NcCutSim.Status",
+                       "the simulation is not offered: the job cannot be read: " + com::CauseText(e));
   }
   return true;
 }

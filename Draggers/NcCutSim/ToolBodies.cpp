@@ -18,6 +18,7 @@
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 #include "ProfileWalk.h"
+#include "TryConvert.h"
 #include "RunCleanup.h"
 
 namespace cutsim {
@@ -39,8 +40,11 @@ bool LoadField(const ToolPropertyReader& read, std::string_view key, T& field, C
     const com::Variant v = read(key);
     if (!v.IsEmpty() && !v.IsNull()) field = convert(v);
     return true;
-  } catch (const com::ComError&) {
-    return false;  // as above: the default shape stands in, and the key is told
+  } catch (const com::ComError& e) {
+    // As above: the default shape stands in, and the key is told. A tool that cannot be
+    // read at all is the run's failure, with its cause.
+    if (!com::IsConversionFailure(e)) throw;
+    return false;
   }
 }
 bool LoadText(const ToolPropertyReader& read, std::string_view key, std::string& field) {
@@ -55,15 +59,11 @@ bool LoadFlag(const ToolPropertyReader& read, std::string_view key, bool& field)
 
 // The drawing unit as the tool conversion reads it: the inch sign counts as "in".
 std::string DrawingUnit(host::Graphics& graphics) {
-  try {
-    host::Drawing* d = graphics.DrawingPtr();
-    if (!d) return {};
-    const com::Variant v = d->Properties().Get("LinearUnitName");
-    std::string unit = v.IsString() ? v.ToString() : std::string();
-    return unit == "\"" ? "in" : unit;
-  } catch (const com::ComError&) {
-    return {};  // no unit: the conversion refuses the lengths and no body is drawn
-  }
+  host::Drawing* d = graphics.DrawingPtr();
+  if (!d) return {};  // no unit: the conversion refuses the lengths and no body is drawn
+  const com::Variant v = d->Properties().Get("LinearUnitName");
+  std::string unit = v.IsString() ? v.ToString() : std::string();
+  return unit == "\"" ? "in" : unit;
 }
 
 

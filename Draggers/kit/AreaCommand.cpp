@@ -80,14 +80,9 @@ std::vector<geometry::Contour> LetterOutlines(host::Graphic& text) {
   return outlines;
 }
 
-// A text lays out at least one letter outline.
-bool HasLetters(host::Graphic& text) {
-  try {
-    return !LetterOutlines(text).empty();
-  } catch (const com::ComError&) {  // a text the host cannot outline has no letters
-    return false;
-  }
-}
+// A text lays out at least one letter outline. A text the host cannot outline raises why,
+// which the pick reports.
+bool HasLetters(host::Graphic& text) { return !LetterOutlines(text).empty(); }
 
 
 

@@ -272,33 +272,24 @@ void NoteCarriedRows(host::ToolProperties& props, const ToolProperties& rows,
   host::ClearCarriedValues(props);
   auto selected = engineProgId.empty() ? nullptr : SelectedOperationOfEngine(store, engineProgId);
   if (!selected) return;
-  std::string from;
-  try {
-    from = OperationTitle(*selected);
-  } catch (const com::ComError&) {
-    from = "the selected operation";  // its number or type cannot be read: still say whence
-  }
-  jobstore::CAMPartPtr part;
+  // The selected operation's values were just taken into the rows: a read of it that fails
+  // here fails the command's start with its cause, as that taking does.
+  const std::string from = OperationTitle(*selected);
+  const jobstore::CAMPartPtr part = selected->GetPart();
   std::shared_ptr<engines::OperationEngine> fresh;
   try {
-    part = selected->GetPart();
     fresh = std::dynamic_pointer_cast<engines::OperationEngine>(
         com::ObjectFactory::Instance().Create(engineProgId));
-  } catch (const com::ComError&) {
-    // Without its part or a fresh engine to ask, a value the selected operation holds
-    // counts as carried.
-    fresh = nullptr;
+  } catch (const com::ComError& e) {
+    // An engine this installation does not hold: a value the selected operation holds
+    // counts as carried. An engine that fails as it is made fails the start.
+    if (e.Hr() != com::REGDB_E_CLASSNOTREG) throw;
   }
   for (const auto& row : rows.Rows()) {
     if (!row.engineKey || !*row.engineKey) continue;
     auto p = props.Find(row.Key());
     if (!p) continue;
-    com::Variant stored;
-    try {
-      stored = selected->GetPropertyByName(row.engineKey);
-    } catch (const com::ComError&) {
-      continue;  // a value the operation cannot give was not carried from it
-    }
+    const com::Variant stored = selected->GetPropertyByName(row.engineKey);
     if (stored.IsEmpty() || !HoldsStored(p->Value(), stored)) continue;
     // What the operation proposes of its own (its kind's value, or the stock's plane the
     // part gives every operation) is no carried value, even where the other holds it too.

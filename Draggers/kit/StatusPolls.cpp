@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "CAMProps.h"
+#include "ComError.h"
+#include "HostReport.h"
 #include "HostObjects.h"
 #include "NcJobStore.h"
 
@@ -10,15 +12,20 @@ namespace cmdkit {
 
 namespace {
 
-// A failed store reading is an unreadable value: the entry stays disabled.
+// A failed store reading is an unreadable value: the entry stays disabled, and `cause` keeps
+// the first failure's text for the poll to tell.
 template <class F>
-auto Read(F&& f) -> std::optional<decltype(f())> {
+auto Read(std::string& cause, F&& f) -> std::optional<decltype(f())> {
   try {
     return f();
-  } catch (const std::exception&) {
-    return std::nullopt;  // the poll only reads: a failure disables, it never raises
+  } catch (const std::exception& e) {
+    // The poll only reads: a failure disables, it never raises.
+    if (cause.empty()) cause = com::CauseText(e);
+    return std::nullopt;
   }
 }
+
+constexpr const char* kPollReport = "StatusPoll.Job";
 
 bool HasGraphics(const host::Drawing& d) { return d.Graphics().Count() > 0; }
 
@@ -29,11 +36,18 @@ JobReadings ReadJob(const std::shared_ptr<com::Object>& application) {
   auto store = std::dynamic_pointer_cast<jobstore::NcJobStore>(
       host::CreateHostObject(application, jobstore::progid::kNcJobStore));
   if (!store) return job;
-  job.controlKind = Read([&] { return store->GetPropertyByName(camprops::key::CAM_CNCControlKind).ToI4(); });
-  auto toolSet = Read([&] { return store->GetToolSet(); });
-  if (toolSet && *toolSet) job.toolCount = Read([&] { return (*toolSet)->ToolCount(); });
-  job.partsCount = Read([&] { return store->GetPartsCount(); });
-  job.operationsCount = Read([&] { return store->GetBlockSetsCount(); });
+  std::string cause;
+  job.controlKind =
+      Read(cause, [&] { return store->GetPropertyByName(camprops::key::CAM_CNCControlKind).ToI4(); });
+  auto toolSet = Read(cause, [&] { return store->GetToolSet(); });
+  if (toolSet && *toolSet) job.toolCount = Read(cause, [&] { return (*toolSet)->ToolCount(); });
+  job.partsCount = Read(cause, [&] { return store->GetPartsCount(); });
+  job.operationsCount = Read(cause, [&] { return store->GetBlockSetsCount(); });
+  // Told once while the polls keep failing, so that a greyed entry says why.
+  if (cause.empty())
+    ClearReport(application, kPollReport);
+  else
+    ReportOnce(application, kPollReport, "the CAM entries stay disabled: the job cannot be read: " + cause);
   return job;
 }
 

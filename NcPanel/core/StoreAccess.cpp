@@ -33,15 +33,16 @@ DrawingPtr DrawingOrActive(const DrawingPtr& drawing) {
   return drawing ? drawing : common::GetActiveDrawing();
 }
 
-// Runs a routine that answers an HRESULT; a thrown error ends it with its own.
+// Runs a routine on the drawing's named graphic sets that answers an HRESULT; a thrown
+// error ends it with its own, and the palette's status line tells why.
 template <class F>
 HRESULT Guarded(F&& f) {
   try {
     return f();
-  } catch (const ComError& e) {
-    return e.Hr() < 0 ? e.Hr() : com::E_FAIL;
-  } catch (const std::exception&) {
-    return com::E_FAIL;
+  } catch (const std::exception& e) {
+    NoteFailure("A graphic set of the drawing could not be read or changed", e);
+    const auto* error = dynamic_cast<const ComError*>(&e);
+    return error && error->Hr() < 0 ? error->Hr() : com::E_FAIL;
   }
 }
 
@@ -120,10 +121,9 @@ bool GetStoreProperty(const StorePtr& store, std::string_view name, Variant& val
   if (!store) return false;
   try {
     value = store->GetPropertyByName(name);
-  } catch (const ComError&) {
-    // Told false, as a key the job does not have: the job's derived keys ask other servers,
-    // which refuse a job that lacks their part (the work offsets of a job without its G-code
-    // unit), and that refusal is no failure to show.
+  } catch (const ComError& e) {
+    // Read as absent, as a key the job does not have, and the status line tells why.
+    NoteFailure("The job value \"" + std::string(name) + "\" could not be read", e);
     return false;
   }
   return !value.IsEmpty();
@@ -160,8 +160,17 @@ thread_local std::optional<std::string>* t_workOffsets = nullptr;
 
 std::string ReadWorkCoordOffsets() {
   const StorePtr store = CreateJobStore();
+  if (!store) return {};
   Variant value;
-  if (!GetStoreProperty(store, "CAM_WorkCoordOffsets", value) || !value.IsArray()) return {};
+  try {
+    value = store->GetPropertyByName("CAM_WorkCoordOffsets");
+  } catch (const ComError& e) {
+    // A job without its G-code unit has no work offsets: the generator that lists them
+    // refuses such a job. Any other refusal is told on the status line.
+    if (store->GetGCodeUnit()) NoteFailure("The job's work offsets could not be read", e);
+    return {};
+  }
+  if (!value.IsArray()) return {};
   const auto& items = value.ArrayRef();
   if (!std::all_of(items.begin(), items.end(), [](const Variant& v) { return v.IsString(); }))
     return {};

@@ -10,15 +10,11 @@ namespace {
 
 namespace change = jobstore::sitechange;
 
+// The job store the notice's object is read from.
 std::shared_ptr<jobstore::NcJobStore> NewStore() {
-  try {
-    return com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(
-        jobstore::progid::kNcJobStore);
-  } catch (const com::ComError&) {
-    // No store to read the notice's object from: the palette is not told of it here, and
-    // its next refresh, which reads the store itself and says what it cannot, shows it.
-    return nullptr;
-  }
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  if (!store) throw com::ComError(com::E_NOINTERFACE, "no job store to read the notice's object from", "NcPanel");
+  return store;
 }
 
 }  // namespace
@@ -72,12 +68,13 @@ com::Variant CNcPanelSite::Invoke(std::string_view name, com::InvokeKind kind, s
 void CNcPanelSite::OnAddPart(int32_t partId) {
   IPaletteTarget* target = Target();
   if (!target) return;
-  const auto store = NewStore();
-  if (!store) return;
   try {
-    if (!store->GetPartByID(partId)) return;
+    if (!NewStore()->GetPartByID(partId)) return;
   } catch (const com::ComError&) {
-    return;  // as above: the tree shows the part at its next refresh
+    // The store cannot say whether the part is there: the palette's refresh, which reads
+    // the store itself and tells what it cannot, is asked for now instead of a node.
+    target->PostRefresh();
+    return;
   }
   target->AddPartNode(partId);
   target->RefreshPartsBox();
@@ -86,12 +83,11 @@ void CNcPanelSite::OnAddPart(int32_t partId) {
 void CNcPanelSite::OnAddBlockSet(int32_t newId, int32_t prevId) {
   IPaletteTarget* target = Target();
   if (!target) return;
-  const auto store = NewStore();
-  if (!store) return;
   try {
-    if (!store->GetBlockSetByID(newId)) return;
+    if (!NewStore()->GetBlockSetByID(newId)) return;
   } catch (const com::ComError&) {
-    return;  // as above: the tree shows the operation at its next refresh
+    target->PostRefresh();  // as above
+    return;
   }
   target->AddOperationNode(newId, prevId);
 }

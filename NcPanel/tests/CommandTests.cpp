@@ -374,14 +374,24 @@ TEST_F(CommandTest, EditViewToolsRunsTheToolSelectionOverTheJobsToolSet) {
   EXPECT_TRUE(messages->Boxes().empty());
 }
 
+// Without the dialogs in the installation the command does nothing; dialogs that fail as
+// they are made tell why.
 TEST_F(CommandTest, WithoutTheDialogsObjectEditViewToolsDoesNothing) {
+  {
+    com::ObjectFactory::ScopedRegistration registration(
+        nctooldbui::kToolDbUiProgId, nctooldbui::kToolDbUiClsid, [] { return std::make_shared<RecordingToolDbUi>(); });
+    com::ObjectFactory::Instance().Unregister(nctooldbui::kToolDbUiProgId);
+    Dlg().OnCommand(cmd::kEditViewTools);
+    EXPECT_TRUE(messages->Boxes().empty());
+  }
   com::ObjectFactory::ScopedRegistration registration(
       nctooldbui::kToolDbUiProgId, nctooldbui::kToolDbUiClsid,
       []() -> std::shared_ptr<com::Object> {
         throw com::ComError(com::E_FAIL, "not here", nctooldbui::kToolDbUiProgId);
       });
   Dlg().OnCommand(cmd::kEditViewTools);
-  EXPECT_TRUE(messages->Boxes().empty());
+  ASSERT_EQ(messages->Boxes().size(), 1u);
+  EXPECT_NE(messages->Boxes()[0].request.text.find("not here"), std::string::npos) << messages->Boxes()[0].request.text;
 }
 
 TEST_F(CommandTest, DeactivatingAfterTheToolsBoxWasFilledWritesTheToolMagazineOnce) {

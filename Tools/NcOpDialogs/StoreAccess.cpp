@@ -19,6 +19,9 @@ std::shared_ptr<host::Application>& AppSlot() {
 
 constexpr const char* kStoreFailure = "The job could not be read or changed";
 
+// The collector of a sheet's failed writes in force on this thread; null outside one.
+thread_local WriteFailures* g_failures = nullptr;
+
 // Runs a store call and answers `fallback` when it throws, the user told why on the status
 // line: the wrappers never throw.
 template <class F, class R>
@@ -52,9 +55,11 @@ template <class T>
 std::shared_ptr<T> Create(std::string_view progId) {
   try {
     return std::dynamic_pointer_cast<T>(com::ObjectFactory::Instance().Create(progId));
-  } catch (const com::ComError&) {
-    // Not registered, or refused: callers test for none and name what could not be made
-    // (a sheet's failed writes, the command's own message), once.
+  } catch (const std::exception& e) {
+    // Not registered, or refused: callers test for none and name what could not be made.
+    // Inside a sheet's writes its one message names it; anywhere else the status line
+    // tells why.
+    if (!g_failures) ReportFailure("A job object could not be made", e);
     return nullptr;
   }
 }
@@ -68,8 +73,6 @@ std::string OffsetName(const std::string& text) {
 bool Is(const std::string& a, const char* b) {
   return a == b;
 }
-
-thread_local WriteFailures* g_failures = nullptr;
 
 }  // namespace
 
@@ -173,10 +176,9 @@ bool GetStoreProperty(const StorePtr& store, std::string_view name, com::Variant
   if (!store) return false;
   try {
     value = store->GetPropertyByName(name);
-  } catch (const com::ComError&) {
-    // Read as absent, and the caller is told false: the job's derived keys ask other
-    // servers, which refuse a job that lacks their part (the work offsets of a job without
-    // its G-code unit), and the callers take that as a key the job does not have.
+  } catch (const com::ComError& e) {
+    // Read as absent, and the caller is told false; the status line tells why.
+    ReportRead("The job", name, e);
     value = com::Variant();
   }
   return !value.IsEmpty();
@@ -483,7 +485,15 @@ int32_t GetWorkCoordOffsetList(std::vector<std::string>& list,
   auto store = CreateJobStore();
   if (!store) return 0;
   com::Variant v;
-  if (!GetStoreProperty(store, "CAM_WorkCoordOffsets", v) || !v.IsArray()) return 0;
+  try {
+    v = store->GetPropertyByName("CAM_WorkCoordOffsets");
+  } catch (const com::ComError& e) {
+    // A job without its G-code unit has no work offsets: the generator that lists them
+    // refuses such a job. Any other refusal is told on the status line.
+    if (store->GetGCodeUnit()) ReportRead("The job", "CAM_WorkCoordOffsets", e);
+    return 0;
+  }
+  if (!v.IsArray()) return 0;
   for (const auto& e : v.ArrayRef())
     if (!e.IsString()) return 0;
   for (const auto& e : v.ArrayRef()) {

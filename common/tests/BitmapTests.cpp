@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "BitmapEx.h"
+#include "ErrorInfo.h"
 #include "TestFolders.h"
 
 namespace common {
@@ -209,8 +210,18 @@ TEST(Bitmap, BadFilesLoadNothing) {
     EXPECT_FALSE(b.HasBitmap()) << name;
   }
   CBitmapEx none;
+  com::ErrorInfo info;
+  (void)com::GetLastErrorInfo(info);
   EXPECT_EQ(none.Load((dir.Str() + "/missing.bmp").c_str()), 0);
+  // The FALSE leaves why in the thread's error record.
+  ASSERT_TRUE(com::GetLastErrorInfo(info));
+  EXPECT_NE(info.description.find("missing.bmp"), std::string::npos) << info.description;
   EXPECT_EQ(none.Save((dir.Str() + "/x.bmp").c_str()), 0);
+  CBitmapEx some;
+  ASSERT_EQ(some.CreateDIBitmap(2, 2), 1);
+  EXPECT_EQ(some.Save((dir.Str() + "/no folder/x.bmp").c_str()), 0);
+  ASSERT_TRUE(com::GetLastErrorInfo(info));
+  EXPECT_NE(info.description.find("no folder"), std::string::npos) << info.description;
   EXPECT_EQ(none.LoadBitmap(12345u), 0);
 }
 

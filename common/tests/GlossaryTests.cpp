@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "Glossary.h"
+#include "MessageSink.h"
 #include "TestFolders.h"
 
 namespace common {
@@ -32,6 +35,21 @@ TEST_F(GlossaryTest, WithoutTheFolderEverythingComesBack) {
     EXPECT_EQ(g.GetUIPropertyValue(name, "v 1"), "v 1") << name;
     EXPECT_EQ(g.GetPropertyValue(name, "v 1"), "v 1") << name;
   }
+}
+
+// A list too large to read shows its values as stored, and the user reads why, once for
+// the list however often it is asked.
+TEST_F(GlossaryTest, AListThatCannotBeReadIsToldOnce) {
+  List(247, "");
+  std::filesystem::resize_file(home_.Path() / "Glossary" / "247.txt", (std::uintmax_t{16} << 20) + 1);
+  auto sink = std::make_shared<ui::RecordingSink>();
+  ui::ScopedSink scoped(sink);
+  CGlossary g;
+  EXPECT_EQ(g.GetToolMaterial("HSS"), "HSS");
+  EXPECT_EQ(g.GetToolMaterial("Carbide"), "Carbide");
+  ASSERT_EQ(sink->Boxes().size(), 1u);
+  EXPECT_NE(sink->Boxes()[0].request.text.find("The glossary list 247 could not be read"), std::string::npos)
+      << sink->Boxes()[0].request.text;
 }
 
 TEST_F(GlossaryTest, LineFormat) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "AppExtras.h"
+#include "ErrorInfo.h"
 #include "GuiApp.h"
 #include "HostBuilders.h"
 #include "HostHelpers.h"
@@ -196,6 +197,20 @@ TEST_F(HostTest, OpenPrintAndConvert) {
   d_->Save(file);
   EXPECT_EQ(OpenFile(dir.Str() + "/missing.kcd"), 0);
   EXPECT_EQ(OpenFile(dir.Str() + "/part.txt"), 0);
+  // A FALSE of these forms leaves why in the thread's error record, once.
+  const auto expectRecorded = [](const std::string& named) {
+    com::ErrorInfo info;
+    ASSERT_TRUE(com::GetLastErrorInfo(info)) << named;
+    EXPECT_NE(info.description.find(named), std::string::npos) << info.description;
+    EXPECT_LT(info.hr, 0);
+    EXPECT_FALSE(com::GetLastErrorInfo(info));
+  };
+  com::ErrorInfo stale;
+  (void)com::GetLastErrorInfo(stale);
+  EXPECT_EQ(OpenFile(dir.Str() + "/missing.kcd"), 0);
+  expectRecorded("missing.kcd");
+  EXPECT_EQ(ConvertFile(file, dir.Str() + "/no folder/copy.kcd", nullptr), 0);
+  expectRecorded("no folder");
 
   ASSERT_EQ(PrintFile(file, 0, nullptr), 1);
   std::ifstream pdf(dir.Str() + "/part.pdf", std::ios::binary);

@@ -358,7 +358,10 @@ class SplineGeometry : public IKindGeometry {
           try {
             poly = nurbs->Curve().Polyline(nurbs->Tolerance() / 2,
                                            static_cast<size_t>(std::max<int64_t>(*openBudget, 1)));
-          } catch (const com::ComError&) {
+          } catch (const com::ComError& e) {
+            // More vertices than the budget leaves, which the flattening refuses as an
+            // argument: the curve keeps its saved child. Any other failure is the reader's.
+            if (e.Hr() != com::E_INVALIDARG) throw;
             return;
           }
           *openBudget -= static_cast<int64_t>(poly.size());
@@ -390,8 +393,11 @@ class SplineGeometry : public IKindGeometry {
       Spline sp(fit);
       poly = sp.Polyline(segments);
       closed = sp.Periodic();
-    } catch (const com::ComError&) {
-      poly = fit;  // no curve: the polyline keeps the fit points as they are
+    } catch (const com::ComError& e) {
+      // Fit points that make no spline (fewer than two distinct ones, not numbers, too far
+      // apart), which the spline refuses as an argument: the polyline keeps them as they are.
+      if (e.Hr() != com::E_INVALIDARG) throw;
+      poly = fit;
     }
     SetPolylineChild(g, std::move(poly), closed);
   }
@@ -464,8 +470,10 @@ void RebuildDerivedGeometry(Drawing& d, size_t fileBytes) {
     if (!geometry) continue;
     try {
       geometry->Opened(*g);
-    } catch (const std::exception&) {
-      // An unreadable graphic opens as it was saved.
+    } catch (const com::ComError& e) {
+      // A graphic whose saved values its geometry refuses as an argument opens as it was
+      // saved, its saved children shown; any other failure fails the opening with its cause.
+      if (e.Hr() != com::E_INVALIDARG) throw;
     }
   }
 }

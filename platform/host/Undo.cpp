@@ -319,8 +319,10 @@ struct UndoStates {
       d.reusedIds_.assign(s->derivedIds.rbegin(), s->derivedIds.rend());
       try {
         geometry->Opened(*keep);
-      } catch (const std::exception&) {
-        // The graphic comes back as recorded, without what it derives.
+      } catch (const com::ComError& e) {
+        // A graphic whose recorded values its geometry refuses as an argument comes back as
+        // recorded, without what it derives; any other failure fails the undo step.
+        if (e.Hr() != com::E_INVALIDARG) throw;
       }
       d.reusedIds_.clear();
     }

@@ -104,8 +104,11 @@ std::shared_ptr<const Table> LanguageFile(std::string_view component) {
   try {
     const fs::path name = files::ResolveInside("Lang", std::string(BaseName(component)) + ".lng");
     path = files::CamRead(name.string());
-  } catch (const com::ComError&) {
-    return nullptr;  // no language file for the component: its texts show as built in
+  } catch (const com::ComError& e) {
+    // A component name that would leave the language folder, which the files refuse: it
+    // has no language file, and its texts show as built in. Any other failure raises.
+    if (e.Hr() != com::E_ACCESSDENIED) throw;
+    return nullptr;
   }
   {
     std::shared_lock lock(r.mutex);

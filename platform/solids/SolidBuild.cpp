@@ -35,6 +35,7 @@
 #include "MathConstants.h"
 #include "SolidShape.h"
 #include "Solids.h"
+#include "TryConvert.h"
 
 namespace solids {
 
@@ -60,7 +61,10 @@ bool Flag(const com::Variant& v) {
   if (v.IsEmpty()) return false;
   try {
     return v.ToBool();
-  } catch (const std::exception&) {
+  } catch (const com::ComError& e) {
+    // A value that is no flag (a text that reads as neither) does not set it; any other
+    // failure is the build's.
+    if (!com::IsConversionFailure(e)) throw;
     return false;
   }
 }

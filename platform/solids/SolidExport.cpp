@@ -204,12 +204,9 @@ class PlainShapesAsTheyAre : public XSAlgo_AlgoContainer {
 bool InchDrawing(const host::Graphic& g) {
   auto d = g.Drawing();
   if (!d) return false;
-  std::string unit;
-  try {
-    unit = d->Properties().Get("LinearUnitName").ToString();
-  } catch (const std::exception&) {
-    return false;
-  }
+  // A unit that cannot be read fails the export with its cause: taken for millimetres, an
+  // inch drawing would be written 25.4 times too small.
+  const std::string unit = d->Properties().Get("LinearUnitName").ToString();
   return unit == "in" || unit == "\"";
 }
 

@@ -117,7 +117,7 @@ bool ReadSolidBody(const std::string& body, TopoDS_Shape& shape, std::string& pr
     problem = std::string("unreadable shape: ") + x.GetMessageString();
     return false;
   } catch (const std::exception& x) {
-    problem = "unreadable shape";
+    problem = std::string("unreadable shape: ") + x.what();
     return false;
   }
   if (shape.IsNull()) {

@@ -32,6 +32,7 @@
 #include <barrier>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <gp_Pln.hxx>
 #include <limits>
@@ -625,7 +626,8 @@ constexpr size_t kSidesPerThread = 256;
 // stretches, the even ones together and then the odd ones, so that no two that meet go at
 // once (the last meets the first round the loop). Each thread starts once and holds two
 // stretches: it runs `each` over both, waits for the others, then `beside` over the even
-// one, waits again, and over the odd one. False when one of them raised.
+// one, waits again, and over the odd one. What the first of them raised is raised once all
+// have ended, as it is when the caller runs them all itself.
 bool InRuns(size_t n, size_t workers, const std::function<void(size_t, size_t)>& each,
             const std::function<void(size_t, size_t)>& beside) {
   const size_t threads = std::min(workers, n / kSidesPerThread);
@@ -637,15 +639,23 @@ bool InRuns(size_t n, size_t workers, const std::function<void(size_t, size_t)>&
   const size_t runs = 2 * threads;
   auto start = [&](size_t r) { return n * r / runs; };
   std::atomic<bool> failed{false};
-  // Nothing may leave a thread by an exception; after a failure the rest is left undone.
+  std::mutex firstMutex;
+  std::exception_ptr first;
+  // Nothing may leave a thread by an exception: the first is kept for the caller, and after
+  // it the rest is left undone.
+  const auto keep = [&](std::exception_ptr raised) {
+    std::lock_guard lock(firstMutex);
+    if (!first) first = std::move(raised);
+    failed = true;
+  };
   auto guarded = [&](const std::function<void(size_t, size_t)>& run, size_t from, size_t to) {
     if (failed) return;
     try {
       run(from, to);
     } catch (const Standard_Failure&) {
-      failed = true;
+      keep(std::current_exception());
     } catch (const std::exception&) {
-      failed = true;
+      keep(std::current_exception());
     }
   };
   std::barrier<> step(static_cast<std::ptrdiff_t>(threads));
@@ -671,7 +681,8 @@ bool InRuns(size_t n, size_t workers, const std::function<void(size_t, size_t)>&
   }
   phases(mine);
   for (auto& t : others) t.join();
-  return !failed;
+  if (first) std::rethrow_exception(first);
+  return true;
 }
 
 // The outline as a wire at height z with its polygon, and its walls facing away from its
@@ -1202,9 +1213,11 @@ BegunShell BeginShell(const std::vector<std::shared_ptr<const LevelFaces>>& leve
       }
     }
   } catch (const Standard_Failure&) {
+    // The begun shell is scratch, a head start made in a thread of its own: without it the
+    // solid is closed from all its faces, which fails with its own cause where these fail.
     made = false;
   } catch (const std::exception&) {
-    made = false;
+    made = false;  // as above
   }
   if (done) {
     done->store(levels.size(), std::memory_order_release);

@@ -146,6 +146,34 @@ TEST_F(SimulatorCommandTest, EveryWayOutGivesTheDrawingBack) {
   EXPECT_DOUBLE_EQ(command->State().SimToolDiameter, 6);
 }
 
+// An operation value the run reads that holds no number (a drawing whose file was damaged:
+// the store refuses such a value) ends the run naming it, where the earlier run's depth or
+// tool would have stood in; a readable value runs again.
+TEST_F(SimulatorCommandTest, AnOperationValueThatHoldsNoNumberEndsTheRunNamingIt) {
+  auto op = Pocket();
+  ASSERT_NE(op, nullptr);
+  driver.host.Run(kMenuPath);
+  ASSERT_EQ(shown, 1);
+  const auto graphic = op->GetGraphic();
+  for (const char* key : {"FinalZDepth", "MaterialZTop", "ToolNumber"}) {
+    SCOPED_TRACE(key);
+    const com::Variant kept = graphic->GetProperty(key);
+    graphic->SetProperty(key, com::Variant("deep"));
+    shown = 0;
+    driver.host.ClearLog();
+    driver.host.Run(kMenuPath);
+    EXPECT_EQ(shown, 0);
+    const auto errors = driver.host.Entries("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(std::string("the simulation cannot run: the operation's \"") + key + "\" holds no number"),
+              std::string::npos)
+        << errors[0];
+    graphic->SetProperty(key, kept);
+    driver.host.Run(kMenuPath);
+    EXPECT_EQ(shown, 1);
+  }
+}
+
 // The tool values the command reads, cleared in the store before a row's values are set.
 constexpr const char* kReadToolKeys[] = {
     "Diameter",         "CAM_ToolType",          "CAM_ToolSubType",       "Measure",

@@ -43,7 +43,7 @@ class SimFixture : public ::testing::Test {
   // open, with a flat end mill of diameter D and length 5.
   void OpenReferences(double D) {
     geometry::Contour moves;
-    ReadTrajectoryMoves(*trajectory, moves);
+    ASSERT_TRUE(ReadTrajectoryMoves(*trajectory, moves));
     state.SimMoves = std::move(moves);
     state.SimOperationGraphic = operation;
     state.SimDrawingGraphics = &drawing->Graphics();

@@ -106,10 +106,14 @@ class BrokenChild final : public MoveChild {
   com::Variant Property(std::string_view) const override { return {}; }
 };
 
+// A toolpath with a move that cannot be read opens no window, and the user reads why.
 TEST_F(SimulatorTest, AFailedReadOpensNoWindow) {
   AddMove();
   AddMove();
   const int32_t broken = trajectory->Graphics().Item(1)->ID();
+  ErrorLines ui;
+  app->SetHostUi(&ui);
+  const std::shared_ptr<void> detach(nullptr, [this](void*) { app->SetHostUi(nullptr); });
   Seen seen;
   SimulateOperationGraphic(state, operation, Recorder(seen),
                            [broken](const host::GraphicPtr& g) -> std::unique_ptr<MoveChild> {
@@ -118,6 +122,9 @@ TEST_F(SimulatorTest, AFailedReadOpensNoWindow) {
                            });
   EXPECT_EQ(seen.calls, 0);
   ExpectCleared();
+  ASSERT_EQ(ui.lines.size(), 1u);
+  EXPECT_NE(ui.lines[0].find("the simulation cannot run: the toolpath cannot be read: vertex read"), std::string::npos)
+      << ui.lines[0];
 }
 
 TEST_F(SimulatorTest, NoMovesOpenNoWindowAndLeaveTheBody) {

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "Application.h"
+#include "HostUi.h"
 #include "KitFixture.h"
 #include "KitJob.h"
+#include "NcJobStore.h"
+#include "ObjectFactory.h"
 #include "StatusPolls.h"
 
 namespace cmdkit::testing {
@@ -128,6 +131,42 @@ TEST_F(JobForms, OutsideModelSpaceOrWithoutADrawingDisabled) {
   EXPECT_FALSE(none.enabled);
   EXPECT_FALSE(none.endRun);
   SetUp();
+}
+
+// The error lines the host shows, as a window's error pane does.
+class ErrorLines : public host::IHostUi {
+ public:
+  void OnError(const std::string& line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
+// A job value the poll cannot read (a control kind that holds no number): the entries stay
+// greyed, and the user reads why, once while the polls keep failing.
+TEST_F(JobForms, AFailedReadingIsToldWithItsCauseOnce) {
+  BuildKitJob(*d, {});
+  ErrorLines ui;
+  app->SetHostUi(&ui);
+  const std::shared_ptr<void> detach(nullptr, [this](void*) { app->SetHostUi(nullptr); });
+  ASSERT_TRUE(PollStatus(StatusForm::Operation, app).enabled);
+  auto store = com::ObjectFactory::Instance().CreateAs<jobstore::NcJobStore>(jobstore::progid::kNcJobStore);
+  ASSERT_NE(store, nullptr);
+  const auto toolSet = store->GetToolSet()->GetGraphic();
+  const com::Variant kind = toolSet->GetProperty("CAM_CNCControlKind");
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    toolSet->SetProperty("CAM_CNCControlKind", com::Variant("a mill"));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FALSE(PollStatus(StatusForm::Operation, app).enabled);
+      EXPECT_FALSE(PollStatus(StatusForm::Lathe, app).enabled);
+    }
+    ASSERT_EQ(ui.lines.size(), static_cast<size_t>(round));
+    EXPECT_NE(ui.lines.back().find("the CAM entries stay disabled: the job cannot be read"), std::string::npos)
+        << ui.lines.back();
+    EXPECT_NE(ui.lines.back().find("a mill"), std::string::npos) << ui.lines.back();
+    // A poll that reads the job again clears it, so that the next failure is told again.
+    toolSet->SetProperty("CAM_CNCControlKind", kind);
+    EXPECT_TRUE(PollStatus(StatusForm::Operation, app).enabled);
+  }
 }
 
 TEST_F(JobForms, AHundredPollsLeaveTheDrawingAsItWas) {

@@ -150,6 +150,22 @@ TEST_F(PanelSiteTest, NodesOnlyForWhatTheStoreHolds) {
                                   "AddOperationNode " + std::to_string(id) + " 1234"}));
 }
 
+// A store that cannot be read adds no node for a notice: the palette is asked for its own
+// refresh, which reads the store and tells why it cannot, instead of a tree left short.
+TEST_F(PanelSiteTest, ANoticeTheStoreCannotAnswerAsksForTheRefresh) {
+  AddPart();
+  const int32_t part = AddPart("P2")->ID();
+  const int32_t id = AddOperation("Drilling", 1)->ID();
+  com::ObjectFactory::ScopedRegistration failing(
+      jobstore::progid::kNcJobStore, jobstore::clsid::kNcJobStore, []() -> std::shared_ptr<com::Object> {
+        throw com::ComError(com::E_FAIL, "the job store is gone", jobstore::progid::kNcJobStore);
+      });
+  site_->OnAddPart(part);
+  site_->OnAddBlockSet(id, 0);
+  EXPECT_EQ(target_.calls, (Calls{"PostRefresh", "PostRefresh"}));
+  EXPECT_TRUE(target_.partNodes.empty());
+}
+
 TEST_F(PanelSiteTest, PartsComeAndGo) {
   std::vector<int32_t> ids;
   for (const char* name : {"P1", "P2", "P3"}) {

@@ -177,8 +177,11 @@ void OperationEdit::KeepPartOffFace(std::vector<std::pair<std::string, com::Vari
   try {
     right = lathekit::PieceOnRight(now(kTurningDirection).ToString());
     width = lathekit::PartOffBladeWidth(*blockSet_, now(kToolNumber).ToI4());
-  } catch (const com::ComError&) {
-    return;  // a side or tool that reads as none: the engine refuses it with its cause
+  } catch (const com::ComError& e) {
+    // A side or tool number that holds no text or number is written as typed: the engine
+    // refuses it with its cause. A store that cannot be read fails the edit.
+    if (!com::IsConversionFailure(e)) throw;
+    return;
   }
   if (!width) return;
   const com::Variant blade(lathekit::BladeZ(*face, right, *width));

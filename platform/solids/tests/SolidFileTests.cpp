@@ -220,6 +220,17 @@ TEST_F(SolidFiles, StepExportReadsBackInMillimetres) {
   auto cube = Box(inch->Graphics(), 0, 0, 0, 1, 1, 1);
   solids::ExportStep({cube}, dir_ / "cube.stp");
   EXPECT_NEAR(StepVolume(dir_ / "cube.stp"), 16387.064, 16387.064 * 1e-6);
+
+  // A unit that cannot be read is no millimetre: the export fails with why, the target as it was.
+  inch->Properties().Set("LinearUnitName", com::Variant(std::vector<com::Variant>{com::Variant("in")}));
+  files::WriteFileAtomic(dir_ / "unit.stp", "old");
+  try {
+    solids::ExportStep({cube}, dir_ / "unit.stp");
+    ADD_FAILURE() << "exported with a unit that cannot be read";
+  } catch (const com::ComError& e) {
+    EXPECT_NE(std::string(e.Description()).find("mismatch"), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(files::ReadFile(dir_ / "unit.stp"), "old");
 }
 
 TopoDS_Shape StepShape(const fs::path& p) {
