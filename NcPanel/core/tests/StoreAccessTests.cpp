@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "HostBuilders.h"
 #include "HostHelpers.h"
@@ -11,6 +13,7 @@
 #include "NcJobStoreRegistration.h"
 #include "ObjectFactory.h"
 #include "OperationTypes.h"
+#include "PaletteFailures.h"
 #include "StandIns.h"
 #include "StoreAccess.h"
 #include "StoreFixture.h"
@@ -52,6 +55,20 @@ TEST_F(StoreAccessTest, WorkCoordOffsets) {
     AppendWorkCoordOffsets(unchanged);
     EXPECT_EQ(unchanged, "y");
   }
+}
+
+// A job value the store cannot read (a control kind that holds no number) reads as absent,
+// and the palette's status line tells which and why instead of a value made up.
+TEST_F(StoreAccessTest, AJobValueThatCannotBeReadIsToldAsAbsent) {
+  AddToolSet()->GetGraphic()->SetProperty("CAM_CNCControlKind", Variant("a mill"));
+  std::vector<std::string> notes;
+  FailureNotes shown([&](const std::string& text) { notes.push_back(text); });
+  Variant value(int32_t{7});
+  EXPECT_FALSE(GetStoreProperty(store_, "CAM_CNCControlKind", value));
+  EXPECT_TRUE(value.IsEmpty());
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("The job value \"CAM_CNCControlKind\" could not be read"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("a mill"), std::string::npos) << notes[0];
 }
 
 TEST_F(StoreAccessTest, MachinePropertyAndSetWithUndo) {
