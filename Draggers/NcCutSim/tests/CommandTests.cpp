@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FaultInjection.h"
 #include "NormaliseCases.h"
 #include "PocketJob.h"
 #include "SimPlayer.h"
@@ -171,6 +172,42 @@ TEST_F(SimulatorCommandTest, AnOperationValueThatHoldsNoNumberEndsTheRunNamingIt
     graphic->SetProperty(key, kept);
     driver.host.Run(kMenuPath);
     EXPECT_EQ(shown, 1);
+  }
+}
+
+// Each store and tool read a run makes, failed in turn: the run ends and the user reads the
+// injected cause, where a tool value that failed to read kept the earlier run's.
+TEST_F(SimulatorCommandTest, EachFailedReadEndsTheRunWithItsCause) {
+  auto op = Pocket();
+  ASSERT_NE(op, nullptr);
+  com::faults::Calls calls;
+  {
+    com::faults::Scope counting;
+    driver.host.Run(kMenuPath);
+    calls = com::faults::Counted();
+  }
+  ASSERT_EQ(shown, 1);
+  for (const std::string step : {"store read", "tool read"}) {
+    const int n = calls[step];
+    EXPECT_GT(n, 0) << step;
+    for (int k = 1; k <= n; ++k) {
+      SCOPED_TRACE(step + " " + std::to_string(k));
+      shown = 0;
+      driver.host.ClearLog();
+      {
+        com::faults::Scope armed(step, k);
+        driver.host.Run(kMenuPath);
+        ASSERT_TRUE(com::faults::Tripped());
+      }
+      EXPECT_EQ(shown, 0);
+      const auto errors = driver.host.Entries("error");
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find("the simulation cannot run: "), std::string::npos) << errors[0];
+      EXPECT_NE(errors[0].find(com::faults::InjectedText(step, k)), std::string::npos) << errors[0];
+      // A run that reads again opens the window and clears the report.
+      driver.host.Run(kMenuPath);
+      EXPECT_EQ(shown, 1);
+    }
   }
 }
 
