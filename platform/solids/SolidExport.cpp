@@ -36,6 +36,7 @@
 #include "Guard.h"
 #include "SolidShape.h"
 #include "Solids.h"
+#include "StepLongLoops.h"
 
 namespace solids {
 
@@ -166,21 +167,57 @@ bool NothingToProcess(const TopoDS_Shape& shape) {
 }
 
 // The writer's shape processing, passed over for shapes that it would leave as they are
-// (see NothingToProcess) when it runs its usual steps; every other shape, and every reading,
+// (see NothingToProcess) when it runs its usual steps; when `cutLoops` (faces written without
+// curves in their parameters), followed by cutting the long loops of a solid into pieces
+// (see LongLoops), joined again after the translation. Every other shape, and every reading,
 // is processed as before.
-class PlainShapesAsTheyAre : public XSAlgo_AlgoContainer {
+class WriterShapes : public XSAlgo_AlgoContainer {
  public:
-  explicit PlainShapesAsTheyAre(Handle(XSAlgo_AlgoContainer) usual) : usual_(std::move(usual)) {}
+  WriterShapes(Handle(XSAlgo_AlgoContainer) usual, bool cutLoops)
+      : usual_(std::move(usual)), cutLoops_(cutLoops) {}
   TopoDS_Shape ProcessShape(const TopoDS_Shape& shape, const Standard_Real precision,
                             const Standard_Real maxTolerance, const Standard_CString resources,
                             const Standard_CString sequence, Handle(Standard_Transient) & info,
                             const Message_ProgressRange& progress,
                             const Standard_Boolean nonManifold) const override {
-    if (std::strcmp(sequence, "write.step.sequence") == 0 && UsualSteps() &&
-        NothingToProcess(shape))
-      return shape;
-    return usual_->ProcessShape(shape, precision, maxTolerance, resources, sequence, info, progress,
-                                nonManifold);
+    if (std::strcmp(sequence, "write.step.sequence") != 0)
+      return usual_->ProcessShape(shape, precision, maxTolerance, resources, sequence, info,
+                                  progress, nonManifold);
+    const TopoDS_Shape processed =
+        UsualSteps() && NothingToProcess(shape)
+            ? shape
+            : usual_->ProcessShape(shape, precision, maxTolerance, resources, sequence, info,
+                                   progress, nonManifold);
+    if (!cutLoops_ || Interface_Static::IVal("write.surfacecurve.mode") != 0) return processed;
+    Handle(LongLoops) cut = LongLoops::Cut(processed, info);
+    if (cut.IsNull()) return processed;
+    cuts_.push_back(cut);
+    info = cut;
+    return cut->Pieces();
+  }
+  void MergeTransferInfo(const Handle(Transfer_FinderProcess) & process,
+                         const Handle(Standard_Transient) & info) const override {
+    Handle(LongLoops) cut = Handle(LongLoops)::DownCast(info);
+    if (cut.IsNull()) return usual_->MergeTransferInfo(process, info);
+    cut->Join(process);
+    if (!cut->Usual().IsNull()) usual_->MergeTransferInfo(process, cut->Usual());
+  }
+  void MergeTransferInfo(const Handle(Transfer_TransientProcess) & process,
+                         const Handle(Standard_Transient) & info,
+                         const Standard_Integer startItem) const override {
+    usual_->MergeTransferInfo(process, info, startItem);
+  }
+  void PrepareForTransfer() const override { usual_->PrepareForTransfer(); }
+  Standard_Boolean CheckPCurve(const TopoDS_Edge& edge, const TopoDS_Face& face,
+                               const Standard_Real precision,
+                               const Standard_Boolean isSeam) const override {
+    return usual_->CheckPCurve(edge, face, precision, isSeam);
+  }
+  // Whether every solid cut into pieces was joined again; the model holds pieces otherwise.
+  bool AllJoined() const {
+    for (const auto& cut : cuts_)
+      if (!cut->Joined()) return false;
+    return true;
   }
 
  private:
@@ -199,6 +236,8 @@ class PlainShapesAsTheyAre : public XSAlgo_AlgoContainer {
     return steps == "DirectFaces" || steps == "SplitCommonVertex,DirectFaces";
   }
   Handle(XSAlgo_AlgoContainer) usual_;
+  bool cutLoops_;
+  mutable std::vector<Handle(LongLoops)> cuts_;
 };
 
 bool InchDrawing(const host::Graphic& g) {
@@ -229,9 +268,12 @@ void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
       if (planes) surfaceCurves.emplace("write.surfacecurve.mode", "Off");
       struct Processing {
         Handle(XSAlgo_AlgoContainer) old = XSAlgo::AlgoContainer();
-        Processing() { XSAlgo::SetAlgoContainer(new PlainShapesAsTheyAre(old)); }
+        Handle(WriterShapes) shapes;
+        explicit Processing(bool planes) : shapes(new WriterShapes(old, planes)) {
+          XSAlgo::SetAlgoContainer(shapes);
+        }
         ~Processing() { XSAlgo::SetAlgoContainer(old); }
-      } processing;
+      } processing(planes);
       QuietLibrary quiet;
       STEPControl_Writer writer;
       writer.Model(Standard_True)->SetLocalLengthUnit(inch ? kInch : 1.0);
@@ -243,9 +285,16 @@ void ExportStep(const std::vector<GraphicPtr>& graphics, const fs::path& path) {
       for (const auto& s : shapes)
         ok = ok && writer.Transfer(s, STEPControl_AsIs, Standard_False) == IFSelect_RetDone;
       if (!ok) return false;
+      if (!processing.shapes->AllJoined())
+        throw com::ComError(com::E_FAIL,
+                            "cannot write " + path.string() +
+                                ": the solid library translated a long edge loop otherwise "
+                                "than expected",
+                            kSource);
       // Without that graph the writer's own Write has nothing to send from, so the model is
       // written here as its Write would, byte for byte.
-      Handle(StepData_Protocol) protocol = Handle(StepData_Protocol)::DownCast(writer.WS()->Protocol());
+      Handle(StepData_Protocol) protocol =
+          Handle(StepData_Protocol)::DownCast(writer.WS()->Protocol());
       if (protocol.IsNull()) return false;
       StepData_StepWriter text(writer.Model());
       text.SendModel(protocol);

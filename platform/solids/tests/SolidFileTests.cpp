@@ -1,7 +1,11 @@
 // Solids in drawing files (round trip, byte-identical text, damaged text) and STEP and
 // STL export read back.
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <Interface_Static.hxx>
 #include <STEPControl_Controller.hxx>
@@ -10,6 +14,8 @@
 #include <StepData_StepModel.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +29,7 @@
 #include "Files.h"
 #include "SolidFixtures.h"
 #include "SolidShape.h"
+#include "StepLongLoops.h"
 
 using namespace solids::testing;
 using host::GraphicPtr;
@@ -289,10 +296,10 @@ std::string LibraryStep(const TopoDS_Shape& s, bool surfaceCurves, const fs::pat
 }
 
 // Whatever faces a solid has (planes only, planes placed turned or mirrored, planes of
-// left-handed axes, curved faces, faces with holes), its STEP file holds what the solid
-// library's own writer makes of it, without the curves in faces' parameters when every face
-// is a plane, and reads back as a valid solid of the same faces, edges, vertices, volume and
-// place.
+// left-handed axes, curved faces, faces with holes, edge loops of many edges), its STEP file
+// holds what the solid library's own writer makes of it, without the curves in faces'
+// parameters when every face is a plane, and reads back as a valid solid of the same faces,
+// edges, vertices, volume and place.
 TEST_F(SolidFiles, StepReadsBackAsTheSameSolid) {
   host::Matrix4 mirror;
   mirror.At(0, 0) = -1;
@@ -313,12 +320,25 @@ TEST_F(SolidFiles, StepReadsBackAsTheSameSolid) {
       op.Union(Box(d_->Graphics(), 0, 0, 0, 10, 10, 10), Box(d_->Graphics(), 5, 5, 5, 15, 15, 15));
   d_->Graphics().AddGraphic(mirroredUnion);
   mirroredUnion->Transform(mirror);
+  // Outlines of many sides, whose long edge loops the writer is handed in pieces: mirrored
+  // (planes of left-handed axes, turned over first), and cut as a hole through a plate
+  // (faces of a short and a long loop, processed first as the writer processes every face
+  // with a hole).
+  auto mirroredMany = WavyExtrusion(d_->Graphics(), 200);
+  mirroredMany->Transform(mirror);
+  auto hole = WavyExtrusion(d_->Graphics(), 150);
+  hole->Move(0, 0, -0.5);
+  auto plate = op.Subtract(Box(d_->Graphics(), 0, 0, 0, 100, 100, 4), hole);
+  d_->Graphics().AddGraphic(plate);
   const struct {
     const char* name;
     GraphicPtr g;
     bool planes;
   } cases[] = {
       {"many sides", WavyExtrusion(d_->Graphics(), 200), true},
+      {"a loop cut with a last piece of one edge", WavyExtrusion(d_->Graphics(), 129), true},
+      {"mirrored many sides", mirroredMany, true},
+      {"plate with a many-sided hole", plate, true},
       {"turned", turned, true},
       {"mirrored", mirrored, true},
       {"frame with a hole", holed, true},
@@ -348,6 +368,81 @@ TEST_F(SolidFiles, StepReadsBackAsTheSameSolid) {
     const host::Box3 want = solids::ShapeBox(source);
     ExpectBox(solids::ShapeBox(back), want.min, want.max, 1e-4);
   }
+}
+
+// A prism of `n` sides whose top loop holds its edges in the order `reorder` makes of them.
+TopoDS_Shape PrismWithTopLoop(int n, void (*reorder)(std::vector<TopoDS_Shape>&)) {
+  BRepBuilderAPI_MakePolygon outline;
+  for (int i = 0; i < n; ++i)
+    outline.Add(gp_Pnt(10 * std::cos(2 * kPi * i / n), 10 * std::sin(2 * kPi * i / n), 0));
+  outline.Close();
+  BRepPrimAPI_MakePrism prism(BRepBuilderAPI_MakeFace(outline.Wire()).Face(), gp_Vec(0, 0, 5));
+  const TopoDS_Shape top = prism.LastShape();
+  BRep_Builder b;
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  for (TopExp_Explorer f(prism.Shape(), TopAbs_FACE); f.More(); f.Next()) {
+    if (!f.Current().IsSame(top)) {
+      b.Add(shell, f.Current());
+      continue;
+    }
+    TopoDS_Shape face = f.Current().EmptyCopied().Oriented(TopAbs_FORWARD);
+    for (TopoDS_Iterator w(f.Current().Oriented(TopAbs_FORWARD)); w.More(); w.Next()) {
+      std::vector<TopoDS_Shape> edges;
+      for (TopoDS_Iterator e(w.Value().Oriented(TopAbs_FORWARD)); e.More(); e.Next())
+        edges.push_back(e.Value());
+      reorder(edges);
+      TopoDS_Wire wire;
+      b.MakeWire(wire);
+      for (const auto& e : edges) b.Add(wire, e);
+      b.Add(face, wire.Oriented(w.Value().Orientation()));
+    }
+    b.Add(shell, face.Oriented(f.Current().Orientation()));
+  }
+  shell.Closed(Standard_True);
+  TopoDS_Solid solid;
+  b.MakeSolid(solid);
+  b.Add(solid, shell);
+  return solid;
+}
+
+// A long loop is handed to the writer in pieces, in the order the writer would put it in,
+// whatever order its wire holds the edges in; one whose edges do not close a loop head to
+// tail (an edge turned round) is left whole, for the writer to mend. The pieces are the
+// solid's own edges and vertices.
+TEST_F(SolidFiles, LongLoopsAreCutOnlyWhenTheyCloseHeadToTail) {
+  const int n = 200, extras = 3;  // 200 edges: pieces of 64, 64, 64 and 8
+  const struct {
+    const char* name;
+    void (*reorder)(std::vector<TopoDS_Shape>&);
+    int pieces;  // extra faces for the top loop
+  } cases[] = {
+      {"as made", [](std::vector<TopoDS_Shape>&) {}, extras},
+      {"from another edge",
+       [](std::vector<TopoDS_Shape>& e) { std::rotate(e.begin(), e.begin() + 77, e.end()); },
+       extras},
+      {"two edges swapped", [](std::vector<TopoDS_Shape>& e) { std::swap(e[10], e[11]); }, extras},
+      {"backwards", [](std::vector<TopoDS_Shape>& e) { std::reverse(e.begin(), e.end()); }, extras},
+      {"an edge turned round", [](std::vector<TopoDS_Shape>& e) { e[10].Reverse(); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Shape solid = PrismWithTopLoop(n, c.reorder);
+    Handle(solids::LongLoops) cut = solids::LongLoops::Cut(solid, nullptr);
+    ASSERT_FALSE(cut.IsNull());  // the bottom loop is in order in every case
+    EXPECT_EQ(Count(cut->Pieces(), TopAbs_FACE), n + 2 + extras + c.pieces);
+    for (TopAbs_ShapeEnum kind : {TopAbs_EDGE, TopAbs_VERTEX}) {
+      TopTools_IndexedMapOfShape own, pieces;
+      TopExp::MapShapes(solid, kind, own);
+      TopExp::MapShapes(cut->Pieces(), kind, pieces);
+      EXPECT_EQ(pieces.Extent(), own.Extent());
+      for (int i = 1; i <= pieces.Extent(); ++i) EXPECT_TRUE(own.Contains(pieces(i)));
+    }
+  }
+  // Loops of a piece's length are handed over whole.
+  const TopoDS_Shape short_ =
+      PrismWithTopLoop(solids::LongLoops::kPiece, [](std::vector<TopoDS_Shape>&) {});
+  EXPECT_TRUE(solids::LongLoops::Cut(short_, nullptr).IsNull());
 }
 
 TEST_F(SolidFiles, StlIsBinaryWithTheSolidsVolumeInsideItsBox) {
