@@ -47,7 +47,7 @@ std::optional<enginekit::MillTool> MillSide::ReadToolData(jobstore::CAMBlockSet&
   enginekit::MillTool tool;
   if (enginekit::ReadMillTool(camBSet, tool, &cause) == enginekit::ToolRead::Ok) {
     // The "Diameter" parameter is now the tool's, which the block set stores.
-    diameter_ = tool.CurToolDiameter;
+    params.Set("Diameter", Variant(tool.CurToolDiameter));
     return tool;
   }
   ShowToolUnreadable(BlockSetToolNumber(camBSet));
@@ -105,13 +105,13 @@ areamill::AreaTelling SideTelling() {
 
 }  // namespace
 
-com::Expected<AreaParams> MillSide::ReadArea(std::optional<double> toolDiameter) const {
+com::Expected<AreaParams> MillSide::ReadArea(double toolDiameter) const {
   static const areamill::AreaReading how = SideReading();
-  return areamill::ReadAreaParams(params, toolDiameter.value_or(diameter_), how);
+  return areamill::ReadAreaParams(params, toolDiameter, how);
 }
 
 bool MillSide::CheckOptions() {
-  auto area = ReadArea();
+  auto area = ReadArea(Number("Diameter"));
   if (!area) Tell(area.Error());
   return area.HasValue();
 }

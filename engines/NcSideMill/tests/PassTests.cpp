@@ -483,7 +483,7 @@ TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
   KindRecorder recorder;
   engine->SetParameter("Diameter", Variant(2.0));
   engine->SetParameter("CAM_MillOffsetAmount", Variant(1.0));
-  auto area = engine->ReadArea();
+  auto area = engine->ReadArea(engine->Number("Diameter"));
   ASSERT_TRUE(area);
   PlanSteps e(SideJob{*area, {}, {}}, recorder, engine->Services());
   auto outer = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);

@@ -297,7 +297,7 @@ class RoadTest : public ToolpathTest {
     engine_->SetParameter("CAM_MillOffsetAmount", Variant(4.0));
     engine_->SetParameter("CAM_MillFinishThickness", Variant(0.5));
     engine_->SetParameter("Diameter", Variant(10.0));
-    const auto area = engine_->ReadArea();
+    const auto area = engine_->ReadArea(engine_->Number("Diameter"));
     EXPECT_TRUE(area);
     if (!area) return false;
     builder_->calls = 0;
