@@ -1,5 +1,7 @@
 // Contour intake: boundary and islands, the checks with their messages, nesting, and the
 // letters of text.
+#include <limits>
+
 #include "ContourFixtures.h"
 #include "PocketFixture.h"
 #include "PocketValues.h"
@@ -137,6 +139,25 @@ TEST_F(IntakeTest, TextLettersBecomeIslandsAndTheirHolesPockets) {
   ASSERT_EQ(holes.NumCont, 3);
   for (int32_t i = 0; i < holes.NumCont; ++i) EXPECT_EQ(holes.Cont[i].ConType, "ExternalBase");
   EXPECT_EQ(read_.numLetter, 2);
+}
+
+// Letters that cannot be read fail the pocket with their cause: left out, their islands
+// would be cleared through.
+TEST_F(IntakeTest, LettersThatCannotBeReadFailThePocketWithTheirCause) {
+  auto rect = Poly({{-10, -10}, {200, -10}, {200, 100}, {-10, 100}});
+  auto text = host::testing::AddText(d_->Graphics(), "O", 0, 0, 60);
+  auto letter = text->Graphics().Add(11);
+  // An outline, and a run inside it that starts at no finite point.
+  const std::vector<std::vector<std::pair<double, double>>> runs = {
+      {{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},
+      {{std::numeric_limits<double>::infinity(), 30}, {10, 50}, {30, 50}, {30, 30}}};
+  for (const auto& run : runs)
+    for (size_t i = 0; i < run.size(); ++i)
+      letter->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
+  EXPECT_FALSE(Read({rect, text}));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
+  ASSERT_TRUE(engine_->LastFailure());
+  EXPECT_FALSE(engine_->LastFailure()->Text().empty());
 }
 
 // The job the planner tests build as values is the job the intake reads of the same drawn
