@@ -80,13 +80,6 @@ set(KCAM_FALLBACK_CATCHES
   Servers/NcToolDbUi/ToolsList.cpp=4
   common/Help.cpp=2
   engines/LatheKit/LatheKit.cpp=2
-  engines/NcAreaPaths/CircleGraphic.cpp=1
-  engines/NcPocketMill/Circles.cpp=1
-  engines/NcPocketMill/Intake.cpp=1
-  engines/NcSideMill/BorderRebuild.cpp=2
-  engines/NcSideMill/CircleServices.cpp=3
-  engines/NcSideMill/Driver.cpp=1
-  engines/NcSideMill/PickedContours.cpp=1
   engines/kit/TrajectoryGraphic.cpp=1
   geometry/camcontours/CAMContours.cpp=3
   platform/host/DrawnLines.cpp=1

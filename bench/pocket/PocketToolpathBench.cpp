@@ -47,7 +47,7 @@ Pocket MakePocket(double k) {
   engine->SetParameter("FinalZDepth", Variant(-5.0));
   engine->SetParameter("CAM_MillDepthOnPass", Variant(2.5));
   engine->SetParameter("CAM_MillOffsetAmount", Variant(4.0));
-  p.area = engine->ReadArea().Value();
+  p.area = engine->ReadArea(engine->Number("Diameter")).Value();
   p.tool.CurToolDiameter = 10;
   p.tool.CurToolSubType = "Flat End Mill";
   return p;

@@ -77,7 +77,7 @@ int32_t BuildOnce(const sidemill::SideJob& job, const sidemill::SideContours& co
 
 // The job of the engine's parameters (no tool: the diameter is the parameter's).
 sidemill::SideJob JobOf(const sidemill::MillSide& e) {
-  auto area = e.ReadArea();
+  auto area = e.ReadArea(e.Number("Diameter"));
   if (!area) throw std::runtime_error("the parameters are refused: " + area.Error().Text());
   return {*area, {}, {}};
 }

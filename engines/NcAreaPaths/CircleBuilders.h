@@ -26,7 +26,7 @@ bool MakeCircleData(double cx, double cy, double px, double py, CircleData& out)
 
 // Reads a circle graphic of a drawing: vertex 0 the centre, vertex 1 a point on it. False
 // for a graphic outside a drawing, with fewer than two vertices, a zero radius or values
-// that are not finite.
+// that are not finite; the drawing's own failure to answer is raised with its cause.
 bool ReadCircleGraphic(const host::Graphic& g, CircleData& out);
 
 // Where the two engines differ.

@@ -5,16 +5,12 @@
 namespace sidemill {
 
 bool ReadCircleGraphic(const host::Graphic& g, CircleData& out) {
-  try {
-    auto drawing = g.Drawing();
-    if (!drawing || !drawing->FindGraphic(g.ID())) return false;
-    const auto& v = g.Vertices();
-    if (v.Count() < 2) return false;
-    const auto c = v.Point(0), p = v.Point(1);
-    return MakeCircleData(c.x, c.y, p.x, p.y, out);
-  } catch (const com::ComError&) {
-    return false;  // not read as a circle: milled as the contour it is
-  }
+  auto drawing = g.Drawing();
+  if (!drawing || !drawing->FindGraphic(g.ID())) return false;
+  const auto& v = g.Vertices();
+  if (v.Count() < 2) return false;
+  const auto c = v.Point(0), p = v.Point(1);
+  return MakeCircleData(c.x, c.y, p.x, p.y, out);
 }
 
 }  // namespace sidemill

@@ -93,9 +93,14 @@ host::GraphicPtr MillPocket::RemovedBodyPocket(jobstore::CAMBlockSet& camBSet) {
     enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
     SetParameters(camBSet);
     auto tool = ReadToolData(camBSet, "RemovedBodyPocket");
-    if (!tool || !CheckOptionsQuietly()) return nullptr;
+    if (!tool) return nullptr;
+    auto area = ReadArea(tool->CurToolDiameter);
+    if (!area) {
+      ShowCheckFailure(area.Error(), true);
+      return nullptr;
+    }
     job.tool = *tool;
-    job.area = ReadArea().Value();
+    job.area = std::move(area).Value();
     auto set = camBSet.ContourGraphics();
     if (!set) return nullptr;
     auto contours = ReadPocketContours(*set);

@@ -10,14 +10,13 @@ namespace pocketmill {
 
 namespace {
 
-// A drawn circle that is no ellipse, read as its centre and a point on it.
+// A drawn circle that is no ellipse, read as its centre and a point on it. A circle
+// without its two points has no arc parameters and is none; a circle whose parameters the
+// drawing cannot answer raises the cause: taken as round, an elliptic one would be milled
+// as the wrong shape.
 bool TrueCircle(const host::GraphicPtr& g, sidemill::CircleData& out) {
-  if (!g || g->TypeName() != "CIRCLE") return false;
-  try {
-    if (std::fabs(g->ArcParameters()[6] - 1) > 1e-6) return false;
-  } catch (const com::ComError&) {
-    return false;  // no arc parameters: pocketed by the general passes, as any contour
-  }
+  if (!g || g->TypeName() != "CIRCLE" || g->Vertices().Count() < 2) return false;
+  if (std::fabs(g->ArcParameters()[6] - 1) > 1e-6) return false;
   return sidemill::ReadCircleGraphic(*g, out);
 }
 

@@ -37,7 +37,8 @@ void MillPocket::Tell(const com::Failure& failure) {
 std::optional<PocketJob> MillPocket::ReadJob(jobstore::CAMBlockSet& camBSet, const char* caller) {
   auto tool = ReadToolData(camBSet, caller);
   if (!tool) return std::nullopt;
-  auto area = ReadArea();
+  // The job's area is worked out for the job's own tool.
+  auto area = ReadArea(tool->CurToolDiameter);
   if (!area) {
     ShowCheckFailure(area.Error(), false);
     return std::nullopt;

@@ -54,10 +54,12 @@ com::Expected<PocketContours> ReadPocketContours(host::GraphicSet& gxCntrSet) {
       bool lettersRead = false;
       try {
         lettersRead = geometry::RunInitializeText(*g, numLetter, letters);
-      } catch (const std::exception&) {
-        lettersRead = false;  // letters that cannot be read, as text with none
+      } catch (const std::exception& e) {
+        // Letters that cannot be read would leave their islands out: the pocket would be
+        // cleared through them.
+        return Shown(com::FailureOf(e, kProgId), msg::kFunctionFailed);
       }
-      // Text whose letters cannot be read adds nothing.
+      // Text without letters adds nothing.
       if (!lettersRead || numLetter < 1) continue;
       read.numLetter = numLetter;
       for (const Contours& letter : letters)

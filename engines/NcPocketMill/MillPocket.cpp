@@ -50,11 +50,6 @@ void RegisterNcPocketMill(com::ObjectFactory& factory) {
 MillPocket::MillPocket()
     : ParameterEngine(kComponent, kProgId, kOperationType, enginekit::MillingParameterTable(),
                       enginekit::kFirstMillBlockSetParameter) {
-  // The diameter is the tool's: the parameter reads and writes the tool record.
-  diameter_ = params.Get("Diameter").ToDouble();
-  params.Bind(
-      "Diameter", [this] { return Variant(diameter_); },
-      [this](const Variant& v) { diameter_ = v.ToDouble(); });
   // The two defaults in which a pocket differs from a side operation.
   params.Set("CAM_MillBoundaryType", Variant("Pocket"));
   params.Set("CAM_ToolSecondFeed", Variant(params.Inch() ? 2.1 : 55.0));
@@ -103,7 +98,7 @@ std::optional<enginekit::MillTool> MillPocket::ReadToolData(jobstore::CAMBlockSe
   enginekit::MillTool tool;
   if (enginekit::ReadMillTool(camBSet, tool, &cause) == enginekit::ToolRead::Ok) {
     // The "Diameter" parameter is now the tool's, which the block set stores.
-    diameter_ = tool.CurToolDiameter;
+    params.Set("Diameter", Variant(tool.CurToolDiameter));
     return tool;
   }
   ReportToolUnreadable(camBSet, caller);
@@ -160,7 +155,7 @@ bool MillPocket::CheckZLevels() {
   return true;
 }
 
-com::Expected<PocketArea> MillPocket::ReadArea() const {
+com::Expected<PocketArea> MillPocket::ReadArea(double toolDiameter) const {
   // Pocket milling plans any trajectory text and any number of depth levels; a depth per
   // pass that is no number cuts the whole depth in one.
   static const areamill::AreaReading how = [] {
@@ -171,7 +166,7 @@ com::Expected<PocketArea> MillPocket::ReadArea() const {
     r.noNumberDepthIsWhole = true;
     return r;
   }();
-  return areamill::ReadAreaParams(params, Number("Diameter"), how);
+  return areamill::ReadAreaParams(params, toolDiameter, how);
 }
 
 bool MillPocket::CheckOptions() {
@@ -183,7 +178,7 @@ bool MillPocket::CheckOptionsQuietly() {
 }
 
 bool MillPocket::RunOptionChecks(bool quiet) {
-  auto area = ReadArea();
+  auto area = ReadArea(Number("Diameter"));
   if (!area) ShowCheckFailure(area.Error(), quiet);
   return area.HasValue();
 }

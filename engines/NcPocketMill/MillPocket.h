@@ -93,16 +93,19 @@ class MillPocket : public enginekit::ParameterEngine {
   // ToolNumber again, in that order.
   void SaveParameters(jobstore::CAMBlockSet& camBSet);
 
-  // The area values of the parameters as the checks take them, or the failed check:
-  // its text number, or text 105 with the refusal as the failure's text.
-  com::Expected<PocketArea> ReadArea() const;
-  // The checks. Each shows its message and answers false on the first failure.
+  // The area values of the parameters for a tool of `toolDiameter` as the checks take
+  // them, or the failed check: its text number, or text 105 with the refusal as the
+  // failure's text.
+  com::Expected<PocketArea> ReadArea(double toolDiameter) const;
+  // The checks, for the "Diameter" parameter. Each shows its message and answers false on
+  // the first failure.
   bool CheckZLevels();
   bool CheckOptions();
   // The same checks without any message: for computations nobody asked for directly.
   bool CheckOptionsQuietly();
-  // Reads the block set's tool, which becomes the "Diameter" parameter; nothing, with the
-  // error reported, when the tool set or the tool is missing or unreadable.
+  // Reads the block set's tool; nothing, with the error reported, when the tool set or the
+  // tool is missing or unreadable. The tool's diameter becomes the "Diameter" parameter the
+  // block set stores; the computation takes it from the job's tool.
   std::optional<enginekit::MillTool> ReadToolData(jobstore::CAMBlockSet& camBSet, const char* caller);
   // The tool check of a regeneration: 101 "kind" 102 titled 103 when the tool cannot
   // mill pockets.
@@ -153,8 +156,6 @@ class MillPocket : public enginekit::ParameterEngine {
   void ReportToolUnreadable(jobstore::CAMBlockSet& camBSet, const char* caller);
 
   double bodyTimeLimit_ = 60;
-  // The "Diameter" parameter: the tool's, once a tool has been read.
-  double diameter_ = 0;
   enginekit::EngineHost host_{kProgId};
 };
 

@@ -12,6 +12,7 @@
 #include "PointIntoContour.h"
 #include "RunCleanup.h"
 #include "SideBorders.h"
+#include "TryConvert.h"
 
 namespace sidemill {
 
@@ -90,8 +91,12 @@ bool RebuildLooseBorder(host::Graphic& border, const Contour& sideIn, Contour& b
   double v[9] = {};
   try {
     if (!ReadTie(border, v)) return false;
-  } catch (const std::exception&) {
-    return false;  // a border whose tie cannot be read is not rebuilt: it keeps its place
+  } catch (const com::ComError& e) {
+    // Tie data without a position or with one that is no number is unusable: the border
+    // is not rebuilt and keeps its place. Any other failure to read the tie is the
+    // rebuild's, raised with its cause.
+    if (!com::IsConversionFailure(e) && e.Hr() != com::DISP_E_UNKNOWNNAME) throw;
+    return false;
   }
   Contour side = sideIn;
   const double total = ContourLength(side);
@@ -107,17 +112,19 @@ bool RebuildLooseBorder(host::Graphic& border, const Contour& sideIn, Contour& b
   if (!ExtractBorderStretch(side, xB, yB, xE, yE, LBeg, LMid, LEnd, stretch)) return false;
   // The stretch drawn as a polyline, whose vertices the border takes over.
   std::vector<host::VertexData> fresh;
+  auto drawing = border.Drawing();
+  if (!drawing) return false;
+  host::GraphicPtr owner = drawing->AddFreeGraphic("GRAPHIC", 7);
   try {
-    auto drawing = border.Drawing();
-    if (!drawing) return false;
-    host::GraphicPtr owner = drawing->AddFreeGraphic("GRAPHIC", 7);
     host::GraphicPtr line = geometry::ContourToPolyline(stretch, owner->Graphics());
     if (line && line->TypeName() == "WFW50Polyline") fresh = line->Vertices().Data();
     if (line && line->InDrawing()) line->Delete();
-    owner->Delete();
   } catch (const std::exception&) {
-    return false;  // no new list: the border keeps its place
+    // The scratch graphic leaves the drawing with the failure, which the plan fails with.
+    owner->Delete();
+    throw;
   }
+  owner->Delete();
   if (fresh.size() < 2) return false;
   // The new list is whole before the graphic changes; a failure puts the old one back.
   auto& vertices = border.Vertices();

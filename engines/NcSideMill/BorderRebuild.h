@@ -31,7 +31,8 @@ using geometry::PointAtLength;
 // contour graphic to the border (the one live non-border graphic tied to it), rebuilds the stretch
 // and replaces the border graphic's vertices in one step, then reads the border again. False, with
 // the border graphic untouched, for a closed border, a border on the contour, a missing tie or
-// unusable tie data, or a stretch that cannot be found.
+// unusable tie data (a position missing, out of range or no number), or a stretch that
+// cannot be found. A tie or a drawing that fails to answer raises its cause.
 bool RebuildLooseBorder(host::Graphic& border, const geometry::Contour& side,
                         geometry::Contour& borderContour);
 

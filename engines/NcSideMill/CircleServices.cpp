@@ -16,7 +16,7 @@ bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double to
                                       double stepover, geometry::Contours& contsFirst1,
                                       geometry::Contour& contSpiral) {
   region_ = {};
-  try {
+  {
     const bool pocket = typeBoundary == "Pocket", boss = typeBoundary == "Boss";
     if ((!pocket && !boss) || circles.empty() || circles.size() > 2) return false;
     if (!circles[0] || (circles.size() == 2 && !circles[1])) return false;
@@ -44,10 +44,6 @@ bool CirclePocket::Circle_Pocket_Boss(const std::string& typeBoundary, double to
     }
     contsFirst1 = first;
     return true;
-  } catch (const std::exception&) {
-    // No circular spiral: the general passes mill the circles as any contour.
-    region_ = {};
-    return false;
   }
 }
 
@@ -57,9 +53,15 @@ com::Expected<CircleChain> CircleSideServices::Circle_Pocket_Boss(
     double thickFinish, double stepover) {
   CirclePocket pocket;
   CircleChain chain;
-  if (!pocket.Circle_Pocket_Boss(typeBoundary, toolDiameter, circles, directionOfCut, finishExist,
-                                 thickFinish, stepover, chain.firstPasses, chain.spiral))
-    return Shown(msg::kFunctionFailed);
+  try {
+    if (!pocket.Circle_Pocket_Boss(typeBoundary, toolDiameter, circles, directionOfCut,
+                                   finishExist, thickFinish, stepover, chain.firstPasses,
+                                   chain.spiral))
+      return Shown(msg::kFunctionFailed);
+  } catch (const std::exception& e) {
+    // A builder's error: the failure says the function failed, this why.
+    return Shown(com::FailureOf(e, kProgId), msg::kFunctionFailed);
+  }
   chain.region = pocket.Region();
   return chain;
 }
@@ -106,23 +108,16 @@ bool CircleSideServices::ShowRemovedMaterial(MillSide& engine, jobstore::CAMBloc
 }
 
 bool CircleSideServices::RestorePartBlank(MillSide& engine, jobstore::CAMBlockSet& camBSet) {
-  try {
-    return RestorePartBlankOf(engine, camBSet);
-  } catch (const std::exception&) {
-    return false;  // not given back: callers test the answer
-  }
+  // A body that cannot be given back raises its cause: the regeneration then fails before
+  // the part's blank is cut a second time.
+  return RestorePartBlankOf(engine, camBSet);
 }
 
 host::GraphicPtr CircleSideServices::RemovedBodySide(MillSide& engine,
                                                      jobstore::CAMBlockSet& camBSet,
                                                      const SideJob& job, const SidePlan& plan) {
-  try {
-    return RemovedBodyOf(engine, camBSet, job, plan.firstPasses);
-  } catch (const std::exception&) {
-    // No body: the operation is shown without its removed material; its toolpath and
-    // program do not depend on it.
-    return nullptr;
-  }
+  // A body that cannot be built raises its cause, which the display reports.
+  return RemovedBodyOf(engine, camBSet, job, plan.firstPasses);
 }
 
 std::shared_ptr<SideServices> MakeSideServices() {

@@ -11,6 +11,10 @@ target_link_libraries(NcSideMill PRIVATE KcamSolids RemovedMaterial)
 kcam_test(NcSideMillCircleTests OPTIMIZED LABELS engines
   SOURCES tests/CircleBuilderTests.cpp tests/CircleEngineTests.cpp tests/SideBorderTests.cpp
           tests/BorderRebuildTests.cpp tests/RemovedBodyTests.cpp tests/OutBorderEndToEndTests.cpp
-          tests/EngineFixture.cpp
+          tests/EngineFixture.cpp tests/PickedShapes.cpp
+          ${PROJECT_SOURCE_DIR}/geometry/tests/ContourFixtures.cpp
   DEPS KcamEngineJob NcSideMill NcGeometry NcJobStore KcamHostTesting KcamHostText KcamUi KcamSettings KcamLingo KcamFiles
        KcamSolids)
+if(TARGET NcSideMillCircleTests)
+  target_include_directories(NcSideMillCircleTests PRIVATE ${PROJECT_SOURCE_DIR}/geometry/tests)
+endif()

@@ -47,7 +47,7 @@ std::optional<enginekit::MillTool> MillSide::ReadToolData(jobstore::CAMBlockSet&
   enginekit::MillTool tool;
   if (enginekit::ReadMillTool(camBSet, tool, &cause) == enginekit::ToolRead::Ok) {
     // The "Diameter" parameter is now the tool's, which the block set stores.
-    diameter_ = tool.CurToolDiameter;
+    params.Set("Diameter", Variant(tool.CurToolDiameter));
     return tool;
   }
   ShowToolUnreadable(BlockSetToolNumber(camBSet));
@@ -105,13 +105,13 @@ areamill::AreaTelling SideTelling() {
 
 }  // namespace
 
-com::Expected<AreaParams> MillSide::ReadArea(std::optional<double> toolDiameter) const {
+com::Expected<AreaParams> MillSide::ReadArea(double toolDiameter) const {
   static const areamill::AreaReading how = SideReading();
-  return areamill::ReadAreaParams(params, toolDiameter.value_or(diameter_), how);
+  return areamill::ReadAreaParams(params, toolDiameter, how);
 }
 
 bool MillSide::CheckOptions() {
-  auto area = ReadArea();
+  auto area = ReadArea(Number("Diameter"));
   if (!area) Tell(area.Error());
   return area.HasValue();
 }
@@ -337,24 +337,20 @@ bool MillSide::UpdateBlockSet(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath)
 }
 
 host::GraphicPtr MillSide::RemovedBodySide(jobstore::CAMBlockSet& camBSet) {
-  try {
-    SetParameters(camBSet);
-    // The body of the block set's own values, tool and contours, planned afresh and
-    // without a box: nothing of an earlier computation stands in for it.
-    enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
-    std::optional<SideJob> job = ReadJob(camBSet);
-    if (!job) return nullptr;
-    auto contours = camBSet.ContourGraphics();
-    if (!contours) return nullptr;
-    ReadContours(*contours, *job);
-    auto plan = Plan(*job);
-    if (!plan) return nullptr;
-    return services_->RemovedBodySide(*this, camBSet, *job, *plan);
-  } catch (const std::exception&) {
-    // No body: the operation is shown without its removed material, which is drawn
-    // again by the next regeneration; the toolpath does not depend on it.
-    return nullptr;
-  }
+  SetParameters(camBSet);
+  // The body of the block set's own values, tool and contours, planned afresh and without
+  // a box: nothing of an earlier computation stands in for it. A job that cannot be read
+  // or planned has no body (its failure is kept); a body that cannot be built raises its
+  // cause, which the display reports.
+  enginekit::QuietScope quiet(messages, true, messages.BeepWhenQuiet());
+  std::optional<SideJob> job = ReadJob(camBSet);
+  if (!job) return nullptr;
+  auto contours = camBSet.ContourGraphics();
+  if (!contours) return nullptr;
+  ReadContours(*contours, *job);
+  auto plan = Plan(*job);
+  if (!plan) return nullptr;
+  return services_->RemovedBodySide(*this, camBSet, *job, *plan);
 }
 
 }  // namespace sidemill

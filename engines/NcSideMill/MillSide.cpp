@@ -48,13 +48,7 @@ MillSide::MillSide()
     : ParameterEngine(kComponent, kProgId, kOperationType, enginekit::MillingParameterTable(),
                       enginekit::kFirstMillBlockSetParameter),
       trajectories_(MakeAreaTrajectoryBuilder()),
-      services_(MakeSideServices()) {
-  // The diameter is the tool's: the parameter reads and writes the tool record.
-  diameter_ = params.Get("Diameter").ToDouble();
-  params.Bind(
-      "Diameter", [this] { return Variant(diameter_); },
-      [this](const Variant& v) { diameter_ = v.ToDouble(); });
-}
+      services_(MakeSideServices()) {}
 
 MillSide::~MillSide() = default;
 

@@ -99,14 +99,14 @@ class MillSide : public enginekit::ParameterEngine {
   // The adapter's steps, public for the builders and for tests.
   bool BuildToolpath(jobstore::CAMBlockSet& camBSet, bool bUpdToolPath);
   bool CheckZLevels();
-  // Reads the block set's tool, which becomes the "Diameter" parameter; nothing (message
-  // 118 shown) when the tool set or the tool is missing or a value cannot be read.
+  // Reads the block set's tool; nothing (message 118 shown) when the tool set or the tool
+  // is missing or a value cannot be read. The tool's diameter becomes the "Diameter"
+  // parameter the block set stores; the computation takes it from the job's tool.
   std::optional<enginekit::MillTool> ReadToolData(jobstore::CAMBlockSet& camBSet);
-  // The area values of the parameters for a tool of `toolDiameter` (without one, of the
-  // "Diameter" parameter), checked in the order the checks show them, or the failed check
-  // (see Tell).
-  com::Expected<areamill::AreaParams> ReadArea(std::optional<double> toolDiameter = {}) const;
-  // ReadArea with its failure shown; false on failure.
+  // The area values of the parameters for a tool of `toolDiameter`, checked in the order
+  // the checks show them, or the failed check (see Tell).
+  com::Expected<areamill::AreaParams> ReadArea(double toolDiameter) const;
+  // ReadArea for the "Diameter" parameter, with its failure shown; false on failure.
   bool CheckOptions();
   void SaveParameters(jobstore::CAMBlockSet& camBSet);
   // The job of the block set with the loaded parameters: its tool and the checked area
@@ -158,8 +158,6 @@ class MillSide : public enginekit::ParameterEngine {
   bool CheckToolKind(jobstore::CAMBlockSet& camBSet);
   void ShowToolUnreadable(int32_t toolNumber);
 
-  // The "Diameter" parameter: the tool's, once a tool has been read.
-  double diameter_ = 0;
   double bodyTimeLimit_ = 60;
   enginekit::EngineHost host_{kProgId};
   std::shared_ptr<TrajectoryBuilder> trajectories_;

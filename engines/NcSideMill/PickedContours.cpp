@@ -15,17 +15,15 @@ namespace sidemill {
 
 namespace {
 
-// A "CIRCLE" graphic that is a true circle, with its centre.
+// A "CIRCLE" graphic that is a true circle, with its centre. Parameters the drawing cannot
+// answer raise their cause, which the graphic's reading keeps: taken as round, an elliptic
+// circle would be milled as the wrong shape.
 bool TrueCircle(const host::Graphic& g, double& xc, double& yc) {
   if (g.TypeName() != "CIRCLE") return false;
-  try {
-    const auto p = g.ArcParameters();
-    xc = p[0];
-    yc = p[1];
-    return std::fabs(p[6] - 1) < 1e-6;
-  } catch (const com::ComError&) {
-    return false;  // no arc parameters: milled as the contour it is, not as a circle
-  }
+  const auto p = g.ArcParameters();
+  xc = p[0];
+  yc = p[1];
+  return std::fabs(p[6] - 1) < 1e-6;
 }
 
 PickedShape ReadShape(host::Graphic& g, geometry::InitializeContour& reader) {

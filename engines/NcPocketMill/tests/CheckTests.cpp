@@ -107,7 +107,7 @@ TEST_F(CheckTest, OptionsMapToWorkingValues) {
   e->SetParameter("CAM_MillEntryMethod", Variant("Ramp"));
   e->SetParameter("CAM_MillCutDirection", Variant("Conventional"));
   ASSERT_TRUE(e->CheckOptions());
-  auto area = e->ReadArea();
+  auto area = e->ReadArea(e->Number("Diameter"));
   ASSERT_TRUE(area);
   EXPECT_EQ(area->trajectory, PocketTrajectory::HorizontalZigZag);
   EXPECT_EQ(area->entry, PocketEntry::ZigZag);
@@ -122,7 +122,7 @@ TEST_F(CheckTest, OptionsMapToWorkingValues) {
   e->SetParameter("CAM_MillDepthOnPass", Variant(50.0));
   e->SetParameter("CAM_MillFinishFinishPassCut", Variant(int16_t{0}));
   ASSERT_TRUE(e->CheckOptions());
-  area = e->ReadArea();
+  area = e->ReadArea(e->Number("Diameter"));
   ASSERT_TRUE(area);
   EXPECT_EQ(area->trajectory, PocketTrajectory::None);
   EXPECT_DOUBLE_EQ(area->depthPerPass, 5.0);  // capped at the depth

@@ -3,21 +3,24 @@
 // general passes.
 #include <cmath>
 
-#include "PocketFixture.h"
+#include "MillPocket.h"
+#include "PocketValues.h"
 
 namespace pocketmill::testing {
 namespace {
 
-class CircleTest : public PocketTest {
+using values::Circle;
+
+class CircleTest : public ::testing::Test {
  protected:
   // The plan of the circles with D = 10, one level from 0 to -5, spiral and plunge.
-  bool Mill(const std::vector<host::GraphicPtr>& g, double stepover,
+  bool Mill(const std::vector<values::Shape>& g, double stepover,
             PocketTrajectory trajectory = PocketTrajectory::Spiral) {
-    job_ = JobOf(Area([&](PocketArea& a) {
-                   a.stepover = stepover;
-                   a.trajectory = trajectory;
-                 }),
-                 g);
+    job_ = values::Job(values::Area([&](PocketArea& a) {
+                         a.stepover = stepover;
+                         a.trajectory = trajectory;
+                       }),
+                       g);
     auto plan = PlanPocket(job_);
     plan_ = plan ? std::move(plan).Value() : PocketPlan{};
     return plan.HasValue();
@@ -55,7 +58,7 @@ TEST_F(CircleTest, ARingIsClearedFromTheIslandOut) {
 TEST_F(CircleTest, OtherCasesTakeTheGeneralPasses) {
   struct Case {
     const char* what;
-    std::vector<host::GraphicPtr> g;
+    std::vector<values::Shape> g;
     PocketTrajectory trajectory;
   };
   for (auto& c : {Case{"zig-zag", {Circle(50, 50, 20)}, PocketTrajectory::HorizontalZigZag},

@@ -1,6 +1,10 @@
 // Contour intake: boundary and islands, the checks with their messages, nesting, and the
 // letters of text.
+#include <limits>
+
+#include "ContourFixtures.h"
 #include "PocketFixture.h"
+#include "PocketValues.h"
 
 namespace pocketmill::testing {
 namespace {
@@ -135,6 +139,107 @@ TEST_F(IntakeTest, TextLettersBecomeIslandsAndTheirHolesPockets) {
   ASSERT_EQ(holes.NumCont, 3);
   for (int32_t i = 0; i < holes.NumCont; ++i) EXPECT_EQ(holes.Cont[i].ConType, "ExternalBase");
   EXPECT_EQ(read_.numLetter, 2);
+}
+
+// Letters that cannot be read fail the pocket with their cause: left out, their islands
+// would be cleared through.
+TEST_F(IntakeTest, LettersThatCannotBeReadFailThePocketWithTheirCause) {
+  auto rect = Poly({{-10, -10}, {200, -10}, {200, 100}, {-10, 100}});
+  auto text = host::testing::AddText(d_->Graphics(), "O", 0, 0, 60);
+  auto letter = text->Graphics().Add(11);
+  // An outline, and a run inside it that starts at no finite point.
+  const std::vector<std::vector<std::pair<double, double>>> runs = {
+      {{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},
+      {{std::numeric_limits<double>::infinity(), 30}, {10, 50}, {30, 50}, {30, 30}}};
+  for (const auto& run : runs)
+    for (size_t i = 0; i < run.size(); ++i)
+      letter->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
+  EXPECT_FALSE(Read({rect, text}));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
+  ASSERT_TRUE(engine_->LastFailure());
+  EXPECT_FALSE(engine_->LastFailure()->Text().empty());
+}
+
+// The job the planner tests build as values is the job the intake reads of the same drawn
+// shapes, so a plan of those values is the plan of the drawing.
+TEST_F(IntakeTest, DrawnPocketsReadAsTheirValues) {
+  auto dump = [](const PocketJob& j) {
+    std::string out = std::to_string(j.text) + " " + std::to_string(j.letters.size()) + " " +
+                      std::to_string(j.contours.numLetter) + " " +
+                      std::to_string(j.contours.letterHoles.NumCont) + " " +
+                      std::to_string(j.tool.CurToolDiameter) + " " + j.tool.CurToolSubType + "\n";
+    for (int32_t i = 0; i < j.contours.boundary.NumCont; ++i) {
+      geometry::Contour c = j.contours.boundary.Cont[i];
+      c.GrID = 0;
+      out += geometry::testing::Dump(c);
+    }
+    for (const auto& c : j.circles)
+      out += "circle " + std::to_string(c.cx) + " " + std::to_string(c.cy) + " " +
+             std::to_string(c.px) + " " + std::to_string(c.py) + " " + std::to_string(c.R) + "\n";
+    return out;
+  };
+  const values::Points island = {{40, 20}, {40, 40}, {60, 40}, {60, 20}};  // drawn clockwise
+  struct Case {
+    const char* what;
+    PocketTrajectory trajectory;
+    std::vector<host::GraphicPtr> drawn;
+    std::vector<values::Shape> value;
+  };
+  const std::vector<Case> cases = {
+      {"rectangle and island", PocketTrajectory::Spiral,
+       {Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}}), Poly(island)},
+       {values::Rect(100, 60), values::Poly(island)}},
+      {"rectangle and circles", PocketTrajectory::HorizontalZigZag, MainContours(),
+       {values::Rect(100, 60), values::Circle(30, 30, 8), values::Circle(70, 30, 8)}},
+      {"circle", PocketTrajectory::Spiral, {Circle(50, 40, 15)}, {values::Circle(50, 40, 15)}},
+      {"ring", PocketTrajectory::Spiral, {Circle(50, 50, 30), Circle(50, 50, 8)},
+       {values::Circle(50, 50, 30), values::Circle(50, 50, 8)}},
+      {"circle by zig-zag", PocketTrajectory::VerticalZigZag, {Circle(50, 40, 15)},
+       {values::Circle(50, 40, 15)}},
+      {"island listed first", PocketTrajectory::Spiral, {Circle(50, 50, 20), Circle(50, 50, 50)},
+       {values::Circle(50, 50, 20), values::Circle(50, 50, 50)}},
+      {"island outside", PocketTrajectory::Spiral,
+       {Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}}), Circle(200, 30, 8)},
+       {values::Rect(100, 60), values::Circle(200, 30, 8)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PocketArea area = Area([&](PocketArea& a) { a.trajectory = c.trajectory; });
+    EXPECT_EQ(dump(JobOf(area, c.drawn)), dump(values::Job(area, c.value)));
+  }
+}
+
+// The failures the planner answers, shown by the adapter as the messages they name, with
+// the cause kept as the operation's failure.
+TEST_F(IntakeTest, FailuresAreShownAsTheMessagesTheyName) {
+  struct Case {
+    com::Failure failure;
+    std::vector<std::string> texts, titles;
+    size_t beeps;
+  };
+  const std::string noRoom = "the offset of contour 1 by 35 finds no room for the tool of diameter 70";
+  const std::vector<Case> cases = {
+      {Shown(com::Failure{com::E_INVALIDARG, 0, "AngleFromSinCos: c is not finite", "NcGeometry"},
+             msg::kFunctionFailed),
+       {"The function cannot be performed."},
+       {LoadLangString(msg::kPocketMillingTitle)},
+       0},
+      {Shown(com::Failure{com::E_FAIL, 0, noRoom, kProgId}, msg::kToolTooLarge),
+       {"Tool Diameter is too large."},
+       {kCheckTitle},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure.Text());
+    sink_->Clear();
+    engine_ = NewEngine();
+    engine_->Tell(c.failure);
+    EXPECT_EQ(Texts(), c.texts);
+    EXPECT_EQ(Titles(), c.titles);
+    EXPECT_EQ(sink_->Beeps().size(), c.beeps);
+    ASSERT_TRUE(engine_->LastFailure());
+    EXPECT_EQ(engine_->LastFailure()->Text(), c.failure.Text());
+  }
 }
 
 }  // namespace

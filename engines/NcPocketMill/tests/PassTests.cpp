@@ -5,23 +5,32 @@
 #include <cmath>
 #include <limits>
 
-#include "PocketFixture.h"
+#include "MillPocket.h"
+#include "PocketValues.h"
 
 namespace pocketmill::testing {
 namespace {
 
-class PassTest : public PocketTest {
+using values::Area;
+using values::Circle;
+using values::Poly;
+using values::Rect;
+
+class PassTest : public ::testing::Test {
  protected:
-  // The contours of the graphics as the intake reads them.
-  geometry::Contours Read(const std::vector<host::GraphicPtr>& g) {
-    auto contours = ReadPocketContours(*SetOf(g));
-    EXPECT_TRUE(contours);
-    return contours ? contours->boundary : geometry::Contours();
+  // The base contours of the shapes as the intake reads them.
+  static geometry::Contours Read(const std::vector<values::Shape>& g) {
+    return values::Job(Area(), g).contours.boundary;
   }
-  com::Expected<PocketPasses> Build(const PocketArea& area, const std::vector<host::GraphicPtr>& g) {
+  static com::Expected<PocketPasses> Build(const PocketArea& area,
+                                           const std::vector<values::Shape>& g) {
     return BuildPocketPasses(area, Read(g));
   }
-  host::GraphicPtr Rect(double w, double h) { return Poly({{0, 0}, {w, 0}, {w, h}, {0, h}}); }
+  // The main fixture's contours: the 100 x 60 rectangle and circles of radius 8 at
+  // (30, 30) and (70, 30).
+  static std::vector<values::Shape> MainContours() {
+    return {Rect(100, 60), Circle(30, 30, 8), Circle(70, 30, 8)};
+  }
   // Heights of the passes grown from the boundary, in the order made, with their tags.
   static std::vector<std::pair<double, std::string>> Heights(const PocketPasses& p) {
     std::vector<std::pair<double, std::string>> out;
@@ -33,13 +42,6 @@ class PassTest : public PocketTest {
     }
     return out;
   }
-  // The engine shows the failure as a user sees it.
-  void Tell(const com::Failure& failure) {
-    sink_->Clear();
-    engine_ = NewEngine();
-    engine_->Tell(failure);
-  }
-  std::shared_ptr<MillPocket> engine_;
 };
 
 TEST_F(PassTest, SpiralPassesStepInUntilNothingFits) {
@@ -79,12 +81,6 @@ TEST_F(PassTest, AFailedOffsetInThePassBuildIsTheCauseOfTheFailure) {
     EXPECT_EQ(built.Error().code, com::E_INVALIDARG);
     EXPECT_EQ(built.Error().where, "NcGeometry");
     EXPECT_EQ(built.Error().messageId, msg::kFunctionFailed);
-    // The engine shows the function failed and answers the cause.
-    Tell(built.Error());
-    ASSERT_EQ(sink_->Boxes().size(), 1u);
-    EXPECT_EQ(sink_->Boxes()[0].request.title, LoadLangString(msg::kPocketMillingTitle));
-    ASSERT_TRUE(engine_->LastFailure());
-    EXPECT_EQ(engine_->LastFailure()->Text(), "AngleFromSinCos: c is not finite");
   }
   {
     SCOPED_TRACE("no room for the tool");
@@ -92,12 +88,6 @@ TEST_F(PassTest, AFailedOffsetInThePassBuildIsTheCauseOfTheFailure) {
     ASSERT_FALSE(built);
     EXPECT_EQ(built.Error().Text(), "the offset of contour 1 by 35 finds no room for the tool of diameter 70");
     EXPECT_EQ(built.Error().messageId, msg::kToolTooLarge);
-    Tell(built.Error());
-    ASSERT_TRUE(engine_->LastFailure());
-    EXPECT_EQ(engine_->LastFailure()->Text(), built.Error().Text());
-    ASSERT_EQ(sink_->Boxes().size(), 1u);
-    EXPECT_NE(sink_->Boxes()[0].request.text.find("Tool Diameter is too large"), std::string::npos)
-        << sink_->Boxes()[0].request.text;
   }
 }
 
@@ -129,10 +119,6 @@ TEST_F(PassTest, ACoordinateThatIsNoNumberIsNamedNotCalledNoRoom) {
     EXPECT_EQ(built.Error().Text(), c.why);
     EXPECT_EQ(built.Error().code, com::E_INVALIDARG);
     EXPECT_EQ(built.Error().messageId, msg::kFunctionFailed);
-    Tell(built.Error());
-    ASSERT_EQ(sink_->Boxes().size(), 1u);
-    EXPECT_EQ(sink_->Boxes()[0].request.text.find("Tool Diameter is too large"), std::string::npos)
-        << sink_->Boxes()[0].request.text;
   }
 }
 
@@ -282,7 +268,7 @@ TEST_F(PassTest, AnIslandWhoseOffsetClosesItsMouthEnclosesAPocket) {
 TEST_F(PassTest, AToolTooWideForThePocketBeeps) {
   struct Case {
     const char* what;
-    std::vector<host::GraphicPtr> g;
+    std::vector<values::Shape> g;
   };
   for (auto& c : {Case{"island in a 12 x 12 pocket", {Rect(12, 12), Circle(6, 6, 1)}},
                   Case{"pocket narrower than the tool", {Rect(100, 8)}},
@@ -291,10 +277,6 @@ TEST_F(PassTest, AToolTooWideForThePocketBeeps) {
     auto built = Build(Area(), c.g);
     ASSERT_FALSE(built);
     EXPECT_EQ(built.Error().messageId, msg::kToolTooLarge);
-    Tell(built.Error());
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Tool Diameter is too large."});
-    EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
-    EXPECT_EQ(sink_->Beeps().size(), 1u);
   }
 }
 
@@ -327,9 +309,9 @@ TEST_F(PassTest, APlanDependsOnlyOnItsJob) {
       a.finishPass = k == 2;
     });
     const double ix = w / 2 - 5 - k, iy = h / 2 - 4;
-    jobs.push_back(JobOf(area, {Rect(w, h), Poly({{ix, iy}, {ix + 8, iy}, {ix + 8, iy + 8}, {ix, iy + 8}})}));
-    jobs.push_back(JobOf(area, {Circle(50, 50, 15 + 3 * k)}));
-    jobs.push_back(JobOf(area, {Circle(50, 50, 30 + 3 * k), Circle(50, 50, 8)}));
+    jobs.push_back(values::Job(area, {Rect(w, h), Poly({{ix, iy}, {ix + 8, iy}, {ix + 8, iy + 8}, {ix, iy + 8}})}));
+    jobs.push_back(values::Job(area, {Circle(50, 50, 15 + 3 * k)}));
+    jobs.push_back(values::Job(area, {Circle(50, 50, 30 + 3 * k), Circle(50, 50, 8)}));
   }
   std::vector<PocketPlan> first;
   for (const PocketJob& job : jobs) {

@@ -1,5 +1,7 @@
 #include "PocketFixture.h"
 
+#include "PocketValues.h"
+
 namespace pocketmill::testing {
 
 using com::Variant;
@@ -41,21 +43,7 @@ jobstore::CAMBlockSetPtr PocketTest::MakeBlockSet(MillPocket& engine,
 }
 
 PocketArea PocketTest::Area(const std::function<void(PocketArea&)>& edit) {
-  PocketArea a;
-  a.toolDiameter = 10;
-  a.rapidZ = 20;
-  a.clearZ = 2.5;
-  a.topZ = 0;
-  a.finalZ = -5;
-  a.totalDepth = 5;
-  a.depthPerPass = 5;
-  a.stepover = 4;
-  a.trajectory = PocketTrajectory::Spiral;
-  a.entry = PocketEntry::Plunge;
-  a.direction = CutDirection::Climb;
-  a.maxArcAngle = 3.14159265358979;
-  if (edit) edit(a);
-  return a;
+  return values::Area(edit);
 }
 
 PocketJob PocketTest::JobOf(const PocketArea& area, const std::vector<host::GraphicPtr>& g) {

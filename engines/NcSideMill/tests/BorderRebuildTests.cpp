@@ -118,6 +118,37 @@ TEST_F(BorderRebuildTest, WithoutAUsableTieTheBorderIsLeftAlone) {
   EXPECT_FALSE(RebuildLooseBorder(*onSide, sideContour_, b));
 }
 
+// A tie that fails to answer is no unusable tie: the rebuild raises its cause, and the job
+// fails with it instead of going on with a border that came loose.
+TEST_F(BorderRebuildTest, ATieThatFailsToAnswerFailsTheJobWithItsCause) {
+  class Failing : public NcBlockSetTieData {
+   public:
+    com::Variant Invoke(std::string_view, com::InvokeKind, std::vector<com::Variant>&) override {
+      throw com::ComError(com::E_FAIL, "the tie record is locked", "test");
+    }
+  };
+  d_->TieSets()
+      .Ensure(side_->ID(), border_->ID(), "NcSideTie.SideTie.1")
+      ->Add("SideTie", 0, Variant(std::vector<Variant>{Variant(std::make_shared<Failing>())}));
+  const auto original = border_->Vertices().Data();
+  EXPECT_THROW(Rebuild(), com::ComError);
+  EXPECT_EQ(border_->Vertices().Data(), original);
+
+  SideJob job;
+  job.area.toolDiameter = 10;
+  job.area.stepover = 4;
+  job.area.trajectory = TrajectoryKind::Spiral;
+  NewEngine()->ReadContours(*SetOf({side_, border_}), job);
+  ASSERT_EQ(job.contours.shapes.size(), 2u);
+  ASSERT_TRUE(job.contours.shapes[1].unreadable);
+  const auto plan = PlanSide(job);
+  ASSERT_FALSE(plan);
+  EXPECT_EQ(plan.Error().messageId, msg::kFunctionFailed);
+  EXPECT_NE(plan.Error().Text().find("the tie record is locked"), std::string::npos)
+      << plan.Error().Text();
+  EXPECT_EQ(border_->Vertices().Data(), original);
+}
+
 // The engine reads a job's contours with its loose borders rebuilt; a job whose base
 // contours the intake refuses leaves the drawing as it was.
 TEST_F(BorderRebuildTest, TheEngineRebuildsALooseBorderOnlyForContoursTheIntakeTakes) {

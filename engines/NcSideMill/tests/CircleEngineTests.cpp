@@ -4,6 +4,7 @@
 
 #include "CircleServices.h"
 #include "EngineFixture.h"
+#include "PickedShapes.h"
 
 namespace sidemill::testing {
 namespace {
@@ -132,60 +133,48 @@ TEST_F(CircleEngineTest, UnreadableCirclesGiveFalseAndAMessage) {
   EXPECT_FALSE(services.MakeCircleEntry(NewPlanner(10, 4)->area, CircleRegion(), Contour()));
 }
 
-TEST_F(CircleEngineTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
-  auto small = host::testing::AddCircle(d_->Graphics(), 0, 0, 4.9);
-  auto island = host::testing::AddCircle(d_->Graphics(), 0, 0, 20);
-  auto wall = host::testing::AddCircle(d_->Graphics(), 0, 0, 50);
-  auto fits = host::testing::AddCircle(d_->Graphics(), 0, 0, 20);
+TEST(CirclePocketTest, PocketsWithoutRoomAreRefusedWithTheSideMessage) {
+  auto values = [](std::vector<PickedShape> shapes) {
+    std::vector<std::optional<CircleData>> out;
+    for (const PickedShape& s : shapes) out.push_back(s.circle);
+    return out;
+  };
   CircleSideServices services;
-  for (const auto& set : std::vector<std::vector<host::GraphicPtr>>{{small}, {island, wall}}) {
-    sink_->Clear();
-    const auto chain = services.Circle_Pocket_Boss("Pocket", 10, CirclesOf(set), 1, false, 0, 0);
+  for (const auto& set : {values({Circle(0, 0, 4.9)}), values({Circle(0, 0, 20), Circle(0, 0, 50)})}) {
+    const auto chain = services.Circle_Pocket_Boss("Pocket", 10, set, 1, false, 0, 0);
     ASSERT_FALSE(chain);
-    ShowFailure(chain.Error());
-    EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
-    EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
+    EXPECT_EQ(chain.Error().messageId, msg::kFunctionFailed);
   }
-  sink_->Clear();
-  const auto chain = services.Circle_Pocket_Boss("Pocket", 10, CirclesOf({fits}), 1, false, 0, 0);
+  const auto chain = services.Circle_Pocket_Boss("Pocket", 10, values({Circle(0, 0, 20)}), 1, false, 0, 0);
   ASSERT_TRUE(chain);
   EXPECT_EQ(chain->spiral.NumSegm, 11);
   const geometry::Contours& first = chain->firstPasses;
   ASSERT_EQ(first.NumCont, 1);
   EXPECT_EQ(first.Cont[0].ConType, "External");
-  EXPECT_TRUE(Texts().empty());
 }
 
 // A side job with one open border builds its closed border path; a later job on the same
 // services whose walls leave the tool no room fails without keeping the old path.
-TEST_F(CircleEngineTest, ABorderPathIsNeverReusedByALaterJob) {
+TEST(BorderPathTest, ABorderPathIsNeverReusedByALaterJob) {
   auto trajectories = MakeAreaTrajectoryBuilder();
   auto services = MakeSideServices();
-  auto engine = NewPlanner(10, 4, *trajectories, *services);
-  auto wide = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
-  auto border =
-      host::testing::PolylineBuilder(d_->Graphics()).MoveTo(20, 0).LineTo(80, 0).Graphic();
-  border->SetName("OutBorder");
-  sink_->Clear();
-  ASSERT_TRUE(engine->ReadContours(ReadSideContours(*SetOf({wide, border}))))
-      << ::testing::PrintToString(Texts());
+  auto engine = std::make_unique<PlanSteps>(JobFor(10, 4), *trajectories, *services);
+  ASSERT_TRUE(engine->ReadContours(Picked({Rectangle(0, 0, 100, 60), Border({{20, 0}, {80, 0}})})))
+      << engine->Failure()->Text();
   EXPECT_EQ(engine->machiningKind, "Side");
   EXPECT_EQ(engine->lists.BossOutline.NumSegm, 12);
   EXPECT_EQ(engine->lists.SideContours.NumCont, 2);
 
-  auto narrow = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 8);
-  auto gap = host::testing::PolylineBuilder(d_->Graphics()).MoveTo(47, 0).LineTo(53, 0).Graphic();
-  gap->SetName("OutBorder");
-  sink_->Clear();
-  engine = NewPlanner(10, 4, *trajectories, *services);
-  EXPECT_FALSE(engine->ReadContours(ReadSideContours(*SetOf({narrow, gap}))));
-  ShowFailure(*engine);
-  EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
-  EXPECT_EQ(Titles(), std::vector<std::string>{"CAM Side Milling"});
+  engine = std::make_unique<PlanSteps>(JobFor(10, 4), *trajectories, *services);
+  EXPECT_FALSE(engine->ReadContours(Picked({Rectangle(0, 0, 100, 8), Border({{47, 0}, {53, 0}})})));
+  ASSERT_TRUE(engine->Failure());
+  EXPECT_EQ(engine->Failure()->messageId, msg::kFunctionFailed);
   EXPECT_EQ(engine->lists.BossOutline.NumSegm, 0);
   EXPECT_EQ(engine->lists.SideContours.NumCont, 0);
 }
 
+// Degenerate borders as drawn: their reading and the plan refuse them with one message and
+// leave the drawn border as it was.
 TEST_F(CircleEngineTest, DegenerateBordersAreRefusedWithoutHarm) {
   auto trajectories = MakeAreaTrajectoryBuilder();
   auto services = MakeSideServices();

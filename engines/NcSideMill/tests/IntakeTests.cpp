@@ -5,6 +5,7 @@
 #include "ContourFixtures.h"
 #include "ContourGeometry.h"
 #include "EngineFixture.h"
+#include "PickedShapes.h"
 #include "TextContours.h"
 
 namespace sidemill::testing {
@@ -36,15 +37,137 @@ class RecordingServices : public SideServices {
   int borderCalls = 0;
 };
 
-class IntakeTest : public EngineTest {
+// The intake of picked contours built as values, with the failure it answers.
+class IntakeTest : public ::testing::Test {
+ protected:
+  // The intake of a new planner (no tool, stepover `stepover_`).
+  bool Read(std::vector<PickedShape> shapes) {
+    plan_ = std::make_unique<PlanSteps>(JobFor(0, stepover_), *trajectories_, *services_);
+    return plan_->ReadContours(Picked(std::move(shapes)));
+  }
+  // The message the intake's failure names (0: nothing is shown).
+  int32_t Message() const {
+    EXPECT_TRUE(plan_->Failure());
+    return plan_->Failure() ? plan_->Failure()->messageId : -1;
+  }
+  std::unique_ptr<PlanSteps> plan_;
+  double stepover_ = 4;
+  std::shared_ptr<TrajectoryBuilder> trajectories_ = MakeAreaTrajectoryBuilder();
+  std::shared_ptr<SideServices> services_ = MakeSideServices();
+  const PickedShape outer_ = Rectangle(0, 0, 100, 60);
+  // The letter O: a ring of squares, outline (20,20)-(40,40) and hole (25,25)-(35,35).
+  const PickedShape letterO_ = Letters({{{{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}},
+                                         {{25, 25}, {25, 35}, {35, 35}, {35, 25}, {25, 25}}}});
+};
+
+TEST_F(IntakeTest, OneClosedPolylineIsTheOuterContour) {
+  ASSERT_TRUE(Read({outer_}));
+  const auto& part = plan_->lists.PartContours;
+  ASSERT_EQ(part.NumCont, 1);
+  EXPECT_EQ(part.Cont[0].ConType, "ExternalBase");
+  EXPECT_EQ(part.Cont[0].ParentIndex, -1);
+  EXPECT_FALSE(part.Cont[0].TakePart);
+  EXPECT_EQ(plan_->machiningKind, "Boss");
+}
+
+TEST_F(IntakeTest, IslandsAreCheckedAgainstTheOuterContour) {
+  struct Case {
+    const char* what;
+    Points island;
+    bool ok;
+    int32_t contours;
+  };
+  const std::vector<Case> cases = {
+      {"inside", {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true, 2},
+      {"start on the outer contour", {{50, 0}, {50, -20}, {70, -20}, {70, 0}}, false, 0},
+      {"crossing", {{90, 10}, {110, 10}, {110, 30}, {90, 30}}, false, 0},
+      {"outside", {{200, 10}, {210, 10}, {210, 30}, {200, 30}}, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Read({outer_, Outline(c.island)}), c.ok);
+    if (c.ok) {
+      ASSERT_EQ(plan_->lists.PartContours.NumCont, c.contours);
+      if (c.contours == 2) {
+        EXPECT_EQ(plan_->lists.PartContours.Cont[1].ConType, "InternalBase");
+      }
+    } else {
+      EXPECT_EQ(Message(), msg::kContoursIntersect);
+    }
+  }
+}
+
+TEST_F(IntakeTest, BordersDecideTheMachiningKind) {
+  auto services = std::make_shared<RecordingServices>();
+  services_ = services;
+  const PickedShape closed = AsBorder(Rectangle(-10, -10, 110, 70));
+  const PickedShape openBorder = Border({{0, 20}, {-10, 20}, {-10, 40}, {0, 40}});
+  const PickedShape second = Border({{100, 20}, {110, 20}, {110, 40}, {100, 40}});
+
+  ASSERT_TRUE(Read({outer_, closed}));
+  EXPECT_EQ(plan_->machiningKind, "Boss");
+  ASSERT_TRUE(Read({outer_, openBorder}));
+  EXPECT_EQ(plan_->machiningKind, "Side");
+  EXPECT_EQ(plan_->lists.BorderContours.NumCont, 1);
+  ASSERT_TRUE(Read({outer_, openBorder, second}));
+  EXPECT_EQ(plan_->machiningKind, "Side");
+  EXPECT_EQ(services->borderCalls, 2);
+
+  // A side-border builder that fails ends the intake; without one a Side operation is
+  // refused with a message.
+  services->answer = false;
+  EXPECT_FALSE(Read({outer_, openBorder}));
+  EXPECT_EQ(Message(), 0);
+  services_ = MakeSideServices();
+  EXPECT_FALSE(Read({outer_, openBorder}));
+  EXPECT_EQ(Message(), msg::kFunctionFailed);
+
+  // A border that starts 2 away from the outer contour fails without a message.
+  EXPECT_FALSE(Read({outer_, Border({{-2, 20}, {-10, 20}, {-10, 40}, {0, 40}})}));
+  EXPECT_EQ(Message(), 0);
+}
+
+TEST_F(IntakeTest, ABorderFirstInTheSetLeavesTheNextContourOuter) {
+  ASSERT_TRUE(Read({AsBorder(Rectangle(-10, -10, 110, 70)), outer_, Rectangle(10, 10, 20, 20)}));
+  const auto& part = plan_->lists.PartContours;
+  ASSERT_EQ(part.NumCont, 2);
+  EXPECT_EQ(part.Cont[0].ConType, "InternalBase");
+  EXPECT_EQ(part.Cont[1].ConType, "InternalBase");
+  EXPECT_EQ(part.Cont[0].Segm[0].xyBeg[0], 0);  // the rectangle serves as the outer one
+}
+
+TEST_F(IntakeTest, LetterOutlinesAreIslandsAndHolesAreAreasOfTheirOwn) {
+  for (int run = 0; run < 2; ++run) {  // a second intake holds the hole once
+    ASSERT_TRUE(Read({outer_, letterO_}));
+    const auto& part = plan_->lists.PartContours;
+    ASSERT_EQ(part.NumCont, 2);
+    EXPECT_EQ(part.Cont[1].ConType, "InternalBase");
+    ASSERT_EQ(plan_->lists.BossContours.NumCont, 1);
+    EXPECT_EQ(plan_->lists.BossContours.Cont[0].ConType, "ExternalBase");
+    EXPECT_EQ(plan_->lists.LetterCount, 1);
+  }
+}
+
+TEST_F(IntakeTest, VeryWideWorkIsRefused) {
+  stepover_ = 0.001;
+  EXPECT_FALSE(Read({Rectangle(0, 0, 1000, 10)}));
+  EXPECT_EQ(Message(), msg::kCheckParameters);
+  EXPECT_EQ(plan_->Failure()->Text(),
+            "The SideMilling operation cannot use CAM_MillOffsetAmount = 0.001 with its other values.");
+}
+
+// What the adapter reads of drawn contours that are no sound contour, and the messages it
+// shows for them: the reading of the drawing is part of what is refused.
+class DrawnIntakeTest : public EngineTest {
  protected:
   void SetUp() override {
     outer_ = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
     sink_->Clear();
   }
-  // The intake of a new planner (no tool, stepover `stepover_`), its failure shown.
+  // The intake of a new planner (no tool, stepover 4), its failure shown as the engine
+  // shows it.
   bool Read(const std::vector<host::GraphicPtr>& g) {
-    plan_ = NewPlanner(0, stepover_, *trajectories_, *services_);
+    plan_ = NewPlanner(0, 4, *trajectories_, *services_);
     const bool read = plan_->ReadContours(ReadSideContours(*SetOf(g)));
     ShowFailure(*plan_);
     return read;
@@ -67,58 +190,12 @@ class IntakeTest : public EngineTest {
                   {{25, 25}, {25, 35}, {35, 35}, {35, 25}, {25, 25}}}});
   }
   std::unique_ptr<PlanSteps> plan_;
-  double stepover_ = 4;
   std::shared_ptr<TrajectoryBuilder> trajectories_ = MakeAreaTrajectoryBuilder();
   std::shared_ptr<SideServices> services_ = MakeSideServices();
   host::GraphicPtr outer_;
 };
 
-TEST_F(IntakeTest, OneClosedPolylineIsTheOuterContour) {
-  ASSERT_TRUE(Read({outer_}));
-  const auto& part = plan_->lists.PartContours;
-  ASSERT_EQ(part.NumCont, 1);
-  EXPECT_EQ(part.Cont[0].ConType, "ExternalBase");
-  EXPECT_EQ(part.Cont[0].ParentIndex, -1);
-  EXPECT_FALSE(part.Cont[0].TakePart);
-  EXPECT_EQ(plan_->machiningKind, "Boss");
-  EXPECT_TRUE(sink_->Boxes().empty());
-}
-
-TEST_F(IntakeTest, IslandsAreCheckedAgainstTheOuterContour) {
-  const std::string k115 = "Side Contours have intersections";
-  struct Case {
-    const char* what;
-    std::vector<std::pair<double, double>> island;
-    bool ok;
-    int32_t contours;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {"inside", {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true, 2, ""},
-      {"start on the outer contour", {{50, 0}, {50, -20}, {70, -20}, {70, 0}}, false, 0, k115},
-      {"crossing", {{90, 10}, {110, 10}, {110, 30}, {90, 30}}, false, 0, k115},
-      {"outside", {{200, 10}, {210, 10}, {210, 30}, {200, 30}}, true, 1, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    sink_->Clear();
-    auto island = Poly(d_->Graphics(), c.island);
-    EXPECT_EQ(Read({outer_, island}), c.ok);
-    if (c.ok) {
-      ASSERT_EQ(plan_->lists.PartContours.NumCont, c.contours);
-      if (c.contours == 2) {
-        EXPECT_EQ(plan_->lists.PartContours.Cont[1].ConType, "InternalBase");
-      }
-      EXPECT_TRUE(sink_->Boxes().empty());
-    } else {
-      EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
-      EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
-    }
-    island->Delete();
-  }
-}
-
-TEST_F(IntakeTest, BadContoursAreRefusedWithTheirMessages) {
+TEST_F(DrawnIntakeTest, BadContoursAreRefusedWithTheirMessages) {
   struct Case {
     const char* what;
     host::GraphicPtr g;
@@ -142,77 +219,7 @@ TEST_F(IntakeTest, BadContoursAreRefusedWithTheirMessages) {
   }
 }
 
-TEST_F(IntakeTest, BordersDecideTheMachiningKind) {
-  auto services = std::make_shared<RecordingServices>();
-  services_ = services;
-  auto closed = host::testing::AddRectangle(d_->Graphics(), -10, -10, 110, 70);
-  closed->SetName("OutBorder");
-  auto openBorder = Poly(d_->Graphics(), {{0, 20}, {-10, 20}, {-10, 40}, {0, 40}}, false);
-  openBorder->SetName("OutBorder");
-  auto second = Poly(d_->Graphics(), {{100, 20}, {110, 20}, {110, 40}, {100, 40}}, false);
-  second->SetName("OutBorder");
-
-  ASSERT_TRUE(Read({outer_, closed}));
-  EXPECT_EQ(plan_->machiningKind, "Boss");
-  ASSERT_TRUE(Read({outer_, openBorder}));
-  EXPECT_EQ(plan_->machiningKind, "Side");
-  EXPECT_EQ(plan_->lists.BorderContours.NumCont, 1);
-  ASSERT_TRUE(Read({outer_, openBorder, second}));
-  EXPECT_EQ(plan_->machiningKind, "Side");
-  EXPECT_EQ(services->borderCalls, 2);
-  EXPECT_TRUE(sink_->Boxes().empty());
-
-  // A side-border builder that fails ends the intake; without one a Side operation is
-  // refused with a message.
-  services->answer = false;
-  EXPECT_FALSE(Read({outer_, openBorder}));
-  EXPECT_TRUE(sink_->Boxes().empty());
-  services_ = MakeSideServices();
-  EXPECT_FALSE(Read({outer_, openBorder}));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"The function cannot be performed."});
-
-  // A border that starts 2 away from the outer contour fails without a message.
-  sink_->Clear();
-  auto away = Poly(d_->Graphics(), {{-2, 20}, {-10, 20}, {-10, 40}, {0, 40}}, false);
-  away->SetName("OutBorder");
-  EXPECT_FALSE(Read({outer_, away}));
-  EXPECT_TRUE(sink_->Boxes().empty());
-}
-
-TEST_F(IntakeTest, ABorderFirstInTheSetLeavesTheNextContourOuter) {
-  auto border = host::testing::AddRectangle(d_->Graphics(), -10, -10, 110, 70);
-  border->SetName("OutBorder");
-  auto island = host::testing::AddRectangle(d_->Graphics(), 10, 10, 20, 20);
-  ASSERT_TRUE(Read({border, outer_, island}));
-  const auto& part = plan_->lists.PartContours;
-  ASSERT_EQ(part.NumCont, 2);
-  EXPECT_EQ(part.Cont[0].ConType, "InternalBase");
-  EXPECT_EQ(part.Cont[1].ConType, "InternalBase");
-  EXPECT_EQ(part.Cont[0].Segm[0].xyBeg[0], 0);  // the rectangle serves as the outer one
-}
-
-TEST_F(IntakeTest, LetterOutlinesAreIslandsAndHolesAreAreasOfTheirOwn) {
-  auto text = LetterO();
-  for (int run = 0; run < 2; ++run) {  // a second intake holds the hole once
-    ASSERT_TRUE(Read({outer_, text}));
-    const auto& part = plan_->lists.PartContours;
-    ASSERT_EQ(part.NumCont, 2);
-    EXPECT_EQ(part.Cont[1].ConType, "InternalBase");
-    ASSERT_EQ(plan_->lists.BossContours.NumCont, 1);
-    EXPECT_EQ(plan_->lists.BossContours.Cont[0].ConType, "ExternalBase");
-    EXPECT_EQ(plan_->lists.LetterCount, 1);
-  }
-}
-
-TEST_F(IntakeTest, VeryWideWorkIsRefused) {
-  auto wide = host::testing::AddRectangle(d_->Graphics(), 0, 0, 1000, 10);
-  stepover_ = 0.001;
-  EXPECT_FALSE(Read({wide}));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"The SideMilling operation cannot use CAM_MillOffsetAmount = 0.001 with its other values.\r\n\r\nPlease, check parameters."});
-  EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
-}
-
-TEST_F(IntakeTest, OddGraphicsGiveAMessageOrPassesNeverACrash) {
+TEST_F(DrawnIntakeTest, OddGraphicsGiveAMessageOrPassesNeverACrash) {
   std::vector<host::GraphicPtr> odd = {
       Poly(d_->Graphics(), {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}),
       Poly(d_->Graphics(), {{5, 5}}, false),
@@ -264,7 +271,7 @@ TEST(SplitCircleIntoHalves, HalvesMeetOppositeTheStart) {
 
 // ---- Text letters ------------------------------------------------------------------------
 
-class TextTest : public IntakeTest {};
+class TextTest : public DrawnIntakeTest {};
 
 TEST_F(TextTest, LettersBecomeRunsTaggedByNesting) {
   auto o = LetterO();

@@ -7,6 +7,7 @@
 #include "ContourGeometry.h"
 #include "DefineIntersections.h"
 #include "EngineFixture.h"
+#include "PickedShapes.h"
 
 namespace sidemill::testing::passtests {
 namespace {
@@ -96,7 +97,7 @@ std::vector<std::pair<double, double>> Samples(const Contour& c) {
   return out;
 }
 
-class PassTest : public EngineTest {
+class PassTest : public ::testing::Test {
  protected:
   // A planner set up for pass building on these base contours.
   std::unique_ptr<PlanSteps> Engine(const std::vector<Contour>& bases, double D, double S,
@@ -120,10 +121,10 @@ class PassTest : public EngineTest {
     if (trajectory == "VerStraight") return TrajectoryKind::VerticalZigZag;
     return areamill::TrajectoryOf(trajectory);
   }
-  // Shows a planner's failure as the engine does.
-  void Show(const PlanSteps& e) {
-    ASSERT_TRUE(e.Failure());
-    NewEngine()->Tell(*e.Failure());
+  // The message a planner's failure names.
+  static int32_t Message(const PlanSteps& e) {
+    EXPECT_TRUE(e.Failure());
+    return e.Failure() ? e.Failure()->messageId : -1;
   }
   // Every pass's parent is -1 or a taken contour before it.
   static void ExpectParentsBehind(const Contours& part) {
@@ -139,13 +140,9 @@ class PassTest : public EngineTest {
   }
   // Refused with message 116; `addsNothing`: no pass was made before the refusal.
   void ExpectRefused(PlanSteps& e, bool addsNothing) {
-    sink_->Clear();
     const int32_t before = e.lists.PartContours.NumCont;
     EXPECT_FALSE(e.BuildOffsetPasses());
-    Show(e);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Tool Diameter is too large."});
-    EXPECT_EQ(Titles(), std::vector<std::string>{kCheckTitle});
-    EXPECT_EQ(sink_->Beeps().size(), 1u);
+    EXPECT_EQ(Message(e), msg::kToolTooLarge);
     if (addsNothing) {
       EXPECT_EQ(e.lists.PartContours.NumCont, before);
     }
@@ -479,26 +476,13 @@ class KindRecorder : public TrajectoryBuilder {
 };
 
 TEST_F(LetterHoleTest, HolesAreMilledAsWalledPocketsAfterTheOperation) {
-  auto engine = NewEngine();
   KindRecorder recorder;
-  engine->SetParameter("Diameter", Variant(2.0));
-  engine->SetParameter("CAM_MillOffsetAmount", Variant(1.0));
-  auto area = engine->ReadArea();
-  ASSERT_TRUE(area);
-  PlanSteps e(SideJob{*area, {}, {}}, recorder, engine->Services());
-  auto outer = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60);
-  auto text = host::testing::AddText(d_->Graphics(), "O", 20, 20, 20);
-  auto letter = text->Graphics().Add(11);
-  for (const auto& run : std::vector<std::vector<std::pair<double, double>>>{
-           {{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}},
-           {{25, 25}, {25, 35}, {35, 35}, {35, 25}, {25, 25}}})
-    for (size_t i = 0; i < run.size(); ++i)
-      letter->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
+  auto services = MakeSideServices();
+  PlanSteps e(JobFor(2, 1), recorder, *services);
+  const PickedShape letterO = Letters({{{{20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}},
+                                        {{25, 25}, {25, 35}, {35, 35}, {35, 25}, {25, 25}}}});
   Contour path;
-  auto set = d_->CreateGraphicSet();
-  set->AddGraphic(outer);
-  set->AddGraphic(text);
-  ASSERT_TRUE(e.ComputePath(ReadSideContours(*set), path));
+  ASSERT_TRUE(e.ComputePath(Picked({Rectangle(0, 0, 100, 60), letterO}), path));
   EXPECT_EQ(recorder.kinds, (std::vector<std::string>{"Boss", "Pocket"}));
   EXPECT_EQ(e.machiningKind, "Boss");
   // The hole's path follows a rapid link.
@@ -577,10 +561,8 @@ TEST_F(AreaPassTest, LevelsAndRefusals) {
   {
     auto e = Engine({Rect(0, 0, 8, 8)}, 10, 4);
     ExpectRefused(*e, true);
-    sink_->Clear();
     EXPECT_FALSE(e->MakeBossPasses());
-    Show(*e);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Tool Diameter is too large."});
+    EXPECT_EQ(Message(*e), msg::kToolTooLarge);
     EXPECT_EQ(e->lists.PartContours.NumCont, 1);
   }
   for (bool finish : {false, true}) {
@@ -627,13 +609,12 @@ TEST_F(AreaPassTest, ADumbbellFallsApartIntoOneAreaPerSquare) {
 namespace sidemill::testing::passtests {
 namespace {
 
-class PlanTest : public EngineTest {};
-
 // The planner keeps nothing between calls: over generated jobs (a wall with an island, a
 // boss circle, a ring, a wall with an open side border, with every trajectory, entry and
 // direction), the same job planned twice, with another job planned between, gives the same
-// plan move for move and the same first passes.
-TEST_F(PlanTest, APlanDependsOnlyOnItsJob) {
+// plan move for move and the same first passes. One trajectory builder and one set of
+// services plan them all, as an engine keeps them.
+TEST(PlanTest, APlanDependsOnlyOnItsJob) {
   auto samePath = [](const Contour& a, const Contour& b) {
     if (a.NumSegm != b.NumSegm) return false;
     for (int32_t i = 0; i < a.NumSegm; ++i) {
@@ -652,8 +633,8 @@ TEST_F(PlanTest, APlanDependsOnlyOnItsJob) {
     return true;
   };
   std::vector<SideJob> jobs;
-  auto withContours = [](SideJob job, const host::GraphicSet& set) {
-    job.contours = ReadSideContours(set);
+  auto withContours = [](SideJob job, std::vector<PickedShape> shapes) {
+    job.contours = Picked(std::move(shapes));
     return job;
   };
   for (int k = 0; k < 4; ++k) {
@@ -676,23 +657,17 @@ TEST_F(PlanTest, APlanDependsOnlyOnItsJob) {
     a.direction = k % 2 ? CutDirection::Climb : CutDirection::Conventional;
     job.tool.CurToolDiameter = 6;
     const double w = 60 + 17 * k, h = 40 + 9 * k;
-    auto& g = d_->Graphics();
     const double ix = w / 2 - 5 - k, iy = h / 2 - 4;
-    jobs.push_back(
-        withContours(job, *SetOf({host::testing::AddRectangle(g, 0, 0, w, h),
-                                  host::testing::AddRectangle(g, ix, iy, ix + 8, iy + 8)})));
-    jobs.push_back(withContours(job, *SetOf({host::testing::AddCircle(g, 50, 50, 15 + 3 * k)})));
-    jobs.push_back(withContours(job, *SetOf({host::testing::AddCircle(g, 50, 50, 30 + 3 * k),
-                                             host::testing::AddCircle(g, 50, 50, 8)})));
-    auto border = host::testing::PolylineBuilder(g).MoveTo(10, 0).LineTo(w - 10, 0).Graphic();
-    border->SetName("OutBorder");
-    jobs.push_back(withContours(job, *SetOf({host::testing::AddRectangle(g, 0, 0, w, h), border})));
+    jobs.push_back(withContours(job, {Rectangle(0, 0, w, h), Rectangle(ix, iy, ix + 8, iy + 8)}));
+    jobs.push_back(withContours(job, {Circle(50, 50, 15 + 3 * k)}));
+    jobs.push_back(withContours(job, {Circle(50, 50, 30 + 3 * k), Circle(50, 50, 8)}));
+    jobs.push_back(withContours(job, {Rectangle(0, 0, w, h), Border({{10, 0}, {w - 10, 0}})}));
   }
-  // One engine plans them all, with the builders and services it keeps.
-  auto engine = NewEngine();
+  auto trajectories = MakeAreaTrajectoryBuilder();
+  auto services = MakeSideServices();
   std::vector<SidePlan> first;
   for (const SideJob& j : jobs) {
-    auto plan = engine->Plan(j);
+    auto plan = PlanSide(j, *trajectories, *services);
     ASSERT_TRUE(plan) << plan.Error().Text() << " " << plan.Error().messageId;
     ASSERT_GT(plan->path.NumSegm, 0);
     first.push_back(*plan);
@@ -700,8 +675,8 @@ TEST_F(PlanTest, APlanDependsOnlyOnItsJob) {
   for (size_t i = 0; i < jobs.size(); ++i) {
     SCOPED_TRACE(i);
     // Another job between, then this one again.
-    ASSERT_TRUE(engine->Plan(jobs[(i + 1) % jobs.size()]));
-    auto again = engine->Plan(jobs[i]);
+    ASSERT_TRUE(PlanSide(jobs[(i + 1) % jobs.size()], *trajectories, *services));
+    auto again = PlanSide(jobs[i], *trajectories, *services);
     ASSERT_TRUE(again);
     EXPECT_TRUE(samePath(again->path, first[i].path));
     EXPECT_TRUE(samePasses(again->firstPasses, first[i].firstPasses));

@@ -66,7 +66,7 @@ int KcamFuzzOne(const uint8_t* data, size_t size) {
   e->SetParameter("CAM_MillFinishThickness", com::Variant((in.Next() % 4) * 0.5));
   const char* kinds[] = {"Spiral", "Horizontal Zig-Zag", "Vertical Zig-Zag"};
   e->SetParameter("CAM_MillTrajectoryType", com::Variant(kinds[in.Next() % 3]));
-  if (auto area = e->ReadArea()) {
+  if (auto area = e->ReadArea(e->Number("Diameter"))) {
     try {
       auto services = sidemill::MakeSideServices();
       auto work = sidemill::ReadContours(*area, sidemill::ReadSideContours(*set), *services);

@@ -288,7 +288,7 @@ TEST_F(CheckTest, OptionCodes) {
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     auto e = EngineWith(cases[i].set);
-    const auto area = e->ReadArea();
+    const auto area = e->ReadArea(e->Number("Diameter"));
     ASSERT_TRUE(area);
     // As the area trajectories read them.
     const TrajectoryParams got = areamill::TrajectoryParamsOf(*area, "Side");

@@ -5,6 +5,7 @@
 
 #include "ContourGeometry.h"
 #include "EngineFixture.h"
+#include "PickedShapes.h"
 
 namespace sidemill::testing {
 namespace {
@@ -286,31 +287,31 @@ TEST_F(ToolpathTest, ContourGraphicsThatAreGoneLeaveNothingToCompute) {
   EXPECT_TRUE(sink_->Boxes().empty());
 }
 
-class RoadTest : public ToolpathTest {
+// Which road a job's contours take: the circle builder or the trajectory builder.
+class RoadTest : public ::testing::Test {
  protected:
-  // Runs the dispatch on the graphics with the trajectory type and entry.
-  bool Dispatch(const std::vector<host::GraphicPtr>& g, const char* trajectory,
-                const char* entry = "Zig-Zag") {
+  // Plans the shapes with the trajectory and entry, a tool of 10, stepover 4 and a finish
+  // pass of 0.5; `curve`: the first shape is a curve.
+  bool Dispatch(std::vector<PickedShape> shapes, TrajectoryKind trajectory,
+                EntryKind entry = EntryKind::ZigZag, bool curve = false) {
     circles_ = std::make_shared<RecordingCircles>();
-    engine_->SetParameter("CAM_MillTrajectoryType", Variant(trajectory));
-    engine_->SetParameter("CAM_MillEntryMethod", Variant(entry));
-    engine_->SetParameter("CAM_MillOffsetAmount", Variant(4.0));
-    engine_->SetParameter("CAM_MillFinishThickness", Variant(0.5));
-    engine_->SetParameter("Diameter", Variant(10.0));
-    const auto area = engine_->ReadArea();
-    EXPECT_TRUE(area);
-    if (!area) return false;
-    builder_->calls = 0;
+    SideJob job = JobFor(10, 4);
+    job.area.trajectory = trajectory;
+    job.area.entry = entry;
+    job.area.finishThickness = 0.5;
+    job.area.finishPass = true;
+    builder_.calls = 0;
     Contour path;
-    PlanSteps plan(SideJob{*area, {}, {}}, *builder_, *circles_);
-    return plan.ComputePath(ReadSideContours(*SetOf(g)), path);
+    PlanSteps plan(job, builder_, *circles_);
+    return plan.ComputePath(Picked(std::move(shapes), curve), path);
   }
+  LinkingBuilder builder_;
   std::shared_ptr<RecordingCircles> circles_;
 };
 
 TEST_F(RoadTest, TrueCirclesGoToTheCircleBuilder) {
-  auto circle = host::testing::AddCircle(d_->Graphics(), 50, 50, 30);
-  ASSERT_TRUE(Dispatch({circle}, "Spiral"));
+  const PickedShape circle = Circle(50, 50, 30);
+  ASSERT_TRUE(Dispatch({circle}, TrajectoryKind::Spiral));
   EXPECT_EQ(circles_->calls, 1);
   EXPECT_EQ(circles_->kind, "Boss");
   EXPECT_EQ(circles_->diameter, 10.0);
@@ -319,28 +320,28 @@ TEST_F(RoadTest, TrueCirclesGoToTheCircleBuilder) {
   EXPECT_TRUE(circles_->finish);
   EXPECT_EQ(circles_->thickness, 0.5);
   EXPECT_EQ(circles_->entry, "Plunge");
-  EXPECT_EQ(builder_->calls, 0);
+  EXPECT_EQ(builder_.calls, 0);
 
-  ASSERT_TRUE(Dispatch({circle}, "Horizontal Zig-Zag"));
+  ASSERT_TRUE(Dispatch({circle}, TrajectoryKind::HorizontalZigZag));
   EXPECT_EQ(circles_->calls, 0);
-  EXPECT_EQ(builder_->calls, 1);
+  EXPECT_EQ(builder_.calls, 1);
 
-  auto ellipse = host::testing::AddEllipse(d_->Graphics(), 50, 50, 80, 50, 0.9);
-  ASSERT_TRUE(Dispatch({ellipse}, "Spiral"));
+  // A round shape that was not drawn as a true circle (an ellipse's outline) takes the
+  // offset passes.
+  PickedShape ellipse = circle;
+  ellipse.trueCircle = false;
+  ellipse.circle.reset();
+  ASSERT_TRUE(Dispatch({ellipse}, TrajectoryKind::Spiral, EntryKind::ZigZag, true));
   EXPECT_EQ(circles_->calls, 0);
 }
 
 TEST_F(RoadTest, ConcentricCirclesBesideABorderGoToTheCircleBuilderWithoutTheBorder) {
-  auto outer = host::testing::AddCircle(d_->Graphics(), 50, 50, 30);
-  auto inner = host::testing::AddCircle(d_->Graphics(), 50, 50, 10);
-  auto border = host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 100);
-  border->SetName("OutBorder");
-  ASSERT_TRUE(Dispatch({outer, inner, border}, "Spiral"));
+  const PickedShape outer = Circle(50, 50, 30), inner = Circle(50, 50, 10);
+  ASSERT_TRUE(Dispatch({outer, inner, AsBorder(Rectangle(0, 0, 100, 100))}, TrajectoryKind::Spiral));
   EXPECT_EQ(circles_->calls, 1);
   EXPECT_EQ(circles_->radii, (std::vector<double>{30, 10}));
 
-  auto apart = host::testing::AddCircle(d_->Graphics(), 50 + 2e-6, 50, 10);
-  Dispatch({outer, apart}, "Spiral");
+  Dispatch({outer, Circle(50 + 2e-6, 50, 10)}, TrajectoryKind::Spiral);
   EXPECT_EQ(circles_->calls, 0);
 }
 

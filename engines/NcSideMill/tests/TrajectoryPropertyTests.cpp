@@ -250,7 +250,7 @@ struct Buckets {
   }
 };
 
-class TrajectoryProperties : public EngineTest {
+class TrajectoryProperties : public ::testing::Test {
  protected:
   // The passes of a row built by the engine, and the path of one combination.
   Contour Build(const Row& row, const char* code, const char* entry, int16_t dir, double depth,

@@ -1,0 +1,80 @@
+#include "PocketValues.h"
+
+#include "ContourRoles.h"
+#include "PickedShapes.h"
+#include "PointIntoContour.h"
+
+namespace pocketmill::testing::values {
+
+Shape Poly(const Points& pts) {
+  return {sidemill::testing::Outline(pts).contour, std::nullopt};
+}
+
+Shape Rect(double w, double h) {
+  return Poly({{0, 0}, {w, 0}, {w, h}, {0, h}});
+}
+
+Shape Circle(double xc, double yc, double r) {
+  geometry::Segment s;
+  s.SegType = geometry::segtype::kCircle;
+  s.xyBeg = {xc + r, yc, 0};
+  s.xyEnd = s.xyBeg;
+  s.xyCent = {xc, yc, 0};
+  s.xyMid = {xc - r, yc, 0};
+  s.R = r;
+  s.Rot = 1;
+  s.Distinct = 1;
+  Shape shape;
+  shape.contour.AddSegment(s);
+  shape.contour.ClickDirection = 1;
+  shape.contour.Closed = true;
+  sidemill::CircleData circle;
+  if (sidemill::MakeCircleData(xc, yc, xc + r, yc, circle)) shape.circle = circle;
+  return shape;
+}
+
+PocketArea Area(const std::function<void(PocketArea&)>& edit) {
+  PocketArea a;
+  a.toolDiameter = 10;
+  a.rapidZ = 20;
+  a.clearZ = 2.5;
+  a.topZ = 0;
+  a.finalZ = -5;
+  a.totalDepth = 5;
+  a.depthPerPass = 5;
+  a.stepover = 4;
+  a.trajectory = PocketTrajectory::Spiral;
+  a.entry = PocketEntry::Plunge;
+  a.direction = CutDirection::Climb;
+  a.maxArcAngle = 3.14159265358979;
+  if (edit) edit(a);
+  return a;
+}
+
+PocketJob Job(const PocketArea& area, const std::vector<Shape>& shapes) {
+  PocketJob job;
+  job.area = area;
+  job.tool.CurToolDiameter = area.toolDiameter;
+  job.tool.CurToolSubType = "Flat End Mill";
+  bool circles = !shapes.empty() && shapes.size() <= 2;
+  const geometry::PointIntoContour inside;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    geometry::Contour c = shapes[i].contour;
+    // An island that starts outside the boundary bounds nothing of the pocket.
+    const auto& start = c.Segm[0].xyBeg;
+    if (i > 0 && inside.PointInsideContour(shapes[0].contour, start[0], start[1]) < 0) {
+      circles = circles && shapes[i].circle;
+      continue;
+    }
+    c.ConType = geometry::RoleText(i == 0 ? geometry::ContourRole::ExternalBase
+                                        : geometry::ContourRole::InternalBase);
+    c.ParentIndex = -1;
+    job.contours.boundary.AddContour(c);
+    circles = circles && shapes[i].circle;
+  }
+  if (circles && area.trajectory == PocketTrajectory::Spiral)
+    for (const Shape& s : shapes) job.circles.push_back(*s.circle);
+  return job;
+}
+
+}  // namespace pocketmill::testing::values

@@ -1,0 +1,40 @@
+#pragma once
+// A pocket job built as plain values: what the intake (ReadPocketJob) makes of a drawn
+// boundary with islands inside it, or of drawn circles, without a drawing. The planner
+// tests build their jobs from these; the intake's own test holds them to what it reads of
+// the same drawn shapes.
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "PocketPlan.h"
+
+namespace pocketmill::testing::values {
+
+using Points = std::vector<std::pair<double, double>>;
+
+// One picked contour as the intake reads it, with its circle values when it is a drawn
+// true circle.
+struct Shape {
+  geometry::Contour contour;
+  std::optional<sidemill::CircleData> circle;
+};
+
+// A closed polyline through the points: lines, counter-clockwise, closed.
+Shape Poly(const Points& pts);
+// The rectangle (0, 0)-(w, h).
+Shape Rect(double w, double h);
+// A drawn circle: one whole circle from its point at angle zero, with its values.
+Shape Circle(double xc, double yc, double r);
+
+// The main fixture's area values: a flat end mill of diameter 10, planes 20, 2.5 and 0,
+// the final depth -5 in one pass, stepover 4, spiral, plunge, climb milling; then `edit`.
+PocketArea Area(const std::function<void(PocketArea&)>& edit = {});
+
+// The job of a pocket whose first shape is the boundary and the others islands (those that
+// start outside it left out), none crossing another, for a flat end mill of the area's
+// diameter; its circles are those of a set of one or two true circles planned as a spiral.
+PocketJob Job(const PocketArea& area, const std::vector<Shape>& shapes);
+
+}  // namespace pocketmill::testing::values

@@ -1,0 +1,125 @@
+#include "PickedShapes.h"
+
+#include <cmath>
+
+#include "ContourFixtures.h"
+#include "ContourRoles.h"
+#include "InitializeContourInternal.h"
+
+namespace sidemill::testing {
+
+namespace gt = geometry::testing;
+
+namespace {
+
+double SignedArea(const Points& pts) {
+  double a = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const auto& p = pts[i];
+    const auto& q = pts[(i + 1) % pts.size()];
+    a += p.first * q.second - q.first * p.second;
+  }
+  return a / 2;
+}
+
+// A closed run of lines as the reader gives it: counter-clockwise (a clockwise run
+// reversed), closed, picked on its inside.
+geometry::Contour ClosedLines(Points pts) {
+  if (pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
+  geometry::Contour c = gt::Polyline(pts, true);
+  if (SignedArea(pts) < 0) geometry::ReverseContour(c);
+  c.ClickDirection = 1;
+  c.Closed = true;
+  return c;
+}
+
+}  // namespace
+
+PickedShape Outline(const Points& pts) {
+  PickedShape shape;
+  shape.contour = ClosedLines(pts);
+  return shape;
+}
+
+PickedShape Rectangle(double x0, double y0, double x1, double y1) {
+  return Outline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+PickedShape Border(const Points& pts) {
+  PickedShape shape;
+  shape.kind = PickedShape::Kind::Border;
+  shape.contour = gt::Polyline(pts, false);
+  shape.contour.ClickDirection = geometry::init::ClickSide(shape.contour.Segm, 0, 0);
+  return shape;
+}
+
+PickedShape AsBorder(PickedShape closed) {
+  closed.kind = PickedShape::Kind::Border;
+  return closed;
+}
+
+PickedShape Circle(double xc, double yc, double r) {
+  // The two half arcs from the circle's point at angle zero, upper one first.
+  geometry::Segment upper;
+  upper.SegType = geometry::segtype::kArc;
+  upper.xyCent = {xc, yc, 0};
+  upper.R = r;
+  upper.Rot = 1;
+  upper.Distinct = 1;
+  geometry::Segment lower = upper;
+  upper.xyBeg = {xc + r, yc, 0};
+  upper.xyEnd = {xc - r, yc, 0};
+  upper.xyMid = {xc, yc + r, 0};
+  upper.Alp = {geometry::kHalfPi, 3 * geometry::kPi / 2, 0};
+  lower.xyBeg = upper.xyEnd;
+  lower.xyEnd = upper.xyBeg;
+  lower.xyMid = {xc, yc - r, 0};
+  lower.Alp = {3 * geometry::kPi / 2, geometry::kHalfPi, 0};
+  PickedShape shape;
+  shape.contour = gt::FromSegments({upper, lower});
+  shape.contour.ClickDirection = 1;
+  shape.trueCircle = true;
+  shape.xc = xc;
+  shape.yc = yc;
+  CircleData circle;
+  if (MakeCircleData(xc, yc, xc + r, yc, circle)) shape.circle = circle;
+  return shape;
+}
+
+PickedShape Letters(const std::vector<std::vector<Points>>& letters) {
+  PickedShape shape;
+  shape.kind = PickedShape::Kind::Letters;
+  for (const auto& runs : letters) {
+    geometry::Contours letter;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      geometry::Contour run = ClosedLines(runs[i]);
+      run.ConType = i == 0 ? "External" : "Internal";
+      // The text reader makes no closed test and leaves every run's parent at 0.
+      run.Closed = false;
+      run.ParentIndex = 0;
+      letter.AddContour(run);
+    }
+    shape.letters.push_back(letter);
+  }
+  shape.letterCount = static_cast<int32_t>(shape.letters.size());
+  return shape;
+}
+
+SideContours Picked(std::vector<PickedShape> shapes, bool curve) {
+  SideContours out;
+  out.shapes = std::move(shapes);
+  out.curve = curve;
+  return out;
+}
+
+SideJob JobFor(double toolDiameter, double stepover, SideContours contours) {
+  SideJob job;
+  job.area.toolDiameter = toolDiameter;
+  job.area.stepover = stepover;
+  job.area.trajectory = TrajectoryKind::Spiral;
+  job.tool.CurToolDiameter = toolDiameter;
+  job.contours = std::move(contours);
+  return job;
+}
+
+}  // namespace sidemill::testing
