@@ -43,21 +43,18 @@ set(KCAM_CATCH_EDGES
 # repeats; the comment in each catch says which. The numbers only go down.
 set(KCAM_SILENT_CATCHES
   Draggers/NcCutSim/SimPlayer.cpp=1
-  Include/CAMProps.cpp=2
-  Include/OperationEngine.h=1
   NcPanel/core/OperationTypes.cpp=1
-  Regens/NcOpRegen/Operation.cpp=1
-  Regens/NcOpRegen/OperationTime.cpp=1
-  Servers/NcPostGen/ReadBack.cpp=1
-  Servers/NcToolDbUi/ToolsList.cpp=2
+  # The scratch contour set of a tool move's borrowed milling operation, cleared as it goes.
   engines/NcToolMove/ToolMove.cpp=1
-  engines/kit/RemovedMaterialDisplay.cpp=1
+  # The contour collection's destructor.
   geometry/camcontours/CAMContours.cpp=1
+  # The destructor that puts a text's mode back.
   geometry/init/InitializeText.cpp=1
   platform/host/Curves.cpp=1
   platform/host/HostObjects.cpp=1
   platform/host/Undo.cpp=1
-  store/StoreCommon.cpp=3
+  # The undo scope's destructor, and the delete of a free graphic nobody can reach.
+  store/StoreCommon.cpp=2
 )
 
 # The places where a broad catch still answers its failure with a fallback value and no cause
@@ -80,18 +77,13 @@ set(KCAM_FALLBACK_CATCHES
   NcPanel/PaletteCommands.cpp=1
   NcPanel/core/StoreAccess.cpp=2
   NcPanel/site/PanelSite.cpp=3
+  # The post library's HRESULT edge: anything else thrown is answered as the failing E_FAIL.
   NcPostApi/HostAccess.cpp=1
+  # The developer's trace file, opened from destructors: without a folder the trace stays off.
   NcPostApi/Structures/Jabber.cpp=1
-  Regens/NcOpRegen/ui/OperationPage.cpp=2
-  Servers/NcPostGen/Attention.cpp=1
+  # The file type a save dialog offers first: the program itself is read and written whole
+  # apart, and fails with its own cause.
   Servers/NcPostGen/ProgramFileTypes.cpp=1
-  Servers/NcToolDbUi/CellEditors.cpp=1
-  Servers/NcToolDbUi/CuttingData.cpp=1
-  Servers/NcToolDbUi/ProfileInfo.cpp=5
-  Servers/NcToolDbUi/SelToolDlg.cpp=2
-  Servers/NcToolDbUi/SelToolDlgTips.cpp=1
-  Servers/NcToolDbUi/ToolInfo.cpp=1
-  Servers/NcToolDbUi/ToolsList.cpp=4
   Tools/NcOpDialogs/StoreAccess.cpp=2
   Tools/NcOpDialogs/edit/OperationEdit.cpp=1
   common/BitmapEx.cpp=2
@@ -101,7 +93,6 @@ set(KCAM_FALLBACK_CATCHES
   common/HostHelpers.cpp=3
   common/IniStrings.cpp=2
   common/Paths.cpp=2
-  engines/LatheKit/LatheKit.cpp=2
   engines/NcAreaPaths/CircleGraphic.cpp=1
   engines/NcPocketMill/Circles.cpp=1
   engines/NcPocketMill/Intake.cpp=1
@@ -109,8 +100,6 @@ set(KCAM_FALLBACK_CATCHES
   engines/NcSideMill/CircleServices.cpp=3
   engines/NcSideMill/Driver.cpp=1
   engines/NcSideMill/PickedContours.cpp=1
-  engines/kit/TrajectoryGraphic.cpp=1
-  geometry/camcontours/CAMContours.cpp=3
   platform/host/Curves.cpp=2
   platform/host/DrawnLines.cpp=1
   platform/host/HostObjects.cpp=1

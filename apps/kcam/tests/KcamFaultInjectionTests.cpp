@@ -15,6 +15,7 @@
 #include "ComError.h"
 #include "ExampleOperationKinds.h"
 #include "FaultInjection.h"
+#include "GCGenerator.h"
 #include "IniFile.h"
 #include "NcPostApi.h"
 #include "OperationEngine.h"
@@ -248,6 +249,45 @@ TEST(FileWriterFaults, AFailedWriteFailsWithItsCauseAndLeavesTheOldFile) {
     EXPECT_EQ(files::ReadFile(w.file), before);
     EXPECT_EQ(FilesIn(dir), names);
   }
+}
+
+// What the palette's tree and `kcam info` show of the operation: every read that finding
+// its attention reaches, failed in turn, is told there with its cause, where a failed read
+// used to leave the operation shown as needing none.
+TEST_P(FaultInjection, EveryReadOfTheAttentionFailedIsShownWithItsCause) {
+  const Kind* kind = KindOf(GetParam());
+  ASSERT_NE(kind, nullptr) << GetParam() << " is in no example";
+  auto app = host::Application::Instance();
+  auto d = app->OpenDrawing(kind->drawing.string());
+  const auto op = Store()->GetBlockSetByInd(0);
+  ASSERT_NE(op, nullptr);
+  com::faults::Calls calls;
+  {
+    com::faults::Scope counting;
+    const auto plain = ncpostgen::OperationAttention(op);
+    ASSERT_FALSE(plain) << *plain;
+    calls = com::faults::Counted();
+  }
+  int reached = 0;
+  std::string counts;
+  for (const auto& [step, count] : calls) {
+    counts += " " + step + " " + std::to_string(count);
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(step + " call " + std::to_string(n));
+      std::optional<std::string> attention;
+      {
+        com::faults::Scope armed(step, n);
+        attention = ncpostgen::OperationAttention(op);
+        EXPECT_TRUE(com::faults::Tripped());
+      }
+      ++reached;
+      ASSERT_TRUE(attention) << "a failed read shows the operation as needing no attention";
+      EXPECT_NE(attention->find(Cause(step, n)), std::string::npos) << *attention;
+    }
+  }
+  app->CloseDrawing(d);
+  std::cout << GetParam() << ": " << reached << " reads of the attention failed:" << counts << "\n";
+  EXPECT_GT(reached, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FaultInjection, ::testing::ValuesIn(KindWords()),
