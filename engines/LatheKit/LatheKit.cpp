@@ -153,11 +153,11 @@ std::string DirectionAsPicked(jobstore::CAMBlockSet& op, const std::string& side
     if (!set || set->Count() == 0 || !ReadOperationBlank(op, blank)) return side;
     geometry::InitializeContour().RunInitialize(*set->Item(0), work, 0, 0);
   } catch (const com::ComError& e) {
-    // An operation whose contour or stock cannot be read keeps its side as stored, and the
+    // An operation whose contour or stock cannot be read keeps the side it is given, and the
     // status line tells that it is not turned and why; its computation names the cause too.
     ui::ShowStatus("The side of operation " + std::to_string(op.ID()) +
-                       " as picked cannot be worked out: " + com::FailureOf(e).Text() +
-                       "; it is given as stored.",
+                       " cannot be turned between the side picked and its contour's run: " +
+                       com::FailureOf(e).Text() + "; it is taken as it is.",
                    "Turning");
     return side;
   }

@@ -17,6 +17,8 @@
 #include "FaultInjection.h"
 #include "GCGenerator.h"
 #include "IniFile.h"
+#include "LatheKit.h"
+#include "MessageSink.h"
 #include "NcPostApi.h"
 #include "OperationEngine.h"
 
@@ -288,6 +290,49 @@ TEST_P(FaultInjection, EveryReadOfTheAttentionFailedIsShownWithItsCause) {
   app->CloseDrawing(d);
   std::cout << GetParam() << ": " << reached << " reads of the attention failed:" << counts << "\n";
   EXPECT_GT(reached, 0);
+}
+
+// The side a turning or grooving operation shows and takes as picked is worked out from its
+// work contour and stock: every step of that failed in turn keeps the side as it is given and
+// tells why on the status line, rather than a side left unturned with nothing said.
+TEST(LatheSideFaults, EveryStepOfTheSidePickedFailedIsToldWithItsCause) {
+  for (const char* type : {"Turning", "Groove"}) {
+    SCOPED_TRACE(type);
+    const Kind* kind = KindOf(type);
+    ASSERT_NE(kind, nullptr);
+    auto app = host::Application::Instance();
+    auto d = app->OpenDrawing(kind->drawing.string());
+    const auto op = Store()->GetBlockSetByInd(0);
+    ASSERT_NE(op, nullptr);
+    const std::string stored = op->GetPropertyByName("CAM_TurningDirection").ToString();
+    com::faults::Calls calls;
+    {
+      com::faults::Scope counting;
+      lathekit::DirectionAsPicked(*op, stored);
+      calls = com::faults::Counted();
+    }
+    int reached = 0;
+    for (const auto& [step, count] : calls)
+      for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(step + " call " + std::to_string(n));
+        auto sink = std::make_shared<ui::RecordingSink>();
+        ui::ScopedSink scoped(sink);
+        std::string side;
+        {
+          com::faults::Scope armed(step, n);
+          side = lathekit::DirectionAsPicked(*op, stored);
+          EXPECT_TRUE(com::faults::Tripped());
+        }
+        ++reached;
+        EXPECT_EQ(side, stored);
+        const auto boxes = sink->Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].request.text.find(Cause(step, n)), std::string::npos) << boxes[0].request.text;
+      }
+    app->CloseDrawing(d);
+    std::cout << type << ": " << reached << " steps of the side picked failed\n";
+    EXPECT_GT(reached, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FaultInjection, ::testing::ValuesIn(KindWords()),
