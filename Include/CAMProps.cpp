@@ -9,8 +9,10 @@
 
 #include "AsciiText.h"
 #include "ComError.h"
+#include "Failure.h"
 #include "Lingo.h"
 #include "Settings.h"
+#include "TryConvert.h"
 
 namespace camprops {
 
@@ -312,26 +314,33 @@ Variant ToStoredValue(std::string_view name, const Variant& value) {
 }
 
 // ---- Machine keys, G-code unit, tool keys ----------------------------------------------
-std::string RegistryCncControl() {
+namespace {
+
+// The machine setting `name`; one that cannot be read fails with the setting named, where the
+// shipped default would make a program for another control than the user chose.
+Variant MachineSetting(const char* name) {
   try {
-    Variant v = settings::GetValue(settings::kCamKey, "CNCControl");
-    if (v.IsString() && !v.StringRef().empty()) return v.StringRef();
-  } catch (const com::ComError&) {
-    // A setting that cannot be read is the shipped default; a job names its own control.
+    return settings::GetValue(settings::kCamKey, name);
+  } catch (const com::ComError& e) {
+    throw com::ComError(e.Hr(), std::string("the setting ") + name + " cannot be read: " +
+                                    com::FailureOf(e).Text());
   }
+}
+
+}  // namespace
+
+std::string RegistryCncControl() {
+  const Variant v = MachineSetting("CNCControl");
+  if (v.IsString() && !v.StringRef().empty()) return v.StringRef();
   return "Fanuc";
 }
 
 int32_t RegistryCncControlKind() {
-  try {
-    Variant v = settings::GetValue(settings::kCamKey, "CNCControlKind");
-    if (!v.IsEmpty()) {
-      int32_t kind = v.ToI4();
-      if (kind == 0 || kind == 1) return kind;
-    }
-  } catch (const com::ComError&) {
-    // A setting that cannot be read is the shipped default; a job names its own kind.
-  }
+  const Variant v = MachineSetting("CNCControlKind");
+  if (v.IsEmpty()) return 0;
+  // A kind that is no number or neither mill nor lathe is the shipped mill.
+  const auto kind = com::TryChangeType(v, com::VarType::I4);
+  if (kind && (kind->ToI4() == 0 || kind->ToI4() == 1)) return kind->ToI4();
   return 0;
 }
 

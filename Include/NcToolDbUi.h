@@ -73,7 +73,8 @@ class _Calculator : public com::Object {
   // Computes the cutting data of one tool. The silent path (bShow 0) writes back the feed
   // per tooth, cutting speed, feed, spindle speed and power; when the database holds no
   // cutting data for the material and operation it throws ComError(E_FAIL) "no cutting
-  // data for <material>, <operation>" and writes nothing back.
+  // data for <material>, <operation>" and writes nothing back; when the tables that hold
+  // them could not be read, ComError(E_UNEXPECTED) with that text and the read's cause.
   virtual void Exec(double dblCorrction, int32_t bShow, int32_t bOneOnly,
                     const std::string& bstrDrawingUnit, std::string& pbstrOperationType,
                     std::string& pbstrToolMaterial, double& pdblToolDiameter,

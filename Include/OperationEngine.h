@@ -237,9 +237,9 @@ inline std::optional<std::string> OperationAttention(const jobstore::CAMBlockSet
     const com::Variant refusal =
         engine->Call("StoredValueRefusal", {com::Variant(std::static_pointer_cast<com::Object>(blockSet))});
     if (refusal.IsString()) return refusal.StringRef();
-  } catch (const com::ComError&) {
-    // An operation graphic gone is no stored value to refuse: computing the operation names
-    // its own failure.
+  } catch (const com::ComError& e) {
+    // An operation the store cannot read cannot be computed either: told as such, with why.
+    return "the operation cannot be read: " + com::FailureOf(e).Text();
   }
   return std::nullopt;
 }

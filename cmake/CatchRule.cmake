@@ -42,20 +42,20 @@ set(KCAM_CATCH_EDGES
 # a clean-up of scratch objects the user never sees, or a display refresh that the next one
 # repeats; the comment in each catch says which. The numbers only go down.
 set(KCAM_SILENT_CATCHES
+  # The simulation player's destructor.
   Draggers/NcCutSim/SimPlayer.cpp=1
-  Include/CAMProps.cpp=2
-  Include/OperationEngine.h=1
+  # Puts "UseUndo" back on an engine object that lives only for the call.
   NcPanel/core/OperationTypes.cpp=1
-  Regens/NcOpRegen/Operation.cpp=1
-  Regens/NcOpRegen/OperationTime.cpp=1
-  Servers/NcPostGen/ReadBack.cpp=1
-  Servers/NcToolDbUi/ToolsList.cpp=2
+  # The scratch contour set of a tool move's borrowed milling operation, cleared as it goes.
   engines/NcToolMove/ToolMove.cpp=1
-  engines/kit/RemovedMaterialDisplay.cpp=1
+  # The contour collection's destructor.
   geometry/camcontours/CAMContours.cpp=1
+  # The destructor that puts a text's mode back.
   geometry/init/InitializeText.cpp=1
+  # Making a host object answers null on any failure, which each of its callers tests.
   platform/host/HostObjects.cpp=1
-  store/StoreCommon.cpp=3
+  # The undo scope's destructor, and the delete of a free graphic nobody can reach.
+  store/StoreCommon.cpp=2
 )
 
 # The places where a broad catch still answers its failure with a fallback value and no cause
@@ -66,24 +66,22 @@ set(KCAM_SILENT_CATCHES
 # Each file may hold at most its listed number; a file not listed holds none, so a new one
 # fails the configure and the CatchRule test. The numbers only go down.
 set(KCAM_FALLBACK_CATCHES
+  # The post library's HRESULT edge: anything else thrown is answered as the failing E_FAIL.
   NcPostApi/HostAccess.cpp=1
+  # The developer's trace file, opened from destructors: without a folder the trace stays off.
   NcPostApi/Structures/Jabber.cpp=1
-  Regens/NcOpRegen/ui/OperationPage.cpp=2
-  Servers/NcPostGen/Attention.cpp=1
+  # The file type a save dialog offers first: the program itself is read and written whole
+  # apart, and fails with its own cause.
   Servers/NcPostGen/ProgramFileTypes.cpp=1
-  Servers/NcToolDbUi/CellEditors.cpp=1
-  Servers/NcToolDbUi/CuttingData.cpp=1
-  Servers/NcToolDbUi/ProfileInfo.cpp=5
-  Servers/NcToolDbUi/SelToolDlg.cpp=2
-  Servers/NcToolDbUi/SelToolDlgTips.cpp=1
-  Servers/NcToolDbUi/ToolInfo.cpp=1
-  Servers/NcToolDbUi/ToolsList.cpp=4
+  # The error-record edge: a failure without text is recorded as E_UNEXPECTED, and
+  # E_OUTOFMEMORY answered when the record itself cannot be made.
   common/Help.cpp=2
-  engines/LatheKit/LatheKit.cpp=2
-  engines/kit/TrajectoryGraphic.cpp=1
-  geometry/camcontours/CAMContours.cpp=3
+  # A box that cannot be measured counts as drawing anywhere: only the cull's shortcut is lost.
   platform/host/DrawnLines.cpp=1
+  # Making a host object answers null on any failure, which each of its callers tests.
   platform/host/HostObjects.cpp=1
+  # A shell begun early on a thread of its own as a head start: without it the solid is
+  # built from all its faces, which fails with its own cause.
   platform/solids/StackedSolid.cpp=1
 )
 

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "Failure.h"
 #include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "StoreImpl.h"
@@ -240,9 +241,13 @@ void RegenerateDisplay(const GraphicPtr& op) {
   }
   try {
     op->Update();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The toolpath is computed and stored already: a display that cannot be refreshed
-    // keeps its old pens and time, and the operation has not failed.
+    // keeps its old pens and time, which the status line tells with why, and the operation
+    // has not failed.
+    ui::ShowStatus("The display of operation " + std::to_string(op->ID()) +
+                       " could not be refreshed: " + com::FailureOf(e).Text(),
+                   "Job");
   }
 }
 

@@ -4,12 +4,16 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Application.h"
 #include "CAMProps.h"
 #include "ComError.h"
 #include "Drawing.h"
+#include "Failure.h"
+#include "MessageSink.h"
 #include "NcJobStore.h"
 #include "TryConvert.h"
 #include "ObjectFactory.h"
@@ -76,16 +80,31 @@ constexpr int32_t kGreen = 255 << 8;
 constexpr const char* kJoinedSources = "IDsJoinContour";
 constexpr const char* kPartType = "CAM.PART";
 
-// Runs one step whose failure the regeneration passes over: a step that the host refuses
-// leaves its value as it was, and the next step runs.
-template <class F>
-void PassOver(F&& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-    // Passed over on purpose: each display step stands on its own.
+// The display steps of one regeneration, each on its own: a step that the host refuses
+// leaves its value as it was, and the next step runs. The first refusal is kept, and told on
+// the status line once the steps have run, so that a display left in part is never taken
+// for a whole one.
+class DisplaySteps {
+ public:
+  template <class F>
+  void operator()(F&& step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      if (!first_) first_ = com::FailureOf(e, kProgId);
+    }
   }
-}
+  // Tells the first refusal, if any, as the display of `operation` not refreshed in full.
+  void Tell(const Graphic& operation, std::string_view what) const {
+    if (!first_) return;
+    ui::ShowStatus("The " + std::string(what) + " of operation " + std::to_string(operation.ID()) +
+                       " could not be refreshed in full: " + first_->Text(),
+                   "Operation");
+  }
+
+ private:
+  std::optional<com::Failure> first_;
+};
 
 // A property read as a 16-bit value; 0 when it is missing or no number.
 int32_t ReadShort(const Graphic& g, const char* name) {
@@ -121,7 +140,7 @@ class UpdateBracket {
   int32_t depth_;
 };
 
-void SetToolpathPens(Graphic& toolpath, bool highlighted) {
+void SetToolpathPens(Graphic& toolpath, bool highlighted, DisplaySteps& steps) {
   const double target = highlighted ? kHighlightedWidth : kPlainWidth;
   const auto& segments = toolpath.Graphics().All();
   GraphicPtr first;
@@ -140,21 +159,22 @@ void SetToolpathPens(Graphic& toolpath, bool highlighted) {
     if (i + kAhead < segments.size()) __builtin_prefetch(segments[i + kAhead].get(), 1);
     const auto& s = segments[i];
     if (s->Deleted()) continue;
-    PassOver([&] {
+    steps([&] {
       s->SetPenWidth(target);
       s->Update();
     });
   }
 }
 
-void ShowRemovedMaterial(Graphic& body, bool highlighted, std::optional<bool> shown) {
-  PassOver([&] { body.SetProperty("PenColor", Variant(highlighted ? kLightMagenta : kGreen)); });
-  PassOver([&] { body.SetProperty("PenWidth", Variant(int16_t{0})); });
+void ShowRemovedMaterial(Graphic& body, bool highlighted, std::optional<bool> shown,
+                         DisplaySteps& steps) {
+  steps([&] { body.SetProperty("PenColor", Variant(highlighted ? kLightMagenta : kGreen)); });
+  steps([&] { body.SetProperty("PenWidth", Variant(int16_t{0})); });
   if (shown) {
-    PassOver([&] { body.SetVisible(*shown); });
-    PassOver([&] { body.SetLayer(*shown ? camprops::OperationsLayer2() : camprops::Hide3DBodiesLayer()); });
+    steps([&] { body.SetVisible(*shown); });
+    steps([&] { body.SetLayer(*shown ? camprops::OperationsLayer2() : camprops::Hide3DBodiesLayer()); });
   }
-  PassOver([&] { body.Redraw(); });
+  steps([&] { body.Redraw(); });
 }
 
 // The contours of the store's operation whose graphic is this one (bound by the graphic's
@@ -172,7 +192,7 @@ std::string JoinedSources(const Graphic& contour) {
 
 // Ties one contour to each source it lists and misses a tie to; false when it is not
 // joined, or a source is gone, so that it belongs on the contours layer.
-bool TieToSources(host::Drawing& d, const GraphicPtr& contour) {
+bool TieToSources(host::Drawing& d, const GraphicPtr& contour, DisplaySteps& steps) {
   const std::string text = JoinedSources(*contour);
   if (text.empty()) return false;
   std::vector<int32_t> ids;
@@ -182,7 +202,7 @@ bool TieToSources(host::Drawing& d, const GraphicPtr& contour) {
   bool allThere = true;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = ids[i];
-    PassOver([&] {
+    steps([&] {
       if (d.TieSets().Item(contour->ID(), id)) return;
       GraphicPtr source = d.GraphicByID(id);
       if (!source) {
@@ -209,16 +229,18 @@ void RetieContours(const GraphicPtr& operation) {
   const std::string hidden = camprops::HideContoursLayer();
   const std::string shown = camprops::ContoursLayer();
   const int32_t n = contours->Count();
+  DisplaySteps steps;
   for (int32_t i = 0; i < n; ++i) {
     GraphicPtr c = contours->Item(i);
     // Contours of an operation whose contours are hidden stay as they are, and so do all
     // after the first such one.
     if (c->Layer() == hidden) break;
-    PassOver([&] {
-      if (!TieToSources(*d, c)) c->SetLayer(shown);
+    steps([&] {
+      if (!TieToSources(*d, c, steps)) c->SetLayer(shown);
     });
   }
   contours->Clear();
+  steps.Tell(*operation, "contour ties");
 }
 
 void RefreshDisplay(Graphic& operation) {
@@ -228,12 +250,14 @@ void RefreshDisplay(Graphic& operation) {
     const std::optional<bool> showTrajectory = ReadSwitch(operation, key::ShowTrajectory);
     const std::optional<bool> showBody = ReadSwitch(operation, key::ShowBody);
     const bool highlighted = ReadShort(operation, key::CAM_BlockSetActive) == kHighlighted;
+    DisplaySteps steps;
     if (GraphicPtr toolpath = operation.Graphics().Find("Trajectory")) {
-      PassOver([&] { SetToolpathPens(*toolpath, highlighted); });
-      if (showTrajectory) PassOver([&] { toolpath->SetVisible(*showTrajectory); });
+      steps([&] { SetToolpathPens(*toolpath, highlighted, steps); });
+      if (showTrajectory) steps([&] { toolpath->SetVisible(*showTrajectory); });
     }
     if (GraphicPtr body = operation.Graphics().Find("RemovedMaterial"))
-      ShowRemovedMaterial(*body, highlighted, showBody);
+      ShowRemovedMaterial(*body, highlighted, showBody, steps);
+    steps.Tell(operation, "display");
   }
   ComputeOperationTime(operation);
 }

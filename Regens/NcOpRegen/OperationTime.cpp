@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <exception>
+#include <string>
 
 #include "CAMProps.h"
+#include "Failure.h"
+#include "MessageSink.h"
 #include "TrajectoryGraphicCodec.h"
 #include "TryConvert.h"
 
@@ -121,9 +124,14 @@ void ComputeOperationTime(Graphic& operation) {
       if (!std::isfinite(time)) return;  // a segment with no finite length: the old value stays
     }
     operation.SetProperty(camprops::key::OperationTime, Variant(time));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A segment or the operation the host cannot read: the estimate keeps its old value,
-    // and the regeneration around it goes on.
+    // the status line tells that it is not this toolpath's and why, and the regeneration
+    // around it goes on.
+    ui::ShowStatus("The run time of operation " + std::to_string(operation.ID()) +
+                       " could not be estimated: " + com::FailureOf(e).Text() +
+                       "; the time shown is the one before.",
+                   "Operation");
   }
 }
 

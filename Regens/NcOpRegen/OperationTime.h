@@ -7,7 +7,8 @@
 namespace opregen {
 
 // Writes the estimate into the operation's "OperationTime" (a double). Without a
-// "Trajectory" child, or when a segment cannot be read, the old value stays. A "Feed" of
+// "Trajectory" child, or when a segment cannot be read, the old value stays (a read that
+// fails is told on the status line with its cause). A "Feed" of
 // 0, not finite or unreadable writes 0; no infinite or NaN time is ever written. Every
 // segment's vertex coordinate mode is back as it was when it returns. Never throws.
 void ComputeOperationTime(host::Graphic& operation);

@@ -110,7 +110,9 @@ class FSPCalculator : public _Calculator {
     if (!calc.Calculate()) {
       std::string why =
           lingo::FormatLangString(kComponent, kStrNoCuttingData, pbstrPartMaterial, operation);
-      if (!calc.Tables().Error().empty()) why += " (" + calc.Tables().Error() + ")";
+      // Tables that could not be read are a failure of their own, not tables without data.
+      if (!calc.Tables().Error().empty())
+        throw com::ComError(com::E_UNEXPECTED, why + " (" + calc.Tables().Error() + ")", kCalculatorProgId);
       throw com::ComError(com::E_FAIL, why, kCalculatorProgId);
     }
     pdblFeedPerTooth = calc.FeedPerTooth();

@@ -84,9 +84,10 @@ std::optional<std::string> StoredWordRefusal(const std::shared_ptr<jobstore::CAM
     CGMachine* machine = checking.For(file);
     return gcMachineStoredWordRefusal(machine, blockSet, units.IsEmpty() || units.ToI4() != 0 ? "mm" : "in",
                                       feedFromToolpath);
-  } catch (const com::ComError&) {
-    // A G-code unit or an operation graphic that cannot be read: writing the program names it.
-    return std::nullopt;
+  } catch (const com::ComError& e) {
+    // A G-code unit, code system or operation that cannot be read leaves the operation
+    // unchecked: told with why, as writing its program would fail.
+    return "the operation's program cannot be checked: " + com::FailureOf(e).Text();
   }
 }
 

@@ -30,19 +30,15 @@ std::string CollectMessages() {
 
 // The operation type of a block set; anything else has none. The palette takes an edited
 // operation out of the job before its code is read back, and the store then answers nothing
-// for it: its graphic still holds the type.
+// for it: its graphic still holds the type. A type that cannot be read fails the read-back
+// with its cause, where a tool move read as none would come back as a milling program.
 std::string OperationType(const std::shared_ptr<com::Object>& source) {
-  try {
-    if (auto bs = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(source)) {
-      const auto graphic = bs->GetGraphic();
-      Variant v = graphic ? graphic->GetProperty("OperationType") : Variant();
-      if (!v.IsString()) v = bs->GetPropertyByName("OperationType");
-      return v.IsString() ? v.StringRef() : std::string();
-    }
-  } catch (const com::ComError&) {
-    // An operation whose graphic is gone has no type: it is read back as none.
-  }
-  return {};
+  auto bs = std::dynamic_pointer_cast<jobstore::CAMBlockSet>(source);
+  if (!bs) return {};
+  const auto graphic = bs->GetGraphic();
+  Variant v = graphic ? graphic->GetProperty("OperationType") : Variant();
+  if (!v.IsString()) v = bs->GetPropertyByName("OperationType");
+  return v.IsString() ? v.StringRef() : std::string();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ComError.h"
 #include "Controls.h"
+#include "Failure.h"
 #include "PropEditors.h"
 
 namespace nctooldbui {
@@ -18,10 +19,10 @@ std::string UiText(nctooldb::INcToolDbObj* db, const Variant& value, int32_t pre
   if (!db || value.IsEmpty() || value.IsNull()) return {};
   try {
     return db->VariantToUIString(value, precision);
-  } catch (const com::ComError&) {
-    // Only a cell's shown text, drawn again at the next paint: a value the database cannot
-    // show is left blank, and the value itself is kept.
-    return {};
+  } catch (const com::ComError& e) {
+    // Only a cell's shown text, drawn again at the next paint: the cell tells that its value
+    // cannot be shown, and the value itself is kept.
+    return "(cannot be shown: " + com::FailureOf(e).Text() + ")";
   }
 }
 

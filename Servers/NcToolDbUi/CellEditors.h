@@ -28,7 +28,8 @@ QWidget* CreatePropCellEditor(nctooldb::INcToolDbObj* db, QWidget* parent, const
 // Destroys the caller's editor and empties the pointer: 1, or 0 when there was none.
 int DestroyPropCellEditor(QWidget** editor);
 
-// The server's display text of a value; empty for an empty or null value or a failure.
+// The server's display text of a value; empty for an empty or null value. A value the
+// server cannot show reads as such with why, never as a blank that looks like no value.
 std::string UiText(nctooldb::INcToolDbObj* db, const com::Variant& value, int32_t precision = -1);
 
 // "New Tool Name": one edit (1089) with the name, OK and Cancel.

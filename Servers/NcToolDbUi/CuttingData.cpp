@@ -6,9 +6,12 @@
 #include <optional>
 
 #include "ComError.h"
+#include "Failure.h"
+#include "MessageSink.h"
 #include "HostHelpers.h"
 #include "NameMap.h"
 #include "ObjectFactory.h"
+#include "ToolDbBridge.h"
 #include "TryConvert.h"
 // The common library's tool helpers (Include/ has a ToolData.h of its own).
 #include "../../common/ToolData.h"
@@ -221,10 +224,15 @@ int CalcToolCuttingData(const CuttingDataServices& services, const int32_t* mode
     services.calculator->Exec(kCorrection, m < -100 ? 1 : 0, m < -300 ? 1 : 0, "in", opInOut,
                               toolMaterial, d, teeth, partMaterial, hardness, cutDepth, radialDepth,
                               f, s, feed, speed, power);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // The calculator answers a tool, material and operation its tables hold no data for by
-    // raising: the record keeps the database's own values, which the user sees and may
-    // edit, and the answer 0 says that none were computed.
+    // raising E_FAIL: the record keeps the database's own values, which the user sees and
+    // may edit, and the answer 0 says that none were computed. Any other failure (tables
+    // that cannot be read) the status line tells with why.
+    if (e.Hr() == com::E_FAIL) return 0;
+    ui::ShowStatus("The cutting data cannot be computed: " + com::FailureOf(e).Text() +
+                       "; the tool keeps its own values.",
+                   ToolDbUiString(kStrApplicationTitle));
     return 0;
   }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ComError.h"
+#include "Failure.h"
 #include "Lingo.h"
 #include "MessageSink.h"
 #include "ObjectFactory.h"
@@ -83,6 +84,10 @@ std::string ToolDbUiString(int32_t id) {
   static const bool registered = (RegisterTexts(), true);
   (void)registered;
   return lingo::LoadLangString(kComponent, id);
+}
+
+void TellNotShown(std::string_view what, const com::ComError& e) {
+  ui::ShowStatus(std::string(what) + ": " + com::FailureOf(e).Text(), ToolDbUiString(kStrApplicationTitle));
 }
 
 bool LoadLangString(std::string& text, int32_t id) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "ToolDbBridge.h"
 #include "ComError.h"
 #include "Numbers.h"
 #include "Settings.h"
@@ -94,10 +95,10 @@ class Store {
   void Write(const std::string& section, const std::string& key, const Variant& value) {
     try {
       profile_.WriteString(section, key, EncodeProfileValue(value.ToString()));
-    } catch (const com::ComError&) {
+    } catch (const com::ComError& e) {
       // Only the dialogs' remembered layout and choices: a profile that cannot be written is
-      // answered as not saved, and the dialogs open as they were last time it was.
-      ok_ = false;
+      // answered as not saved and told, and the dialogs open as they were last time it was.
+      Tell("saved", e);
     }
   }
   // The stored text, or nothing when the key is missing or empty.
@@ -106,9 +107,10 @@ class Store {
       std::string v = profile_.GetString(section, key);
       if (v.empty()) return std::nullopt;
       return DecodeProfileValue(v);
-    } catch (const com::ComError&) {
-      // Only the dialogs' remembered layout and choices: a profile that cannot be read
-      // counts as empty, and the dialogs open with their defaults.
+    } catch (const com::ComError& e) {
+      // Only the dialogs' remembered layout and choices: a profile that cannot be read is
+      // told and counts as empty, and the dialogs open with their defaults.
+      Tell("read", e);
       return std::nullopt;
     }
   }
@@ -151,8 +153,17 @@ class Store {
   bool Ok() const { return ok_; }
 
  private:
+  // The first failure of this profile's reads and writes, on the status line.
+  void Tell(const char* verb, const com::ComError& e) const {
+    if (!ok_) return;
+    ok_ = false;
+    TellNotShown(std::string("The tool dialogs' remembered layout cannot be ") + verb +
+                     " (the dialogs open with the layout before)",
+                 e);
+  }
+
   settings::Profile profile_;
-  bool ok_ = true;
+  mutable bool ok_ = true;
 };
 
 std::unique_ptr<common::CCommonProperty> Copy(const common::CCommonProperty& p) {
@@ -193,9 +204,10 @@ bool CNcToolDbUiProfileInfo::AddToolTables(nctooldb::INcToolDbObj* db) {
   Variant types;
   try {
     db->GetToolTypes(types);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // Only the remembered settings of each table: a database that cannot list its tables
-    // adds none, and the tree that lists them says why.
+    // adds none, and says why.
+    TellNotShown("The tool tables cannot be listed for their remembered settings", e);
     return false;
   }
   if (!types.IsArray()) return false;
@@ -310,16 +322,21 @@ common::CBitmapEx* CNcToolDbUiProfileInfo::GetToolTablePreview(nctooldb::INcTool
     Variant bytes;
     try {
       db->GetToolSubtypePreview(table, bytes);
-    } catch (const com::ComError&) {
-      return nullptr;  // only the table's preview picture: none is shown
+    } catch (const com::ComError& e) {
+      // Only the table's preview picture: none is shown, and the status line says why.
+      TellNotShown("The preview of the tool table " + table + " cannot be read", e);
+      return nullptr;
     }
     if (!bytes.IsArray() || bytes.ArrayRef().empty()) return nullptr;
     std::string data;
     data.reserve(bytes.ArrayRef().size());
     try {
       for (const Variant& b : bytes.ArrayRef()) data += static_cast<char>(b.ToI4() & 0xFF);
-    } catch (const com::ComError&) {
-      return nullptr;  // only the table's preview picture: a damaged one is not shown
+    } catch (const com::ComError& e) {
+      // Only the table's preview picture: a damaged one is not shown, and the status line
+      // says why.
+      TellNotShown("The preview of the tool table " + table + " is damaged", e);
+      return nullptr;
     }
     // The picture is decoded from memory: no file passes through a shared folder.
     common::BmpHeader header;

@@ -759,9 +759,10 @@ common::DWORD CSelToolDlg::GetSubItemType(const common::EditListRecord& record) 
     if (m_pDb)
       m_pDb->GetPermissibleValues(m_CurTool.DBTableName, p.m_strName,
                                   GetMetricTapDiameter(&m_CurTool), values);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // Only which editor the cell opens with: a cell whose values cannot be listed is
-    // edited as typed text, and the values it takes are checked when they are stored.
+    // edited as typed text, checked when stored, and the status line says why.
+    TellNotShown("The choices of " + p.m_strName + " cannot be listed", e);
     values = Variant();
   }
   if (!IsBlankValue(values)) return 5;
@@ -786,9 +787,10 @@ std::string CSelToolDlg::GetSubItemList(const common::EditListRecord& record) {
     if (m_pDb)
       m_pDb->GetPermissibleValues(m_CurTool.DBTableName, p.m_strName,
                                   GetMetricTapDiameter(&m_CurTool), values);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // Only the choices the cell offers: a cell whose values cannot be listed offers none,
-    // and the values it takes are checked when they are stored.
+    // the values it takes are checked when they are stored, and the status line says why.
+    TellNotShown("The choices of " + p.m_strName + " cannot be listed", e);
     values = Variant();
   }
   if (IsBlankValue(values))

@@ -5,6 +5,7 @@
 
 #include "AdvancedToolTip.h"
 #include "CamFolders.h"
+#include "ToolDbBridge.h"
 #include "ComError.h"
 #include "SelToolDlg.h"
 
@@ -33,9 +34,10 @@ QImage CSelToolDlg::ToolPicture(const std::string& table, bool photo) {
   std::filesystem::path file;
   try {
     file = files::CamRead("ToolGeometry/" + table + (photo ? "_PHOTO.bmp" : ".bmp"));
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // Only the tip's picture: a table name from the database that would leave the CAM
-    // folder shows none.
+    // folder shows none, and the status line says why.
+    TellNotShown("The picture of the tool table " + table + " cannot be read", e);
     return {};
   }
   QImage image;

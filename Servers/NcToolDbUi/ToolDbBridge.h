@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "ComError.h"
 #include "CommonProperty.h"
 #include "NcJobStore.h"
 #include "NcToolDb.h"
@@ -47,5 +49,10 @@ int ApplyDbToolToCamTool(const std::string& table, const std::string& type,
 
 // Texts of the component.
 std::string ToolDbUiString(int32_t id);
+
+// Tells on the status line that part of a dialog (a cell's choices or editor, a list's
+// columns, rows or search fields, a preview, the remembered layout) is not shown whole, and
+// why.
+void TellNotShown(std::string_view what, const com::ComError& e);
 
 }  // namespace nctooldbui

@@ -152,8 +152,10 @@ bool CCAMToolInfo::InitFromDefaults(nctooldb::INcToolDbObj* db, const char* tabl
       uint16_t vt = common::VT_EMPTY;
       try {
         if (db) db->GetFieldType(table, name, vt);
-      } catch (const com::ComError&) {
-        // Only how the blank field is edited: as typed text, checked when it is stored.
+      } catch (const com::ComError& e) {
+        // Only how the blank field is edited: as typed text, checked when it is stored; the
+        // status line says why.
+        TellNotShown("The type of the field " + name + " cannot be read", e);
         vt = common::VT_EMPTY;
       }
       p->m_vtType = vt;

@@ -14,6 +14,7 @@
 #include "Controls.h"
 #include "PropEditors.h"
 #include "SearchConditions.h"
+#include "ToolDbBridge.h"
 #include "ToolRecordUnits.h"
 #include "TryConvert.h"
 
@@ -101,9 +102,10 @@ int CWfcToolsList::LoadTable(const std::string& table) {
   Variant names, types;
   try {
     if (db_) db_->GetPropsTypes(table, names, types);
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // Only the list's columns, made again at the next load: a table whose fields cannot be
-    // listed shows none, and the tool tree that lists the tables says why.
+    // listed shows none, and the status line says why.
+    TellNotShown("The fields of the tool table " + table + " cannot be listed", e);
     names = Variant();
   }
   QStringList titles;
@@ -120,8 +122,10 @@ int CWfcToolsList::LoadTable(const std::string& table) {
   Variant searchNames;
   try {
     if (db_) db_->GetSearchParamNames(table, searchNames);
-  } catch (const com::ComError&) {
-    // Only the search fields above the list: none are offered, and the list stays whole.
+  } catch (const com::ComError& e) {
+    // Only the search fields above the list: none are offered, the list stays whole, and
+    // the status line says why.
+    TellNotShown("The search fields of the tool table " + table + " cannot be listed", e);
     searchNames = Variant();
   }
   for (const std::string& n : Strings(searchNames)) {
@@ -129,8 +133,10 @@ int CWfcToolsList::LoadTable(const std::string& table) {
     uint16_t vt = common::VT_EMPTY;
     try {
       if (db_) db_->GetFieldType(table, n, vt);
-    } catch (const com::ComError&) {
-      vt = common::VT_EMPTY;  // only how a search field is edited: as typed text
+    } catch (const com::ComError& e) {
+      // Only how a search field is edited: as typed text, and the status line says why.
+      TellNotShown("The type of the search field " + n + " cannot be read", e);
+      vt = common::VT_EMPTY;
     }
     common::CCommonProperty* param = common::FindPropByName(&m_arrSearchParams, n);
     if (!param) {
@@ -149,8 +155,10 @@ int CWfcToolsList::LoadTable(const std::string& table) {
     Variant values;
     try {
       if (db_) db_->GetPermissibleValues(table, param->m_strName, 0.0, values);
-    } catch (const com::ComError&) {
-      values = Variant();  // only the choices a search field offers: it is then typed
+    } catch (const com::ComError& e) {
+      // Only the choices a search field offers: it is then typed, and the status line says why.
+      TellNotShown("The choices of the search field " + param->m_strName + " cannot be listed", e);
+      values = Variant();
     }
     QWidget* field = CreatePropCellEditor(db_, header_, QRect(0, 0, 5, 5), param, values);
     if (!field) continue;
@@ -246,8 +254,9 @@ void CWfcToolsList::LoadTools(const std::string& table, bool favoritesOnly) {
         values = Variant();
         db_->GetNextTool(table, values);
       }
-    } catch (const com::ComError&) {
-      // The rows read so far stay.
+    } catch (const com::ComError& e) {
+      // The rows read so far stay, and the status line tells that the list is not whole.
+      TellNotShown("The tool table " + table + " is listed only in part", e);
     }
     if (profile_) {
       std::vector<int> widths(ColumnCount());
@@ -296,8 +305,9 @@ int CWfcToolsList::LoadMoreRows() {
       AppendRow(RecordFromRow(m_strCurTable, m_varFieldNames, values));
       ++read;
     }
-  } catch (const com::ComError&) {
-    // The rows read so far stay.
+  } catch (const com::ComError& e) {
+    // The rows read so far stay, and the status line tells that the list is not whole.
+    TellNotShown("The tool table " + m_strCurTable + " is listed only in part", e);
   }
   setUpdatesEnabled(true);
   viewport()->update();

@@ -8,9 +8,11 @@
 #include "EngineHost.h"
 #include "EnginePlumbing.h"
 #include "InitializeContour.h"
+#include "MessageSink.h"
 #include "ObjectFactory.h"
 #include "RunCleanup.h"
 #include "TrajectoryGraphic.h"
+#include "TryConvert.h"
 
 namespace lathekit {
 
@@ -150,9 +152,13 @@ std::string DirectionAsPicked(jobstore::CAMBlockSet& op, const std::string& side
     const auto set = op.ContourGraphics();
     if (!set || set->Count() == 0 || !ReadOperationBlank(op, blank)) return side;
     geometry::InitializeContour().RunInitialize(*set->Item(0), work, 0, 0);
-  } catch (const com::ComError&) {
-    // Only shown in the palette, never stored or machined: an operation whose contour
-    // cannot be read shows its side as stored, and its computation names the cause.
+  } catch (const com::ComError& e) {
+    // An operation whose contour or stock cannot be read keeps the side it is given, and the
+    // status line tells that it is not turned and why; its computation names the cause too.
+    ui::ShowStatus("The side of operation " + std::to_string(op.ID()) +
+                       " cannot be turned between the side picked and its contour's run: " +
+                       com::FailureOf(e).Text() + "; it is taken as it is.",
+                   "Turning");
     return side;
   }
   return geometry::lathe::RadialSideOfRunSide(work, blank, side);
@@ -456,13 +462,13 @@ void HandStockOver(jobstore::CAMBlockSet& op, const Contour& remaining,
 }
 
 double HatchScale(double fallback) {
-  try {
-    return Store()->GetPropertyByName(camprops::key::CAM_UnitsSystem).ToI4() == 1 ? 1.0 : 25.0;
-  } catch (const com::ComError&) {
-    // Only the spacing of the removed material's hatch, which nothing machined or written
-    // reads: without job settings, the caller's own scale.
-    return fallback;
-  }
+  // A job whose settings cannot be read fails the operation with the cause; a units system
+  // that is no number spaces the hatch at the caller's own scale, as nothing machined or
+  // written reads it.
+  const auto units =
+      com::TryChangeType(Store()->GetPropertyByName(camprops::key::CAM_UnitsSystem), com::VarType::I4);
+  if (!units) return fallback;
+  return units->ToI4() == 1 ? 1.0 : 25.0;
 }
 
 bool WriteRun(jobstore::CAMBlockSet& op, const Contour& moves, bool writeToolpath,

@@ -147,7 +147,7 @@ void HandStockOver(jobstore::CAMBlockSet& op, const geometry::Contour& remaining
                        onFailed);
 
 // The hatch scale of removed material: 1.0 when the store's units are inch, else 25.0
-// (`fallback` when the store cannot be read).
+// (`fallback` when the units system is no number); a store that cannot be read raises.
 double HatchScale(double fallback);
 // The stock of one run of a lathe cycle.
 struct RunStock {

@@ -42,8 +42,9 @@ void ReportBodyNotBuilt(jobstore::CAMBlockSet& blockSet, const com::Failure& fai
     if (type.IsString() && !type.StringRef().empty())
       operation = "operation " + std::to_string(blockSet.Index() + 1) + " (" + type.StringRef() + ", ID " +
                   std::to_string(blockSet.ID()) + ")";
-  } catch (const com::ComError&) {
-    // An operation whose type cannot be read is told as "the operation".
+  } catch (const com::ComError& e) {
+    // An operation whose type cannot be read is told as "the operation", with why.
+    operation = "the operation (whose type cannot be read: " + com::FailureOf(e).Text() + ")";
   }
   ui::ShowStatus("The removed material of " + operation + " could not be built: " + failure.Text() +
                      "; the toolpath stands without it.",

@@ -137,13 +137,10 @@ host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Dra
 bool ReadTrajectoryGraphic(const host::Graphic& graphic, geometry::Contour& path) {
   const auto moves = toolpath::ReadTrajectory(graphic);
   if (!moves) return false;
-  try {
-    path = ContourOf(*moves);
-  } catch (const std::exception&) {
-    // Only the removed material is built from a path read back (the program reads the
-    // toolpath graphic itself): a damaged graphic gives no body, and the toolpath stands.
-    return false;
-  }
+  // Only the removed material is built from a path read back (the program reads the
+  // toolpath graphic itself): a path that cannot be made of the moves fails the body with
+  // its cause, and the toolpath stands.
+  path = ContourOf(*moves);
   return true;
 }
 

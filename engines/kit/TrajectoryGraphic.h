@@ -51,7 +51,8 @@ host::GraphicPtr WriteTrajectoryGraphic(const geometry::Contour& path, host::Dra
                                         const TrajectoryOptions& options);
 
 // The moves of a "Trajectory" graphic. False, with `path` untouched, when a child is of
-// no known kind or pen, has too few vertices, or has a coordinate that is not finite.
+// no known kind or pen, has too few vertices, or has a coordinate that is not finite; a
+// child the host cannot read, or a path that cannot be made of the moves, raises its cause.
 bool ReadTrajectoryGraphic(const host::Graphic& graphic, geometry::Contour& path);
 
 }  // namespace enginekit

@@ -7,6 +7,7 @@
 #include "CAMProps.h"
 #include "ComError.h"
 #include "ContourRoles.h"
+#include "Failure.h"
 #include "HandleTable.h"
 #include "HitTest.h"
 #include "HostApi.h"
@@ -45,10 +46,14 @@ bool GraphicPlane(const host::GraphicPtr& g, std::array<double, 4>& plane) {
     int32_t h = hostapi::HandleTable::Instance().Of(g);
     int32_t m = hostapi::HostGraphicGetMatrix(h);
     return hostapi::HostMatrixGetPlane(m, plane[0], plane[1], plane[2], plane[3]) != 0;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // The plane serves only the warning about contours on other workplanes: a plane the
-    // host cannot give skips that warning, and the contour is still read and checked when
-    // its operation is built.
+    // host cannot give skips that warning, which the status line tells with why, and the
+    // contour is still read and checked when its operation is built.
+    ui::ShowStatus("The workplane of graphic " + std::to_string(g ? g->ID() : 0) +
+                       " cannot be read: " + com::FailureOf(e).Text() +
+                       "; contours on other workplanes are not warned of.",
+                   kGeometryTitle);
     return false;
   }
 }
@@ -75,8 +80,13 @@ bool OperationContourIds(const std::vector<host::GraphicPtr>& operations, std::s
         if (list.IsArray())
           for (const auto& v : list.ArrayRef()) ids.insert(v.ToI4());
         continue;
-      } catch (const com::ComError&) {
-        return false;  // a list the store cannot read: nothing is deleted on a guess
+      } catch (const com::ComError& e) {
+        // A list the store cannot read: nothing is deleted on a guess, and the status line
+        // tells that the copies stay and why.
+        ui::ShowStatus("The copies of the picked contours are kept: the contour list of operation " +
+                           std::to_string(op->ID()) + " cannot be read: " + com::FailureOf(e).Text(),
+                       kGeometryTitle);
+        return false;
       }
     }
     ids.insert(found.begin(), found.end());
@@ -146,10 +156,11 @@ bool CAMContours::StartRoleAdd(const host::GraphicPtr& g, const char* method) {
   try {
     EnsureSet(DrawingOfGraphic(g, method));
     return true;
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
     // The graphic is refused (none, in no drawing, in another drawing than the collection),
     // DrawingOfGraphic's refusals all: the role adds answer false, which the picking command
-    // answers with its beep, and show nothing.
+    // answers with its beep. A set that cannot be made is a failure of its own.
+    if (e.Hr() != com::E_POINTER && e.Hr() != com::E_INVALIDARG) throw;
     return false;
   }
 }

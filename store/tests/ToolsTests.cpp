@@ -1,5 +1,6 @@
 // The tool set, tools, G-code unit, work offsets and the tool database's stock materials.
 #include <clocale>
+#include <filesystem>
 #include <locale>
 
 #include "CAMProps.h"
@@ -94,6 +95,30 @@ TEST_F(Tools, NewToolSetHasDefaultsFromTheRegistryAndLeavesTheJobAlone) {
   EXPECT_EQ(store_->GetPropertyByName("CAM_CNCControlKind"), Variant(int32_t{1}));
   EXPECT_EQ(store_->GetPropertyByName("CAM_CNCControl"), Variant("Mill3"));
   EXPECT_EQ(d_->Graphics().Count(), 0);
+}
+
+// Machine settings that cannot be read fail what asks for them, naming the setting, where
+// the shipped control would make programs for another control than the one chosen.
+TEST_F(Tools, AMachineSettingThatCannotBeReadFailsNamingIt) {
+  settings::SetString(settings::kCamKey, "CNCControl", "Mill3");
+  const std::filesystem::path file = settings::SettingsFile();
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);  // a settings file that cannot be read
+  for (const char* key : {"CNCControl", "CNCControlKind"}) {
+    SCOPED_TRACE(key);
+    try {
+      if (std::string(key) == "CNCControl")
+        ADD_FAILURE() << "read as " << camprops::RegistryCncControl();
+      else
+        ADD_FAILURE() << "read as " << camprops::RegistryCncControlKind();
+    } catch (const com::ComError& e) {
+      EXPECT_NE(e.Description().find(std::string("the setting ") + key + " cannot be read: "), std::string::npos)
+          << e.Description();
+    }
+  }
+  auto ts = Create<CAMToolSet>(progid::kCAMToolSet);
+  EXPECT_THROW(ts->GetPropertyByName("CAM_CNCControl"), com::ComError);
+  std::filesystem::remove(file);
 }
 
 TEST_F(Tools, GetToolSetAddsMissingMachineKeysAndKeepsExistingOnes) {

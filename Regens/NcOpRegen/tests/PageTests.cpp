@@ -125,6 +125,44 @@ TEST_F(PageTest, AGraphicWithoutAnyPropertyFillsNothingAndFailsNothing) {
   EXPECT_EQ(bare->Properties().Entries(), before);
 }
 
+// A stored value that is no number shows on its label that it cannot be read, and every
+// other label still shows its own value: none keeps a text a page shown before left there.
+TEST_F(PageTest, AValueThatIsNoNumberIsShownAsUnreadableAndTheOthersAsTheyAre) {
+  const struct {
+    const char* property;
+    const char* label;
+  } cases[] = {{"OperationNumber", "OperationNumber"}, {"ToolDiameter", "ToolDiameter"},
+               {"Feed", "Feed"},                       {"OperationTime", "OperationTime"},
+               {"FinalZDepth", "FinalZDepth"}};
+  const auto shown = Filled(op_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.property);
+    const Variant kept = op_->GetProperty(c.property);
+    op_->SetProperty(c.property, Variant("a lot"));
+    auto texts = Filled(op_);
+    op_->SetProperty(c.property, kept);
+    EXPECT_EQ(texts[c.label].rfind("cannot be read: ", 0), 0u) << texts[c.label];
+    for (const auto& [label, text] : shown)
+      if (label != c.label) EXPECT_EQ(texts[label], text) << label;
+  }
+}
+
+// A display switch that is no number leaves its box disabled, and OK leaves it stored as it
+// is rather than writing the box's state over it.
+TEST_F(PageTest, ASwitchThatIsNoNumberIsNotWrittenOver) {
+  op_->SetProperty("ShowBody", Variant("maybe"));
+  bool enabled = true;
+  Form1::SetShowHook([&enabled](Form1& f) {
+    enabled = f.ShowBody()->isEnabled();
+    f.ShowTrajectory()->setChecked(false);
+    f.CmdOk()->click();
+  });
+  EXPECT_TRUE(host_.Host().ShowProperties(op_));
+  EXPECT_FALSE(enabled);
+  EXPECT_EQ(op_->GetProperty("ShowBody"), Variant("maybe"));
+  EXPECT_EQ(op_->GetProperty("ShowTrajectory"), Variant(int16_t{0}));
+}
+
 TEST_F(PageTest, OkSavesOnlyTheSwitchesInOnePropertiesStepAndShowsThemAtOnce) {
   op_->SetProperty("ToolDiameter", Variant(1e-5));
   op_->SetProperty("Feed", Variant(1.0 / 3));

@@ -6,10 +6,12 @@
 
 #include "ComError.h"
 #include "Drawing.h"
+#include "Failure.h"
 #include "MessageSink.h"
 #include "Numbers.h"
 #include "Operation.h"
 #include "OperationDialog.h"
+#include "TryConvert.h"
 
 namespace opregenui {
 
@@ -89,37 +91,66 @@ class DialogPage : public opregen::OperationPage {
     Dialog().Value(control)->setText(text);
   }
 
-  // Fills in order; the first value that cannot be read ends the fill, the Z levels aside.
+  // The text of the property `name` as `format` makes it, on the label `control`. A property
+  // the operation lacks leaves the label's text; a value that does not convert shows that
+  // it cannot be read and why, never a number the operation does not hold.
+  template <class Format>
+  void ShowValue(const host::Properties& p, const char* control, const char* name, Format format) {
+    if (!p.Has(name)) return;
+    const Variant v = p.Get(name);
+    try {
+      Show(control, format(v));
+    } catch (const com::ComError& e) {
+      if (!com::IsConversionFailure(e)) throw;
+      Show(control, QString::fromStdString("cannot be read: " + com::FailureOf(e).Text()));
+    }
+  }
+
+  // A display switch: its box checked as stored. A switch that does not convert leaves the
+  // box disabled with why as its tip, and saving then leaves the stored value as it is.
+  static void ShowSwitch(const host::Properties& p, QCheckBox* box, const char* name) {
+    box->setEnabled(true);
+    box->setToolTip(QString());
+    if (!p.Has(name)) return;
+    const auto v = com::TryChangeType(p.Get(name), com::VarType::I2);
+    if (v) {
+      box->setChecked(v->ToI2() != 0);
+      return;
+    }
+    box->setEnabled(false);
+    box->setToolTip(QString::fromStdString(std::string(name) + " cannot be read: its value is no number"));
+  }
+
+  // Each value on its own label; one the operation lacks leaves its label as it is.
   void Fill(const host::Graphic& g, const QString& unit) {
     Form1& f = Dialog();
     const auto& p = g.Properties();
-    try {
-      Show("PartName", QString::fromStdString(p.Value("CAM_ParentName").ToString()));
-      f.ShowTrajectory()->setChecked(p.Value("ShowTrajectory").ToI2() != 0);
-      f.ShowBody()->setChecked(p.Value("ShowBody").ToI2() != 0);
-      Show("OperationType", QString::fromStdString(p.Value("OperationType").ToString()));
-      Show("OperationNumber", QString::number(p.Value("OperationNumber").ToI2()));
-      Show("ToolDiameter", Number(p.Value("ToolDiameter").ToDouble()) + " " + unit);
-      Show("ToolNumber", QString::number(p.Value("ToolNumber").ToI2()));
+    auto text = [](const Variant& v) { return QString::fromStdString(v.ToString()); };
+    auto whole = [](const Variant& v) { return QString::number(v.ToI2()); };
+    auto number = [](const char* suffix) {
+      return [suffix](const Variant& v) { return Number(v.ToDouble()) + suffix; };
+    };
+    ShowValue(p, "PartName", "CAM_ParentName", text);
+    ShowSwitch(p, f.ShowTrajectory(), "ShowTrajectory");
+    ShowSwitch(p, f.ShowBody(), "ShowBody");
+    ShowValue(p, "OperationType", "OperationType", text);
+    ShowValue(p, "OperationNumber", "OperationNumber", whole);
+    ShowValue(p, "ToolDiameter", "ToolDiameter", [&](const Variant& v) { return Number(v.ToDouble()) + " " + unit; });
+    ShowValue(p, "ToolNumber", "ToolNumber", whole);
+    if (p.Has("GCode")) {
       f.GCode()->clear();
-      f.GCode()->setPlainText(QString::fromStdString(p.Value("GCode").ToString()));
-      Show("Feed", Number(p.Value("Feed").ToDouble()) + " IPM");
-      Show("Speed", Number(p.Value("Speed").ToDouble()) + " RPM");
-      Show("OperationTime", TwoDecimals(p.Value("OperationTime").ToDouble()) + "min");
-    } catch (const com::ComError&) {
-      // Only the page's labels, filled again each time it is shown: what was filled stays,
-      // the rest keeps its text.
-      return;
+      f.GCode()->setPlainText(QString::fromStdString(p.Get("GCode").ToString()));
     }
-    for (const char* level : {"RapidZPlane", "ClearPlaneHeight", "MaterialZTop", "FinalZDepth"}) {
-      double v = kUnsetLevel - 1;
-      try {
-        v = p.Value(level).ToDouble();
-      } catch (const com::ComError&) {
-        continue;  // missing or no number: the label keeps its text
-      }
-      if (v > kUnsetLevel) Show(level, Number(v) + " " + unit);
-    }
+    ShowValue(p, "Feed", "Feed", number(" IPM"));
+    ShowValue(p, "Speed", "Speed", number(" RPM"));
+    ShowValue(p, "OperationTime", "OperationTime",
+              [](const Variant& v) { return TwoDecimals(v.ToDouble()) + "min"; });
+    for (const char* level : {"RapidZPlane", "ClearPlaneHeight", "MaterialZTop", "FinalZDepth"})
+      ShowValue(p, level, level, [&](const Variant& v) {
+        const double z = v.ToDouble();
+        // An unset level keeps the label's text.
+        return z > kUnsetLevel ? Number(z) + " " + unit : Dialog().Value(level)->text();
+      });
   }
 
   // Only what the page lets the user change goes back: the labels are a read-out, and
@@ -129,6 +160,7 @@ class DialogPage : public opregen::OperationPage {
     Form1& f = Dialog();
     std::string failure;
     for (auto [name, box] : {std::pair{"ShowTrajectory", f.ShowTrajectory()}, {"ShowBody", f.ShowBody()}}) {
+      if (!box->isEnabled()) continue;  // a stored switch that is no number stays as it is
       try {
         g.SetProperty(name, Variant(int16_t{box->isChecked() ? int16_t{1} : int16_t{0}}));
       } catch (const com::ComError& e) {

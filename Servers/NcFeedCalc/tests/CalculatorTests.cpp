@@ -196,6 +196,25 @@ TEST_F(CalculatorTest, WithoutADatabaseNothingIsComputed) {
   EXPECT_EQ(calc.BrinellToRockwell(200), -1.0);
 }
 
+// A database that cannot be opened is no database without data: Exec fails with
+// E_UNEXPECTED and the database's cause, which its callers tell, where E_FAIL (no data for the
+// material and operation) is an answer they take quietly.
+TEST_F(CalculatorTest, TablesThatCannotBeReadFailExecWithTheirCause) {
+  com::ObjectFactory::ScopedRegistration broken(
+      nctooldb::kToolDbProgId, nctooldb::kToolDbClsid,
+      []() -> std::shared_ptr<com::Object> { throw com::ComError(com::E_FAIL, "the database is locked"); });
+  Call c;
+  c.feed = 7;
+  try {
+    Exec(c);
+    ADD_FAILURE() << "Exec succeeded";
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Hr(), com::E_UNEXPECTED);
+    EXPECT_NE(e.Description().find("the database is locked"), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(c.feed, 7);
+}
+
 TEST_F(CalculatorTest, MissingPowerFactorsLeavePowerUnchanged) {
   // "Bare metal" has no T24_27_30_31 row; give it a recommended speed through the caller's
   // edits: RecalculateFromEdits computes power without any recommended data.

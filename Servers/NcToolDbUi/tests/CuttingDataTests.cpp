@@ -6,6 +6,7 @@
 
 #include "CuttingData.h"
 #include "FaultInjection.h"
+#include "MessageSink.h"
 #include "ToolDbUiFixture.h"
 
 namespace nctooldbui {
@@ -22,7 +23,9 @@ class RecordingCalculator : public ncfeedcalc::_Calculator {
             std::string& partMaterial, double& hardness, double& cutDepth, double& radialDepth,
             double& fpt, double& cs, double& feed, double& speed, double& power) override {
     ++calls;
-    if (fail) throw com::ComError(com::E_FAIL, "no cutting data for X, Y", "test");
+    if (fail)
+      throw com::ComError(failCode, failCode == com::E_FAIL ? "no cutting data for X, Y" : "the tables cannot be read",
+                          "test");
     in = {correction, show,         oneOnly,  unit,     op,          toolMaterial, d,
           teeth,      partMaterial, hardness, cutDepth, radialDepth, fpt,          cs};
     if (answerSpeed) cs = *answerSpeed;
@@ -43,6 +46,7 @@ class RecordingCalculator : public ncfeedcalc::_Calculator {
   } in{};
   int calls = 0;
   bool fail = false;
+  com::HRESULT failCode = com::E_FAIL;  // E_FAIL: no data; anything else: the tables failed
   std::optional<double> answerSpeed;
 };
 
@@ -261,6 +265,33 @@ TEST_F(CuttingDataTest, CalculatorWithoutDataLeavesRecordAndArguments) {
   EXPECT_EQ(mill.Feed, -1);
   EXPECT_EQ(s, 90);
   EXPECT_EQ(f, 0.003);
+}
+
+// Tables without data for the tool are no failure: nothing is computed and nothing told.
+// Tables that cannot be read are one: the status line says so with why, and the record keeps
+// its values as it does without data.
+TEST_F(CuttingDataTest, TablesThatCannotBeReadAreToldAndTablesWithoutDataAreNot) {
+  const struct {
+    com::HRESULT code;
+    bool told;
+  } cases[] = {{com::E_FAIL, false}, {com::E_UNEXPECTED, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(com::HresultText(c.code));
+    auto sink = std::make_shared<ui::RecordingSink>();
+    ui::ScopedSink scoped(sink);
+    calc_.fail = true;
+    calc_.failCode = c.code;
+    CCAMToolInfo mill = Tool("FLAT_END_MILL", "in");
+    Put(mill, "Diameter", Variant(0.5));
+    mill.Speed = 1234;
+    double s = 90, f = 0.003;
+    EXPECT_EQ(Calc(mill, s, f), 0);
+    EXPECT_EQ(mill.Speed, 1234);
+    EXPECT_EQ(s, 90);
+    const auto boxes = sink->Boxes();
+    ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
+    if (c.told) EXPECT_NE(boxes[0].request.text.find("the tables cannot be read"), std::string::npos);
+  }
 }
 
 TEST_F(CuttingDataTest, JobContextDefaultsAndStoreValues) {

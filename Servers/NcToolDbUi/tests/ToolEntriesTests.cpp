@@ -1,6 +1,7 @@
 // Tool entries against a fixture tool database, and the unit switch of a record.
 #include <gtest/gtest.h>
 
+#include "CellEditors.h"
 #include "MessageSink.h"
 #include "ToolDbFixture.h"
 #include "ToolInfo.h"
@@ -167,6 +168,16 @@ TEST_F(ToolEntryDbTest, ARecordTheDatabaseCannotGiveIsToldAndNotFilled) {
   EXPECT_NE(text.find("The values of tool 7 of the table NO_SUCH_TABLE cannot be read: "),
             std::string::npos)
       << text;
+}
+
+// A cell's text is the database's display text of its value; a value the database cannot
+// show reads as such, with why, never as a blank cell that looks like no value.
+TEST_F(ToolEntryDbTest, ACellTheDatabaseCannotShowSaysSo) {
+  EXPECT_EQ(UiText(db_.get(), Variant(2.5)), "2.5");
+  EXPECT_EQ(UiText(db_.get(), Variant()), "");
+  const std::string text = UiText(db_.get(), Variant(std::vector<Variant>{Variant(1.0)}));
+  EXPECT_EQ(text.rfind("(cannot be shown: ", 0), 0u) << text;
+  EXPECT_NE(text.find("has no display text"), std::string::npos) << text;
 }
 
 TEST_F(ToolEntryDbTest, UniqueNames) {

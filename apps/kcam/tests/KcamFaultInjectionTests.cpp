@@ -15,7 +15,10 @@
 #include "ComError.h"
 #include "ExampleOperationKinds.h"
 #include "FaultInjection.h"
+#include "GCGenerator.h"
 #include "IniFile.h"
+#include "LatheKit.h"
+#include "MessageSink.h"
 #include "NcPostApi.h"
 #include "OperationEngine.h"
 
@@ -247,6 +250,88 @@ TEST(FileWriterFaults, AFailedWriteFailsWithItsCauseAndLeavesTheOldFile) {
     EXPECT_NE(told.find(full), std::string::npos) << told;
     EXPECT_EQ(files::ReadFile(w.file), before);
     EXPECT_EQ(FilesIn(dir), names);
+  }
+}
+
+// What the palette's tree and `kcam info` show of the operation: every read that finding
+// its attention reaches, failed in turn, is told there with its cause, where a failed read
+// used to leave the operation shown as needing none.
+TEST_P(FaultInjection, EveryReadOfTheAttentionFailedIsShownWithItsCause) {
+  const Kind* kind = KindOf(GetParam());
+  ASSERT_NE(kind, nullptr) << GetParam() << " is in no example";
+  auto app = host::Application::Instance();
+  auto d = app->OpenDrawing(kind->drawing.string());
+  const auto op = Store()->GetBlockSetByInd(0);
+  ASSERT_NE(op, nullptr);
+  com::faults::Calls calls;
+  {
+    com::faults::Scope counting;
+    const auto plain = ncpostgen::OperationAttention(op);
+    ASSERT_FALSE(plain) << *plain;
+    calls = com::faults::Counted();
+  }
+  int reached = 0;
+  std::string counts;
+  for (const auto& [step, count] : calls) {
+    counts += " " + step + " " + std::to_string(count);
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(step + " call " + std::to_string(n));
+      std::optional<std::string> attention;
+      {
+        com::faults::Scope armed(step, n);
+        attention = ncpostgen::OperationAttention(op);
+        EXPECT_TRUE(com::faults::Tripped());
+      }
+      ++reached;
+      ASSERT_TRUE(attention) << "a failed read shows the operation as needing no attention";
+      EXPECT_NE(attention->find(Cause(step, n)), std::string::npos) << *attention;
+    }
+  }
+  app->CloseDrawing(d);
+  std::cout << GetParam() << ": " << reached << " reads of the attention failed:" << counts << "\n";
+  EXPECT_GT(reached, 0);
+}
+
+// The side a turning or grooving operation shows and takes as picked is worked out from its
+// work contour and stock: every step of that failed in turn keeps the side as it is given and
+// tells why on the status line, rather than a side left unturned with nothing said.
+TEST(LatheSideFaults, EveryStepOfTheSidePickedFailedIsToldWithItsCause) {
+  for (const char* type : {"Turning", "Groove"}) {
+    SCOPED_TRACE(type);
+    const Kind* kind = KindOf(type);
+    ASSERT_NE(kind, nullptr);
+    auto app = host::Application::Instance();
+    auto d = app->OpenDrawing(kind->drawing.string());
+    const auto op = Store()->GetBlockSetByInd(0);
+    ASSERT_NE(op, nullptr);
+    const std::string stored = op->GetPropertyByName("CAM_TurningDirection").ToString();
+    com::faults::Calls calls;
+    {
+      com::faults::Scope counting;
+      lathekit::DirectionAsPicked(*op, stored);
+      calls = com::faults::Counted();
+    }
+    int reached = 0;
+    for (const auto& [step, count] : calls)
+      for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(step + " call " + std::to_string(n));
+        auto sink = std::make_shared<ui::RecordingSink>();
+        ui::ScopedSink scoped(sink);
+        std::string side;
+        {
+          com::faults::Scope armed(step, n);
+          side = lathekit::DirectionAsPicked(*op, stored);
+          EXPECT_TRUE(com::faults::Tripped());
+        }
+        ++reached;
+        EXPECT_EQ(side, stored);
+        const auto boxes = sink->Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].request.text.find(Cause(step, n)), std::string::npos) << boxes[0].request.text;
+      }
+    app->CloseDrawing(d);
+    std::cout << type << ": " << reached << " steps of the side picked failed\n";
+    EXPECT_GT(reached, 0);
   }
 }
 
