@@ -143,7 +143,9 @@ TEST_F(PageTest, AValueThatIsNoNumberIsShownAsUnreadableAndTheOthersAsTheyAre) {
     op_->SetProperty(c.property, kept);
     EXPECT_EQ(texts[c.label].rfind("cannot be read: ", 0), 0u) << texts[c.label];
     for (const auto& [label, text] : shown)
-      if (label != c.label) EXPECT_EQ(texts[label], text) << label;
+      if (label != c.label) {
+        EXPECT_EQ(texts[label], text) << label;
+      }
   }
 }
 

@@ -290,7 +290,9 @@ TEST_F(CuttingDataTest, TablesThatCannotBeReadAreToldAndTablesWithoutDataAreNot)
     EXPECT_EQ(s, 90);
     const auto boxes = sink->Boxes();
     ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
-    if (c.told) EXPECT_NE(boxes[0].request.text.find("the tables cannot be read"), std::string::npos);
+    if (c.told) {
+      EXPECT_NE(boxes[0].request.text.find("the tables cannot be read"), std::string::npos);
+    }
   }
 }
 
