@@ -254,7 +254,15 @@ int CCAMBlockSet::GetProps(const StringArray* names, StringArray* values,
       if (const auto count = WholeCount(v)) v = Variant(*count - 1);
     // A lathe operation stores the side of its work contour's run; the user reads and
     // edits the side picked.
-    if (name == kTurningDirection && v.IsString()) v = Variant(lathekit::DirectionAsPicked(*blockSet, v.ToString()));
+    if (name == kTurningDirection && v.IsString()) {
+      try {
+        v = Variant(lathekit::DirectionAsPicked(*blockSet, v.ToString()));
+      } catch (const ComError& e) {
+        // The side shows as none, as any value that cannot be read.
+        DisplayReadFailed(e);
+        v = Variant();
+      }
+    }
     // A part-off's position reads as the face its finished piece keeps, as it was drawn.
     if (name == kZPartOff)
       if (const auto face = lathekit::StoredPartOffFace(*blockSet)) v = Variant(*face);
@@ -333,7 +341,16 @@ Writes ConvertAll(const jobstore::CAMBlockSetPtr& blockSet, const StringArray* n
         continue;
       }
     }
-    if (name == kTurningDirection && v->IsString()) v = Variant(lathekit::DirectionAsPicked(*blockSet, v->ToString()));
+    if (name == kTurningDirection && v->IsString()) {
+      try {
+        v = Variant(lathekit::DirectionAsPicked(*blockSet, v->ToString()));
+      } catch (const ComError& e) {
+        // Stored as typed, the side picked could be the opposite of the run's side it stands
+        // for: the edit is refused with the cause.
+        refusals.push_back({name, (*values)[i], "cannot be stored: " + com::CauseText(e)});
+        continue;
+      }
+    }
     writes.emplace_back(name, std::move(*v));
   }
   try {

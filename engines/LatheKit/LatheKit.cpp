@@ -153,13 +153,11 @@ std::string DirectionAsPicked(jobstore::CAMBlockSet& op, const std::string& side
     if (!set || set->Count() == 0 || !ReadOperationBlank(op, blank)) return side;
     geometry::InitializeContour().RunInitialize(*set->Item(0), work, 0, 0);
   } catch (const com::ComError& e) {
-    // An operation whose contour or stock cannot be read keeps the side it is given, and the
-    // status line tells that it is not turned and why; its computation names the cause too.
-    ui::ShowStatus("The side of operation " + std::to_string(op.ID()) +
-                       " cannot be turned between the side picked and its contour's run: " +
-                       com::FailureOf(e).Text() + "; it is taken as it is.",
-                   "Turning");
-    return side;
+    // Without its contour or stock the side picked has no run to be turned to: the caller
+    // must not take the side as it stands, which may be the opposite one.
+    throw com::ComError(e.Hr(), "The side of operation " + std::to_string(op.ID()) +
+                                      " cannot be turned between the side picked and its contour's run: " +
+                                      com::FailureOf(e).Text());
   }
   return geometry::lathe::RadialSideOfRunSide(work, blank, side);
 }

@@ -61,8 +61,9 @@ com::Failure BlankFailure(const std::string& cause, int32_t messageId, std::stri
 // A "Turning" or "Groove" operation's stored "CAM_TurningDirection" (the side of its work
 // contour's run its region lies on) as the user picked it, outside or inside the profile;
 // the same call turns a side picked back into the side of the run. Only "External" and
-// "Internal" turn: any other text, another operation, or one whose work contour or stock
-// cannot be read keeps its text.
+// "Internal" turn: any other text, or another operation, or one without a work contour or
+// stock, keeps its text. A contour or stock that is there but cannot be read raises, naming
+// the operation and the cause: the side cannot be known then.
 std::string DirectionAsPicked(jobstore::CAMBlockSet& op, const std::string& side);
 
 // ---- Tool orientation -----------------------------------------------------------------

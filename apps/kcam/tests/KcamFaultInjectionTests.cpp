@@ -20,6 +20,7 @@
 #include "LatheKit.h"
 #include "MessageSink.h"
 #include "NcPostApi.h"
+#include "Nodes.h"
 #include "OperationEngine.h"
 
 namespace {
@@ -293,8 +294,10 @@ TEST_P(FaultInjection, EveryReadOfTheAttentionFailedIsShownWithItsCause) {
 }
 
 // The side a turning or grooving operation shows and takes as picked is worked out from its
-// work contour and stock: every step of that failed in turn keeps the side as it is given and
-// tells why on the status line, rather than a side left unturned with nothing said.
+// work contour and stock: every step of that failed in turn raises naming the operation and
+// the cause, the palette shows the side as none and tells why, and an edit of the side is
+// refused with the cause and writes nothing. Stored as typed, the side picked could be the
+// opposite of the run's side it stands for.
 TEST(LatheSideFaults, EveryStepOfTheSidePickedFailedIsToldWithItsCause) {
   for (const char* type : {"Turning", "Groove"}) {
     SCOPED_TRACE(type);
@@ -305,30 +308,51 @@ TEST(LatheSideFaults, EveryStepOfTheSidePickedFailedIsToldWithItsCause) {
     const auto op = Store()->GetBlockSetByInd(0);
     ASSERT_NE(op, nullptr);
     const std::string stored = op->GetPropertyByName("CAM_TurningDirection").ToString();
+    const std::string picked = lathekit::DirectionAsPicked(*op, stored);
+    // The other side, typed by the user, which the failure must not let through as it is.
+    const std::string typed = picked == "External" ? "Internal" : "External";
     com::faults::Calls calls;
     {
       com::faults::Scope counting;
-      lathekit::DirectionAsPicked(*op, stored);
+      lathekit::DirectionAsPicked(*op, typed);
       calls = com::faults::Counted();
     }
+    ncpanel::CCAMBlockSet node;
+    ASSERT_TRUE(node.InitFromBlockSet(op));
+    const common::StringArray names{"CAM_TurningDirection"};
+    const common::StringArray texts{typed};
     int reached = 0;
     for (const auto& [step, count] : calls)
       for (int n = 1; n <= count; ++n) {
         SCOPED_TRACE(step + " call " + std::to_string(n));
-        auto sink = std::make_shared<ui::RecordingSink>();
-        ui::ScopedSink scoped(sink);
-        std::string side;
         {
           com::faults::Scope armed(step, n);
-          side = lathekit::DirectionAsPicked(*op, stored);
+          try {
+            lathekit::DirectionAsPicked(*op, typed);
+            ADD_FAILURE() << "the side was turned without its contour or stock";
+          } catch (const com::ComError& e) {
+            EXPECT_NE(std::string(e.what()).find(Cause(step, n)), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("operation " + std::to_string(op->ID())),
+                      std::string::npos) << e.what();
+          }
           EXPECT_TRUE(com::faults::Tripped());
         }
+        bool written = true;
+        {
+          com::faults::Scope armed(step, n);
+          written = node.PutProps(&names, &texts, 0) != 0;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(op->GetPropertyByName("CAM_TurningDirection").ToString(), stored);
+        ASSERT_EQ(node.Refusals().size(), 1u);
+        EXPECT_NE(node.Refusals()[0].reason.find(Cause(step, n)), std::string::npos)
+            << node.Refusals()[0].reason;
         ++reached;
-        EXPECT_EQ(side, stored);
-        const auto boxes = sink->Boxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].request.text.find(Cause(step, n)), std::string::npos) << boxes[0].request.text;
       }
+    // Without a failure the typed side is turned and stored.
+    EXPECT_TRUE(node.PutProps(&names, &texts, 0));
+    EXPECT_EQ(lathekit::DirectionAsPicked(*op, op->GetPropertyByName("CAM_TurningDirection").ToString()),
+              typed);
     app->CloseDrawing(d);
     std::cout << type << ": " << reached << " steps of the side picked failed\n";
     EXPECT_GT(reached, 0);
