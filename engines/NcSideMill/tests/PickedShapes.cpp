@@ -45,6 +45,21 @@ PickedShape Rectangle(double x0, double y0, double x1, double y1) {
   return Outline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }
 
+PickedShape RoundedRectangle(double x0, double y0, double x1, double y1, double r) {
+  PickedShape shape;
+  shape.contour = gt::FromSegments({gt::MakeLine(x0 + r, y0, x1 - r, y0),
+                                    gt::MakeArc(x1 - r, y0 + r, x1 - r, y0, x1, y0 + r, r, 1),
+                                    gt::MakeLine(x1, y0 + r, x1, y1 - r),
+                                    gt::MakeArc(x1 - r, y1 - r, x1, y1 - r, x1 - r, y1, r, 1),
+                                    gt::MakeLine(x1 - r, y1, x0 + r, y1),
+                                    gt::MakeArc(x0 + r, y1 - r, x0 + r, y1, x0, y1 - r, r, 1),
+                                    gt::MakeLine(x0, y1 - r, x0, y0 + r),
+                                    gt::MakeArc(x0 + r, y0 + r, x0, y0 + r, x0 + r, y0, r, 1)});
+  shape.contour.ClickDirection = 1;
+  shape.contour.Closed = true;
+  return shape;
+}
+
 PickedShape Border(const Points& pts) {
   PickedShape shape;
   shape.kind = PickedShape::Kind::Border;
@@ -120,6 +135,25 @@ SideJob JobFor(double toolDiameter, double stepover, SideContours contours) {
   job.tool.CurToolDiameter = toolDiameter;
   job.contours = std::move(contours);
   return job;
+}
+
+std::string DumpShape(PickedShape s) {
+  std::string out = std::to_string(static_cast<int>(s.kind)) + " " +
+                    std::to_string(s.letterCount) + " " + std::to_string(s.trueCircle) + " " +
+                    std::to_string(s.xc) + " " + std::to_string(s.yc) + " " +
+                    std::to_string(s.unreadable.has_value()) + "\n";
+  if (s.circle)
+    out += "circle " + std::to_string(s.circle->cx) + " " + std::to_string(s.circle->cy) + " " +
+           std::to_string(s.circle->px) + " " + std::to_string(s.circle->py) + " " +
+           std::to_string(s.circle->R) + "\n";
+  s.contour.GrID = 0;
+  out += gt::Dump(s.contour);
+  for (auto& letter : s.letters)
+    for (int32_t i = 0; i < letter.NumCont; ++i) {
+      letter.Cont[i].GrID = 0;
+      out += "letter " + gt::Dump(letter.Cont[i]);
+    }
+  return out;
 }
 
 }  // namespace sidemill::testing
