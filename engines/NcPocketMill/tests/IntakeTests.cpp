@@ -4,6 +4,7 @@
 
 #include "ContourFixtures.h"
 #include "PocketFixture.h"
+#include "PickedShapes.h"
 #include "PocketValues.h"
 
 namespace pocketmill::testing {
@@ -206,6 +207,77 @@ TEST_F(IntakeTest, DrawnPocketsReadAsTheirValues) {
     SCOPED_TRACE(c.what);
     const PocketArea area = Area([&](PocketArea& a) { a.trajectory = c.trajectory; });
     EXPECT_EQ(dump(JobOf(area, c.drawn)), dump(values::Job(area, c.value)));
+  }
+}
+
+// The areas the planner tests build from the parameters' defaults are those the engines
+// read of block sets with the same values set.
+TEST_F(IntakeTest, BlockSetsReadAsTheirDefaultAreas) {
+  struct Case {
+    const char* what;
+    bool side;
+    double D;
+    std::vector<std::pair<const char*, Variant>> set;
+    PocketArea area;
+  };
+  const std::vector<Case> cases = {
+      {"nothing set", false, 16, {}, values::MetricDefaults(16)},
+      {"the main fixture's block set",
+       false,
+       10,
+       {{"Diameter", Variant(10.0)},
+        {"FinalZDepth", Variant(-5.0)},
+        {"CAM_MillDepthOnPass", Variant(2.5)},
+        {"CAM_MillOffsetAmount", Variant(4.0)}},
+       values::MetricDefaults(10, [](PocketArea& a) {
+         values::SetDepth(a, -5, 2.5);
+         a.stepover = 4;
+       })},
+      {"the main fixture's block set with every option",
+       false,
+       10,
+       {{"Diameter", Variant(10.0)},
+        {"FinalZDepth", Variant(-5.0)},
+        {"CAM_MillDepthOnPass", Variant(2.5)},
+        {"CAM_MillOffsetAmount", Variant(4.0)},
+        {"CAM_MillTrajectoryType", Variant("Vertical Zig-Zag")},
+        {"CAM_MillEntryMethod", Variant("ZigZag")},
+        {"CAM_MillCutDirection", Variant("Conventional")},
+        {"CAM_MillFinishThickness", Variant(0.5)},
+        {"CAM_MillFinishFinishPassCut", Variant(int16_t{1})}},
+       values::MetricDefaults(10, [](PocketArea& a) {
+         values::SetDepth(a, -5, 2.5);
+         a.stepover = 4;
+         a.trajectory = PocketTrajectory::VerticalZigZag;
+         a.entry = PocketEntry::ZigZag;
+         a.direction = CutDirection::Conventional;
+         a.finishThickness = 0.5;
+         a.finishPass = true;
+       })},
+      {"a final depth above the default pass",
+       false,
+       4,
+       {{"FinalZDepth", Variant(-2.0)}, {"CAM_MillOffsetAmount", Variant(1.6)}},
+       values::MetricDefaults(4, [](PocketArea& a) {
+         values::SetDepth(a, -2, 20);
+         a.stepover = 1.6;
+       })},
+  };
+  int32_t position = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddTool(position, "Flat End Mill", c.D);
+    auto e = NewEngine();
+    e->SetParameter("ToolNumber", Variant(position++));
+    for (const auto& [name, value] : c.set) EXPECT_TRUE(e->SetParameter(name, value)) << name;
+    auto bs = e->CreateBlockSet(*SetOf(MainContours()));
+    ASSERT_TRUE(bs);
+    e = NewEngine();
+    e->SetParameters(*bs);
+    const auto job = e->ReadJob(*bs, "test");
+    ASSERT_TRUE(job) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(sidemill::testing::DumpArea(job->area), sidemill::testing::DumpArea(c.area));
+    EXPECT_EQ(job->tool.CurToolDiameter, c.D);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "PocketValues.h"
 
+#include <algorithm>
+
 #include "ContourRoles.h"
 #include "PickedShapes.h"
 #include "PointIntoContour.h"
@@ -49,6 +51,30 @@ PocketArea Area(const std::function<void(PocketArea&)>& edit) {
   a.maxArcAngle = 3.14159265358979;
   if (edit) edit(a);
   return a;
+}
+
+PocketArea MetricDefaults(double toolDiameter, const std::function<void(PocketArea&)>& edit) {
+  PocketArea a;
+  a.toolDiameter = toolDiameter;
+  a.rapidZ = 20;
+  a.clearZ = 2.5;
+  a.topZ = 0;
+  a.finalZ = -20;
+  a.totalDepth = 20;
+  a.depthPerPass = 20;
+  a.stepover = 12;
+  a.trajectory = PocketTrajectory::Spiral;
+  a.entry = PocketEntry::Plunge;
+  a.direction = CutDirection::Climb;
+  a.maxArcAngle = 3.14159265358979;
+  if (edit) edit(a);
+  return a;
+}
+
+void SetDepth(PocketArea& area, double finalZ, double depthPerPass) {
+  area.finalZ = finalZ;
+  area.totalDepth = area.topZ - finalZ;
+  area.depthPerPass = std::min(depthPerPass, area.totalDepth);
 }
 
 PocketJob Job(const PocketArea& area, const std::vector<Shape>& shapes) {

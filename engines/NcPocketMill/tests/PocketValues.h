@@ -32,6 +32,15 @@ Shape Circle(double xc, double yc, double r);
 // the final depth -5 in one pass, stepover 4, spiral, plunge, climb milling; then `edit`.
 PocketArea Area(const std::function<void(PocketArea&)>& edit = {});
 
+// The area the engine reads of a metric block set that sets no area value, for a tool of
+// `toolDiameter`: the parameters' defaults, planes 20, 2.5 and 0, the final depth -20 in
+// one pass, stepover 12, spiral, plunge, climb milling, no finish allowance, the tool
+// set's largest arc; then `edit`.
+PocketArea MetricDefaults(double toolDiameter, const std::function<void(PocketArea&)>& edit = {});
+// The final depth below the top and the depth per pass as the engine takes them: the
+// total depth the difference, a pass at most that deep.
+void SetDepth(PocketArea& area, double finalZ, double depthPerPass);
+
 // The job of a pocket whose first shape is the boundary and the others islands (those that
 // start outside it left out), none crossing another, for a flat end mill of the area's
 // diameter; its circles are those of a set of one or two true circles planned as a spiral.

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
-#include <sstream>
 
 #include "DrawingDefects.h"
 #include "EngineFixture.h"
@@ -206,17 +205,11 @@ SideJob LapJob(const Shape& stock, const std::vector<Shape>& bosses, const Setti
 
 // Every value of a job the planner reads, in full precision.
 std::string Dump(const SideJob& job) {
-  const AreaParams& a = job.area;
-  std::ostringstream o;
-  o.precision(17);
-  o << a.toolDiameter << " " << a.rapidZ << " " << a.clearZ << " " << a.topZ << " " << a.finalZ
-    << " " << a.totalDepth << " " << a.depthPerPass << " " << a.stepover << " "
-    << a.finishThickness << " " << a.finishPass << " " << static_cast<int>(a.trajectory) << " "
-    << static_cast<int>(a.entry) << " " << static_cast<int>(a.direction) << " " << a.maxArcAngle
-    << " tool " << job.tool.CurToolDiameter << " curve " << job.contours.curve
-    << job.contours.curveUnreadable.has_value() << "\n";
-  for (const PickedShape& shape : job.contours.shapes) o << DumpShape(shape);
-  return o.str();
+  std::string out = DumpArea(job.area) + " tool " + std::to_string(job.tool.CurToolDiameter) +
+                    " curve " + std::to_string(job.contours.curve) +
+                    std::to_string(job.contours.curveUnreadable.has_value()) + "\n";
+  for (const PickedShape& shape : job.contours.shapes) out += DumpShape(shape);
+  return out;
 }
 
 // The plate of the report and the length of a lap `d` from it.

@@ -1,6 +1,7 @@
 #include "PickedShapes.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "ContourFixtures.h"
 #include "ContourRoles.h"
@@ -135,6 +136,16 @@ SideJob JobFor(double toolDiameter, double stepover, SideContours contours) {
   job.tool.CurToolDiameter = toolDiameter;
   job.contours = std::move(contours);
   return job;
+}
+
+std::string DumpArea(const AreaParams& a) {
+  std::ostringstream o;
+  o.precision(17);
+  o << a.toolDiameter << " " << a.rapidZ << " " << a.clearZ << " " << a.topZ << " " << a.finalZ
+    << " " << a.totalDepth << " " << a.depthPerPass << " " << a.stepover << " "
+    << a.finishThickness << " " << a.finishPass << " " << static_cast<int>(a.trajectory) << " "
+    << static_cast<int>(a.entry) << " " << static_cast<int>(a.direction) << " " << a.maxArcAngle;
+  return o.str();
 }
 
 std::string DumpShape(PickedShape s) {

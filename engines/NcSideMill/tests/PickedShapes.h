@@ -41,6 +41,8 @@ SideContours Picked(std::vector<PickedShape> shapes, bool curve = false);
 // values are left at zero for the test to set.
 SideJob JobFor(double toolDiameter, double stepover, SideContours contours = {});
 
+// Every area value as text, in full precision.
+std::string DumpArea(const AreaParams& area);
 // Every value of a shape as text, without the graphic it was read from.
 std::string DumpShape(PickedShape shape);
 
