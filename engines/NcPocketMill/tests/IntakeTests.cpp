@@ -164,21 +164,6 @@ TEST_F(IntakeTest, LettersThatCannotBeReadFailThePocketWithTheirCause) {
 // The job the planner tests build as values is the job the intake reads of the same drawn
 // shapes, so a plan of those values is the plan of the drawing.
 TEST_F(IntakeTest, DrawnPocketsReadAsTheirValues) {
-  auto dump = [](const PocketJob& j) {
-    std::string out = std::to_string(j.text) + " " + std::to_string(j.letters.size()) + " " +
-                      std::to_string(j.contours.numLetter) + " " +
-                      std::to_string(j.contours.letterHoles.NumCont) + " " +
-                      std::to_string(j.tool.CurToolDiameter) + " " + j.tool.CurToolSubType + "\n";
-    for (int32_t i = 0; i < j.contours.boundary.NumCont; ++i) {
-      geometry::Contour c = j.contours.boundary.Cont[i];
-      c.GrID = 0;
-      out += geometry::testing::Dump(c);
-    }
-    for (const auto& c : j.circles)
-      out += "circle " + std::to_string(c.cx) + " " + std::to_string(c.cy) + " " +
-             std::to_string(c.px) + " " + std::to_string(c.py) + " " + std::to_string(c.R) + "\n";
-    return out;
-  };
   const values::Points island = {{40, 20}, {40, 40}, {60, 40}, {60, 20}};  // drawn clockwise
   struct Case {
     const char* what;
@@ -206,7 +191,7 @@ TEST_F(IntakeTest, DrawnPocketsReadAsTheirValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const PocketArea area = Area([&](PocketArea& a) { a.trajectory = c.trajectory; });
-    EXPECT_EQ(dump(JobOf(area, c.drawn)), dump(values::Job(area, c.value)));
+    EXPECT_EQ(values::DumpJob(JobOf(area, c.drawn)), values::DumpJob(values::Job(area, c.value)));
   }
 }
 

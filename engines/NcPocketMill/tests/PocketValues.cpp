@@ -1,12 +1,26 @@
 #include "PocketValues.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 
+#include "ContourFixtures.h"
 #include "ContourRoles.h"
 #include "PickedShapes.h"
 #include "PointIntoContour.h"
 
 namespace pocketmill::testing::values {
+
+namespace {
+
+// A number as text to its last bit.
+std::string Exact(double v) {
+  std::ostringstream o;
+  o << std::hexfloat << v;
+  return o.str();
+}
+
+}  // namespace
 
 Shape Poly(const Points& pts) {
   return {sidemill::testing::Outline(pts).contour, std::nullopt};
@@ -16,10 +30,13 @@ Shape Rect(double w, double h) {
   return Poly({{0, 0}, {w, 0}, {w, h}, {0, h}});
 }
 
-Shape Circle(double xc, double yc, double r) {
+Shape Circle(double xc, double yc, double radius) {
+  // A drawn circle holds its centre and its point at angle zero: its radius is their
+  // distance.
+  const double px = xc + radius, r = px - xc;
   geometry::Segment s;
   s.SegType = geometry::segtype::kCircle;
-  s.xyBeg = {xc + r, yc, 0};
+  s.xyBeg = {px, yc, 0};
   s.xyEnd = s.xyBeg;
   s.xyCent = {xc, yc, 0};
   s.xyMid = {xc - r, yc, 0};
@@ -31,7 +48,7 @@ Shape Circle(double xc, double yc, double r) {
   shape.contour.ClickDirection = 1;
   shape.contour.Closed = true;
   sidemill::CircleData circle;
-  if (sidemill::MakeCircleData(xc, yc, xc + r, yc, circle)) shape.circle = circle;
+  if (sidemill::MakeCircleData(xc, yc, px, yc, circle)) shape.circle = circle;
   return shape;
 }
 
@@ -101,6 +118,27 @@ PocketJob Job(const PocketArea& area, const std::vector<Shape>& shapes) {
   if (circles && area.trajectory == PocketTrajectory::Spiral)
     for (const Shape& s : shapes) job.circles.push_back(*s.circle);
   return job;
+}
+
+std::string DumpJob(const PocketJob& j) {
+  std::string out = sidemill::testing::DumpArea(j.area) + "\n" + std::to_string(j.text) + " " +
+                    std::to_string(j.letters.size()) + " " + std::to_string(j.contours.numLetter) +
+                    " " + std::to_string(j.contours.letterHoles.NumCont) + " " +
+                    Exact(j.tool.CurToolDiameter) + " " + j.tool.CurToolSubType + "\n";
+  auto contours = [&](const char* what, const geometry::Contours& list) {
+    for (int32_t i = 0; i < list.NumCont; ++i) {
+      geometry::Contour c = list.Cont[i];
+      c.GrID = 0;
+      out += what + geometry::testing::Dump(c);
+    }
+  };
+  contours("", j.contours.boundary);
+  contours("hole ", j.contours.letterHoles);
+  for (const auto& letter : j.letters) contours("letter ", letter);
+  for (const auto& c : j.circles)
+    out += "circle " + Exact(c.cx) + " " + Exact(c.cy) + " " + Exact(c.px) + " " + Exact(c.py) +
+           " " + Exact(c.R) + "\n";
+  return out;
 }
 
 }  // namespace pocketmill::testing::values

@@ -5,6 +5,7 @@
 // the same drawn shapes.
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,5 +46,8 @@ void SetDepth(PocketArea& area, double finalZ, double depthPerPass);
 // start outside it left out), none crossing another, for a flat end mill of the area's
 // diameter; its circles are those of a set of one or two true circles planned as a spiral.
 PocketJob Job(const PocketArea& area, const std::vector<Shape>& shapes);
+
+// Every value of a job the planner reads as text.
+std::string DumpJob(const PocketJob& job);
 
 }  // namespace pocketmill::testing::values

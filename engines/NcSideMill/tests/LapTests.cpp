@@ -203,15 +203,6 @@ SideJob LapJob(const Shape& stock, const std::vector<Shape>& bosses, const Setti
   return job;
 }
 
-// Every value of a job the planner reads, in full precision.
-std::string Dump(const SideJob& job) {
-  std::string out = DumpArea(job.area) + " tool " + std::to_string(job.tool.CurToolDiameter) +
-                    " curve " + std::to_string(job.contours.curve) +
-                    std::to_string(job.contours.curveUnreadable.has_value()) + "\n";
-  for (const PickedShape& shape : job.contours.shapes) out += DumpShape(shape);
-  return out;
-}
-
 // The plate of the report and the length of a lap `d` from it.
 const Shape kPlate = Box(0, 0, 100, 80);
 double LapAround(double d) {
@@ -264,7 +255,7 @@ TEST_F(LapTest, TheEngineReadsTheLapJobsAsTheirValues) {
     ASSERT_TRUE(read);
     read->contours = ReadSideContours(*bs->ContourGraphics());
     const SideJob value = LapJob(c.stock, c.bosses, c.setting);
-    EXPECT_EQ(Dump(*read), Dump(value));
+    EXPECT_EQ(DumpJob(*read), DumpJob(value));
   }
 }
 

@@ -34,6 +34,13 @@ geometry::Contour ClosedLines(Points pts) {
   return c;
 }
 
+// A number as text to its last bit.
+std::string Exact(double v) {
+  std::ostringstream o;
+  o << std::hexfloat << v;
+  return o.str();
+}
+
 }  // namespace
 
 PickedShape Outline(const Points& pts) {
@@ -74,8 +81,10 @@ PickedShape AsBorder(PickedShape closed) {
   return closed;
 }
 
-PickedShape Circle(double xc, double yc, double r) {
-  // The two half arcs from the circle's point at angle zero, upper one first.
+PickedShape Circle(double xc, double yc, double radius) {
+  // A drawn circle holds its centre and its point at angle zero: its radius is their
+  // distance. The two half arcs run from that point, the upper one first.
+  const double px = xc + radius, r = px - xc;
   geometry::Segment upper;
   upper.SegType = geometry::segtype::kArc;
   upper.xyCent = {xc, yc, 0};
@@ -83,7 +92,7 @@ PickedShape Circle(double xc, double yc, double r) {
   upper.Rot = 1;
   upper.Distinct = 1;
   geometry::Segment lower = upper;
-  upper.xyBeg = {xc + r, yc, 0};
+  upper.xyBeg = {px, yc, 0};
   upper.xyEnd = {xc - r, yc, 0};
   upper.xyMid = {xc, yc + r, 0};
   upper.Alp = {geometry::kHalfPi, 3 * geometry::kPi / 2, 0};
@@ -98,7 +107,7 @@ PickedShape Circle(double xc, double yc, double r) {
   shape.xc = xc;
   shape.yc = yc;
   CircleData circle;
-  if (MakeCircleData(xc, yc, xc + r, yc, circle)) shape.circle = circle;
+  if (MakeCircleData(xc, yc, px, yc, circle)) shape.circle = circle;
   return shape;
 }
 
@@ -151,12 +160,11 @@ std::string DumpArea(const AreaParams& a) {
 std::string DumpShape(PickedShape s) {
   std::string out = std::to_string(static_cast<int>(s.kind)) + " " +
                     std::to_string(s.letterCount) + " " + std::to_string(s.trueCircle) + " " +
-                    std::to_string(s.xc) + " " + std::to_string(s.yc) + " " +
+                    Exact(s.xc) + " " + Exact(s.yc) + " " +
                     std::to_string(s.unreadable.has_value()) + "\n";
   if (s.circle)
-    out += "circle " + std::to_string(s.circle->cx) + " " + std::to_string(s.circle->cy) + " " +
-           std::to_string(s.circle->px) + " " + std::to_string(s.circle->py) + " " +
-           std::to_string(s.circle->R) + "\n";
+    out += "circle " + Exact(s.circle->cx) + " " + Exact(s.circle->cy) + " " +
+           Exact(s.circle->px) + " " + Exact(s.circle->py) + " " + Exact(s.circle->R) + "\n";
   s.contour.GrID = 0;
   out += gt::Dump(s.contour);
   for (auto& letter : s.letters)
@@ -164,6 +172,14 @@ std::string DumpShape(PickedShape s) {
       letter.Cont[i].GrID = 0;
       out += "letter " + gt::Dump(letter.Cont[i]);
     }
+  return out;
+}
+
+std::string DumpJob(const SideJob& job) {
+  std::string out = DumpArea(job.area) + " tool " + std::to_string(job.tool.CurToolDiameter) +
+                    " curve " + std::to_string(job.contours.curve) +
+                    std::to_string(job.contours.curveUnreadable.has_value()) + "\n";
+  for (const PickedShape& shape : job.contours.shapes) out += DumpShape(shape);
   return out;
 }
 

@@ -46,4 +46,7 @@ std::string DumpArea(const AreaParams& area);
 // Every value of a shape as text, without the graphic it was read from.
 std::string DumpShape(PickedShape shape);
 
+// Every value of a job the planner reads as text.
+std::string DumpJob(const SideJob& job);
+
 }  // namespace sidemill::testing
