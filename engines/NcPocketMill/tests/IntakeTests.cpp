@@ -187,12 +187,28 @@ TEST_F(IntakeTest, DrawnPocketsReadAsTheirValues) {
       {"island outside", PocketTrajectory::Spiral,
        {Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}}), Circle(200, 30, 8)},
        {values::Rect(100, 60), values::Circle(200, 30, 8)}},
+      {"faceted island", PocketTrajectory::Spiral,
+       {Poly({{0, 0}, {60, 0}, {60, 60}, {0, 60}}), Poly(values::Facets(30, 30, 10, 100))},
+       {values::Rect(60, 60), values::Faceted(30, 30, 10, 100)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const PocketArea area = Area([&](PocketArea& a) { a.trajectory = c.trajectory; });
     EXPECT_EQ(values::DumpJob(JobOf(area, c.drawn)), values::DumpJob(values::Job(area, c.value)));
   }
+}
+
+// A text alone, and a text inside a boundary, read as the values the planner tests build.
+TEST_F(IntakeTest, DrawnTextsReadAsTheirValues) {
+  const values::Points rect = {{-20, -20}, {110, -20}, {110, 80}, {-20, 80}};
+  const PocketArea area = Area();
+  EXPECT_EQ(values::DumpJob(JobOf(area, {Text(values::AB())})),
+            values::DumpJob(values::TextJob(area, values::AB())));
+  EXPECT_EQ(values::DumpJob(JobOf(area, {Poly(rect), Text(values::AB())})),
+            values::DumpJob(values::Job(area, {values::Poly(rect)}, values::AB())));
+  // Letters that start outside the boundary bound nothing of it.
+  EXPECT_EQ(values::DumpJob(JobOf(area, {Poly(rect), Text(values::AB(150))})),
+            values::DumpJob(values::Job(area, {values::Poly(rect)}, values::AB(150))));
 }
 
 // The areas the planner tests build from the parameters' defaults are those the engines

@@ -52,6 +52,28 @@ Shape Circle(double xc, double yc, double radius) {
   return shape;
 }
 
+Letters AB(double bx) {
+  return {{{{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},
+           {{10, 30}, {10, 50}, {30, 50}, {30, 30}, {10, 30}}},
+          {{{bx, 0}, {bx + 40, 0}, {bx + 40, 60}, {bx, 60}, {bx, 0}},
+           {{bx + 10, 10}, {bx + 10, 25}, {bx + 30, 25}, {bx + 30, 10}, {bx + 10, 10}},
+           {{bx + 10, 35}, {bx + 10, 50}, {bx + 30, 50}, {bx + 30, 35}, {bx + 10, 35}}}};
+}
+
+Points Facets(double xc, double yc, double r, int n) {
+  const double pi = std::acos(-1.0);
+  Points pts;
+  for (int k = 0; k <= n; ++k)
+    pts.emplace_back(xc + r * std::cos(2 * pi * k / n), yc + r * std::sin(2 * pi * k / n));
+  return pts;
+}
+
+Shape Faceted(double xc, double yc, double r, int n) {
+  Points pts = Facets(xc, yc, r, n);
+  pts.pop_back();
+  return Poly(pts);
+}
+
 PocketArea Area(const std::function<void(PocketArea&)>& edit) {
   PocketArea a;
   a.toolDiameter = 10;
@@ -94,29 +116,49 @@ void SetDepth(PocketArea& area, double finalZ, double depthPerPass) {
   area.depthPerPass = std::min(depthPerPass, area.totalDepth);
 }
 
-PocketJob Job(const PocketArea& area, const std::vector<Shape>& shapes) {
+PocketJob Job(const PocketArea& area, const std::vector<Shape>& shapes, const Letters& text) {
+  using geometry::ContourRole;
+  PocketJob job = TextJob(area, {});
+  job.text = false;
+  geometry::Contours work;
+  auto add = [](geometry::Contours& list, geometry::Contour c, ContourRole role) {
+    c.ConType = geometry::RoleText(role);
+    c.ParentIndex = -1;
+    list.AddContour(c);
+  };
+  bool circles = text.empty() && !shapes.empty() && shapes.size() <= 2;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    add(work, shapes[i].contour, i == 0 ? ContourRole::ExternalBase : ContourRole::InternalBase);
+    circles = circles && shapes[i].circle;
+  }
+  if (!text.empty()) {
+    job.contours.numLetter = static_cast<int32_t>(text.size());
+    for (const geometry::Contours& letter : sidemill::testing::Letters(text).letters)
+      for (int32_t k = 0; k < letter.NumCont; ++k) {
+        const bool outline = letter.Cont[k].ConType == geometry::RoleText(ContourRole::External);
+        add(outline ? work : job.contours.letterHoles, letter.Cont[k],
+            outline ? ContourRole::InternalBase : ContourRole::ExternalBase);
+      }
+  }
+  // An island that starts outside the boundary bounds nothing of the pocket.
+  const geometry::PointIntoContour inside;
+  for (int32_t i = 0; i < work.NumCont; ++i) {
+    const auto& start = work.Cont[i].Segm[0].xyBeg;
+    if (i == 0 || inside.PointInsideContour(work.Cont[0], start[0], start[1]) >= 0)
+      job.contours.boundary.AddContour(work.Cont[i]);
+  }
+  if (circles && area.trajectory == PocketTrajectory::Spiral)
+    for (const Shape& s : shapes) job.circles.push_back(*s.circle);
+  return job;
+}
+
+PocketJob TextJob(const PocketArea& area, const Letters& text) {
   PocketJob job;
   job.area = area;
   job.tool.CurToolDiameter = area.toolDiameter;
   job.tool.CurToolSubType = "Flat End Mill";
-  bool circles = !shapes.empty() && shapes.size() <= 2;
-  const geometry::PointIntoContour inside;
-  for (size_t i = 0; i < shapes.size(); ++i) {
-    geometry::Contour c = shapes[i].contour;
-    // An island that starts outside the boundary bounds nothing of the pocket.
-    const auto& start = c.Segm[0].xyBeg;
-    if (i > 0 && inside.PointInsideContour(shapes[0].contour, start[0], start[1]) < 0) {
-      circles = circles && shapes[i].circle;
-      continue;
-    }
-    c.ConType = geometry::RoleText(i == 0 ? geometry::ContourRole::ExternalBase
-                                        : geometry::ContourRole::InternalBase);
-    c.ParentIndex = -1;
-    job.contours.boundary.AddContour(c);
-    circles = circles && shapes[i].circle;
-  }
-  if (circles && area.trajectory == PocketTrajectory::Spiral)
-    for (const Shape& s : shapes) job.circles.push_back(*s.circle);
+  job.text = true;
+  if (!text.empty()) job.letters = sidemill::testing::Letters(text).letters;
   return job;
 }
 
