@@ -216,15 +216,13 @@ TEST_F(IntakeTest, DrawnTextsReadAsTheirValues) {
 TEST_F(IntakeTest, BlockSetsReadAsTheirDefaultAreas) {
   struct Case {
     const char* what;
-    bool side;
     double D;
     std::vector<std::pair<const char*, Variant>> set;
     PocketArea area;
   };
   const std::vector<Case> cases = {
-      {"nothing set", false, 16, {}, values::MetricDefaults(16)},
+      {"nothing set", 16, {}, values::MetricDefaults(16)},
       {"the main fixture's block set",
-       false,
        10,
        {{"Diameter", Variant(10.0)},
         {"FinalZDepth", Variant(-5.0)},
@@ -235,7 +233,6 @@ TEST_F(IntakeTest, BlockSetsReadAsTheirDefaultAreas) {
          a.stepover = 4;
        })},
       {"the main fixture's block set with every option",
-       false,
        10,
        {{"Diameter", Variant(10.0)},
         {"FinalZDepth", Variant(-5.0)},
@@ -256,7 +253,6 @@ TEST_F(IntakeTest, BlockSetsReadAsTheirDefaultAreas) {
          a.finishPass = true;
        })},
       {"a final depth above the default pass",
-       false,
        4,
        {{"FinalZDepth", Variant(-2.0)}, {"CAM_MillOffsetAmount", Variant(1.6)}},
        values::MetricDefaults(4, [](PocketArea& a) {
