@@ -208,7 +208,8 @@ class PocketJobs : public PocketTest {
   static sidemill::SideJob SideJobOf(const Job& j) {
     std::vector<sidemill::PickedShape> shapes{SideShape(j.outline)};
     for (const Shape& s : j.islands) shapes.push_back(SideShape(s));
-    sidemill::SideJob job = sidemill::testing::JobFor(j.D, j.step, sidemill::testing::Picked(shapes));
+    sidemill::SideJob job =
+        sidemill::testing::JobFor(j.D, j.step, sidemill::testing::Picked(shapes));
     job.area = AreaOf(j);
     return job;
   }

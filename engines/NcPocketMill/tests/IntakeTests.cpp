@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "ContourFixtures.h"
-#include "PocketFixture.h"
 #include "PickedShapes.h"
+#include "PocketFixture.h"
 #include "PocketValues.h"
 
 namespace pocketmill::testing {
@@ -172,22 +172,33 @@ TEST_F(IntakeTest, DrawnPocketsReadAsTheirValues) {
     std::vector<values::Shape> value;
   };
   const std::vector<Case> cases = {
-      {"rectangle and island", PocketTrajectory::Spiral,
+      {"rectangle and island",
+       PocketTrajectory::Spiral,
        {Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}}), Poly(island)},
        {values::Rect(100, 60), values::Poly(island)}},
-      {"rectangle and circles", PocketTrajectory::HorizontalZigZag, MainContours(),
+      {"rectangle and circles",
+       PocketTrajectory::HorizontalZigZag,
+       MainContours(),
        {values::Rect(100, 60), values::Circle(30, 30, 8), values::Circle(70, 30, 8)}},
       {"circle", PocketTrajectory::Spiral, {Circle(50, 40, 15)}, {values::Circle(50, 40, 15)}},
-      {"ring", PocketTrajectory::Spiral, {Circle(50, 50, 30), Circle(50, 50, 8)},
+      {"ring",
+       PocketTrajectory::Spiral,
+       {Circle(50, 50, 30), Circle(50, 50, 8)},
        {values::Circle(50, 50, 30), values::Circle(50, 50, 8)}},
-      {"circle by zig-zag", PocketTrajectory::VerticalZigZag, {Circle(50, 40, 15)},
+      {"circle by zig-zag",
+       PocketTrajectory::VerticalZigZag,
+       {Circle(50, 40, 15)},
        {values::Circle(50, 40, 15)}},
-      {"island listed first", PocketTrajectory::Spiral, {Circle(50, 50, 20), Circle(50, 50, 50)},
+      {"island listed first",
+       PocketTrajectory::Spiral,
+       {Circle(50, 50, 20), Circle(50, 50, 50)},
        {values::Circle(50, 50, 20), values::Circle(50, 50, 50)}},
-      {"island outside", PocketTrajectory::Spiral,
+      {"island outside",
+       PocketTrajectory::Spiral,
        {Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}}), Circle(200, 30, 8)},
        {values::Rect(100, 60), values::Circle(200, 30, 8)}},
-      {"faceted island", PocketTrajectory::Spiral,
+      {"faceted island",
+       PocketTrajectory::Spiral,
        {Poly({{0, 0}, {60, 0}, {60, 60}, {0, 60}}), Poly(values::Facets(30, 30, 10, 100))},
        {values::Rect(60, 60), values::Faceted(30, 30, 10, 100)}},
   };
@@ -228,10 +239,11 @@ TEST_F(IntakeTest, BlockSetsReadAsTheirDefaultAreas) {
         {"FinalZDepth", Variant(-5.0)},
         {"CAM_MillDepthOnPass", Variant(2.5)},
         {"CAM_MillOffsetAmount", Variant(4.0)}},
-       values::MetricDefaults(10, [](PocketArea& a) {
-         values::SetDepth(a, -5, 2.5);
-         a.stepover = 4;
-       })},
+       values::MetricDefaults(10,
+                              [](PocketArea& a) {
+                                values::SetDepth(a, -5, 2.5);
+                                a.stepover = 4;
+                              })},
       {"the main fixture's block set with every option",
        10,
        {{"Diameter", Variant(10.0)},
@@ -243,22 +255,24 @@ TEST_F(IntakeTest, BlockSetsReadAsTheirDefaultAreas) {
         {"CAM_MillCutDirection", Variant("Conventional")},
         {"CAM_MillFinishThickness", Variant(0.5)},
         {"CAM_MillFinishFinishPassCut", Variant(int16_t{1})}},
-       values::MetricDefaults(10, [](PocketArea& a) {
-         values::SetDepth(a, -5, 2.5);
-         a.stepover = 4;
-         a.trajectory = PocketTrajectory::VerticalZigZag;
-         a.entry = PocketEntry::ZigZag;
-         a.direction = CutDirection::Conventional;
-         a.finishThickness = 0.5;
-         a.finishPass = true;
-       })},
+       values::MetricDefaults(10,
+                              [](PocketArea& a) {
+                                values::SetDepth(a, -5, 2.5);
+                                a.stepover = 4;
+                                a.trajectory = PocketTrajectory::VerticalZigZag;
+                                a.entry = PocketEntry::ZigZag;
+                                a.direction = CutDirection::Conventional;
+                                a.finishThickness = 0.5;
+                                a.finishPass = true;
+                              })},
       {"a final depth above the default pass",
        4,
        {{"FinalZDepth", Variant(-2.0)}, {"CAM_MillOffsetAmount", Variant(1.6)}},
-       values::MetricDefaults(4, [](PocketArea& a) {
-         values::SetDepth(a, -2, 20);
-         a.stepover = 1.6;
-       })},
+       values::MetricDefaults(4,
+                              [](PocketArea& a) {
+                                values::SetDepth(a, -2, 20);
+                                a.stepover = 1.6;
+                              })},
   };
   int32_t position = 2;
   for (const Case& c : cases) {

@@ -147,8 +147,8 @@ TEST_F(TextTest, APassBesideAFinelyFacetedWallKeepsTheRadius) {
   auto e = NewEngine();
   auto bs = Operation(*e, {Poly({{0, 0}, {60, 0}, {60, 60}, {0, 60}}), Poly(facets)}, 4);
   ASSERT_TRUE(e->DoMillPocket(*bs)) << ::testing::PrintToString(Texts());
-  const auto moves = machining::MovesOfToolpath(
-      PathOf(values::Job(OperationArea(4), {values::Rect(60, 60), values::Faceted(30, 30, 10, 100)})));
+  const auto moves = machining::MovesOfToolpath(PathOf(
+      values::Job(OperationArea(4), {values::Rect(60, 60), values::Faceted(30, 30, 10, 100)})));
   EXPECT_GE(machining::WallClearance(moves, {island}, 0), 2 - 1e-6);
   EXPECT_GE(machining::WallClearance(moves, {boundary}, 0), 2 - 1e-6);
 }

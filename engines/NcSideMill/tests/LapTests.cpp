@@ -244,8 +244,10 @@ TEST_F(LapTest, TheEngineReadsTheLapJobsAsTheirValues) {
   } cases[] = {
       {"plate in a band of 1", Around(kPlate, 1), {kPlate}, {}},
       {"plate in a band of 12, fine step", Around(kPlate, 12), {kPlate}, fine},
-      {"rounded boss round a circle, finished", Round(50, 40, 40),
-       {RoundedBox(30, 25, 70, 55, 6)}, finished},
+      {"rounded boss round a circle, finished",
+       Round(50, 40, 40),
+       {RoundedBox(30, 25, 70, 55, 6)},
+       finished},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

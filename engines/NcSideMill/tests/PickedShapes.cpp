@@ -151,20 +151,19 @@ std::string DumpArea(const AreaParams& a) {
   std::ostringstream o;
   o.precision(17);
   o << a.toolDiameter << " " << a.rapidZ << " " << a.clearZ << " " << a.topZ << " " << a.finalZ
-    << " " << a.totalDepth << " " << a.depthPerPass << " " << a.stepover << " "
-    << a.finishThickness << " " << a.finishPass << " " << static_cast<int>(a.trajectory) << " "
+    << " " << a.totalDepth << " " << a.depthPerPass << " " << a.stepover << " " << a.finishThickness
+    << " " << a.finishPass << " " << static_cast<int>(a.trajectory) << " "
     << static_cast<int>(a.entry) << " " << static_cast<int>(a.direction) << " " << a.maxArcAngle;
   return o.str();
 }
 
 std::string DumpShape(PickedShape s) {
-  std::string out = std::to_string(static_cast<int>(s.kind)) + " " +
-                    std::to_string(s.letterCount) + " " + std::to_string(s.trueCircle) + " " +
-                    Exact(s.xc) + " " + Exact(s.yc) + " " +
-                    std::to_string(s.unreadable.has_value()) + "\n";
+  std::string out = std::to_string(static_cast<int>(s.kind)) + " " + std::to_string(s.letterCount) +
+                    " " + std::to_string(s.trueCircle) + " " + Exact(s.xc) + " " + Exact(s.yc) +
+                    " " + std::to_string(s.unreadable.has_value()) + "\n";
   if (s.circle)
-    out += "circle " + Exact(s.circle->cx) + " " + Exact(s.circle->cy) + " " +
-           Exact(s.circle->px) + " " + Exact(s.circle->py) + " " + Exact(s.circle->R) + "\n";
+    out += "circle " + Exact(s.circle->cx) + " " + Exact(s.circle->cy) + " " + Exact(s.circle->px) +
+           " " + Exact(s.circle->py) + " " + Exact(s.circle->R) + "\n";
   s.contour.GrID = 0;
   out += gt::Dump(s.contour);
   for (auto& letter : s.letters)
