@@ -51,7 +51,7 @@ Letters AB(double bx = 50);
 // The `n` + 1 vertices of a polygon of `n` sides round a circle, the last back at the first
 // within rounding: a finely faceted round wall as drawn.
 Points Facets(double xc, double yc, double r, int n);
-// That polygon as read: the piece from its last vertex to its first, far below the
+// That polygon as read: the stretch from its last vertex to its first, far below the
 // drawing's accuracy, is no side of it.
 Shape Faceted(double xc, double yc, double r, int n);
 
