@@ -15,7 +15,9 @@
 #include "GCGenerator.h"
 #include "MachiningOracle.h"
 #include "OperationProgram.h"
+#include "PickedShapes.h"
 #include "PocketFixture.h"
+#include "PocketValues.h"
 #include "Rs274Test.h"
 #include "TravelOracle.h"
 
@@ -117,8 +119,10 @@ class PocketJobs : public PocketTest {
     return b.Graphic();
   }
 
-  // The toolpath the job's engine computes; false when the engine refuses the job.
-  bool Compute(const Job& j, int32_t tool, geometry::Contour& path) {
+  // The block set the job's engine makes of the drawn job with tool `tool`, and that
+  // engine; none when the engine refuses the job.
+  std::pair<std::shared_ptr<engines::OperationEngine>, jobstore::CAMBlockSetPtr> Operation(
+      const Job& j, int32_t tool) {
     AddTool(tool, "Flat End Mill", j.D);
     std::vector<host::GraphicPtr> g{Graphic(j.outline)};
     for (const Shape& s : j.islands) g.push_back(Graphic(s));
@@ -140,21 +144,88 @@ class PocketJobs : public PocketTest {
         {"CAM_MillFinishFinishPassCut", Variant(static_cast<int16_t>(j.finishPass ? 1 : 0))}};
     for (const auto& [name, value] : parameters) EXPECT_TRUE(engine->SetParameter(name, value));
     auto bs = engine->CreateBlockSet(*SetOf(g));
-    if (!bs) return false;
+    if (!bs) return {};
+    return {engine, bs};
+  }
+
+  // The pocket job its engine reads of the drawn job.
+  std::optional<PocketJob> ReadPocket(const Job& j, int32_t tool) {
+    auto [engine, bs] = Operation(j, tool);
+    if (!bs) return std::nullopt;
+    auto& e = static_cast<MillPocket&>(*engine);
+    e.SetParameters(*bs);
+    return e.ReadJob(*bs, "test");
+  }
+
+  // What the job's engine reads of the drawn job: the job the planner is given, as text;
+  // empty when the engine refuses it.
+  std::string ReadJob(const Job& j, int32_t tool) {
+    if (!j.side) {
+      const auto job = ReadPocket(j, tool);
+      return job ? values::DumpJob(*job) : std::string();
+    }
+    auto [engine, bs] = Operation(j, tool);
+    if (!bs) return {};
+    auto& e = static_cast<sidemill::MillSide&>(*engine);
+    e.SetParameters(*bs);
+    std::optional<sidemill::SideJob> job = e.ReadJob(*bs);
+    if (!job) return {};
+    e.ReadContours(*bs->ContourGraphics(), *job);
+    return sidemill::testing::DumpJob(*job);
+  }
+
+  // The job's area values: the parameters' defaults with the job's values.
+  static PocketArea AreaOf(const Job& j) {
+    return values::MetricDefaults(j.D, [&](PocketArea& a) {
+      values::SetDepth(a, j.finalZ, j.depth);
+      a.stepover = j.step;
+      a.trajectory = TrajectoryOf(j.trajectory);
+      a.entry = std::string(j.entry) == "Plunge" ? PocketEntry::Plunge : PocketEntry::ZigZag;
+      a.direction = std::string(j.direction) == "Conventional" ? CutDirection::Conventional
+                                                               : CutDirection::Climb;
+      a.finishThickness = j.thick;
+      a.finishPass = j.finishPass && j.thick > 0;
+      // The side engine's toolpath graphic keeps the arc limit; its planner takes none.
+      if (j.side) a.maxArcAngle = 0;
+    });
+  }
+  // The shapes as read: an outline with arc edges is planned from its drawing.
+  static values::Shape PocketShape(const Shape& s) {
+    EXPECT_TRUE(s.arcs.empty()) << "an outline with arc edges is planned from its drawing";
+    if (s.r > 0) return values::Circle(s.cx, s.cy, s.r);
+    return values::Poly(s.pts);
+  }
+  static sidemill::PickedShape SideShape(const Shape& s) {
+    EXPECT_TRUE(s.arcs.empty()) << "an outline with arc edges is planned from its drawing";
+    if (s.r > 0) return sidemill::testing::Circle(s.cx, s.cy, s.r);
+    return sidemill::testing::Outline(s.pts);
+  }
+  static PocketJob PocketJobOf(const Job& j) {
+    std::vector<values::Shape> shapes{PocketShape(j.outline)};
+    for (const Shape& s : j.islands) shapes.push_back(PocketShape(s));
+    return values::Job(AreaOf(j), shapes);
+  }
+  static sidemill::SideJob SideJobOf(const Job& j) {
+    std::vector<sidemill::PickedShape> shapes{SideShape(j.outline)};
+    for (const Shape& s : j.islands) shapes.push_back(SideShape(s));
+    sidemill::SideJob job =
+        sidemill::testing::JobFor(j.D, j.step, sidemill::testing::Picked(shapes));
+    job.area = AreaOf(j);
+    return job;
+  }
+  // The job as its planner is given it, as text.
+  static std::string ValueOf(const Job& j) {
+    return j.side ? sidemill::testing::DumpJob(SideJobOf(j)) : values::DumpJob(PocketJobOf(j));
+  }
+
+  // The planner's toolpath of the job; false when it refuses the job.
+  static bool Compute(const Job& j, geometry::Contour& path) {
     if (j.side) {
-      auto& e = static_cast<sidemill::MillSide&>(*engine);
-      e.SetParameters(*bs);
-      std::optional<sidemill::SideJob> job = e.ReadJob(*bs);
-      if (!job) return false;
-      e.ReadContours(*bs->ContourGraphics(), *job);
-      auto plan = e.Plan(*job);
+      auto plan = sidemill::PlanSide(SideJobOf(j));
       if (plan) path = plan->path;
       return plan.HasValue();
     }
-    auto& e = static_cast<MillPocket&>(*engine);
-    e.SetParameters(*bs);
-    auto job = e.ReadJob(*bs, "test");
-    auto plan = job ? PlanPocket(*job) : com::Expected<PocketPlan>(com::Failure{});
+    auto plan = PlanPocket(PocketJobOf(j));
     if (plan) path = plan->path;
     return plan.HasValue();
   }
@@ -175,10 +246,9 @@ machining::Job OracleJob(const Job& j) {
 }
 
 TEST_P(CoverageTest, TheToolCutsAllItCanReachAndNothingElse) {
-  int32_t tool = 2;
   for (const Job& j : GetParam().jobs) {
     geometry::Contour path;
-    if (!Compute(j, tool++, path)) {
+    if (!Compute(j, path)) {
       ADD_FAILURE() << j << ": no toolpath";
       continue;
     }
@@ -252,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Reported, CoverageTest, ::testing::ValuesIn(Reported())
 // ever larger radius towards its ends (nearly flat ones beside the corners), milled by a
 // 6 mm end mill at a stepover of 3: as a pocket of its line-drawn twin, with a handful of
 // passes, not refused as work of millions of moves, and judged by the machining check.
-TEST_F(PocketJobs, ASplineEdgedPocketIsMilledAsItsLineDrawnTwin) {
+// The pocket's two outlines: the line-drawn twin and the spline-edged one.
+std::pair<Shape, Shape> SplineOutlines() {
   constexpr int kArcs = 100;
   constexpr double kW = 45, kH = 40, kRise = 1.5, kPi = 3.14159265358979;
   const auto top = [&](double x) { return kH + kRise * std::sin(kPi * x / kW); };
@@ -276,23 +347,39 @@ TEST_F(PocketJobs, ASplineEdgedPocketIsMilledAsItsLineDrawnTwin) {
   }
   // The closing edge, from the curve's end down to the start, is a line: the list holds
   // the edges before it.
+  return {lines, curved};
+}
+
+// The spline-edged pocket, or its twin, for the 6 mm end mill at a stepover of 3.
+Job SplineJob(bool curved) {
+  const auto [lines, arcs] = SplineOutlines();
+  Job j(curved ? "spline" : "twin");
+  j.outline = curved ? arcs : lines;
+  j.D = 6;
+  j.step = 3;
+  j.finalZ = -2;
+  j.depth = 1;
+  return j;
+}
+
+// The drawn curve is planned as the engine reads it: its reader joins the arcs that
+// continue one another, and the pocket is milled from what it makes of the drawing.
+TEST_F(PocketJobs, ASplineEdgedPocketIsMilledAsItsLineDrawnTwin) {
   int32_t tool = 2;
   size_t twinMoves = 0;
-  for (const Shape* outline : {&lines, &curved}) {
-    SCOPED_TRACE(outline == &lines ? "line-drawn twin" : "spline edge");
-    Job j(outline == &lines ? "twin" : "spline");
-    j.outline = *outline;
-    j.D = 6;
-    j.step = 3;
-    j.finalZ = -2;
-    j.depth = 1;
-    geometry::Contour path;
+  for (const bool curved : {false, true}) {
+    SCOPED_TRACE(curved ? "spline edge" : "line-drawn twin");
+    const Job j = SplineJob(curved);
     sink_->Clear();
-    ASSERT_TRUE(Compute(j, tool++, path)) << ::testing::PrintToString(Texts());
+    const auto job = ReadPocket(j, tool++);
+    ASSERT_TRUE(job) << ::testing::PrintToString(Texts());
+    const auto plan = PlanPocket(*job);
+    ASSERT_TRUE(plan);
+    const geometry::Contour& path = plan->path;
     const auto moves = machining::MovesOfToolpath(path);
     const machining::Verdict v = machining::Judge(moves, OracleJob(j));
     EXPECT_TRUE(v.Clean()) << v.Describe();
-    if (outline == &lines)
+    if (!curved)
       twinMoves = moves.size();
     else
       EXPECT_LE(moves.size(), 2 * twinMoves) << "the twin makes " << twinMoves;
@@ -416,6 +503,22 @@ std::vector<JobSet> Generated() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, CoverageTest, ::testing::ValuesIn(Generated()), SetName);
+
+// The jobs above are planned as values: each is what its engine reads of the block set it
+// makes of the same drawn job, picked contours, area and tool alike.
+TEST_F(PocketJobs, EveryJobIsWhatItsEngineReadsOfItsDrawing) {
+  std::vector<Job> jobs = {SplineJob(false)};
+  for (const auto& sets : {Reported(), Generated()})
+    for (const JobSet& set : sets) jobs.insert(jobs.end(), set.jobs.begin(), set.jobs.end());
+  int32_t tool = 2;
+  for (const Job& j : jobs) {
+    SCOPED_TRACE(::testing::PrintToString(j));
+    sink_->Clear();
+    const std::string read = ReadJob(j, tool++);
+    ASSERT_FALSE(read.empty()) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(read, ValueOf(j));
+  }
+}
 
 // A pocket of convex and concave stretches round two islands, drawn as polylines, with
 // every defect below the drawing's accuracy at random vertices of the outline or of an

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ContourFixtures.h"
+#include "PickedShapes.h"
 #include "PocketFixture.h"
 #include "PocketValues.h"
 
@@ -163,21 +164,6 @@ TEST_F(IntakeTest, LettersThatCannotBeReadFailThePocketWithTheirCause) {
 // The job the planner tests build as values is the job the intake reads of the same drawn
 // shapes, so a plan of those values is the plan of the drawing.
 TEST_F(IntakeTest, DrawnPocketsReadAsTheirValues) {
-  auto dump = [](const PocketJob& j) {
-    std::string out = std::to_string(j.text) + " " + std::to_string(j.letters.size()) + " " +
-                      std::to_string(j.contours.numLetter) + " " +
-                      std::to_string(j.contours.letterHoles.NumCont) + " " +
-                      std::to_string(j.tool.CurToolDiameter) + " " + j.tool.CurToolSubType + "\n";
-    for (int32_t i = 0; i < j.contours.boundary.NumCont; ++i) {
-      geometry::Contour c = j.contours.boundary.Cont[i];
-      c.GrID = 0;
-      out += geometry::testing::Dump(c);
-    }
-    for (const auto& c : j.circles)
-      out += "circle " + std::to_string(c.cx) + " " + std::to_string(c.cy) + " " +
-             std::to_string(c.px) + " " + std::to_string(c.py) + " " + std::to_string(c.R) + "\n";
-    return out;
-  };
   const values::Points island = {{40, 20}, {40, 40}, {60, 40}, {60, 20}};  // drawn clockwise
   struct Case {
     const char* what;
@@ -186,26 +172,123 @@ TEST_F(IntakeTest, DrawnPocketsReadAsTheirValues) {
     std::vector<values::Shape> value;
   };
   const std::vector<Case> cases = {
-      {"rectangle and island", PocketTrajectory::Spiral,
+      {"rectangle and island",
+       PocketTrajectory::Spiral,
        {Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}}), Poly(island)},
        {values::Rect(100, 60), values::Poly(island)}},
-      {"rectangle and circles", PocketTrajectory::HorizontalZigZag, MainContours(),
+      {"rectangle and circles",
+       PocketTrajectory::HorizontalZigZag,
+       MainContours(),
        {values::Rect(100, 60), values::Circle(30, 30, 8), values::Circle(70, 30, 8)}},
       {"circle", PocketTrajectory::Spiral, {Circle(50, 40, 15)}, {values::Circle(50, 40, 15)}},
-      {"ring", PocketTrajectory::Spiral, {Circle(50, 50, 30), Circle(50, 50, 8)},
+      {"ring",
+       PocketTrajectory::Spiral,
+       {Circle(50, 50, 30), Circle(50, 50, 8)},
        {values::Circle(50, 50, 30), values::Circle(50, 50, 8)}},
-      {"circle by zig-zag", PocketTrajectory::VerticalZigZag, {Circle(50, 40, 15)},
+      {"circle by zig-zag",
+       PocketTrajectory::VerticalZigZag,
+       {Circle(50, 40, 15)},
        {values::Circle(50, 40, 15)}},
-      {"island listed first", PocketTrajectory::Spiral, {Circle(50, 50, 20), Circle(50, 50, 50)},
+      {"island listed first",
+       PocketTrajectory::Spiral,
+       {Circle(50, 50, 20), Circle(50, 50, 50)},
        {values::Circle(50, 50, 20), values::Circle(50, 50, 50)}},
-      {"island outside", PocketTrajectory::Spiral,
+      {"island outside",
+       PocketTrajectory::Spiral,
        {Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}}), Circle(200, 30, 8)},
        {values::Rect(100, 60), values::Circle(200, 30, 8)}},
+      {"faceted island",
+       PocketTrajectory::Spiral,
+       {Poly({{0, 0}, {60, 0}, {60, 60}, {0, 60}}), Poly(values::Facets(30, 30, 10, 100))},
+       {values::Rect(60, 60), values::Faceted(30, 30, 10, 100)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const PocketArea area = Area([&](PocketArea& a) { a.trajectory = c.trajectory; });
-    EXPECT_EQ(dump(JobOf(area, c.drawn)), dump(values::Job(area, c.value)));
+    EXPECT_EQ(values::DumpJob(JobOf(area, c.drawn)), values::DumpJob(values::Job(area, c.value)));
+  }
+}
+
+// A text alone, and a text inside a boundary, read as the values the planner tests build.
+TEST_F(IntakeTest, DrawnTextsReadAsTheirValues) {
+  const values::Points rect = {{-20, -20}, {110, -20}, {110, 80}, {-20, 80}};
+  const PocketArea area = Area();
+  EXPECT_EQ(values::DumpJob(JobOf(area, {Text(values::AB())})),
+            values::DumpJob(values::TextJob(area, values::AB())));
+  EXPECT_EQ(values::DumpJob(JobOf(area, {Poly(rect), Text(values::AB())})),
+            values::DumpJob(values::Job(area, {values::Poly(rect)}, values::AB())));
+  // Letters that start outside the boundary bound nothing of it.
+  EXPECT_EQ(values::DumpJob(JobOf(area, {Poly(rect), Text(values::AB(150))})),
+            values::DumpJob(values::Job(area, {values::Poly(rect)}, values::AB(150))));
+}
+
+// The areas the planner tests build from the parameters' defaults are those the engines
+// read of block sets with the same values set.
+TEST_F(IntakeTest, BlockSetsReadAsTheirDefaultAreas) {
+  struct Case {
+    const char* what;
+    double D;
+    std::vector<std::pair<const char*, Variant>> set;
+    PocketArea area;
+  };
+  const std::vector<Case> cases = {
+      {"nothing set", 16, {}, values::MetricDefaults(16)},
+      {"the main fixture's block set",
+       10,
+       {{"Diameter", Variant(10.0)},
+        {"FinalZDepth", Variant(-5.0)},
+        {"CAM_MillDepthOnPass", Variant(2.5)},
+        {"CAM_MillOffsetAmount", Variant(4.0)}},
+       values::MetricDefaults(10,
+                              [](PocketArea& a) {
+                                values::SetDepth(a, -5, 2.5);
+                                a.stepover = 4;
+                              })},
+      {"the main fixture's block set with every option",
+       10,
+       {{"Diameter", Variant(10.0)},
+        {"FinalZDepth", Variant(-5.0)},
+        {"CAM_MillDepthOnPass", Variant(2.5)},
+        {"CAM_MillOffsetAmount", Variant(4.0)},
+        {"CAM_MillTrajectoryType", Variant("Vertical Zig-Zag")},
+        {"CAM_MillEntryMethod", Variant("ZigZag")},
+        {"CAM_MillCutDirection", Variant("Conventional")},
+        {"CAM_MillFinishThickness", Variant(0.5)},
+        {"CAM_MillFinishFinishPassCut", Variant(int16_t{1})}},
+       values::MetricDefaults(10,
+                              [](PocketArea& a) {
+                                values::SetDepth(a, -5, 2.5);
+                                a.stepover = 4;
+                                a.trajectory = PocketTrajectory::VerticalZigZag;
+                                a.entry = PocketEntry::ZigZag;
+                                a.direction = CutDirection::Conventional;
+                                a.finishThickness = 0.5;
+                                a.finishPass = true;
+                              })},
+      {"a final depth above the default pass",
+       4,
+       {{"FinalZDepth", Variant(-2.0)}, {"CAM_MillOffsetAmount", Variant(1.6)}},
+       values::MetricDefaults(4,
+                              [](PocketArea& a) {
+                                values::SetDepth(a, -2, 20);
+                                a.stepover = 1.6;
+                              })},
+  };
+  int32_t position = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddTool(position, "Flat End Mill", c.D);
+    auto e = NewEngine();
+    e->SetParameter("ToolNumber", Variant(position++));
+    for (const auto& [name, value] : c.set) EXPECT_TRUE(e->SetParameter(name, value)) << name;
+    auto bs = e->CreateBlockSet(*SetOf(MainContours()));
+    ASSERT_TRUE(bs);
+    e = NewEngine();
+    e->SetParameters(*bs);
+    const auto job = e->ReadJob(*bs, "test");
+    ASSERT_TRUE(job) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(sidemill::testing::DumpArea(job->area), sidemill::testing::DumpArea(c.area));
+    EXPECT_EQ(job->tool.CurToolDiameter, c.D);
   }
 }
 

@@ -26,6 +26,18 @@ host::GraphicPtr PocketTest::Circle(double x, double y, double r) {
   return host::testing::AddCircle(d_->Graphics(), x, y, r);
 }
 
+host::GraphicPtr PocketTest::Text(
+    const std::vector<std::vector<std::vector<std::pair<double, double>>>>& letters) {
+  auto text = host::testing::AddText(d_->Graphics(), "AB", 0, 0, 60);
+  for (const auto& runs : letters) {
+    auto child = text->Graphics().Add(11);
+    for (const auto& run : runs)
+      for (size_t i = 0; i < run.size(); ++i)
+        child->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
+  }
+  return text;
+}
+
 std::vector<host::GraphicPtr> PocketTest::MainContours() {
   return {Poly({{0, 0}, {100, 0}, {100, 60}, {0, 60}}), Circle(30, 30, 8), Circle(70, 30, 8)};
 }

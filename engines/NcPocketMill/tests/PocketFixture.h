@@ -22,6 +22,9 @@ class PocketTest : public sidemill::testing::EngineTest {
   // A closed polyline through the points (closed back to the first unless told).
   host::GraphicPtr Poly(const std::vector<std::pair<double, double>>& pts, bool close = true);
   host::GraphicPtr Circle(double x, double y, double r);
+  // A text as the host gives it: each letter its pen-down runs.
+  host::GraphicPtr Text(
+      const std::vector<std::vector<std::vector<std::pair<double, double>>>>& letters);
   // The main fixture's contours: the 100 x 60 rectangle and circles of radius 8 at
   // (30, 30) and (70, 30).
   std::vector<host::GraphicPtr> MainContours();

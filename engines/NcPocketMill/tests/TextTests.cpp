@@ -6,6 +6,7 @@
 #include "HostText.h"
 #include "LetterWalls.h"
 #include "PocketFixture.h"
+#include "PocketValues.h"
 
 namespace pocketmill::testing {
 namespace {
@@ -14,25 +15,21 @@ using com::Variant;
 
 using PointRun = std::vector<std::pair<double, double>>;
 
+using values::AB;
+
+// The area of Operation's block sets for the tool of diameter `d`: the defaults with the
+// final depth -2 and stepover 0.4 d.
+PocketArea OperationArea(double d) {
+  return values::MetricDefaults(d, [&](PocketArea& a) {
+    values::SetDepth(a, -2, 20);
+    a.stepover = d * 0.4;
+  });
+}
+
 class TextTest : public PocketTest {
  protected:
-  // A text "AB" as the host gives it: an A-like outline [0,40] x [0,60] with a 20 x 20
-  // hole, and a B-like outline starting at x = bx, 40 wide, with two 20 x 15 holes.
-  host::GraphicPtr TextAB(double bx = 50) {
-    auto text = host::testing::AddText(d_->Graphics(), "AB", 0, 0, 60);
-    auto letter = [&](const std::vector<PointRun>& runs) {
-      auto child = text->Graphics().Add(11);
-      for (const auto& run : runs)
-        for (size_t i = 0; i < run.size(); ++i)
-          child->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
-    };
-    letter({{{0, 0}, {40, 0}, {40, 60}, {0, 60}, {0, 0}},
-            {{10, 30}, {10, 50}, {30, 50}, {30, 30}, {10, 30}}});
-    letter({{{bx, 0}, {bx + 40, 0}, {bx + 40, 60}, {bx, 60}, {bx, 0}},
-            {{bx + 10, 10}, {bx + 10, 25}, {bx + 30, 25}, {bx + 30, 10}, {bx + 10, 10}},
-            {{bx + 10, 35}, {bx + 10, 50}, {bx + 30, 50}, {bx + 30, 35}, {bx + 10, 35}}});
-    return text;
-  }
+  // The text "AB" as the host gives it.
+  host::GraphicPtr TextAB(double bx = 50) { return Text(AB(bx)); }
   // An operation over the graphics with the tool of diameter `d` at position 2.
   jobstore::CAMBlockSetPtr Operation(MillPocket& e, const std::vector<host::GraphicPtr>& g,
                                      double d) {
@@ -42,17 +39,21 @@ class TextTest : public PocketTest {
     e.SetParameter("CAM_MillOffsetAmount", Variant(d * 0.4));
     return e.CreateBlockSet(*SetOf(g));
   }
-  // The toolpath planned for the block set's job; the plan is kept in plan_.
+  // The toolpath planned for the job; the plan is kept in plan_.
+  geometry::Contour PathOf(const PocketJob& job) {
+    auto plan = PlanPocket(job);
+    EXPECT_TRUE(plan);
+    plan_ = plan ? std::move(plan).Value() : PocketPlan{};
+    return plan_.path;
+  }
+  // The toolpath planned for the block set's job, as the engine reads it.
   geometry::Contour PathOf(jobstore::CAMBlockSet& bs) {
     auto e = NewEngine();
     e->SetParameters(bs);
     auto job = e->ReadJob(bs, "test");
     EXPECT_TRUE(job);
     if (!job) return {};
-    auto plan = PlanPocket(*job);
-    EXPECT_TRUE(plan);
-    plan_ = plan ? std::move(plan).Value() : PocketPlan{};
-    return plan_.path;
+    return PathOf(*job);
   }
   // The smallest distance of a cutting or feed move's points below the top from the
   // letter edges.
@@ -83,7 +84,7 @@ TEST_F(TextTest, EachLetterIsAPocketJoinedByOneRapidLine) {
   EXPECT_TRUE(sink_->Boxes().empty());
   EXPECT_TRUE(bs->GetGraphic()->Graphics().Find("Trajectory"));
   // The first passes are those of both letters.
-  auto path = PathOf(*bs);
+  auto path = PathOf(values::TextJob(OperationArea(4), AB()));
   std::vector<std::string> tags;
   for (int32_t i = 0; i < plan_.firstPasses.NumCont; ++i)
     tags.push_back(plan_.firstPasses.Cont[i].ConType);
@@ -139,17 +140,15 @@ TEST_F(TextTest, LaidOutLettersArePocketedClearOfTheirEdges) {
 // The pass beside a finely faceted wall has a short arc about each corner; milled as its chord
 // it would come up to the flattening threshold (0.001) nearer the corner than the radius.
 TEST_F(TextTest, APassBesideAFinelyFacetedWallKeepsTheRadius) {
-  const double pi = std::acos(-1.0);
-  std::vector<std::pair<double, double>> facets;
-  for (int k = 0; k <= 100; ++k)
-    facets.emplace_back(30 + 10 * std::cos(2 * pi * k / 100), 30 + 10 * std::sin(2 * pi * k / 100));
+  const values::Points facets = values::Facets(30, 30, 10, 100);
   machining::Ring island;
   for (const auto& [x, y] : facets) island.push_back({x, y});
   const machining::Ring boundary = {{0, 0}, {60, 0}, {60, 60}, {0, 60}, {0, 0}};
   auto e = NewEngine();
   auto bs = Operation(*e, {Poly({{0, 0}, {60, 0}, {60, 60}, {0, 60}}), Poly(facets)}, 4);
   ASSERT_TRUE(e->DoMillPocket(*bs)) << ::testing::PrintToString(Texts());
-  const auto moves = machining::MovesOfToolpath(PathOf(*bs));
+  const auto moves = machining::MovesOfToolpath(PathOf(
+      values::Job(OperationArea(4), {values::Rect(60, 60), values::Faceted(30, 30, 10, 100)})));
   EXPECT_GE(machining::WallClearance(moves, {island}, 0), 2 - 1e-6);
   EXPECT_GE(machining::WallClearance(moves, {boundary}, 0), 2 - 1e-6);
 }
@@ -167,7 +166,8 @@ TEST_F(TextTest, HolesOfLettersInsideABoundaryAreMilledAfterTheMainPocket) {
   auto bs = Operation(*e, {Poly({{-20, -20}, {110, -20}, {110, 80}, {-20, 80}}), TextAB()}, 4);
   ASSERT_TRUE(e->DoMillPocket(*bs));
   EXPECT_TRUE(sink_->Boxes().empty());
-  auto path = PathOf(*bs);
+  auto path = PathOf(values::Job(
+      OperationArea(4), {values::Poly({{-20, -20}, {110, -20}, {110, 80}, {-20, 80}})}, AB()));
   const auto& first = plan_.firstPasses;
   ASSERT_GE(first.NumCont, 3);
   for (int32_t i = first.NumCont - 3; i < first.NumCont; ++i)

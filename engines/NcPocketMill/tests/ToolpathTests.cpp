@@ -5,6 +5,7 @@
 
 #include "ContourGeometry.h"
 #include "PocketFixture.h"
+#include "PocketValues.h"
 
 namespace pocketmill::testing {
 namespace {
@@ -30,9 +31,31 @@ double DistanceTo(const Segment& s, double x, double y) {
   return std::hypot(x - s.xyBeg[0] - t * ux, y - s.xyBeg[1] - t * uy);
 }
 
+// The area of the fixture's block sets (MakeBlockSet): the defaults with a tool of
+// diameter 10, the final depth -5 in passes of 2.5 and stepover 4; then `edit`.
+PocketArea BlockSetArea(const std::function<void(PocketArea&)>& edit = {}) {
+  return values::MetricDefaults(10, [&](PocketArea& a) {
+    values::SetDepth(a, -5, 2.5);
+    a.stepover = 4;
+    if (edit) edit(a);
+  });
+}
+
+// The main fixture's contours as values.
+std::vector<values::Shape> MainShapes() {
+  return {values::Rect(100, 60), values::Circle(30, 30, 8), values::Circle(70, 30, 8)};
+}
+
+// The planner's toolpath of the job.
+geometry::Contour Path(const PocketJob& job) {
+  auto plan = PlanPocket(job);
+  EXPECT_TRUE(plan);
+  return plan ? plan->path : geometry::Contour();
+}
+
 class ToolpathTest : public PocketTest {
  protected:
-  // The toolpath the engine computes for the block set.
+  // The toolpath the engine computes for the block set as it stands.
   geometry::Contour Path(MillPocket& e, jobstore::CAMBlockSet& bs) {
     geometry::Contour path;
     e.SetParameters(bs);
@@ -52,7 +75,7 @@ TEST_F(ToolpathTest, DoMillPocketAttachesAJoinedTrajectoryAtBothLevels) {
   EXPECT_TRUE(sink_->Boxes().empty());
   auto trajectory = bs->GetGraphic()->Graphics().Find("Trajectory");
   ASSERT_TRUE(trajectory);
-  auto path = Path(*NewEngine(), *bs);
+  auto path = testing::Path(values::Job(BlockSetArea(), MainShapes()));
   ASSERT_GT(path.NumSegm, 10);
   bool at25 = false, at5 = false;
   for (int32_t i = 0; i < path.NumSegm; ++i) {
@@ -75,28 +98,28 @@ TEST_F(ToolpathTest, DoMillPocketAttachesAJoinedTrajectoryAtBothLevels) {
 
 TEST_F(ToolpathTest, NoGougeAndNoMissedMaterialForEveryTrajectoryKind) {
   struct Case {
-    const char* trajectory;
-    const char* entry;
-    std::vector<std::pair<const char*, Variant>> other;
+    const char* what;
+    std::function<void(PocketArea&)> edit;
   };
   const Case cases[] = {
-      {"Spiral", "Plunge", {}},
-      {"Spiral", "ZigZag", {}},
-      {"Horizontal Zig-Zag", "Plunge", {}},
-      {"Vertical Zig-Zag", "Plunge", {{"CAM_MillCutDirection", Variant("Conventional")}}},
-      {"Spiral",
-       "Plunge",
-       {{"CAM_MillFinishThickness", Variant(0.5)},
-        {"CAM_MillFinishFinishPassCut", Variant(int16_t{1})}}},
+      {"Spiral Plunge", {}},
+      {"Spiral ZigZag", [](PocketArea& a) { a.entry = PocketEntry::ZigZag; }},
+      {"Horizontal Zig-Zag Plunge",
+       [](PocketArea& a) { a.trajectory = PocketTrajectory::HorizontalZigZag; }},
+      {"Vertical Zig-Zag Plunge, conventional",
+       [](PocketArea& a) {
+         a.trajectory = PocketTrajectory::VerticalZigZag;
+         a.direction = CutDirection::Conventional;
+       }},
+      {"Spiral Plunge, finished",
+       [](PocketArea& a) {
+         a.finishThickness = 0.5;
+         a.finishPass = true;
+       }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.trajectory) + " " + c.entry);
-    auto e = NewEngine();
-    e->SetParameter("CAM_MillTrajectoryType", Variant(c.trajectory));
-    e->SetParameter("CAM_MillEntryMethod", Variant(c.entry));
-    for (const auto& [name, value] : c.other) e->SetParameter(name, value);
-    auto bs = MakeBlockSet(*e, MainContours());
-    auto path = Path(*NewEngine(), *bs);
+    SCOPED_TRACE(c.what);
+    auto path = testing::Path(values::Job(BlockSetArea(c.edit), MainShapes()));
     std::vector<Segment> cuts;
     int gouges = 0;
     for (int32_t i = 0; i < path.NumSegm; ++i) {
@@ -151,10 +174,9 @@ TEST_F(ToolpathTest, NoMoveCutsThroughAWallThatJutsIntoThePocket) {
   }
   for (const char* trajectory : {"Spiral", "Horizontal Zig-Zag", "Vertical Zig-Zag"}) {
     SCOPED_TRACE(trajectory);
-    auto e = NewEngine();
-    e->SetParameter("CAM_MillTrajectoryType", Variant(trajectory));
-    auto bs = MakeBlockSet(*e, {Poly(wall)});
-    auto path = Path(*NewEngine(), *bs);
+    const PocketArea area =
+        BlockSetArea([&](PocketArea& a) { a.trajectory = TrajectoryOf(trajectory); });
+    auto path = testing::Path(values::Job(area, {values::Poly(wall)}));
     ASSERT_GT(path.NumSegm, 10);
     int gouges = 0;
     for (int32_t i = 0; i < path.NumSegm; ++i) {
@@ -174,9 +196,7 @@ TEST_F(ToolpathTest, NoMoveCutsThroughAWallThatJutsIntoThePocket) {
 TEST_F(ToolpathTest, WallPassesLeaveTheWallOnAQuarterArc) {
   // A 60 x 60 pocket: its first pass is a square of side 50; the tool leaves it on an
   // arc of radius D / 4 that turns into the cleared side.
-  auto e = NewEngine();
-  auto bs = MakeBlockSet(*e, {Poly({{0, 0}, {60, 0}, {60, 60}, {0, 60}})});
-  auto path = Path(*NewEngine(), *bs);
+  auto path = testing::Path(values::Job(BlockSetArea(), {values::Rect(60, 60)}));
   int exits = 0;
   for (int32_t i = 0; i < path.NumSegm; ++i) {
     const Segment& s = path.Segm[i];

@@ -19,6 +19,7 @@
 #include "LapOracle.h"
 #include "MachiningOracle.h"
 #include "OperationProgram.h"
+#include "PickedShapes.h"
 #include "Rs274Test.h"
 #include "Trajectory.h"
 
@@ -151,19 +152,11 @@ class LapTest : public EngineTest {
     return e;
   }
 
-  // A planner for the job the engine reads from the block set.
-  static std::unique_ptr<PlanSteps> PlannerOf(MillSide& engine, jobstore::CAMBlockSet& bs) {
-    const std::optional<SideJob> job = engine.ReadJob(bs);
-    EXPECT_TRUE(job);
-    return std::make_unique<PlanSteps>(job ? *job : SideJob{});
-  }
-
-  // The toolpath of the engine's passes, with or without the lap check, and its length
-  // at the cutting feed.
-  double CuttingLength(MillSide& engine, jobstore::CAMBlockSet& bs, bool check, int32_t* laps) {
-    auto plan = PlannerOf(engine, bs);
-    PlanSteps& e = *plan;
-    EXPECT_TRUE(e.ReadContours(ReadSideContours(*bs.ContourGraphics())));
+  // The toolpath of the job's passes, with or without the lap check, and its length at
+  // the cutting feed.
+  static double CuttingLength(const SideJob& job, bool check, int32_t* laps) {
+    PlanSteps e(job);
+    EXPECT_TRUE(e.ReadContours(job.contours));
     e.PrepareBossOutline();
     EXPECT_TRUE(e.BuildOffsetPasses());
     if (check) e.DropRedundantLaps();
@@ -181,6 +174,34 @@ class LapTest : public EngineTest {
     return SegmentListLength(cutting);
   }
 };
+
+// The picked shape a drawn outline reads as; a drawn polyline has no value of its own.
+PickedShape ValueOf(const Shape& s) {
+  if (s.kind == Shape::Circle) return sidemill::testing::Circle(s.cx, s.cy, s.r);
+  if (s.kind == Shape::Rounded) return RoundedRectangle(s.x0, s.y0, s.x1, s.y1, s.round);
+  EXPECT_EQ(s.kind, Shape::Square) << "a drawn polyline is planned from its drawing";
+  return Rectangle(s.x0, s.y0, s.x1, s.y1);
+}
+
+// The job LapTest::Engine's block set holds, as values: the stock outline and bosses, the
+// metric planes 10 and 2 over a top at 0, and the cut of `s`.
+SideJob LapJob(const Shape& stock, const std::vector<Shape>& bosses, const Setting& s) {
+  std::vector<PickedShape> shapes{ValueOf(stock)};
+  for (const Shape& b : bosses) shapes.push_back(ValueOf(b));
+  SideJob job = JobFor(s.D, s.step, Picked(std::move(shapes)));
+  AreaParams& a = job.area;
+  a.rapidZ = 10;
+  a.clearZ = 2;
+  a.topZ = 0;
+  a.finalZ = -s.levels * s.depth;
+  a.totalDepth = s.levels * s.depth;
+  a.depthPerPass = s.depth;
+  a.finishThickness = s.thick;
+  a.finishPass = s.finishPass && s.thick > 0;
+  a.entry = s.zigzag ? EntryKind::ZigZag : EntryKind::Plunge;
+  a.direction = s.conventional ? CutDirection::Conventional : CutDirection::Climb;
+  return job;
+}
 
 // The plate of the report and the length of a lap `d` from it.
 const Shape kPlate = Box(0, 0, 100, 80);
@@ -202,6 +223,44 @@ int PlungesBesideThePlate(const Contour& path, double band) {
   return plunges;
 }
 
+// The jobs the planner tests below build as values are those the engine reads from the
+// block sets of the same drawn outlines and parameters.
+TEST_F(LapTest, TheEngineReadsTheLapJobsAsTheirValues) {
+  Setting finished;
+  finished.D = 10;
+  finished.step = 6;
+  finished.thick = 1;
+  finished.finishPass = true;
+  finished.zigzag = true;
+  finished.conventional = true;
+  finished.levels = 2;
+  Setting fine;
+  fine.step = 2.4;
+  const struct {
+    const char* what;
+    Shape stock;
+    std::vector<Shape> bosses;
+    Setting setting;
+  } cases[] = {
+      {"plate in a band of 1", Around(kPlate, 1), {kPlate}, {}},
+      {"plate in a band of 12, fine step", Around(kPlate, 12), {kPlate}, fine},
+      {"rounded boss round a circle, finished",
+       Round(50, 40, 40),
+       {RoundedBox(30, 25, 70, 55, 6)},
+       finished},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    jobstore::CAMBlockSetPtr bs;
+    auto e = Engine(c.stock, c.bosses, c.setting, bs);
+    std::optional<SideJob> read = e->ReadJob(*bs);
+    ASSERT_TRUE(read);
+    read->contours = ReadSideContours(*bs->ContourGraphics());
+    const SideJob value = LapJob(c.stock, c.bosses, c.setting);
+    EXPECT_EQ(DumpJob(*read), DumpJob(value));
+  }
+}
+
 struct Reported {
   double band;
   int32_t lapsBefore, lapsAfter;
@@ -215,11 +274,10 @@ class ReportedBands : public LapTest, public ::testing::WithParamInterface<Repor
 
 TEST_P(ReportedBands, EachLevelCutsOnlyTheLapsTheBandNeeds) {
   const Reported& c = GetParam();
-  jobstore::CAMBlockSetPtr bs;
-  auto e = Engine(Around(kPlate, c.band), {kPlate}, {}, bs);
+  const SideJob plate = LapJob(Around(kPlate, c.band), {kPlate}, {});
   int32_t before = 0, after = 0;
-  const double lengthBefore = CuttingLength(*e, *bs, false, &before);
-  const double lengthAfter = CuttingLength(*e, *bs, true, &after);
+  const double lengthBefore = CuttingLength(plate, false, &before);
+  const double lengthAfter = CuttingLength(plate, true, &after);
   std::cout << "[ lengths  ] band " << c.band << ": cutting " << lengthBefore << " mm in " << before
             << " laps a level before the check, " << lengthAfter << " mm in " << after
             << " after\n";
@@ -233,7 +291,7 @@ TEST_P(ReportedBands, EachLevelCutsOnlyTheLapsTheBandNeeds) {
   // The path still cuts all the band and nothing of the plate, and the tool comes down
   // beside the stock at every level.
   Contour path;
-  ASSERT_TRUE(PlannerOf(*e, *bs)->ComputePath(ReadSideContours(*bs->ContourGraphics()), path));
+  ASSERT_TRUE(PlanSteps(plate).ComputePath(plate.contours, path));
   EXPECT_EQ(PlungesBesideThePlate(path, c.band), 4);
   machining::Job job;
   job.toolRadius = 3;
@@ -259,13 +317,12 @@ INSTANTIATE_TEST_SUITE_P(
 // A stepover below the tool radius lets the lap on the stock edge go: the lead-in that ran
 // onto it comes to the next lap from as far outside.
 TEST_F(LapTest, AnOuterLapThatWentLeavesTheEntryBesideTheStock) {
-  jobstore::CAMBlockSetPtr bs;
   Setting s;
   s.step = 2.4;
-  auto engine = Engine(Around(kPlate, 12), {kPlate}, s, bs);
-  auto e = PlannerOf(*engine, *bs);
+  const SideJob plate = LapJob(Around(kPlate, 12), {kPlate}, s);
+  auto e = std::make_unique<PlanSteps>(plate);
   Contour path;
-  ASSERT_TRUE(e->ComputePath(ReadSideContours(*bs->ContourGraphics()), path));
+  ASSERT_TRUE(e->ComputePath(plate.contours, path));
   const auto& dropped = e->lists.DroppedLaps;
   ASSERT_FALSE(dropped.empty());
   // The first outer lap, the outline put in the place of the first pass.

@@ -8,26 +8,6 @@
 namespace sidemill::testing {
 namespace {
 
-// The shape as text, without the graphic it was read from.
-std::string Dump(PickedShape s) {
-  std::string out = std::to_string(static_cast<int>(s.kind)) + " " +
-                    std::to_string(s.letterCount) + " " + std::to_string(s.trueCircle) + " " +
-                    std::to_string(s.xc) + " " + std::to_string(s.yc) + " " +
-                    std::to_string(s.unreadable.has_value()) + "\n";
-  if (s.circle)
-    out += "circle " + std::to_string(s.circle->cx) + " " + std::to_string(s.circle->cy) + " " +
-           std::to_string(s.circle->px) + " " + std::to_string(s.circle->py) + " " +
-           std::to_string(s.circle->R) + "\n";
-  s.contour.GrID = 0;
-  out += geometry::testing::Dump(s.contour);
-  for (auto& letter : s.letters)
-    for (int32_t i = 0; i < letter.NumCont; ++i) {
-      letter.Cont[i].GrID = 0;
-      out += "letter " + geometry::testing::Dump(letter.Cont[i]);
-    }
-  return out;
-}
-
 class PickedShapeTest : public EngineTest {
  protected:
   host::GraphicPtr Poly(const Points& pts, bool close) {
@@ -67,6 +47,9 @@ TEST_F(PickedShapeTest, DrawnShapesReadAsTheirValues) {
       {"rectangle", host::testing::AddRectangle(d_->Graphics(), 0, 0, 100, 60),
        Rectangle(0, 0, 100, 60)},
       {"closed polyline", Poly(square, true), Outline(square)},
+      {"rounded rectangle",
+       host::testing::AddRoundedRectangle(d_->Graphics(), -12, -12, 112, 92, 12),
+       RoundedRectangle(-12, -12, 112, 92, 12)},
       {"clockwise polyline", Poly(clockwise, true), Outline(clockwise)},
       {"border", border, Border(open)},
       {"circle", host::testing::AddCircle(d_->Graphics(), 50, 40, 15), Circle(50, 40, 15)},
@@ -76,7 +59,7 @@ TEST_F(PickedShapeTest, DrawnShapesReadAsTheirValues) {
     SCOPED_TRACE(c.what);
     const SideContours read = ReadSideContours(*SetOf({c.drawn}));
     ASSERT_EQ(read.shapes.size(), 1u);
-    EXPECT_EQ(Dump(read.shapes[0]), Dump(c.value));
+    EXPECT_EQ(DumpShape(read.shapes[0]), DumpShape(c.value));
     EXPECT_FALSE(read.curve);
     EXPECT_FALSE(read.curveUnreadable);
   }

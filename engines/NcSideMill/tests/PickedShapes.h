@@ -4,6 +4,7 @@
 // their jobs from these; the reader's own test holds each builder to what it reads of the
 // same drawn shape.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,9 @@ using Points = std::vector<std::pair<double, double>>;
 PickedShape Outline(const Points& pts);
 // The axis-parallel rectangle with corners (x0, y0) and (x1, y1).
 PickedShape Rectangle(double x0, double y0, double x1, double y1);
+// The rectangle with corners (x0, y0) and (x1, y1) whose corners are quarter arcs of
+// radius r, drawn as one polyline from (x0 + r, y0) counter-clockwise, as read.
+PickedShape RoundedRectangle(double x0, double y0, double x1, double y1, double r);
 // An open polyline named "OutBorder": a border of a side contour, as read with the pick at
 // the origin.
 PickedShape Border(const Points& pts);
@@ -36,5 +40,13 @@ SideContours Picked(std::vector<PickedShape> shapes, bool curve = false);
 // A spiral job for a tool of that diameter and stepover over `contours`; the other area
 // values are left at zero for the test to set.
 SideJob JobFor(double toolDiameter, double stepover, SideContours contours = {});
+
+// Every area value as text, in full precision.
+std::string DumpArea(const AreaParams& area);
+// Every value of a shape as text, without the graphic it was read from.
+std::string DumpShape(PickedShape shape);
+
+// Every value of a job the planner reads as text.
+std::string DumpJob(const SideJob& job);
 
 }  // namespace sidemill::testing
