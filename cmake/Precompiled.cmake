@@ -4,9 +4,10 @@
 # standard library, GoogleTest and the Qt Widgets classes the windows use. Each kind of
 # target gets one donor that precompiles them once; every other target of that kind
 # reuses the donor's header (REUSE_FROM), so no folder's CMakeLists.txt has to say
-# anything. Only third-party headers are precompiled: a change to one of our headers never
-# rebuilds a precompiled header, and a target never sees one of our declarations it did not
-# include.
+# anything. A library or program precompiles only third-party headers: a change to one of
+# our headers never rebuilds its precompiled header, and its sources never see one of our
+# declarations they did not include. The test programs' headers also hold the few headers
+# of ours that nearly every test includes (KCAM_PCH_OURS_TEST).
 #
 # A precompiled header is used only when the compiler finds it valid for the source (same
 # code-generation flags, the same meaning of the macros it depends on); otherwise g++
@@ -40,6 +41,22 @@ set(KCAM_PCH_QT
   <QKeyEvent> <QLabel> <QLineEdit> <QListWidget> <QMenu> <QMouseEvent> <QPainter>
   <QPlainTextEdit> <QPointer> <QPushButton> <QRadioButton> <QScrollBar> <QTimer>
   <QTreeWidget> <QVBoxLayout> <QWidget>)
+
+# Our headers that nearly every test program's source includes, whole or through the
+# drawing, the application or the job store: the drawing model, the application and its
+# tools, the message sink and the job store. Read as text they take a test unit one to two
+# seconds, about as long as the rest of a median unit; precompiled once they cost about
+# four processor-minutes less in a build of every test. They include no Qt header and
+# define no macro, so a test that does not include them compiles as before; one that
+# edits them rebuilds every test, which includes them anyway.
+set(KCAM_PCH_OURS_TEST
+  "${PROJECT_SOURCE_DIR}/platform/com/ComError.h" "${PROJECT_SOURCE_DIR}/platform/com/Variant.h"
+  "${PROJECT_SOURCE_DIR}/platform/com/Object.h" "${PROJECT_SOURCE_DIR}/platform/com/EventSource.h"
+  "${PROJECT_SOURCE_DIR}/platform/com/ObjectFactory.h" "${PROJECT_SOURCE_DIR}/platform/com/Failure.h"
+  "${PROJECT_SOURCE_DIR}/platform/host/Drawing.h" "${PROJECT_SOURCE_DIR}/platform/host/Application.h"
+  "${PROJECT_SOURCE_DIR}/platform/ui/MessageSink.h" "${PROJECT_SOURCE_DIR}/Include/NcJobStore.h")
+# The targets whose include folders those headers need.
+set(KCAM_PCH_OURS_TEST_FROM KcamHost NcJobStore)
 
 # The kinds of target, each with its donor. A donor is built like the targets it serves
 # (a static library compiles position-independent, a program position-independent
@@ -206,10 +223,21 @@ function(kcam_make_donor donor)
   elseif(donor STREQUAL KCAM_PCH_DONOR_EXE)
     kcam_pch_donor(${donor} PROGRAM HEADERS ${KCAM_PCH_STD})
   elseif(donor STREQUAL KCAM_PCH_DONOR_TEST)
-    kcam_pch_donor(${name} PROGRAM HEADERS ${KCAM_PCH_STD} ${KCAM_PCH_GTEST}
+    kcam_pch_donor(${name} PROGRAM HEADERS ${KCAM_PCH_STD} ${KCAM_PCH_GTEST} ${KCAM_PCH_OURS_TEST}
       DEPS GTest::gtest GTest::gmock OPTIONS ${options})
+    kcam_pch_our_folders(${name})
   elseif(donor STREQUAL KCAM_PCH_DONOR_TEST_QT)
     kcam_pch_donor(${name} PROGRAM HEADERS ${KCAM_PCH_STD} ${KCAM_PCH_GTEST} ${KCAM_PCH_QT}
-      DEPS GTest::gtest GTest::gmock Qt6::Widgets OPTIONS ${options})
+      ${KCAM_PCH_OURS_TEST} DEPS GTest::gtest GTest::gmock Qt6::Widgets OPTIONS ${options})
+    kcam_pch_our_folders(${name})
   endif()
+endfunction()
+
+# A test donor finds our headers in the include folders of the targets that declare them;
+# it links none of them, which would give it their compile flags (Qt's among them) and make
+# its header invalid for the tests of its kind.
+function(kcam_pch_our_folders donor)
+  foreach(from IN LISTS KCAM_PCH_OURS_TEST_FROM)
+    target_include_directories(${donor} PRIVATE $<TARGET_PROPERTY:${from},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
 endfunction()

@@ -795,6 +795,35 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
+namespace {
+
+// The characters a scan of a drawing's text outside its strings stops at: the quotes and
+// brackets, and `,` where it separates a list's elements. Half a saved drawing is the
+// spaces of its indentation and most of the rest is numbers, which both scans below skip
+// in a tight loop instead of walking them through their state one by one.
+struct ScanStops {
+  bool structure[256] = {};
+  constexpr ScanStops() {
+    for (unsigned char c : std::string_view("\"[]{},")) structure[c] = true;
+  }
+};
+constexpr ScanStops kScanStops;
+
+// The first position from `from` on that holds one of the stops (or the text's size).
+size_t NextStop(std::string_view text, size_t from) {
+  while (from < text.size() && !kScanStops.structure[static_cast<unsigned char>(text[from])]) ++from;
+  return from;
+}
+
+// The first position from `from` on that holds a quote or a backslash (or the text's size):
+// the end of an ordinary run of a string's characters.
+size_t NextQuoteOrEscape(std::string_view text, size_t from) {
+  while (from < text.size() && text[from] != '"' && text[from] != '\\') ++from;
+  return from;
+}
+
+}  // namespace
+
 bool ListTexts::Split(std::string_view text, ListTexts& out) {
   out = ListTexts{};
   std::vector<std::pair<size_t, size_t>> cuts;  // each list's inside, [first, last)
@@ -814,6 +843,8 @@ bool ListTexts::Split(std::string_view text, ListTexts& out) {
         inString = false;
         if (keyStart != std::string_view::npos) key = text.substr(keyStart, i - keyStart);
         keyStart = std::string_view::npos;
+      } else {
+        i = NextQuoteOrEscape(text, i + 1) - 1;
       }
       continue;
     }
@@ -859,6 +890,9 @@ bool ListTexts::Split(std::string_view text, ListTexts& out) {
         }
         break;
       default:
+        // Nothing up to the next stop changes the state, unless it is the first character
+        // of a list's element.
+        if (!(list && depth == 2 && elementStart == std::string_view::npos)) i = NextStop(text, i + 1) - 1;
         break;
     }
   }
@@ -1032,23 +1066,30 @@ std::shared_ptr<Drawing> ReadDrawing(std::string_view text, const std::string& n
     throw ComError(com::E_OUTOFMEMORY, name + ": the file is too large for a drawing");
   // Deeply nested brackets cost little text but much memory once parsed; refuse them
   // before parsing. (The parser itself does not recurse.)
-  size_t depth = 0, line = 1, col = 0;
+  size_t depth = 0;
   bool inString = false, escaped = false;
-  for (char c : text) {
-    ++col;
-    if (c == '\n') ++line, col = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (inString) {
       if (escaped) escaped = false;
       else if (c == '\\') escaped = true;
       else if (c == '"') inString = false;
+      else i = NextQuoteOrEscape(text, i + 1) - 1;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth)
+      if (++depth > kMaxJsonDepth) {
+        // The line and column of the bracket, counted only for the message.
+        const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + i, '\n'));
+        const size_t lineStart = text.rfind('\n', i);
+        const size_t col = lineStart == std::string_view::npos ? i + 1 : i - lineStart;
         throw ComError(com::E_FAIL, name + ": line " + std::to_string(line) + ", column " +
                                         std::to_string(col) + ": the file is nested too deeply");
+      }
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
+    } else {
+      i = NextStop(text, i + 1) - 1;
     }
   }
   // Reads a parsed document into a new drawing; what is wrong with it is the reader's to say.

@@ -319,6 +319,9 @@ std::vector<BadFile> BadFiles() {
       {"deep values", head + R"("properties":[{"n":"X","t":"array","v":[)" + deepValue + "]}]}",
        "values nested too deeply"},
       {"deep json", std::string(100000, '[') + std::string(100000, ']'), "line 1, column 401: the file is nested too deeply"},
+      // Lines count every line break, those in texts too; an escaped quote ends no text.
+      {"deep json after lines", "{\"a\":\"x\\\"[[\n\",\n  \"b\":" + std::string(1000, '[') + std::string(1000, ']') + "}",
+       "line 3, column 406: the file is nested too deeply"},
       {"brackets in texts", head + R"("properties":[{"n":"[[[[","t":"str","v":")" + std::string(1000, '{') + R"("}], "version":"x"})",
        "version: expected a whole number"},
   };
