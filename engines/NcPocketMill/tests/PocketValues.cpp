@@ -74,16 +74,19 @@ Shape Faceted(double xc, double yc, double r, int n) {
   return Poly(pts);
 }
 
-PocketArea Area(const std::function<void(PocketArea&)>& edit) {
+namespace {
+// A climb-milled spiral plunged in, from 20 mm over the part to `depth` in one pass.
+PocketArea Filled(double toolDiameter, double depth, double stepover,
+                  const std::function<void(PocketArea&)>& edit) {
   PocketArea a;
-  a.toolDiameter = 10;
+  a.toolDiameter = toolDiameter;
   a.rapidZ = 20;
   a.clearZ = 2.5;
   a.topZ = 0;
-  a.finalZ = -5;
-  a.totalDepth = 5;
-  a.depthPerPass = 5;
-  a.stepover = 4;
+  a.finalZ = -depth;
+  a.totalDepth = depth;
+  a.depthPerPass = depth;
+  a.stepover = stepover;
   a.trajectory = PocketTrajectory::Spiral;
   a.entry = PocketEntry::Plunge;
   a.direction = CutDirection::Climb;
@@ -91,23 +94,12 @@ PocketArea Area(const std::function<void(PocketArea&)>& edit) {
   if (edit) edit(a);
   return a;
 }
+}  // namespace
+
+PocketArea Area(const std::function<void(PocketArea&)>& edit) { return Filled(10, 5, 4, edit); }
 
 PocketArea MetricDefaults(double toolDiameter, const std::function<void(PocketArea&)>& edit) {
-  PocketArea a;
-  a.toolDiameter = toolDiameter;
-  a.rapidZ = 20;
-  a.clearZ = 2.5;
-  a.topZ = 0;
-  a.finalZ = -20;
-  a.totalDepth = 20;
-  a.depthPerPass = 20;
-  a.stepover = 12;
-  a.trajectory = PocketTrajectory::Spiral;
-  a.entry = PocketEntry::Plunge;
-  a.direction = CutDirection::Climb;
-  a.maxArcAngle = 3.14159265358979;
-  if (edit) edit(a);
-  return a;
+  return Filled(toolDiameter, 20, 12, edit);
 }
 
 void SetDepth(PocketArea& area, double finalZ, double depthPerPass) {

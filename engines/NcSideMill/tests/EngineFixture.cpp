@@ -27,6 +27,18 @@ std::shared_ptr<host::GraphicSet> EngineTest::SetOf(const std::vector<host::Grap
   return testsupport::SetOf(*d_, graphics);
 }
 
+host::GraphicPtr EngineTest::AddLetters(
+    const std::vector<std::vector<std::vector<std::pair<double, double>>>>& letters) {
+  auto t = host::testing::AddText(d_->Graphics(), "x", 0, 0, 10);
+  for (const auto& runs : letters) {
+    auto child = t->Graphics().Add(11);
+    for (const auto& run : runs)
+      for (size_t i = 0; i < run.size(); ++i)
+        child->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
+  }
+  return t;
+}
+
 jobstore::CAMBlockSetPtr EngineTest::MakeBlockSet(MillSide& engine,
                                                   const std::vector<host::GraphicPtr>& g,
                                                   int32_t toolNumber) {

@@ -65,6 +65,9 @@ class EngineTest : public testsupport::JobFixture {
   jobstore::CAMBlockSetPtr MakeBlockSet(MillSide& engine, const std::vector<host::GraphicPtr>& g,
                                         int32_t toolNumber = 1);
   std::shared_ptr<host::GraphicSet> SetOf(const std::vector<host::GraphicPtr>& graphics);
+  // A "TEXT" graphic whose letters are the given point runs (pen up at each run's start).
+  host::GraphicPtr AddLetters(
+      const std::vector<std::vector<std::vector<std::pair<double, double>>>>& letters);
   // The steps of a job with this tool diameter and stepover, with the builders of a new
   // engine (or these).
   static std::unique_ptr<PlanSteps> NewPlanner(double toolDiameter, double stepover);

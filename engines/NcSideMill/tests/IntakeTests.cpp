@@ -172,17 +172,9 @@ class DrawnIntakeTest : public EngineTest {
     ShowFailure(*plan_);
     return read;
   }
-  // A "TEXT" graphic whose letters are the given point runs (pen up at each run's start).
   host::GraphicPtr Text(
       const std::vector<std::vector<std::vector<std::pair<double, double>>>>& letters) {
-    auto t = host::testing::AddText(d_->Graphics(), "x", 0, 0, 10);
-    for (const auto& runs : letters) {
-      auto child = t->Graphics().Add(11);
-      for (const auto& run : runs)
-        for (size_t i = 0; i < run.size(); ++i)
-          child->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
-    }
-    return t;
+    return AddLetters(letters);
   }
   // The letter O: a ring of squares, outline (20,20)-(40,40) and hole (25,25)-(35,35).
   host::GraphicPtr LetterO() {

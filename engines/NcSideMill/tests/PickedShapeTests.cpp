@@ -17,16 +17,7 @@ class PickedShapeTest : public EngineTest {
     if (close) b.LineTo(pts[0].first, pts[0].second).Close();
     return b.Graphic();
   }
-  host::GraphicPtr Text(const std::vector<std::vector<Points>>& letters) {
-    auto t = host::testing::AddText(d_->Graphics(), "x", 0, 0, 10);
-    for (const auto& runs : letters) {
-      auto child = t->Graphics().Add(11);
-      for (const auto& run : runs)
-        for (size_t i = 0; i < run.size(); ++i)
-          child->Vertices().Add(run[i].first, run[i].second, 0, i != 0);
-    }
-    return t;
-  }
+  host::GraphicPtr Text(const std::vector<std::vector<Points>>& letters) { return AddLetters(letters); }
 };
 
 TEST_F(PickedShapeTest, DrawnShapesReadAsTheirValues) {
