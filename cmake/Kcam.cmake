@@ -169,6 +169,29 @@ function(kcam_test name)
   kcam_test_per_program(${name} ${program_options} LABELS ${A_LABELS} ENV ${A_ENV})
 endfunction()
 
+# kcam_test_units(NAME source... [UNIT source...]...)
+# A test program whose sources cannot all share one unit (fixtures or file-local helpers of
+# the same names) compiles each list as a unit of its own, still one program with one link.
+# Every source of the program is named in one of the lists.
+function(kcam_test_units name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  get_target_property(unity ${name} UNITY_BUILD)
+  if(NOT unity)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_MODE GROUP)
+  set(unit 0)
+  foreach(source IN LISTS ARGN)
+    if(source STREQUAL "UNIT")
+      math(EXPR unit "${unit} + 1")
+      continue()
+    endif()
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${name}_${unit}")
+  endforeach()
+endfunction()
+
 # With KCAM_TESTS_PER_PROGRAM=1 in its environment, CTest runs each test program once, as
 # one test named after the program, instead of once per test case: most cases take a few
 # milliseconds, and starting a program for each (loading its libraries, Qt and

@@ -199,6 +199,9 @@ function(kcam_precompile_headers)
     kcam_make_donor(${donor})
     foreach(target IN LISTS users_${donor})
       target_precompile_headers(${target} REUSE_FROM ${donor})
+      if(donor MATCHES "^${KCAM_PCH_DONOR_TEST}")
+        kcam_moc_unit_without_pch(${target})
+      endif()
     endforeach()
   endforeach()
 endfunction()
@@ -240,4 +243,22 @@ function(kcam_pch_our_folders donor)
   foreach(from IN LISTS KCAM_PCH_OURS_TEST_FROM)
     target_include_directories(${donor} PRIVATE $<TARGET_PROPERTY:${from},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
+endfunction()
+
+# A test program that runs moc compiles the moc output of its headers as a unit of its own,
+# beside its batch; a test's Qt objects are declared in its sources, which include their moc
+# output, so that unit is most often empty. Loading the test header for it would cost more
+# than the few Qt headers it can include.
+function(kcam_moc_unit_without_pch target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  get_target_property(autogen ${target} AUTOGEN_BUILD_DIR)
+  if(NOT autogen)
+    get_target_property(binary ${target} BINARY_DIR)
+    set(autogen "${binary}/${target}_autogen")
+  endif()
+  set_source_files_properties("${autogen}/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -29,7 +29,9 @@
 #include "PropertySheet.h"
 #include "ScriptedHost.h"
 
-namespace {
+// Named: the program compiles this source in one unit with others that have helpers of
+// the same names.
+namespace holecommands {
 
 using namespace kcamtest;
 using com::Variant;

@@ -29,7 +29,9 @@
 #include "ScriptedHost.h"
 #include "TravelOracle.h"
 
-namespace {
+// Named: the program compiles this source in one unit with others that have helpers of
+// the same names.
+namespace plateendtoend {
 
 using namespace kcamtest;
 using namespace platejob;

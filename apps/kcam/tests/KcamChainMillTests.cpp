@@ -14,7 +14,9 @@
 #include "KcamRun.h"
 #include "PocketProgram.h"
 
-namespace {
+// Named: the program compiles this source in one unit with others that have helpers of
+// the same names.
+namespace kcamchainmill {
 
 using namespace kcamtest;
 using chainmillcmd::testing::ChainDriver;

@@ -16,7 +16,9 @@
 #include "ObjectFactory.h"
 #include "Tap.h"
 
-namespace {
+// Named: the program compiles this source in one unit with others that have helpers of
+// the same names.
+namespace kcamholes {
 
 using com::Variant;
 using namespace kcamtest;

@@ -20,7 +20,9 @@
 #include "NcJobStoreRegistration.h"
 #include "ScriptedHost.h"
 
-namespace {
+// Named: the program compiles this source in one unit with others that have helpers of
+// the same names.
+namespace kcamleadchain {
 
 using com::Variant;
 using namespace kcamtest;

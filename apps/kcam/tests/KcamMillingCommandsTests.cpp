@@ -15,7 +15,9 @@
 #include "PocketProgram.h"
 #include "RecordingTieServer.h"
 
-namespace {
+// Named: the program compiles this source in one unit with others that have helpers of
+// the same names.
+namespace kcammillingcommands {
 
 using namespace kcamtest;
 

@@ -18,7 +18,9 @@
 #include "NcJobStore.h"
 #include "ObjectFactory.h"
 
-namespace {
+// Named: the program compiles this source in one unit with others that have helpers of
+// the same names.
+namespace kcamshaftchain {
 
 using namespace kcamtest;
 

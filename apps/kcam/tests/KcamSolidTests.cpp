@@ -12,7 +12,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named: the program compiles this source in one unit with others that have helpers of
+// the same names.
+namespace kcamsolid {
 
 struct Result {
   int status;

@@ -15,7 +15,9 @@
 #include "ObjectFactory.h"
 #include "ThreadCheck.h"
 
-namespace {
+// Named: the program compiles this source in one unit with others that have helpers of
+// the same names.
+namespace kcamthread {
 
 using com::Variant;
 using namespace kcamtest;
