@@ -246,14 +246,33 @@ function(kcam_pch_our_folders donor)
 endfunction()
 
 # A test program that runs moc compiles the moc output of its headers as a unit of its own,
-# beside its batch; a test's Qt objects are declared in its sources, which include their moc
-# output, so that unit is most often empty. Loading the test header for it would cost more
-# than the few Qt headers it can include.
+# beside its batch. A test's Qt objects are most often declared in its sources, which
+# include their moc output: that unit is then empty, and loading the test header for it
+# would cost a second or more for nothing. A unit that holds a header's moc output keeps
+# the header, which reads Qt's own headers faster than they compile as text.
 function(kcam_moc_unit_without_pch target)
   get_target_property(automoc ${target} AUTOMOC)
   if(NOT automoc)
     return()
   endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${dir}/${source}")
+    endif()
+    # moc reads the headers listed and those beside a source of the same name.
+    get_filename_component(ext "${source}" LAST_EXT)
+    if(NOT ext MATCHES "^[.](h|hpp|hxx)$")
+      string(REGEX REPLACE "[.][^./]*$" ".h" source "${source}")
+    endif()
+    if(EXISTS "${source}")
+      file(STRINGS "${source}" qt_objects REGEX "Q_OBJECT|Q_GADGET")
+      if(qt_objects)
+        return()
+      endif()
+    endif()
+  endforeach()
   get_target_property(autogen ${target} AUTOGEN_BUILD_DIR)
   if(NOT autogen)
     get_target_property(binary ${target} BINARY_DIR)
