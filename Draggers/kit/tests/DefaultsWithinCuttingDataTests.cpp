@@ -65,9 +65,12 @@ class DefaultsWithinCuttingData : public jobstore::testing::StoreTest {
     fs::create_directories(tools);
     fs::copy_file(KCAM_SHIPPED_TOOLS_DB, tools / "tools.db");
     paths_ = nctooldb::testing::PathsIn(tmp_.path, tools);
+    // The calculator makes a tool database object and opens the user's database for each
+    // calculation; here that is the same file, unchanged, every time. One object of its
+    // own (not the test's db_) serves every calculation, opened by the first.
     server_ = std::make_unique<com::ObjectFactory::ScopedRegistration>(
         nctooldb::kToolDbProgId, nctooldb::kToolDbClsid,
-        [p = paths_] { return std::make_shared<nctooldb::NcToolDbObj>(p); });
+        [calcDb = std::make_shared<nctooldb::NcToolDbObj>(paths_)] { return calcDb; });
     ncfeedcalc::RegisterNcFeedCalc();
     calc_ = com::ObjectFactory::Instance().CreateAs<ncfeedcalc::_Calculator>(ncfeedcalc::kCalculatorProgId);
     db_ = std::make_shared<nctooldb::NcToolDbObj>(paths_);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -34,17 +35,48 @@ namespace {
 using com::Variant;
 using namespace kcamtest;
 
+// A kind's drawing as it opened, kept for the process: each case writes its one change
+// into the operation's stored values, saves the drawing and puts the values back, which
+// saves what opening the kind's drawing and making that change would, without reading
+// the drawing again for every case. The application's list of drawings does not hold it
+// (each run of kcam gcode closes every drawing there).
+struct KeptKind {
+  std::shared_ptr<host::Drawing> drawing;
+  host::GraphicPtr operation;
+  std::vector<host::Properties::Entry> stored;
+};
+
+KeptKind& Kept(const Kind& kind) {
+  static std::map<std::string, KeptKind> kept;
+  auto it = kept.find(kind.type);
+  if (it == kept.end()) {
+    auto app = host::Application::Instance();
+    auto d = app->OpenDrawing(kind.drawing.string());
+    auto operation = Store()->GetBlockSetByInd(0)->GetGraphic();
+    app->CloseDrawing(d);
+    it = kept.emplace(kind.type, KeptKind{d, operation, operation->Properties().Entries()}).first;
+  }
+  return it->second;
+}
+
+// The kind's drawing with its operation's stored values changed as `change` does, saved
+// as `name` in the scratch folder.
+fs::path Saved(const Kind& kind, const char* name, const std::function<void(host::Properties&)>& change) {
+  KeptKind& k = Kept(kind);
+  struct PutBack {
+    KeptKind& k;
+    ~PutBack() { k.operation->Properties().Assign(k.stored); }
+  } putBack{k};
+  change(k.operation->Properties());
+  const fs::path path = Scratch() / name;
+  k.drawing->Save(path);
+  return path;
+}
+
 // The drawing with the one operation's `key` set to `value`, past the store's type check
 // as a damaged or hand-edited file could hold it.
 fs::path With(const Kind& kind, const std::string& key, const Variant& value) {
-  auto app = host::Application::Instance();
-  auto d = app->OpenDrawing(kind.drawing.string());
-  auto store = Store();
-  store->GetBlockSetByInd(0)->GetGraphic()->Properties().Set(key, value);
-  const fs::path path = Scratch() / "case.kcd";
-  d->Save(path);
-  app->CloseDrawing(d);
-  return path;
+  return Saved(kind, "case.kcd", [&](host::Properties& p) { p.Set(key, value); });
 }
 
 // The numbers of every word of `letter` in the program (comments left out).
@@ -317,13 +349,7 @@ TEST_P(StoredValues, ASpeedOrFeedTheControlWritesAs0MarksItsOperationWhenTheDraw
 // The drawing with the one operation's `key` removed, as a drawing of an older version, a
 // script or a hand edit can hold it.
 fs::path Without(const Kind& kind, const std::string& key) {
-  auto app = host::Application::Instance();
-  auto d = app->OpenDrawing(kind.drawing.string());
-  Store()->GetBlockSetByInd(0)->GetGraphic()->Properties().Remove(key);
-  const fs::path path = Scratch() / "without.kcd";
-  d->Save(path);
-  app->CloseDrawing(d);
-  return path;
+  return Saved(kind, "without.kcd", [&](host::Properties& p) { p.Remove(key); });
 }
 
 // The properties an operation may lack, with what stands in for them, which is the same
@@ -410,13 +436,7 @@ std::string Info(const fs::path& drawing) {
 
 // The drawing with its one operation's stored values changed as `change` does.
 fs::path Changed(const Kind& kind, const std::function<void(host::Properties&)>& change) {
-  auto app = host::Application::Instance();
-  auto d = app->OpenDrawing(kind.drawing.string());
-  change(Store()->GetBlockSetByInd(0)->GetGraphic()->Properties());
-  const fs::path path = Scratch() / "changed.kcd";
-  d->Save(path);
-  app->CloseDrawing(d);
-  return path;
+  return Saved(kind, "changed.kcd", change);
 }
 
 // A drawing the program cannot honour as its operation stands, for every kind that stores
